@@ -1,0 +1,39 @@
+# Thin wrapper over CMake presets. `make run` starts the game, `make test` runs every test.
+JOBS ?= $(shell nproc)
+PRESET ?= debug
+BUILD := build/$(PRESET)
+
+.PHONY: all deps configure build run test asan-test bench format clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+$(BUILD)/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset $(PRESET) >/dev/null
+
+configure: deps
+	cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run-newest.sh $(BUILD)
+
+test: build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+
+asan-test:
+	$(MAKE) test PRESET=asan
+
+bench:
+	$(MAKE) build PRESET=release
+	@for b in build/release/bench/*; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	find platform engine entities framework shell games setup tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,38 @@
+#include "platform/Clock.h"
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+class MonotonicClock final : public ClockSource {
+public:
+    uint32_t NowMs() override {
+        using namespace std::chrono;
+        auto ms = duration_cast<milliseconds>(steady_clock::now() - mOrigin).count();
+        return static_cast<uint32_t>(ms);
+    }
+private:
+    std::chrono::steady_clock::time_point mOrigin = std::chrono::steady_clock::now();
+};
+
+MonotonicClock& RealClock() {
+    static MonotonicClock clock;
+    return clock;
+}
+
+ClockSource* gClockSource = nullptr;
+
+} // namespace
+
+void SetClockSource(ClockSource* source) { gClockSource = source; }
+ClockSource* GetClockSource() { return gClockSource; }
+
+} // namespace platform
+
+uint32_t timeGetTime() {
+    platform::ClockSource* source = platform::GetClockSource();
+    return source ? source->NowMs() : platform::RealClock().NowMs();
+}
+
+uint32_t GetTickCount() { return timeGetTime(); }

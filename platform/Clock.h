@@ -1,0 +1,61 @@
+#pragma once
+// The system clock as the programs see it: milliseconds in 32 bits that wrap after ~49.7 days.
+// Callers compare times by the signed difference, never by `<`, so a wrap between two readings is
+// harmless. Main thread only, like everything else on the stage.
+
+#include <cstdint>
+
+// Milliseconds since the clock's origin, wrapping at 2^32.
+uint32_t timeGetTime();
+// The same clock under its other name; both read the one source.
+uint32_t GetTickCount();
+
+namespace platform {
+
+// Where the clock's readings come from. The SDL backend uses the monotonic system clock; tests
+// install a VirtualClock so that time moves only when they say so.
+class ClockSource {
+public:
+    virtual ~ClockSource() = default;
+    virtual uint32_t NowMs() = 0;
+};
+
+// A clock that stands still until the test advances it; it can start anywhere, e.g. just before
+// the 32-bit wrap. Listeners (timers, tasks driven by the headless backend) are told after each
+// advance.
+class VirtualClock final : public ClockSource {
+public:
+    explicit VirtualClock(uint32_t startMs = 0) : mNow(startMs) {}
+    uint32_t NowMs() override { return mNow; }
+    void Set(uint32_t nowMs) { mNow = nowMs; }
+    void Advance(uint32_t deltaMs) { mNow += deltaMs; } // wraps modulo 2^32 by design
+private:
+    uint32_t mNow;
+};
+
+// Installs the source every reading of timeGetTime uses; null restores the real monotonic clock.
+// The caller keeps ownership and must uninstall before destroying it (ScopedClock does both).
+void SetClockSource(ClockSource* source);
+ClockSource* GetClockSource();
+
+// Installs a virtual clock for the lifetime of a scope (a test fixture) and restores the previous one.
+class ScopedVirtualClock {
+public:
+    explicit ScopedVirtualClock(uint32_t startMs = 0) : mClock(startMs), mPrevious(GetClockSource()) {
+        SetClockSource(&mClock);
+    }
+    ~ScopedVirtualClock() { SetClockSource(mPrevious); }
+    ScopedVirtualClock(const ScopedVirtualClock&) = delete; // the installed pointer refers to mClock
+    ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
+    VirtualClock& Clock() { return mClock; }
+    void Advance(uint32_t deltaMs) { mClock.Advance(deltaMs); }
+    uint32_t Now() { return mClock.NowMs(); }
+private:
+    VirtualClock mClock;
+    ClockSource* mPrevious;
+};
+
+// True when `later` is at or after `earlier`, across a wrap (signed difference).
+inline bool TimeReached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
+
+} // namespace platform

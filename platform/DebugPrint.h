@@ -1,0 +1,24 @@
+#pragma once
+// The programs' single trace routine. Silent unless the debug setting is on; a test can swap the
+// sink to read what was traced. Channels group traces by subsystem so one can be turned on alone.
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class TraceChannel { General, Sound, Events, Palette, Resources, Ai, Setup };
+
+// Prints one line (printf-style) when tracing is enabled for the channel.
+void DebugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugPrintOn(TraceChannel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Tracing is off in the shipped program; the setting TSQ_DEBUG=1 (or a test) turns it on.
+void SetTraceEnabled(bool enabled);
+bool IsTraceEnabled();
+
+using TraceSink = std::function<void(TraceChannel, const std::string&)>;
+// Replaces where traces go (default: standard error). Returns the previous sink.
+TraceSink SetTraceSink(TraceSink sink);
+
+} // namespace platform
