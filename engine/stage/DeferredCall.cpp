@@ -1,0 +1,64 @@
+#include "engine/stage/DeferredCall.h"
+
+#include "platform/DebugPrint.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+TLinkedList<TDeferredCall*> gDeferredCalls;
+
+namespace {
+
+void TraceException(CException& exception) {
+    platform::DebugPrint("deferred call failed: %s", exception.what());
+}
+
+TExceptionReportHook gReportHook = &TraceException;
+
+// Calls still queued at program exit are deleted without running.
+struct TQueueCleanup {
+    ~TQueueCleanup() { DiscardDeferredCalls(); }
+} gQueueCleanup;
+
+void Report(CException& exception) {
+    if (gReportHook)
+        gReportHook(exception);
+}
+
+} // namespace
+
+TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook) {
+    TExceptionReportHook previous = gReportHook;
+    gReportHook = hook ? hook : &TraceException;
+    return previous;
+}
+
+void TDeferredCall::Post() { gDeferredCalls.Prepend(this); }
+
+void RunDeferredCalls() {
+    while (!gDeferredCalls.IsEmpty()) {
+        // The oldest call stands last, since Post puts new calls at the head.
+        std::unique_ptr<TDeferredCall> call(gDeferredCalls.Last()->value);
+        gDeferredCalls.RemoveLast();
+        try {
+            call->Run();
+        } catch (CException& exception) {
+            Report(exception);
+        } catch (const std::exception& exception) {
+            CException wrapped(std::string("unexpected exception: ") + exception.what());
+            Report(wrapped);
+        } catch (...) {
+            CException wrapped("unexpected exception of unknown type");
+            Report(wrapped);
+        }
+    }
+}
+
+void DiscardDeferredCalls() {
+    while (!gDeferredCalls.IsEmpty()) {
+        TDeferredCall* call = gDeferredCalls.Last()->value;
+        gDeferredCalls.RemoveLast();
+        delete call;
+    }
+}
