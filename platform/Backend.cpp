@@ -1,0 +1,59 @@
+#include "platform/Backend.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Headless.h"
+#include "platform/Settings.h"
+
+#include <map>
+
+namespace platform {
+namespace {
+
+std::map<std::string, BackendFactory>& Factories() {
+    static std::map<std::string, BackendFactory> factories = {
+        {"headless", [] { return std::unique_ptr<Backend>(new HeadlessBackend()); }},
+    };
+    return factories;
+}
+
+std::unique_ptr<Backend>& Current() {
+    static std::unique_ptr<Backend> current;
+    return current;
+}
+
+} // namespace
+
+void RegisterBackend(const std::string& name, BackendFactory factory) { Factories()[name] = std::move(factory); }
+
+Backend& StartBackend(const std::string& requested) {
+    std::string name = requested.empty() ? Settings().backend : requested;
+    auto it = Factories().find(name);
+    if (it == Factories().end()) {
+        if (name == "sdl")
+            throw CNotSupportedException("this program was built without its display backend (sdl)");
+        throw CNotSupportedException("unknown display backend \"" + name + "\" (TSQ_BACKEND is sdl or headless)");
+    }
+    Current().reset();
+    Current() = it->second(); // a factory that cannot start throws; nothing else is tried
+    return *Current();
+}
+
+Backend& InstallBackend(std::unique_ptr<Backend> backend) {
+    Current() = std::move(backend);
+    return *Current();
+}
+
+Backend& CurrentBackend() {
+    if (!Current()) {
+        if (Settings().backend != "headless")
+            throw CNotSupportedException("no display backend was started");
+        StartBackend("headless");
+    }
+    return *Current();
+}
+
+bool HasBackend() { return Current() != nullptr; }
+
+void StopBackend() { Current().reset(); }
+
+} // namespace platform

@@ -1,0 +1,110 @@
+#pragma once
+// The headless backend and the session tests run in. Everything is driven by the test on its own
+// thread: time moves only when the test advances the virtual clock, input comes from the test's
+// calls, message boxes answer from a queue the test fills, and presented frames stay in memory
+// (saved as BMP files when TSQ_SAVE_FRAMES names a folder).
+
+#include "platform/Backend.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A test mistake, not a program error: deliberately not a CException, so the program's own
+// exception handlers cannot swallow it.
+class HeadlessScriptError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class HeadlessBackend final : public Backend {
+public:
+    struct MessageBoxCall {
+        HWND owner = nullptr;
+        std::string text;
+        std::string caption;
+        UINT flags = 0;
+        int answer = 0;
+    };
+
+    const char* Name() const override { return "headless"; }
+    void PumpEvents() override {}
+    // With a virtual clock installed, moves it on by the timeout (the next timer); with the real
+    // clock, sleeps. An endless wait would hang the test, so it throws HeadlessScriptError.
+    void WaitEvents(uint32_t timeoutMs) override;
+    void Present(const Surface8& surface, const Palette256& palette) override;
+    // Records the call and returns the next scripted answer; throws HeadlessScriptError when none
+    // was scripted or the answer is not one of the box's buttons.
+    int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
+    void Beep(UINT) override { ++mBeeps; }
+    void SetCursorShape(UINT cursorId) override { mCursorShape = cursorId; }
+
+    void ScriptMessageBoxAnswer(int answer) { mAnswers.push_back(answer); }
+    size_t UnusedAnswers() const { return mAnswers.size(); }
+    const std::vector<MessageBoxCall>& MessageBoxCalls() const { return mCalls; }
+    int BeepCount() const { return mBeeps; }
+    UINT CursorShape() const { return mCursorShape; }
+    uint32_t FramesPresented() const { return mFrames; }
+
+private:
+    std::deque<int> mAnswers;
+    std::vector<MessageBoxCall> mCalls;
+    int mBeeps = 0;
+    UINT mCursorShape = 0;
+    uint32_t mFrames = 0;
+};
+
+// The running backend as the headless one; throws HeadlessScriptError when another runs.
+HeadlessBackend& Headless();
+
+// A fresh headless world for one test: headless backend, a virtual clock starting at startMs,
+// no windows, a black screen, default system facts. Everything is reset again on destruction.
+class HeadlessSession {
+public:
+    explicit HeadlessSession(uint32_t startMs = 0);
+    ~HeadlessSession();
+    HeadlessSession(const HeadlessSession&) = delete; // owns the installed clock
+    HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+    HeadlessBackend& Backend() { return *mBackend; }
+    VirtualClock& Clock() { return mClock.Clock(); }
+    uint32_t Now() { return mClock.Now(); }
+
+    // Retrieves and dispatches every message available now (posted, input, paint, due timers),
+    // translating keys as a message loop does. Stops at WM_QUIT (see QuitSeen). Returns how many
+    // were dispatched; throws HeadlessScriptError past `limit` (a window that never validates).
+    int DispatchPending(int limit = 10000);
+    // Moves time on by ms, stopping at each timer that falls due on the way to dispatch.
+    int RunFor(uint32_t ms);
+    bool QuitSeen() const { return mQuitSeen; }
+    int ExitCode() const { return mExitCode; }
+
+    // Input at screen coordinates; nothing is dispatched until DispatchPending.
+    void MoveMouse(int x, int y) { InputMouseMove(x, y); }
+    void Press(int x, int y, MouseButton b = MouseButton::Left) { InputMouseButton(b, true, x, y); }
+    void Release(int x, int y, MouseButton b = MouseButton::Left) { InputMouseButton(b, false, x, y); }
+    void Click(int x, int y, MouseButton b = MouseButton::Left) {
+        InputMouseMove(x, y);
+        Press(x, y, b);
+        Release(x, y, b);
+    }
+    void KeyDown(int vk) { InputKey(vk, true); }
+    void KeyUp(int vk) { InputKey(vk, false); }
+    void PressKey(int vk) {
+        KeyDown(vk);
+        KeyUp(vk);
+    }
+
+private:
+    ScopedVirtualClock mClock;
+    HeadlessBackend* mBackend;
+    bool mQuitSeen = false;
+    int mExitCode = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Whole-file reads and safe writes on host paths, for the layer itself (screenshots, the machine's
+// drive table) and for test fixtures. Programs above the layer use DiskFile.h with machine paths.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Throws CFileException (cause from errno) when the file cannot be read whole.
+std::vector<uint8_t> ReadHostFile(const std::string& hostPath);
+// Writes a temporary file beside the target, flushes it to disk and renames it over the target,
+// so the target is either the old file or the whole new one. The temporary is removed on failure.
+void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t size);
+inline void WriteHostFileAtomic(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+    WriteHostFileAtomic(hostPath, bytes.data(), bytes.size());
+}
+bool HostPathExists(const std::string& hostPath);
+bool HostIsDirectory(const std::string& hostPath);
+// Creates the folder and missing parents; throws CFileException when it cannot.
+void MakeHostDirectories(const std::string& hostPath);
+// Removes a folder tree (no error when missing). Does not follow symbolic links.
+void RemoveHostTree(const std::string& hostPath);
+// A fresh, empty folder under the system's temporary folder, named after the prefix.
+std::string MakeHostTempDirectory(const std::string& prefix);
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// The layer's own settings, read once from the environment (the only place besides DebugPrint that
+// reads it) and changeable by tests:
+//   TSQ_BACKEND          sdl | headless              (default sdl)
+//   TSQ_MACHINE_ROOT     host folder of the machine  (default ~/.local/share/tessary/machine)
+//   TSQ_WINDOWS_VERSION  95 | nt | win32s            (default 95)
+//   TSQ_DEBUG            non-empty and not 0 turns tracing on (read by DebugPrint)
+//   TSQ_SAVE_FRAMES      host folder: the headless backend saves every presented frame there
+//   TSQ_FULLSCREEN       1: the SDL window starts full screen (640x480 scaled)
+// Main thread only.
+
+#include <string>
+
+namespace platform {
+
+struct LayerSettings {
+    std::string backend = "sdl";
+    std::string machineRoot; // empty: the per-user default
+    std::string windowsVersion = "95";
+    std::string saveFramesDir;
+    bool fullScreen = false;
+};
+
+// The settings, read from the environment on first use.
+LayerSettings& Settings();
+// Reads the environment again (tests that set variables).
+void ReloadSettings();
+// One environment variable, or the fallback when it is unset or empty.
+std::string EnvironmentValue(const char* name, const std::string& fallback = {});
+
+} // namespace platform
