@@ -270,6 +270,35 @@ int32_t TMancalaSearch::Evaluate(const TSearchBoard& board, int32_t forSide, int
     return 1000 - (need * 1000) / left;
 }
 
+int32_t TMancalaSearch::Sow(TSearchBoard& board, int32_t pit, int32_t toMove) {
+    auto& c = board.bytes;
+    const int32_t ownStore = MancalaOwnStore(toMove);
+    int32_t stones = c[pit];
+    c[pit] = 0;
+    const auto& row = kSowingTable[RowOfPit(pit)];
+    if (stones > 13) {
+        const int32_t laps = (stones - 1) / 13;
+        stones -= 13 * laps;
+        for (int32_t lap = 0; lap < laps; ++lap) {
+            AddEntry(board, row[13]);
+            c[14] = c[15] = 0;
+        }
+    }
+    const TSowingEntry& last = row[stones];
+    AddEntry(board, last);
+    const int32_t landing = last[14];
+    const int32_t facing = last[15];
+    c[14] = c[15] = 0;
+
+    if (facing == kSowingNoPit) return landing == ownStore ? toMove : 3 - toMove;
+    if (c[landing] == 1 && c[facing] != 0) {
+        c[ownStore] = static_cast<uint8_t>(c[ownStore] + c[facing] + 1);
+        c[landing] = 0;
+        c[facing] = 0;
+    }
+    return 3 - toMove;
+}
+
 TMancalaSearch::LinePtr TMancalaSearch::NewLine(int32_t score) {
     LinePtr line(Pool().Take());
     if (line) {
@@ -293,10 +322,8 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
     if (checkTime && (IsTimeUp() || PollClick())) return nullptr;
 
     const bool maximizing = toMove == mSide;
-    const int32_t ownStore = MancalaOwnStore(toMove);
     const int32_t firstPit = toMove == 1 ? kMancalaFirstPit1 : kMancalaFirstPit2;
     const int32_t opponentFirstPit = toMove == 1 ? kMancalaFirstPit2 : kMancalaFirstPit1;
-    const int32_t opponent = toMove == 1 ? 2 : 1;
     const auto& b = board.bytes;
 
     if (depth == 0) return Leaf(board);
@@ -336,33 +363,7 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
     for (int32_t index = n - 1; index >= 0; --index) {
         const int32_t pit = list[index];
         TSearchBoard child = board;
-        auto& c = child.bytes;
-        int32_t stones = c[pit];
-        c[pit] = 0;
-        const auto& row = kSowingTable[RowOfPit(pit)];
-        if (stones > 13) {
-            const int32_t laps = (stones - 1) / 13;
-            stones -= 13 * laps;
-            for (int32_t lap = 0; lap < laps; ++lap) {
-                AddEntry(child, row[13]);
-                c[14] = c[15] = 0;
-            }
-        }
-        const TSowingEntry& last = row[stones];
-        AddEntry(child, last);
-        const int32_t landing = last[14];
-        const int32_t facing = last[15];
-        c[14] = c[15] = 0;
-
-        int32_t next = opponent;
-        if (facing == kSowingNoPit) {
-            if (landing == ownStore) next = toMove;
-        } else if (c[landing] == 1 && c[facing] != 0) {
-            c[ownStore] = static_cast<uint8_t>(c[ownStore] + c[facing] + 1);
-            c[landing] = 0;
-            c[facing] = 0;
-        }
-
+        const int32_t next = Sow(child, pit, toMove);
         LinePtr line = AlphaBeta(child, checkTime, next == toMove ? depth : depth - 1, alpha, beta,
                                  next, pvLine, false);
         if (!line) {

@@ -97,6 +97,9 @@ public:
     bool PickRandomMove();
     void StartClock();
 
+    // Sows `pit` (0-5 or 7-12, holding stones) of `toMove` on the board with the table, captures
+    // included; answers the player who moves next (toMove again after a last stone in its store).
+    static int32_t Sow(TSearchBoard& board, int32_t pit, int32_t toMove);
     // Score of a 16-byte board for `forSide`, for games of `stonesPerPit` stones per pit.
     static int32_t Evaluate(const TSearchBoard& board, int32_t forSide, int32_t stonesPerPit);
 
