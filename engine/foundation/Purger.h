@@ -8,6 +8,7 @@
 // between two uses does not reorder them. Main thread only; the purging flag guards against
 // re-entry from an allocation made while purging, not against threads.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
