@@ -31,6 +31,12 @@ CFileException::CFileException(int cause, long osError, std::string fileName)
     : CException(std::string(CauseText(cause)) + (fileName.empty() ? "" : ": " + fileName)),
       m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
 
+CFileException::CFileException(int cause, long osError, std::string fileName, const std::string& detail)
+    : CFileException(cause, osError, std::move(fileName)) {
+    if (!detail.empty())
+        mWhat += " (" + detail + ")";
+}
+
 int CFileException::OsErrorToCause(long osError) {
     switch (osError) {
     case 0: return none;

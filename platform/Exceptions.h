@@ -66,6 +66,8 @@ public:
     };
 
     CFileException(int cause = none, long osError = -1, std::string fileName = {});
+    // With a reason for the trace and the test log (what() ends with it; the file name stays clean).
+    CFileException(int cause, long osError, std::string fileName, const std::string& detail);
 
     // The cause that an OS error number (errno) stands for.
     static int OsErrorToCause(long osError);

@@ -30,6 +30,10 @@ using ATOM = uint16_t;
 struct HWND__;
 using HWND = HWND__*;
 
+// A kernel object handle (find handles, processes); INVALID_HANDLE_VALUE marks a failure.
+using HANDLE = void*;
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(intptr_t{-1});
+
 // A cursor handle (see Window.h's SetCursor); opaque like HWND.
 struct HCURSOR__;
 using HCURSOR = HCURSOR__*;
