@@ -26,7 +26,12 @@ struct Glyph {
     std::vector<uint8_t> bits; // one bit per pixel, most significant first
 };
 
+// Faces keep the library alive: fonts still held by objects at exit are freed after the
+// font system itself.
+using FreeTypeLibrary = std::shared_ptr<FT_LibraryRec_>;
+
 struct FontFace {
+    FreeTypeLibrary library;
     FT_Face face = nullptr;
     std::map<std::pair<int, uint32_t>, Glyph> glyphs;
     ~FontFace() {
@@ -37,13 +42,9 @@ struct FontFace {
 namespace {
 
 struct FontSystem {
-    FT_Library library = nullptr;
+    FreeTypeLibrary library;
     std::string directory = "/usr/share/fonts/truetype/liberation";
     std::map<std::string, std::shared_ptr<FontFace>> faces;
-    ~FontSystem() {
-        faces.clear();
-        if (library) FT_Done_FreeType(library);
-    }
 };
 
 FontSystem& Fonts() {
@@ -56,9 +57,14 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file) {
     const std::string path = fs.directory + "/" + file;
     auto it = fs.faces.find(path);
     if (it != fs.faces.end()) return it->second;
-    if (!fs.library && FT_Init_FreeType(&fs.library) != 0) return nullptr;
+    if (!fs.library) {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0) return nullptr;
+        fs.library = FreeTypeLibrary(lib, [](FT_Library l) { FT_Done_FreeType(l); });
+    }
     auto face = std::make_shared<FontFace>();
-    if (FT_New_Face(fs.library, path.c_str(), 0, &face->face) != 0) {
+    face->library = fs.library;
+    if (FT_New_Face(fs.library.get(), path.c_str(), 0, &face->face) != 0) {
         face->face = nullptr;
         return nullptr;
     }
@@ -235,7 +241,8 @@ std::vector<Line> WrapLines(FontObj& font, const std::vector<Line>& lines, int w
 
 void FillDevice(DC& dc, const Target& t, const RECT& deviceRect, const Region& limit, uint8_t value) {
     const POINT off = dc.kind == DCKind::Screen ? dc.screenOrigin : POINT{0, 0};
-    for (const RECT& r : limit.And(deviceRect).Rects())
+    const Region area = limit.And(deviceRect);
+    for (const RECT& r : area.Rects())
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) t.Set(x + off.x, y + off.y, value);
 }
@@ -243,7 +250,8 @@ void FillDevice(DC& dc, const Target& t, const RECT& deviceRect, const Region& l
 void DrawGlyph(DC& dc, const Target& t, const Glyph& g, int penX, int baseline, const Region& limit, uint8_t value) {
     const POINT off = dc.kind == DCKind::Screen ? dc.screenOrigin : POINT{0, 0};
     const int x0 = penX + g.left, y0 = baseline - g.top;
-    for (const RECT& r : limit.And(RECT{x0, y0, x0 + g.width, y0 + g.rows}).Rects()) {
+    const Region area = limit.And(RECT{x0, y0, x0 + g.width, y0 + g.rows});
+    for (const RECT& r : area.Rects()) {
         for (int y = r.top; y < r.bottom; ++y) {
             const uint8_t* row = &g.bits[static_cast<size_t>((y - y0) * g.pitch)];
             for (int x = r.left; x < r.right; ++x) {

@@ -1,0 +1,426 @@
+// Bitmaps, blits, fills and clipping, checked pixel by pixel in memory.
+
+#include "platform/Display.h"
+#include "platform/Gdi.h"
+#include "platform/Screen.h"
+#include "platform/SystemInfo.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A BITMAPINFO with room for 256 table entries.
+struct Info {
+    std::vector<uint8_t> block = std::vector<uint8_t>(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    BITMAPINFO* get() { return reinterpret_cast<BITMAPINFO*>(block.data()); }
+    uint16_t* indices() { return reinterpret_cast<uint16_t*>(get()->bmiColors); }
+    Info(int w, int h, int bpp = 8) {
+        BITMAPINFOHEADER& bh = get()->bmiHeader;
+        bh.biSize = 40;
+        bh.biWidth = w;
+        bh.biHeight = h;
+        bh.biPlanes = 1;
+        bh.biBitCount = static_cast<WORD>(bpp);
+    }
+};
+
+class GdiBlitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetSystemInfo();
+        platform::ResetScreen();
+        platform::SetDisplayPaletteMode(true);
+        mObjects = platform::LiveGdiObjectCount();
+        // The application palette: statics at the ends, distinct reserved colours between.
+        std::vector<uint8_t> block(LogPaletteSize(256));
+        auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+        lp->palNumEntries = 256;
+        for (int i = 0; i < 256; ++i) {
+            lp->palPalEntry[i] = (i < 10 || i >= 246)
+                ? platform::StaticColors()[static_cast<size_t>(i < 10 ? i : i - 236)]
+                : PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), PC_RESERVED};
+            mColors[static_cast<size_t>(i)] = RGBQUAD{lp->palPalEntry[i].peBlue, lp->palPalEntry[i].peGreen,
+                                                      lp->palPalEntry[i].peRed, 0};
+        }
+        mPal = CreatePalette(lp);
+        HDC screen = GetDC(nullptr);
+        SelectPalette(screen, mPal, FALSE);
+        RealizePalette(screen);
+        SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        ReleaseDC(nullptr, screen);
+    }
+    void TearDown() override {
+        for (HDC dc : mDCs) DeleteDC(dc);
+        for (HGDIOBJ o : mObjectsMade) EXPECT_TRUE(DeleteObject(o));
+        EXPECT_TRUE(DeleteObject(mPal));
+        EXPECT_EQ(platform::LiveGdiObjectCount(), mObjects) << "objects leaked";
+        EXPECT_EQ(platform::LiveDCCount(), 0) << "DCs leaked";
+    }
+
+    // A memory DC with an 8-bit DIB section of w x h (negative h: top-down). usage RGB: the
+    // application palette's colours; PAL: identity indices.
+    HDC Section(int w, int h, UINT usage, uint8_t** bits, HBITMAP* bitmap = nullptr) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        mDCs.push_back(dc);
+        SelectPalette(dc, mPal, FALSE);
+        Info info(w, h);
+        for (int i = 0; i < 256; ++i) {
+            if (usage == DIB_PAL_COLORS) info.indices()[i] = static_cast<uint16_t>(i);
+            else info.get()->bmiColors[i] = mColors[static_cast<size_t>(i)];
+        }
+        void* p = nullptr;
+        HBITMAP bm = CreateDIBSection(dc, info.get(), usage, &p, nullptr, 0);
+        EXPECT_NE(bm, nullptr);
+        mObjectsMade.push_back(bm);
+        SelectObject(dc, bm);
+        *bits = static_cast<uint8_t*>(p);
+        if (bitmap) *bitmap = bm;
+        return dc;
+    }
+    static uint8_t Pixel(const uint8_t* bits, int w, int h, int x, int y) {
+        const int stride = (w + 3) & ~3;
+        return h < 0 ? bits[y * stride + x] : bits[(h - 1 - y) * stride + x];
+    }
+    static void Fill(uint8_t* bits, int w, int h, uint8_t v) { std::memset(bits, v, static_cast<size_t>(((w + 3) & ~3) * std::abs(h))); }
+
+    HPALETTE mPal = nullptr;
+    RGBQUAD mColors[256];
+    std::vector<HDC> mDCs;
+    std::vector<HGDIOBJ> mObjectsMade;
+    int mObjects = 0;
+};
+
+TEST_F(GdiBlitTest, DibSectionRowsFollowTheHeaderOrientation) {
+    uint8_t* up;
+    uint8_t* down;
+    HDC a = Section(4, 3, DIB_RGB_COLORS, &up);
+    HDC b = Section(4, -3, DIB_RGB_COLORS, &down);
+    SetPixel(a, 1, 0, RGB(20, 235, 10));
+    SetPixel(b, 1, 0, RGB(20, 235, 10));
+    EXPECT_EQ(up[2 * 4 + 1], 20) << "bottom-up: the top row is stored last";
+    EXPECT_EQ(down[1], 20) << "top-down: the top row is stored first";
+    BITMAP info;
+    ASSERT_EQ(GetObject(GetCurrentObject(a, OBJ_BITMAP), sizeof info, &info), static_cast<int>(sizeof info));
+    EXPECT_EQ(info.bmWidth, 4);
+    EXPECT_EQ(info.bmHeight, 3);
+    EXPECT_EQ(info.bmBitsPixel, 8);
+    EXPECT_EQ(info.bmBits, up);
+}
+
+TEST_F(GdiBlitTest, DibSectionColourTablesInBothModes) {
+    uint8_t* bits;
+    HDC rgb = Section(4, 4, DIB_RGB_COLORS, &bits);
+    HDC pal = Section(4, 4, DIB_PAL_COLORS, &bits);
+    RGBQUAD table[256];
+    ASSERT_EQ(GetDIBColorTable(pal, 0, 256, table), 256u);
+    EXPECT_EQ(table[100], mColors[100]) << "palette indices turn into the palette's colours";
+    RGBQUAD red{0, 0, 255, 0};
+    EXPECT_EQ(SetDIBColorTable(rgb, 12, 1, &red), 1u);
+    ASSERT_EQ(GetDIBColorTable(rgb, 12, 1, table), 1u);
+    EXPECT_EQ(table[0], red);
+    EXPECT_EQ(SetDIBColorTable(rgb, 256, 1, &red), 0u);
+    Info bad(0, 4);
+    void* p = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(rgb, bad.get(), DIB_RGB_COLORS, &p, nullptr, 0), nullptr);
+    EXPECT_EQ(p, nullptr);
+    Info huge(1 << 30, 1 << 20);
+    EXPECT_EQ(CreateDIBSection(rgb, huge.get(), DIB_RGB_COLORS, &p, nullptr, 0), nullptr);
+    Info palNoDc(4, 4);
+    EXPECT_EQ(CreateDIBSection(nullptr, palNoDc.get(), DIB_PAL_COLORS, &p, nullptr, 0), nullptr);
+}
+
+// Indices pass straight through between matching tables, whatever the orientation.
+TEST_F(GdiBlitTest, BlitPassesIndicesThroughWhenTablesMatch) {
+    for (UINT usage : {DIB_RGB_COLORS, DIB_PAL_COLORS}) {
+        uint8_t* src;
+        uint8_t* dst;
+        HDC s = Section(16, 4, usage, &src);
+        HDC d = Section(16, -4, DIB_RGB_COLORS, &dst);
+        for (int i = 0; i < 16 * 4; ++i) src[i] = static_cast<uint8_t>(i * 4);
+        ASSERT_TRUE(BitBlt(d, 0, 0, 16, 4, s, 0, 0, SRCCOPY));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(Pixel(dst, 16, -4, x, y), Pixel(src, 16, 4, x, y)) << usage << " " << x << "," << y;
+    }
+}
+
+TEST_F(GdiBlitTest, BlitMapsToTheNearestIndexWhenTablesDiffer) {
+    uint8_t* src;
+    uint8_t* dst;
+    HDC s = Section(2, 1, DIB_RGB_COLORS, &src);
+    HDC d = Section(2, 1, DIB_RGB_COLORS, &dst);
+    // Source index 50 now shows pure red; index 60 the colour of entry 70.
+    RGBQUAD red{0, 0, 255, 0};
+    SetDIBColorTable(s, 50, 1, &red);
+    SetDIBColorTable(s, 60, 1, &mColors[70]);
+    src[0] = 50;
+    src[1] = 60;
+    BitBlt(d, 0, 0, 2, 1, s, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst[0], 249) << "red is a static colour at 249";
+    EXPECT_EQ(dst[1], 70);
+}
+
+TEST_F(GdiBlitTest, ScreenBlitGoesThroughTheSelectedPalette) {
+    uint8_t* src;
+    HDC s = Section(3, 1, DIB_RGB_COLORS, &src);
+    src[0] = 100;
+    src[1] = 200;
+    src[2] = 255;
+    HDC screen = GetDC(nullptr);
+    // The default palette has only the static colours: reserved entries map to them.
+    BitBlt(screen, 0, 0, 3, 1, s, 0, 0, SRCCOPY);
+    const uint8_t mapped = platform::ScreenSurface().Get(0, 0);
+    EXPECT_TRUE(mapped < 10 || mapped >= 246) << int(mapped);
+    EXPECT_EQ(platform::ScreenSurface().Get(2, 0), 255);
+    SelectPalette(screen, mPal, FALSE);
+    RealizePalette(screen);
+    BitBlt(screen, 0, 0, 3, 1, s, 0, 0, SRCCOPY);
+    EXPECT_EQ(platform::ScreenSurface().Get(0, 0), 100);
+    EXPECT_EQ(platform::ScreenSurface().Get(1, 0), 200);
+    // A fade to black does not change which indices a blit writes.
+    std::vector<PALETTEENTRY> black(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
+    AnimatePalette(mPal, 0, 256, black.data());
+    src[0] = 150;
+    BitBlt(screen, 0, 0, 3, 1, s, 0, 0, SRCCOPY);
+    EXPECT_EQ(platform::ScreenSurface().Get(0, 0), 150);
+    SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiBlitTest, StretchDIBitsReadsBottomUpSourcesFromTheBottomAndPassesPaletteIndices) {
+    const int w = 4, h = 4, stride = 4;
+    std::vector<uint8_t> bits(stride * h);
+    for (int row = 0; row < h; ++row) // stored row 0 is the picture's bottom row
+        for (int x = 0; x < w; ++x) bits[static_cast<size_t>(row * stride + x)] = static_cast<uint8_t>(20 + (h - 1 - row) * 10 + x);
+    Info info(w, h);
+    for (int i = 0; i < 256; ++i) info.indices()[i] = static_cast<uint16_t>(i);
+    uint8_t* dst;
+    HDC d = Section(4, -4, DIB_RGB_COLORS, &dst);
+    Fill(dst, 4, -4, 0);
+    // The whole picture.
+    EXPECT_EQ(StretchDIBits(d, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), info.get(), DIB_PAL_COLORS, SRCCOPY), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst[y * 4 + x], 20 + y * 10 + x);
+    // ySrc 0 with two rows names the bottom two rows of the picture.
+    Fill(dst, 4, -4, 0);
+    StretchDIBits(d, 0, 0, 4, 2, 0, 0, 4, 2, bits.data(), info.get(), DIB_PAL_COLORS, SRCCOPY);
+    EXPECT_EQ(dst[0], 40);
+    EXPECT_EQ(dst[4], 50);
+    // Scaled up twice: every source pixel becomes a 2x2 block.
+    uint8_t* big;
+    HDC b = Section(8, -8, DIB_RGB_COLORS, &big);
+    StretchDIBits(b, 0, 0, 8, 8, 0, 0, 4, 4, bits.data(), info.get(), DIB_PAL_COLORS, SRCCOPY);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(big[y * 8 + x], 20 + (y / 2) * 10 + x / 2) << x << "," << y;
+    EXPECT_EQ(StretchDIBits(d, 0, 0, 4, 4, 0, 0, 4, 4, nullptr, info.get(), DIB_PAL_COLORS, SRCCOPY), GDI_ERROR);
+}
+
+TEST_F(GdiBlitTest, StretchBltShrinksAndMirrors) {
+    uint8_t* src;
+    uint8_t* dst;
+    HDC s = Section(8, -2, DIB_RGB_COLORS, &src);
+    HDC d = Section(4, -2, DIB_RGB_COLORS, &dst);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) src[y * 8 + x] = static_cast<uint8_t>(10 + y * 100 + x);
+    StretchBlt(d, 0, 0, 4, 2, s, 0, 0, 8, 2, SRCCOPY);
+    EXPECT_EQ((std::vector<uint8_t>(dst, dst + 4)), (std::vector<uint8_t>{10, 12, 14, 16}));
+    StretchBlt(d, 4, 0, -4, 1, s, 0, 0, 4, 1, SRCCOPY); // negative width: mirrored into 0..3
+    EXPECT_EQ((std::vector<uint8_t>(dst, dst + 4)), (std::vector<uint8_t>{13, 12, 11, 10}));
+}
+
+TEST_F(GdiBlitTest, FillsAndPatternOperations) {
+    uint8_t* bits;
+    HDC d = Section(8, -8, DIB_RGB_COLORS, &bits);
+    Fill(bits, 8, -8, 0);
+    HBRUSH brush = CreateSolidBrush(RGB(100, 155, 50)); // exactly entry 100
+    RECT r{2, 2, 5, 4};
+    EXPECT_TRUE(FillRect(d, &r, brush));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(bits[y * 8 + x], (x >= 2 && x < 5 && y >= 2 && y < 4) ? 100 : 0) << x << "," << y;
+    SelectObject(d, brush);
+    PatBlt(d, 0, 0, 1, 1, PATCOPY);
+    EXPECT_EQ(bits[0], 100);
+    PatBlt(d, 0, 0, 1, 1, DSTINVERT);
+    EXPECT_EQ(bits[0], 155);
+    PatBlt(d, 1, 0, 1, 1, WHITENESS);
+    EXPECT_EQ(bits[1], 255);
+    PatBlt(d, 1, 0, 1, 1, BLACKNESS);
+    EXPECT_EQ(bits[1], 0);
+    EXPECT_FALSE(PatBlt(d, 0, 0, 1, 1, SRCCOPY)) << "a source operation needs a source";
+    SelectObject(d, GetStockObject(WHITE_BRUSH));
+    // A palette-index colour reaches the target through the DC's palette.
+    HBRUSH indexed = CreateSolidBrush(PALETTEINDEX(123));
+    RECT one{7, 7, 8, 8};
+    FillRect(d, &one, indexed);
+    EXPECT_EQ(bits[63], 123);
+    DeleteObject(indexed);
+    DeleteObject(brush);
+}
+
+TEST_F(GdiBlitTest, ClippingByRegionsAndViewportOrigin) {
+    uint8_t* bits;
+    HDC d = Section(10, -10, DIB_RGB_COLORS, &bits);
+    Fill(bits, 10, -10, 0);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 255, 255));
+    // Clip to two rectangles (device coordinates), then move the origin.
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    HRGN b = CreateRectRgn(6, 6, 10, 10);
+    CombineRgn(a, a, b, RGN_OR);
+    EXPECT_EQ(SelectClipRgn(d, a), COMPLEXREGION);
+    DeleteObject(a);
+    DeleteObject(b);
+    SetViewportOrgEx(d, 2, 2, nullptr);
+    RECT all{-2, -2, 8, 8}; // the whole bitmap in logical coordinates
+    FillRect(d, &all, brush);
+    ExcludeClipRect(d, 0, 0, 1, 1); // device (2, 2)
+    RECT box;
+    EXPECT_EQ(GetClipBox(d, &box), COMPLEXREGION);
+    EXPECT_EQ(box, (RECT{-2, -2, 8, 8}));
+    EXPECT_TRUE(PtVisible(d, -2, -2));
+    EXPECT_FALSE(PtVisible(d, 0, 0));
+    EXPECT_FALSE(PtVisible(d, 3, 3)); // device (5, 5): between the two parts
+    RECT between{2, 2, 4, 4};
+    EXPECT_FALSE(RectVisible(d, &between));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool inside = (x < 4 && y < 4) || (x >= 6 && y >= 6);
+            ASSERT_EQ(Pixel(bits, 10, -10, x, y), inside ? 255 : 0) << x << "," << y;
+        }
+    // Back to no clipping; the origin stays.
+    Fill(bits, 10, -10, 0);
+    SelectClipRgn(d, nullptr);
+    IntersectClipRect(d, 0, 0, 2, 2);
+    FillRect(d, &all, brush);
+    int painted = 0;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) painted += Pixel(bits, 10, -10, x, y) == 255;
+    EXPECT_EQ(painted, 4);
+    EXPECT_EQ(Pixel(bits, 10, -10, 2, 2), 255);
+    DeleteObject(brush);
+}
+
+TEST_F(GdiBlitTest, SaveAndRestoreBringBackClipOriginAndColours) {
+    uint8_t* bits;
+    HDC d = Section(4, 4, DIB_RGB_COLORS, &bits);
+    const int level = SaveDC(d);
+    EXPECT_EQ(level, 1);
+    SetViewportOrgEx(d, 5, 6, nullptr);
+    IntersectClipRect(d, 0, 0, 1, 1);
+    SetTextColor(d, RGB(1, 2, 3));
+    SaveDC(d);
+    SetBkMode(d, TRANSPARENT);
+    EXPECT_TRUE(RestoreDC(d, -1));
+    EXPECT_EQ(GetBkMode(d), OPAQUE);
+    EXPECT_EQ(GetTextColor(d), RGB(1, 2, 3));
+    EXPECT_TRUE(RestoreDC(d, level));
+    POINT org;
+    GetViewportOrgEx(d, &org);
+    EXPECT_EQ(org, (POINT{0, 0}));
+    RECT box;
+    EXPECT_EQ(GetClipBox(d, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{0, 0, 4, 4}));
+    EXPECT_FALSE(RestoreDC(d, 1)) << "nothing left to restore";
+}
+
+TEST_F(GdiBlitTest, MonochromeBitmapsConvertByBackgroundAndTextColours) {
+    HDC mono = CreateCompatibleDC(nullptr);
+    mDCs.push_back(mono);
+    HBITMAP bm = CreateBitmap(16, 2, 1, 1, nullptr);
+    mObjectsMade.push_back(bm);
+    SelectObject(mono, bm);
+    BITMAP info;
+    GetObject(bm, sizeof info, &info);
+    EXPECT_EQ(info.bmWidthBytes, 2);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    // Colour to mono: pixels of the background colour become 1.
+    uint8_t* src;
+    HDC s = Section(16, -2, DIB_RGB_COLORS, &src);
+    Fill(src, 16, -2, 0);
+    src[0] = 255;
+    src[9] = 255;
+    SetBkColor(mono, RGB(255, 255, 255));
+    BitBlt(mono, 0, 0, 16, 2, s, 0, 0, SRCCOPY);
+    uint8_t raw[4];
+    ASSERT_EQ(GetBitmapBits(bm, 4, raw), 4);
+    EXPECT_EQ(raw[0], 0x80);
+    EXPECT_EQ(raw[1], 0x40);
+    EXPECT_EQ(raw[2], 0);
+    // Mono to colour: 0 bits in the text colour, 1 bits in the background colour.
+    uint8_t* dst;
+    HDC d = Section(16, -2, DIB_RGB_COLORS, &dst);
+    SetTextColor(d, RGB(100, 155, 50));
+    SetBkColor(d, RGB(0, 0, 0));
+    BitBlt(d, 0, 0, 16, 1, mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst[0], 0);
+    EXPECT_EQ(dst[1], 100);
+    EXPECT_EQ(dst[9], 0);
+    // A bitmap compatible with a memory DC that holds the default monochrome bitmap is monochrome.
+    HDC fresh = CreateCompatibleDC(nullptr);
+    mDCs.push_back(fresh);
+    HBITMAP compat = CreateCompatibleBitmap(fresh, 4, 4);
+    GetObject(compat, sizeof info, &info);
+    EXPECT_EQ(info.bmBitsPixel, 1);
+    DeleteObject(compat);
+}
+
+TEST_F(GdiBlitTest, ABitmapLivesInOneDCAtATimeAndIsNotDeletedWhileSelected) {
+    uint8_t* bits;
+    HBITMAP bm;
+    HDC a = Section(4, 4, DIB_RGB_COLORS, &bits, &bm);
+    HDC b = CreateCompatibleDC(nullptr);
+    mDCs.push_back(b);
+    EXPECT_EQ(SelectObject(b, bm), nullptr) << "already selected in another DC";
+    EXPECT_FALSE(DeleteObject(bm));
+    HBITMAP spare = CreateBitmap(1, 1, 1, 1, nullptr);
+    mObjectsMade.push_back(spare);
+    EXPECT_EQ(SelectObject(a, spare), bm);
+    EXPECT_NE(SelectObject(b, bm), nullptr);
+    EXPECT_EQ(GetCurrentObject(b, OBJ_BITMAP), bm);
+    EXPECT_EQ(SelectObject(a, bm), nullptr);
+}
+
+TEST_F(GdiBlitTest, WindowDCDrawsIntoTheScreenInsideTheWindow) {
+    platform::ResetWindowSystem();
+    WNDCLASS wc;
+    wc.lpszClassName = "GdiBlitTestWindow";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND top = CreateWindow("GdiBlitTestWindow", "", WS_POPUP | WS_VISIBLE, 100, 50, 40, 30, nullptr, 0, nullptr);
+    ASSERT_NE(top, nullptr);
+    HDC dc = GetDC(top);
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    RECT everything{-1000, -1000, 1000, 1000};
+    FillRect(dc, &everything, brush);
+    auto& screen = platform::ScreenSurface();
+    EXPECT_EQ(screen.Get(100, 50), 249);
+    EXPECT_EQ(screen.Get(139, 79), 249);
+    EXPECT_EQ(screen.Get(140, 50), 0);
+    EXPECT_EQ(screen.Get(99, 50), 0);
+    EXPECT_EQ(screen.Get(100, 80), 0);
+    RECT box;
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box, (RECT{0, 0, 40, 30}));
+    ReleaseDC(top, dc);
+    // BeginPaint clips to what was invalidated.
+    screen.Fill(0);
+    platform::TakeUpdateArea(top, nullptr, nullptr, nullptr);
+    RECT part{5, 5, 10, 10};
+    InvalidateRect(top, &part, FALSE);
+    PAINTSTRUCT ps;
+    HDC paint = BeginPaint(top, &ps);
+    EXPECT_EQ(ps.rcPaint, part);
+    FillRect(paint, &everything, brush);
+    EndPaint(top, &ps);
+    EXPECT_EQ(screen.Get(105, 55), 249);
+    EXPECT_EQ(screen.Get(104, 55), 0);
+    EXPECT_EQ(screen.Get(110, 55), 0);
+    DeleteObject(brush);
+    DestroyWindow(top);
+    platform::ResetWindowSystem();
+}
+
+} // namespace
