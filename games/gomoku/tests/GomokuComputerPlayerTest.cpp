@@ -245,6 +245,16 @@ TEST(GomokuComputerPlayer, RandomMoveEndsOnAFullOrDeadBoardInsteadOfDrawingForev
     EXPECT_EQ(player.ChooseBestMove(), 1);
     EXPECT_EQ(Chosen(player), Point(2, 2));
 
+    // On the largest board a single dead slot is too rare a draw; the choice still ends there.
+    std::vector<std::string> rows(19, std::string(19, '.'));
+    for (int y = 0; y < 19; ++y)
+        for (int x = 0; x < 19; ++x) rows[y][x] = (x / 2 + y) % 2 == 0 ? 'X' : 'O';
+    rows[9][10] = '.';
+    const TFixturePosition crowded(rows, 2);
+    auto late = MakePlayer(crowded, 2, 1, 11);
+    ASSERT_EQ(late.ChooseRandomMove(), 1);
+    EXPECT_EQ(Chosen(late), Point(10, 9));
+
     // A full board whose state still names a side to move has nothing to choose.
     dead.Put(2, 2, 2);
     dead.ForceState(kGomokuSide1ToMove);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+
 #include "games/gomoku/tests/support/GomokuFixtures.h"
 #include "games/gomoku/GomokuEvaluator.h"
 
@@ -206,6 +209,46 @@ TEST(GomokuEvaluatorScores, PlaceStoneCutsTheOtherColoursStretches) {
     EXPECT_EQ(eval.Score(1, 4, 0), 0);
     EXPECT_EQ(eval.Score(2, 4, 0), 0);
     EXPECT_EQ(eval.Score(2, 5, 0), 6);
+}
+
+// Scores do not depend on how the board is turned or mirrored. The seed is printed; pass
+// --gtest_random_seed=N to replay one.
+TEST(GomokuEvaluatorScores, InvariantUnderTheBoardsSymmetries) {
+    const int flagSeed = GTEST_FLAG_GET(random_seed);
+    const uint32_t seed = flagSeed != 0 ? static_cast<uint32_t>(flagSeed) : 20261217u;
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    for (int trial = 0; trial < 40; ++trial) {
+        const int n = 5 + static_cast<int>(rng() % 15);
+        std::vector<std::string> rows(n, std::string(n, '.'));
+        const int stones = static_cast<int>(rng() % (n * n / 3 + 1));
+        for (int i = 0; i < stones; ++i) rows[rng() % n][rng() % n] = "XO"[rng() % 2];
+        const TGomokuEvaluator eval(TFixturePosition(rows, 1));
+        for (int symmetry = 1; symmetry < 8; ++symmetry) {
+            auto map = [&](int x, int y) {
+                if (symmetry & 1) x = n - 1 - x;
+                if (symmetry & 2) y = n - 1 - y;
+                if (symmetry & 4) std::swap(x, y);
+                return std::pair(x, y);
+            };
+            std::vector<std::string> turned(n, std::string(n, '.'));
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const auto [tx, ty] = map(x, y);
+                    turned[ty][tx] = rows[y][x];
+                }
+            const TGomokuEvaluator other(TFixturePosition(turned, 1));
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    const auto [tx, ty] = map(x, y);
+                    for (int colour = 1; colour <= 2; ++colour)
+                        ASSERT_EQ(eval.Score(colour, x, y), other.Score(colour, tx, ty))
+                            << "trial " << trial << " symmetry " << symmetry << " colour " << colour
+                            << " at (" << x << ", " << y << ")\n"
+                            << DrawPosition(TFixturePosition(rows, 1));
+                }
+        }
+    }
 }
 
 } // namespace
