@@ -1,6 +1,32 @@
 #include "engine/foundation/ClickProbe.h"
 
 #include "platform/Clock.h"
+#include "platform/Messages.h"
+
+BOOL PeekUserInput(HWND window, UINT kinds, UINT removeFlag) {
+    if (kinds == 0)
+        return FALSE;
+    MSG msg;
+    if (kinds == kInputEverything)
+        return PeekMessage(&msg, window, 0, 0, removeFlag);
+    // In this order, stopping at the first kind that has a message waiting.
+    const struct {
+        UINT kind;
+        UINT first;
+        UINT last;
+    } ranges[] = {
+        {kInputAnyMouse, WM_MOUSEFIRST, WM_MOUSELAST},
+        {kInputKeyboard, WM_KEYFIRST, WM_KEYLAST},
+        {kInputLeftButton, WM_LBUTTONDOWN, WM_LBUTTONUP},
+        {kInputAnyButton, WM_LBUTTONDOWN, WM_MOUSELAST},
+    };
+    for (const auto& range : ranges)
+        if ((kinds & range.kind) && PeekMessage(&msg, window, range.first, range.last, removeFlag))
+            return TRUE;
+    return FALSE;
+}
+
+bool IsClickPending() { return PeekUserInput(nullptr, kInputLeftButton, PM_NOREMOVE) != FALSE; }
 
 void WaitMilliseconds(uint32_t n) {
     const uint32_t start = timeGetTime();
