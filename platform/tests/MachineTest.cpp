@@ -1,0 +1,187 @@
+#include "platform/DiskFile.h"
+#include "platform/HostFiles.h"
+#include "platform/Machine.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+class MachineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::MakeHostDirectories(machine.Root() + "/C/Program Files/Tessary");
+        platform::WriteHostFileAtomic(machine.Root() + "/C/Program Files/Tessary/KESTREL.ELF", "elf", 3);
+    }
+    std::string C(const std::string& rest) { return machine.Root() + "/C" + rest; }
+
+    platform::ScopedTestMachine machine;
+};
+
+TEST_F(MachineTest, ResolvesWindowsPathsCaseInsensitively) {
+    struct Case {
+        const char* path;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"C:\\PROGRAM FILES\\tessary\\kestrel.elf", C("/Program Files/Tessary/KESTREL.ELF")},
+        {"c:/program files/TESSARY/Kestrel.Elf", C("/Program Files/Tessary/KESTREL.ELF")},
+        {"C:\\Program Files\\.\\Tessary\\..\\Tessary\\KESTREL.ELF", C("/Program Files/Tessary/KESTREL.ELF")},
+        {"C:\\program files\\tessary\\New Save.sav", C("/Program Files/Tessary/New Save.sav")},
+        {"C:\\program files\\Missing\\Deeper\\x.dat", C("/Program Files/Missing/Deeper/x.dat")},
+        {"C:\\", C("")},
+        {"\\program files", C("/Program Files")},
+        {"program files\\TESSARY", C("/Program Files/Tessary")},
+        {"C:\\WINDOWS\\Trailing dots...", C("/WINDOWS/Trailing dots")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(machine->HostPath(c.path), c.host) << c.path;
+
+    machine->SetCurrentDirectory("c:\\Program Files\\TESSARY");
+    EXPECT_EQ(machine->CurrentDirectory(), "C:\\Program Files\\TESSARY");
+    EXPECT_EQ(machine->HostPath("kestrel.elf"), C("/Program Files/Tessary/KESTREL.ELF"));
+    EXPECT_EQ(machine->HostPath("..\\Tessary"), C("/Program Files/Tessary"));
+    EXPECT_EQ(machine->FullPath("C:sub"), "C:\\Program Files\\TESSARY\\sub") << "drive-relative";
+    EXPECT_THROW(machine->SetCurrentDirectory("C:\\Nowhere"), CFileException);
+}
+
+TEST_F(MachineTest, RefusesPathsThatLeaveTheirDriveOrAreMalformed) {
+    struct Case {
+        const char* path;
+        int cause;
+    };
+    const Case cases[] = {
+        {"C:\\..\\secret", CFileException::badPath},
+        {"C:\\WINDOWS\\..\\..\\etc\\passwd", CFileException::badPath},
+        {"..", CFileException::badPath},
+        {"\\\\server\\share\\file", CFileException::badPath},
+        {"C:\\bad|name.txt", CFileException::badPath},
+        {"C:\\what?.txt", CFileException::badPath},
+        {"Q:\\nothing", CFileException::badPath},
+        {"1:\\x", CFileException::badPath},
+    };
+    for (const Case& c : cases) {
+        try {
+            machine->HostPath(c.path);
+            ADD_FAILURE() << c.path << " was accepted";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_cause, c.cause) << c.path << ": " << e.what();
+        }
+    }
+    std::string longName(300, 'a');
+    EXPECT_THROW(machine->HostPath("C:\\" + longName), CFileException);
+}
+
+TEST_F(MachineTest, RefusesLinksThatLeadOutOfTheDrive) {
+    std::string outside = platform::MakeHostTempDirectory("tsq-outside");
+    platform::WriteHostFileAtomic(outside + "/secret.txt", "s", 1);
+    ASSERT_EQ(::symlink(outside.c_str(), C("/escape").c_str()), 0);
+    ASSERT_EQ(::symlink(C("/Program Files").c_str(), C("/inside").c_str()), 0);
+    try {
+        machine->HostPath("C:\\ESCAPE\\secret.txt");
+        ADD_FAILURE() << "a link out of the drive was followed";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+    }
+    EXPECT_FALSE(platform::FileExists("C:\\escape\\secret.txt"));
+    CFile file;
+    CFileException error;
+    EXPECT_FALSE(file.Open("C:\\escape\\secret.txt", CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    EXPECT_EQ(machine->HostPath("C:\\inside\\tessary"), C("/inside/Tessary")) << "links within the drive are fine";
+    platform::RemoveHostTree(outside);
+}
+
+TEST_F(MachineTest, DriveTypesAndSpaceComeFromTheTable) {
+    const uint64_t big = 10ull << 30; // more than 32 bits can hold
+    machine.MountFolder('D', DRIVE_CDROM, "disc", 0, 650ull << 20, "TESSARY");
+    machine.MountFolder('E', DRIVE_FIXED, "big", big - 4096, big);
+    machine.MountFolder('A', DRIVE_REMOVABLE, "floppy");
+
+    struct Case {
+        const char* root;
+        UINT type;
+    };
+    const Case cases[] = {{"C:\\", DRIVE_FIXED},   {"d:\\", DRIVE_CDROM},        {"A:", DRIVE_REMOVABLE},
+                          {"E:\\", DRIVE_FIXED},   {"Z:\\", DRIVE_NO_ROOT_DIR}, {"?:", DRIVE_NO_ROOT_DIR},
+                          {nullptr, DRIVE_FIXED}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDriveType(c.root), c.type) << (c.root ? c.root : "(current)");
+    EXPECT_EQ(GetLogicalDrives(), (1u << 0) | (1u << 2) | (1u << 3) | (1u << 4));
+
+    uint64_t freeBytes = 0, total = 0;
+    ASSERT_TRUE(GetDiskFreeSpaceEx("E:\\", &freeBytes, &total, nullptr));
+    EXPECT_EQ(total, big);
+    EXPECT_EQ(freeBytes, big - 4096);
+    DWORD spc = 0, bps = 0, freeClusters = 0, totalClusters = 0;
+    ASSERT_TRUE(GetDiskFreeSpace("E:\\", &spc, &bps, &freeClusters, &totalClusters));
+    uint32_t product = spc * bps * freeClusters; // the way old callers multiply
+    EXPECT_GT(product, 0x7F000000u) << "large disks report about 2 GB, never a wrapped figure";
+    EXPECT_LE(static_cast<uint64_t>(spc) * bps * totalClusters, 0xFFFFFFFFull);
+    ASSERT_TRUE(GetDiskFreeSpaceEx("C:\\", &freeBytes, &total, nullptr)) << "measured from the host";
+    EXPECT_GT(total, 0u);
+
+    char label[32];
+    ASSERT_TRUE(GetVolumeInformation("D:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_STREQ(label, "TESSARY");
+
+    // An empty CD-ROM drive (its folder gone) reads as no disc.
+    platform::RemoveHostTree(machine.Root() + "/disc");
+    EXPECT_EQ(GetDriveType("D:\\"), DRIVE_CDROM);
+    EXPECT_FALSE(GetDiskFreeSpaceEx("D:\\", &freeBytes, &total, nullptr));
+    try {
+        machine->HostPath("D:\\Version.txt");
+        ADD_FAILURE() << "no disc, yet resolved";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::hardIO);
+    }
+}
+
+TEST_F(MachineTest, DriveTableRoundTripsAndRejectsDamage) {
+    machine.MountFolder('D', DRIVE_CDROM, "disc", std::nullopt, 123456789012ull, "LABEL");
+    {
+        platform::Machine reread(machine.Root());
+        const platform::DriveInfo* d = reread.Drive('d');
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->type, DRIVE_CDROM);
+        EXPECT_EQ(d->hostFolder, machine.Root() + "/disc");
+        EXPECT_FALSE(d->freeBytes.has_value());
+        EXPECT_EQ(d->totalBytes.value_or(0), 123456789012ull);
+        EXPECT_EQ(d->label, "LABEL");
+    }
+    const char* damaged[] = {
+        "C fixed\n",                  // no folder
+        "C floppy C\n",               // unknown type
+        "CC fixed C\n",               // not a letter
+        "C fixed C 12x 100\n",        // bad figure
+        "C fixed C 99999999999999999999999 1\n", // too large
+    };
+    for (const char* text : damaged) {
+        std::string root = platform::MakeHostTempDirectory("tsq-table");
+        platform::WriteHostFileAtomic(root + "/drives.txt", text, std::strlen(text));
+        try {
+            platform::Machine bad(root);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_cause, CFileException::invalidFile) << text;
+        }
+        platform::RemoveHostTree(root);
+    }
+}
+
+TEST_F(MachineTest, WindowsFoldersAndModulePath) {
+    char buffer[260];
+    EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 10u);
+    EXPECT_STREQ(buffer, "C:\\WINDOWS");
+    EXPECT_TRUE(platform::FolderExists(buffer));
+    GetSystemDirectory(buffer, sizeof buffer);
+    EXPECT_TRUE(platform::FolderExists(buffer));
+    EXPECT_EQ(GetWindowsDirectory(buffer, 5), 11u) << "too small: the size needed";
+    machine->SetModuleFileName("c:\\program files\\tessary\\tsq.exe");
+    GetModuleFileName(nullptr, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "C:\\program files\\tessary\\tsq.exe");
+    EXPECT_EQ(machine->WindowsPathOf(C("/Program Files")), "C:\\Program Files");
+}
+
+} // namespace
