@@ -1,0 +1,163 @@
+#include "platform/Exceptions.h"
+#include "platform/Headless.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+#include "platform/SystemInfo.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SystemInfoTest, VersionClassesFromTheSetting) {
+    struct Case {
+        const char* setting;
+        platform::WindowsClass kind;
+        bool highBit;
+        int major;
+        int minor;
+        DWORD platformId;
+    };
+    const Case cases[] = {
+        {"95", platform::WindowsClass::Windows95, true, 4, 0, VER_PLATFORM_WIN32_WINDOWS},
+        {"nt", platform::WindowsClass::WindowsNT, false, 4, 0, VER_PLATFORM_WIN32_NT},
+        {"win32s", platform::WindowsClass::Win32s, true, 3, 10, VER_PLATFORM_WIN32s},
+        {"", platform::WindowsClass::Windows95, true, 4, 0, VER_PLATFORM_WIN32_WINDOWS}, // the default
+    };
+    for (const Case& c : cases) {
+        if (*c.setting)
+            ::setenv("TSQ_WINDOWS_VERSION", c.setting, 1);
+        else
+            ::unsetenv("TSQ_WINDOWS_VERSION");
+        platform::ReloadSettings();
+        platform::ResetSystemInfo();
+        DWORD word = GetVersion();
+        EXPECT_EQ((word & 0x80000000u) != 0, c.highBit) << c.setting;
+        EXPECT_EQ(LOBYTE(word), c.major) << c.setting;
+        EXPECT_EQ(HIBYTE(LOWORD(word)), c.minor) << c.setting;
+        EXPECT_EQ(platform::CurrentWindowsClass(), c.kind) << c.setting;
+        OSVERSIONINFO info;
+        ASSERT_TRUE(GetVersionEx(&info));
+        EXPECT_EQ(info.dwPlatformId, c.platformId);
+    }
+    ::unsetenv("TSQ_WINDOWS_VERSION");
+    platform::ReloadSettings();
+    platform::ResetSystemInfo();
+}
+
+TEST(SystemInfoTest, ExplicitVersionsCarryTheirBuildNumbers) {
+    platform::SetWindowsVersion(platform::WindowsClass::WindowsNT, 3, 51, 1057);
+    EXPECT_EQ(GetVersion(), 0x04213303u);
+    OSVERSIONINFO info;
+    ASSERT_TRUE(GetVersionEx(&info));
+    EXPECT_EQ(info.dwBuildNumber, 1057u);
+
+    platform::SetWindowsVersion(platform::WindowsClass::Windows95, 4, 0, 950);
+    ASSERT_TRUE(GetVersionEx(&info));
+    EXPECT_EQ(info.dwBuildNumber & 0xFFFF, 950u);
+    EXPECT_EQ(info.dwBuildNumber >> 16, 0x0400u) << "the version in the high word";
+
+    info.dwOSVersionInfoSize = 10;
+    EXPECT_FALSE(GetVersionEx(&info)) << "a record of another size";
+    info.dwOSVersionInfoSize = 148;
+    platform::Facts().hasVersionEx = false;
+    EXPECT_FALSE(GetVersionEx(&info)) << "a system without the call";
+    platform::ResetSystemInfo();
+}
+
+TEST(SystemInfoTest, MemoryFiguresAbove4GBClampInTheOldRecord) {
+    const uint64_t big = 8ull << 30;
+    platform::SetMemoryFigures(big, big / 4 * 3, 64ull << 20, 32ull << 20);
+    MEMORYSTATUS old;
+    GlobalMemoryStatus(&old);
+    EXPECT_EQ(old.dwTotalPhys, 0xFFFFFFFFu);
+    EXPECT_EQ(old.dwAvailPhys, 0xFFFFFFFFu);
+    EXPECT_EQ(old.dwTotalPageFile, 64u << 20);
+    EXPECT_EQ(old.dwMemoryLoad, 25u);
+    MEMORYSTATUSEX full;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&full));
+    EXPECT_EQ(full.ullTotalPhys, big);
+    EXPECT_EQ(full.ullAvailPhys, big / 4 * 3);
+
+    platform::SetMemoryFigures(8u << 20, 5u << 20, 4u << 20, 1u << 20);
+    GlobalMemoryStatus(&old);
+    EXPECT_EQ(old.dwAvailPhys + old.dwAvailPageFile, 6u << 20);
+    platform::ResetSystemInfo();
+    GlobalMemoryStatusEx(&full);
+    EXPECT_GT(full.ullTotalPhys, 0u) << "the host's figures by default";
+}
+
+TEST(SystemInfoTest, DisplayFactsAreSettable) {
+    platform::ResetSystemInfo();
+    EXPECT_EQ(platform::DisplayBitsPerPixel(), 8);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 480);
+    platform::SetDisplayBitsPerPixel(4);
+    platform::Facts().screenWidth = 800;
+    EXPECT_EQ(platform::DisplayBitsPerPixel(), 4);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    EXPECT_EQ(info.dwProcessorType, PROCESSOR_INTEL_PENTIUM);
+    platform::ResetSystemInfo();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+}
+
+TEST(MessageBoxTest, HeadlessAnswersAsScriptedAndRecordsTheBox) {
+    platform::HeadlessSession session;
+    session.Backend().ScriptMessageBoxAnswer(IDNO);
+    session.Backend().ScriptMessageBoxAnswer(IDOK);
+    EXPECT_EQ(MessageBox(nullptr, "Save the game?", "TSQ", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(MessageBox(nullptr, "Please insert the CD-ROM.", nullptr, MB_OK | MB_ICONEXCLAMATION), IDOK);
+    const auto& calls = session.Backend().MessageBoxCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].text, "Save the game?");
+    EXPECT_EQ(calls[0].flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(calls[1].caption, "Error") << "no caption given";
+
+    EXPECT_THROW(MessageBox(nullptr, "unscripted", "TSQ", MB_OK), platform::HeadlessScriptError);
+    session.Backend().ScriptMessageBoxAnswer(IDYES);
+    EXPECT_THROW(MessageBox(nullptr, "OK only", "TSQ", MB_OK), platform::HeadlessScriptError)
+        << "an answer the box has no button for";
+    EXPECT_EQ(MessageBox(nullptr, "bad type", "TSQ", 0x0F), 0);
+}
+
+TEST(MessageBoxTest, ButtonsDefaultsAndCancelAnswers) {
+    struct Case {
+        UINT flags;
+        int count;
+        int first;
+        int cancel;
+        int defaultAnswer;
+    };
+    const Case cases[] = {
+        {MB_OK, 1, IDOK, IDOK, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, 2, IDOK, IDCANCEL, IDCANCEL},
+        {MB_YESNO, 2, IDYES, IDNO, IDYES},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, 3, IDYES, IDCANCEL, IDCANCEL},
+        {MB_RETRYCANCEL, 2, IDRETRY, IDCANCEL, IDRETRY},
+        {MB_ABORTRETRYIGNORE, 3, IDABORT, IDABORT, IDABORT},
+        {MB_OK | MB_DEFBUTTON3, 1, IDOK, IDOK, IDOK},
+    };
+    for (const Case& c : cases) {
+        int buttons[3] = {};
+        EXPECT_EQ(platform::MessageBoxButtons(c.flags, buttons), c.count) << c.flags;
+        EXPECT_EQ(buttons[0], c.first) << c.flags;
+        EXPECT_EQ(platform::MessageBoxCancelAnswer(c.flags), c.cancel) << c.flags;
+        EXPECT_EQ(platform::MessageBoxDefaultAnswer(c.flags), c.defaultAnswer) << c.flags;
+    }
+}
+
+TEST(BackendTest, ProgramsNeverFallBackToHeadlessSilently) {
+    platform::StopBackend();
+    std::string saved = platform::Settings().backend;
+    platform::Settings().backend = "sdl";
+    EXPECT_THROW(platform::CurrentBackend(), CNotSupportedException);
+    EXPECT_THROW(platform::StartBackend("sdl"), CNotSupportedException) << "not linked into this test";
+    EXPECT_THROW(platform::StartBackend("vga"), CNotSupportedException);
+    platform::Settings().backend = saved;
+    EXPECT_STREQ(platform::StartBackend("headless").Name(), "headless");
+    platform::StopBackend();
+}
+
+} // namespace
