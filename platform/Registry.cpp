@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "platform/DebugPrint.h"
-#include "platform/Settings.h"
+#include "platform/Machine.h"
 
 namespace {
 
@@ -485,10 +485,7 @@ std::string RegistryFolder() {
         if (!gFolder.empty())
             return gFolder;
     }
-    const std::string& root = Settings().machineRoot;
-    if (!root.empty())
-        return root;
-    return EnvironmentValue("HOME", "/tmp") + "/.local/share/tessary/machine";
+    return CurrentMachine().Root();
 }
 
 void ClearVolatileRegistry() {

@@ -94,8 +94,8 @@ LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved
 
 namespace platform {
 
-// The folder that holds the registry files. Empty (the default): the machine root (Machine.h).
-// Tests may point a registry at a folder of its own.
+// The folder that holds the registry files. Empty (the default): the root of the machine in use
+// (Machine.h), so a ScopedTestMachine brings a fresh registry. Tests may also name a folder.
 void SetRegistryFolder(const std::string& hostFolder);
 std::string RegistryFolder();
 

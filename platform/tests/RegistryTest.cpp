@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/HostFiles.h"
+#include "platform/Machine.h"
 
 namespace {
 
@@ -258,6 +259,27 @@ TEST_F(RegistryTest, BadHandlesAndArgumentsAreRefused) {
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "x", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegistryMachine, LivesInTheRootOfTheMachineInUse) {
+    std::string root;
+    {
+        platform::ScopedTestMachine machine;
+        root = machine.Root();
+        EXPECT_EQ(platform::RegistryFolder(), root);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKey(HKEY_LOCAL_MACHINE, "Software\\Corvane", &key), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_TRUE(platform::HostPathExists(root + "/Registry.dat"));
+    }
+    platform::ScopedTestMachine fresh;
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "Software\\Corvane", &key), ERROR_FILE_NOT_FOUND)
+        << "a new machine has a registry of its own";
 }
 
 } // namespace
