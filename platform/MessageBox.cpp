@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include "platform/Backend.h"
+#include "platform/Window.h"
 
 namespace platform {
 
@@ -19,9 +20,10 @@ int MessageBoxButtons(UINT flags, int out[3]) {
 int MessageBoxCancelAnswer(UINT flags) {
     switch (flags & MB_TYPEMASK) {
     case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDCANCEL;
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    default: return 0; // Yes/No and Abort/Retry/Ignore must be answered with a button
     }
 }
 
@@ -36,9 +38,52 @@ int MessageBoxDefaultAnswer(UINT flags) {
 
 } // namespace platform
 
+namespace {
+
+constexpr const char* kBoxClass = "#32770";
+
+// The box as a window of its own, so activation moves to it and back as the programs expect; it
+// stays hidden because the backend draws the box itself.
+class ModalBoxWindow {
+public:
+    explicit ModalBoxWindow(HWND owner, const char* caption) {
+        WNDCLASS wc;
+        if (!GetClassInfo(kBoxClass, &wc)) {
+            wc.lpszClassName = kBoxClass;
+            wc.lpfnWndProc = DefWindowProc;
+            RegisterClass(&wc);
+        }
+        HWND root = owner;
+        while (root && (GetWindowStyle(root) & WS_CHILD))
+            root = GetParent(root);
+        mOwner = IsWindow(root) ? root : nullptr;
+        mBox = CreateWindowEx(WS_EX_TOPMOST, kBoxClass, caption, WS_POPUP, 0, 0, 0, 0, mOwner, 0, nullptr);
+        if (mOwner)
+            mOwnerWasDisabled = EnableWindow(mOwner, FALSE) != FALSE;
+        SetActiveWindow(mBox);
+    }
+    ~ModalBoxWindow() {
+        if (mOwner && !mOwnerWasDisabled && IsWindow(mOwner))
+            EnableWindow(mOwner, TRUE);
+        DestroyWindow(mBox);
+    }
+    ModalBoxWindow(const ModalBoxWindow&) = delete; // undoes its own changes once
+    ModalBoxWindow& operator=(const ModalBoxWindow&) = delete;
+    HWND Box() const { return mBox; }
+
+private:
+    HWND mOwner = nullptr;
+    HWND mBox = nullptr;
+    bool mOwnerWasDisabled = false;
+};
+
+} // namespace
+
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
     int buttons[3];
     if (platform::MessageBoxButtons(flags, buttons) == 0)
         return 0;
-    return platform::CurrentBackend().ShowMessageBox(owner, text ? text : "", caption ? caption : "Error", flags);
+    const char* title = caption ? caption : "Error";
+    ModalBoxWindow box(owner, title);
+    return platform::CurrentBackend().ShowMessageBox(owner, text ? text : "", title, flags);
 }

@@ -46,13 +46,15 @@ inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
 // Shows the box and returns the button chosen (an ID* value). Escape or the window manager's
-// close picks Cancel when there is one (No for MB_YESNO, OK for MB_OK). Messages of the program's
-// own windows are not dispatched meanwhile, but timers keep their due times. text may hold '\n'.
-// Returns 0 when the box could not be shown.
+// close picks Cancel when the box has one, OK for MB_OK, and does nothing otherwise. While the box
+// is up it is the active window (its owner gets WM_ACTIVATE(WA_INACTIVE) and is disabled), and
+// posted messages, timers and paints of the program keep being dispatched; the user's input goes
+// only to the box. text may hold '\n'. Returns 0 when the box could not be shown.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
 
 namespace platform {
-// The buttons of a box type, left to right, as ID* answers; and the answer Escape gives.
+// The buttons of a box type, left to right, as ID* answers; the answer Escape gives (0: none);
+// the button that Return presses.
 int MessageBoxButtons(UINT flags, int out[3]);
 int MessageBoxCancelAnswer(UINT flags);
 int MessageBoxDefaultAnswer(UINT flags);

@@ -3,7 +3,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 #include "platform/SystemInfo.h"
+#include "platform/Window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,40 @@ TEST(MessageBoxTest, HeadlessAnswersAsScriptedAndRecordsTheBox) {
     EXPECT_EQ(MessageBox(nullptr, "bad type", "TSQ", 0x0F), 0);
 }
 
+TEST(MessageBoxTest, TheBoxTakesActivationFromItsOwnerAndGivesItBack) {
+    platform::HeadlessSession session;
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    WNDCLASS wc;
+    wc.lpszClassName = "Frame";
+    wc.lpfnWndProc = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_ACTIVATE || m == WM_ENABLE)
+            seen.push_back({m, w});
+        return DefWindowProc(h, m, w, l);
+    };
+    RegisterClass(&wc);
+    HWND frame = CreateWindow("Frame", "TSQ", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+    ASSERT_EQ(GetActiveWindow(), frame);
+    seen.clear();
+    bool disabledDuring = false;
+    session.Backend().ScriptMessageBoxAnswer(IDOK);
+    EXPECT_EQ(MessageBox(frame, "text", "TSQ", MB_OK), IDOK);
+    disabledDuring = std::find(seen.begin(), seen.end(), std::make_pair(WM_ENABLE, WPARAM{FALSE})) != seen.end();
+    EXPECT_TRUE(disabledDuring);
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    std::vector<std::pair<UINT, WPARAM>> activations;
+    for (auto& s : seen)
+        if (s.first == WM_ACTIVATE)
+            activations.push_back(s);
+    std::vector<std::pair<UINT, WPARAM>> expected = {{WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATE, WA_ACTIVE}};
+    EXPECT_EQ(activations, expected);
+
+    // An unscripted box fails the test but still gives the owner back.
+    EXPECT_THROW(MessageBox(frame, "unscripted", "TSQ", MB_OK), platform::HeadlessScriptError);
+    EXPECT_TRUE(IsWindowEnabled(frame));
+    EXPECT_EQ(GetActiveWindow(), frame);
+}
+
 TEST(MessageBoxTest, ButtonsDefaultsAndCancelAnswers) {
     struct Case {
         UINT flags;
@@ -133,10 +169,10 @@ TEST(MessageBoxTest, ButtonsDefaultsAndCancelAnswers) {
     const Case cases[] = {
         {MB_OK, 1, IDOK, IDOK, IDOK},
         {MB_OKCANCEL | MB_DEFBUTTON2, 2, IDOK, IDCANCEL, IDCANCEL},
-        {MB_YESNO, 2, IDYES, IDNO, IDYES},
+        {MB_YESNO, 2, IDYES, 0, IDYES},
         {MB_YESNOCANCEL | MB_DEFBUTTON3, 3, IDYES, IDCANCEL, IDCANCEL},
         {MB_RETRYCANCEL, 2, IDRETRY, IDCANCEL, IDRETRY},
-        {MB_ABORTRETRYIGNORE, 3, IDABORT, IDABORT, IDABORT},
+        {MB_ABORTRETRYIGNORE, 3, IDABORT, 0, IDABORT},
         {MB_OK | MB_DEFBUTTON3, 1, IDOK, IDOK, IDOK},
     };
     for (const Case& c : cases) {
