@@ -1,0 +1,319 @@
+// The computer player's search: levels, mills made and blocked, wins, the spread, time and clicks.
+
+#include "games/morris/T9mmSearch.h"
+#include "games/morris/tests/support/MorrisBenchPositions.h"
+#include "games/morris/tests/support/MorrisFixtures.h"
+
+#include "engine/foundation/Random.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+using namespace morris_test;
+
+namespace {
+
+// Six men a side, sliding.
+constexpr const char* kMiddleGame = "xo.x.o.x .x.oo.x. o..x.o..";
+
+class T9mmSearchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        RandomSeedWith(12345);
+        ResetUniformDeviate();
+        mSearch.SetClickProbe([this] {
+            ++mPolls;
+            return mClickPending;
+        });
+    }
+
+    // Searches `position` for its side to move at `level`.
+    int Choose(const T9mmPosition& position, int32_t level, int32_t playerTwoMoves = 0) {
+        mSearch.SetPosition(&position);
+        mSearch.SetSide(position.GetSideToMove());
+        mSearch.SetLevel(level);
+        return mSearch.ChooseMove(playerTwoMoves);
+    }
+
+    platform::ScopedVirtualClock mClock{1000};
+    T9mmSearch mSearch;
+    bool mClickPending = false;
+    int mPolls = 0;
+};
+
+TEST_F(T9mmSearchTest, LevelSetsDepthAndTimeAndIsClamped) {
+    struct Case { int32_t asked, level, depth, seconds; };
+    const Case cases[] = {
+        {1, 1, 3, 10}, {4, 4, 3, 10}, {5, 5, 4, 20}, {7, 7, 4, 20}, {8, 8, 5, 30},
+        {10, 10, 5, 30}, {0, 1, 3, 10}, {-40, 1, 3, 10}, {11, 10, 5, 30}, {1000, 10, 5, 30},
+    };
+    for (const Case& c : cases) {
+        mSearch.SetLevel(c.asked);
+        EXPECT_EQ(mSearch.GetLevel(), c.level) << c.asked;
+        EXPECT_EQ(mSearch.GetMaxDepth(), c.depth) << c.asked;
+        EXPECT_EQ(mSearch.GetTimeLimit(), c.seconds) << c.asked;
+    }
+    T9mmSearch fresh;
+    EXPECT_EQ(fresh.GetLevel(), 10);
+    EXPECT_EQ(fresh.GetMaxDepth(), 5);
+    EXPECT_EQ(fresh.GetTimeLimit(), 99);
+    EXPECT_EQ(fresh.GetBestMove(), T9mmMove(28, 28, 1));
+    EXPECT_EQ(fresh.ChooseMove(0), 0); // no position yet
+}
+
+// Second-iteration depth by level and by player 2's whole moves.
+TEST_F(T9mmSearchTest, DepthTiersFollowTheStageOfTheGame) {
+    const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
+    struct Case { int32_t level, moves, depth; };
+    const Case cases[] = {
+        {1, 0, 2}, {4, 6, 2}, {4, 7, 3}, {5, 1, 2}, {5, 2, 3}, {7, 7, 4},
+        {8, 0, 3}, {8, 2, 4}, {10, 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " moves " << c.moves);
+        ASSERT_EQ(Choose(position, c.level, c.moves), 1);
+        EXPECT_EQ(mSearch.GetReport().deepestDepth, c.depth);
+        EXPECT_FALSE(mSearch.GetReport().deeperIterationCut);
+    }
+}
+
+struct FindCase {
+    const char* name;
+    const char* points;
+    int32_t state;
+    int32_t hand1, hand2;
+    T9mmMove expected;
+};
+
+TEST_F(T9mmSearchTest, ClosesMillsBlocksMillsAndWinsAtLevelTen) {
+    const FindCase cases[] = {
+        // Player 2 places the third man of 8-9-10.
+        {"close a mill by placing", "x...x... oo...... ..x.....", k9mmPlayer2Place, 5, 5, {25, 10, 0}},
+        // Player 2 stops 0-1-2 of player 1.
+        {"block a mill by placing", "xx...... ...o.... .....o..", k9mmPlayer2Place, 6, 7, {25, 2, 0}},
+        // Player 1 slides 3 into 2 to close 0-1-2.
+        {"close a mill by sliding", "xx.x.... o...o... o...o.o.", k9mmPlayer1Move, 0, 0, {3, 2, 0}},
+        // Player 1 takes a man of 8-9-10 or the man on 11 that would slide into it.
+        {"capture the mill maker", "xxx..x.. oo.o..x. ......o.", k9mmPlayer1Capture, 0, 0, {}},
+        // Player 2's only slide that leaves player 1 without a move.
+        {"win by blocking", "xoxox..o .....o.. ........", k9mmPlayer2Move, 0, 0, {13, 5, 0}},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            RandomSeedWith(seed);
+            const T9mmPosition position = MakePosition(c.points, c.state, c.hand1, c.hand2);
+            ASSERT_EQ(Choose(position, 10, 0), 1);
+            const T9mmMove chosen = mSearch.GetBestMove();
+            EXPECT_EQ(position.CheckMove(chosen, 0), 1);
+            T9mmPosition after(position);
+            after.TryMove(chosen, 0);
+            if (c.expected.phase == k9mmWholeMove) {
+                EXPECT_EQ(chosen, c.expected) << chosen.from << "->" << chosen.to;
+            } else {
+                EXPECT_TRUE(chosen.from == 8 || chosen.from == 9 || chosen.from == 11) << chosen.from;
+            }
+            if (c.state == k9mmPlayer2Move) {
+                EXPECT_EQ(after.GetState(), k9mmPlayer2Won);
+            }
+            EXPECT_EQ(mSearch.GetReport().chosenScore, mSearch.GetReport().roots.front().score);
+        }
+    }
+}
+
+TEST_F(T9mmSearchTest, ClosingAMillThatTakesTheSeventhManWins) {
+    // Player 1 has three men; player 2 slides 5 into 4, closes 2-3-4 and the capture that
+    // follows leaves player 1 two men.
+    const T9mmPosition position = MakePosition("x.oo.o.x ....x... ........", k9mmPlayer2Move);
+    ASSERT_EQ(Choose(position, 10, 8), 1);
+    EXPECT_EQ(mSearch.GetBestMove(), T9mmMove(5, 4, 0));
+    EXPECT_GE(mSearch.GetReport().chosenScore, T9mmSearch::kWinScore);
+}
+
+TEST_F(T9mmSearchTest, SpreadVariesTheMoveAtLowLevelsAndLevelTenTakesTheBest) {
+    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
+    std::set<std::pair<int32_t, int32_t>> lowLevelMoves;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        RandomSeedWith(seed);
+        ASSERT_EQ(Choose(position, 1, 0), 1);
+        lowLevelMoves.insert({mSearch.GetBestMove().from, mSearch.GetBestMove().to});
+        const auto& report = mSearch.GetReport();
+        EXPECT_LE(report.chosenScore, report.roots.front().score);
+        EXPECT_GE(report.chosenScore, report.roots.back().score);
+
+        RandomSeedWith(seed);
+        ASSERT_EQ(Choose(position, 10, 0), 1);
+        EXPECT_EQ(mSearch.GetReport().chosenScore, mSearch.GetReport().roots.front().score);
+    }
+    EXPECT_GT(lowLevelMoves.size(), 2u);
+}
+
+TEST_F(T9mmSearchTest, RootScoresAreDeduplicatedBestFirst) {
+    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
+    ASSERT_EQ(Choose(position, 3, 0), 1);
+    const auto& roots = mSearch.GetReport().roots;
+    ASSERT_GE(roots.size(), 2u);
+    for (size_t i = 1; i < roots.size(); ++i)
+        EXPECT_GT(roots[i - 1].score, roots[i].score);
+    for (const auto& root : roots)
+        EXPECT_EQ(position.CheckMove(root.move, 2), 1);
+}
+
+TEST_F(T9mmSearchTest, ClickDuringTheDeeperIterationGivesNoMove) {
+    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
+    mClickPending = true;
+    EXPECT_EQ(Choose(position, 5, 2), 0);
+    EXPECT_EQ(mSearch.IsMoveFound(), 0);
+    EXPECT_EQ(mPolls, 1);
+    EXPECT_TRUE(mSearch.GetReport().deeperIterationCut);
+
+    // Without a deeper iteration nothing polls and the depth-2 move stands.
+    mPolls = 0;
+    EXPECT_EQ(Choose(position, 1, 0), 1);
+    EXPECT_EQ(mPolls, 0);
+    EXPECT_EQ(position.CheckMove(mSearch.GetBestMove(), 2), 1);
+}
+
+// A clock that moves one millisecond at every reading, so polls are spread over the search.
+class TickingClock final : public platform::ClockSource {
+public:
+    uint32_t NowMs() override { return mNow++; }
+private:
+    uint32_t mNow = 5000;
+};
+
+TEST_F(T9mmSearchTest, PollsAtMostEvery100Milliseconds) {
+    const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
+    TickingClock ticking;
+    platform::SetClockSource(&ticking);
+    std::vector<uint32_t> pollTimes;
+    mSearch.SetClickProbe([&pollTimes] {
+        pollTimes.push_back(timeGetTime());
+        return pollTimes.size() == 6; // the click comes at the sixth look
+    });
+    const int found = Choose(position, 8, 7);
+    platform::SetClockSource(&mClock.Clock());
+    EXPECT_EQ(found, 0);
+    ASSERT_EQ(pollTimes.size(), 6u);
+    for (size_t i = 1; i < pollTimes.size(); ++i)
+        EXPECT_GE(pollTimes[i] - pollTimes[i - 1], 100u);
+}
+
+TEST_F(T9mmSearchTest, RunningOutOfTimeKeepsTheDepthTwoMove) {
+    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
+    mSearch.SetClickProbe([this] {
+        mClock.Advance(30001); // the first poll of the deeper iteration finds the deadline passed
+        return false;
+    });
+    ASSERT_EQ(Choose(position, 10, 0), 1);
+    EXPECT_TRUE(mSearch.GetReport().deeperIterationCut);
+    EXPECT_EQ(mSearch.GetReport().deepestDepth, 2);
+    EXPECT_EQ(mSearch.GetReport().chosenScore, mSearch.GetReport().roots.front().score);
+    EXPECT_EQ(position.CheckMove(mSearch.GetBestMove(), 2), 1);
+}
+
+TEST_F(T9mmSearchTest, DeadlineAcrossTheClockWrapIsNotMissed) {
+    const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
+    RandomSeedWith(5);
+    ASSERT_EQ(Choose(position, 8, 7), 1);
+    const T9mmMove reference = mSearch.GetBestMove();
+    const int64_t referenceNodes = mSearch.GetReport().nodes;
+
+    mClock.Clock().Set(0xFFFFFFFFu - 2000u); // the deadline wraps past zero
+    RandomSeedWith(5);
+    ASSERT_EQ(Choose(position, 8, 7), 1);
+    EXPECT_FALSE(mSearch.GetReport().deeperIterationCut);
+    EXPECT_EQ(mSearch.GetReport().deepestDepth, 5);
+    EXPECT_EQ(mSearch.GetBestMove(), reference);
+    EXPECT_EQ(mSearch.GetReport().nodes, referenceNodes);
+}
+
+TEST_F(T9mmSearchTest, NoMoveWhenItIsNotThisSidesTurnOrTheGameIsOver) {
+    const T9mmPosition position = MakePosition("x...o... .x.o....", k9mmPlayer2Place, 6, 6);
+    mSearch.SetPosition(&position);
+    mSearch.SetSide(1);
+    EXPECT_EQ(mSearch.ChooseMove(0), 0);
+    const T9mmPosition over = MakePosition("x...o... .x.o....", k9mmPlayer1Won);
+    mSearch.SetPosition(&over);
+    EXPECT_EQ(mSearch.ChooseMove(0), 0);
+}
+
+// Computer against computer to the end: every move the search chooses is legal for the rules.
+TEST_F(T9mmSearchTest, WholeGamesOfChosenMovesAreLegal) {
+    const uint32_t seed = 77;
+    std::printf("seed %u\n", seed);
+    RandomSeedWith(seed);
+    for (int32_t flying : {0, 1}) {
+        T9mmPosition position;
+        position.Configure(T9mmRulesConfig(9, flying));
+        T9mmSearch one;
+        T9mmSearch two;
+        one.SetPosition(&position);
+        two.SetPosition(&position);
+        one.SetSide(1);
+        two.SetSide(2);
+        one.SetLevel(2);
+        two.SetLevel(7);
+        one.SetClickProbe([] { return false; });
+        two.SetClickProbe([] { return false; });
+        int plies = 0;
+        for (; plies < 300 && !position.IsGameOver(); ++plies) {
+            const int32_t side = position.GetSideToMove();
+            T9mmSearch& search = side == 1 ? one : two;
+            ASSERT_EQ(search.ChooseMove(position.GetPlayerTwoMoves()), 1);
+            int32_t code = -1;
+            ASSERT_EQ(position.CheckMove(search.GetBestMove(), side, nullptr, &code), 1)
+                << "ply " << plies << " code " << code;
+            ASSERT_EQ(position.TryMove(search.GetBestMove(), side), 1);
+        }
+        std::printf("flying %d: %d plies, state %d\n", flying, plies, position.GetState());
+    }
+}
+
+// The bench set under a fixed seed: total nodes and a hash of the chosen moves. A change of
+// either means the search or its move order changed; say why in the commit that updates them.
+TEST_F(T9mmSearchTest, BenchSignature) {
+    RandomSeedWith(2026);
+    ResetUniformDeviate();
+    int64_t nodes = 0;
+    uint32_t hash = 2166136261u;
+    for (int32_t level : {1, 5, 10}) {
+        for (const BenchPosition& b : kBenchPositions) {
+            const T9mmPosition position = MakePosition(b.points, b.state, b.hand1, b.hand2);
+            ASSERT_EQ(Choose(position, level, kBenchPlayerTwoMoves), 1);
+            nodes += mSearch.GetReport().nodes;
+            for (int32_t v : {mSearch.GetBestMove().from, mSearch.GetBestMove().to})
+                hash = (hash ^ static_cast<uint32_t>(v)) * 16777619u;
+        }
+    }
+    std::printf("nodes %lld hash %08x\n", static_cast<long long>(nodes), hash);
+    EXPECT_EQ(nodes, 27692);
+    EXPECT_EQ(hash, 0x5541d236u);
+}
+
+TEST(T9mmLinePool, NeverPopsFromAnEmptyFreeList) {
+    T9mmLinePool pool(3);
+    EXPECT_EQ(pool.FreeCount(), 3);
+    const int16_t a = pool.Pop();
+    const int16_t b = pool.Pop();
+    const int16_t c = pool.Pop();
+    EXPECT_GE(a, 0);
+    EXPECT_GE(b, 0);
+    EXPECT_GE(c, 0);
+    EXPECT_EQ(pool.Pop(), -1);
+    EXPECT_EQ(pool.Pop(), -1);
+    pool[a].next = b; // a line of two
+    pool.FreeLine(a);
+    EXPECT_EQ(pool.FreeCount(), 2);
+    pool.FreeLine(-1);
+    EXPECT_EQ(pool.FreeCount(), 2);
+    pool.Reset();
+    EXPECT_EQ(pool.FreeCount(), 3);
+    T9mmLinePool none(0);
+    EXPECT_EQ(none.Pop(), -1);
+}
+
+} // namespace
