@@ -396,16 +396,20 @@ public:
     }
 
 private:
-    // A new machine has the system's own software key, so HKLM\Software is never empty.
+    // A new machine has the system's own software keys, so HKLM\Software is never empty and the
+    // current user has a Software key.
     void Seed() {
         RegKey* key = mTree.Root(2);
-        for (const char* name : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion"}) {
-            auto child = std::make_unique<RegKey>();
-            child->name = name;
-            RegKey* next = child.get();
-            key->subkeys.push_back(std::move(child));
-            key = next;
-        }
+        for (const char* name : {"SOFTWARE", "Microsoft", "Windows", "CurrentVersion"})
+            key = AddChild(key, name);
+        AddChild(mTree.Root(1), "Software");
+    }
+    static RegKey* AddChild(RegKey* parent, const char* name) {
+        auto child = std::make_unique<RegKey>();
+        child->name = name;
+        RegKey* made = child.get();
+        parent->subkeys.push_back(std::move(child));
+        return made;
     }
 
     std::string mFolder;
