@@ -15,6 +15,7 @@ void TraceException(CException& exception) {
 }
 
 TExceptionReportHook gReportHook = &TraceException;
+TDeferredCommandRouter gCommandRouter = nullptr;
 
 // Calls still queued at program exit are deleted without running.
 struct TQueueCleanup {
@@ -32,6 +33,24 @@ TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook) {
     TExceptionReportHook previous = gReportHook;
     gReportHook = hook ? hook : &TraceException;
     return previous;
+}
+
+TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router) {
+    TDeferredCommandRouter previous = gCommandRouter;
+    gCommandRouter = router;
+    return previous;
+}
+
+void TDeferredCommand::Run() {
+    if (!mHandler)
+        return;
+    if (!gCommandRouter)
+        throw CException("a deferred command was posted but no command router is installed");
+    gCommandRouter(mHandler, mCommandId);
+}
+
+void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId) {
+    (new TDeferredCommand(handler, commandId))->Post();
 }
 
 void TDeferredCall::Post() { gDeferredCalls.Prepend(this); }

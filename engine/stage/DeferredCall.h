@@ -19,6 +19,31 @@ public:
     virtual ~TDeferredCall() = default;
 };
 
+class TCommandHandler;
+
+// Routes a command to a handler once the current message has been handled.
+class TDeferredCommand : public TDeferredCall {
+public:
+    // handler may be null: the call then does nothing.
+    TDeferredCommand(TCommandHandler* handler, uint32_t commandId) : mHandler(handler), mCommandId(commandId) {}
+    // The handler's RouteCommand(command id, 0), through the installed command router.
+    void Run() override;
+    TCommandHandler* Handler() const { return mHandler; }
+    uint32_t CommandId() const { return mCommandId; }
+
+private:
+    TCommandHandler* mHandler; // not owned
+    uint32_t mCommandId;
+};
+
+// Makes a TDeferredCommand and posts it.
+void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId);
+
+// The command routing of the pane tree calls RouteCommand; it installs this router when it is
+// linked in, which keeps this queue free of the pane classes. Returns the previous router.
+using TDeferredCommandRouter = void (*)(TCommandHandler* handler, uint32_t commandId);
+TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router);
+
 // The one queue; the newest call stands at the head.
 extern TLinkedList<TDeferredCall*> gDeferredCalls;
 

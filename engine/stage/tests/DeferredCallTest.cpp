@@ -78,3 +78,23 @@ TEST_F(DeferredCallTest, DiscardDeletesWithoutRunning) {
     DiscardDeferredCalls();
     EXPECT_EQ(gLog, (std::vector<std::string>{"~A"}));
 }
+
+namespace {
+std::vector<std::pair<TCommandHandler*, uint32_t>> gRouted;
+void RecordRoute(TCommandHandler* handler, uint32_t id) { gRouted.emplace_back(handler, id); }
+} // namespace
+
+TEST_F(DeferredCallTest, DeferredCommandRoutesToItsHandlerAndANullHandlerDoesNothing) {
+    gRouted.clear();
+    TDeferredCommandRouter previous = SetDeferredCommandRouter(&RecordRoute);
+    auto* handler = reinterpret_cast<TCommandHandler*>(0x1000); // only passed through
+    PostDeferredCommand(handler, 57);
+    PostDeferredCommand(nullptr, 58);
+    RunDeferredCalls();
+    ASSERT_EQ(gRouted.size(), 1u);
+    EXPECT_EQ(gRouted[0].first, handler);
+    EXPECT_EQ(gRouted[0].second, 57u);
+    EXPECT_TRUE(gReports.empty());
+    EXPECT_TRUE(gDeferredCalls.IsEmpty());
+    SetDeferredCommandRouter(previous);
+}
