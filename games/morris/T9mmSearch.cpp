@@ -98,7 +98,8 @@ int32_t T9mmLinePool::FreeCount() const {
 
 // --- search
 
-T9mmSearch::T9mmSearch() : mClickProbe(IsClickPending) {}
+T9mmSearch::T9mmSearch(int32_t linePoolCapacity)
+    : mClickProbe(IsClickPending), mPool(linePoolCapacity) {}
 
 T9mmSearch::~T9mmSearch() = default;
 
@@ -219,6 +220,7 @@ bool T9mmSearch::ChooseAmongRoots() {
     }
     mBestMove = chosen->line.front();
     mReport.chosenScore = chosen->score;
+    mReport.chosenLine = chosen->line;
     mReport.roots.clear();
     for (const RootRecord* record : kept)
         mReport.roots.push_back(RootChoice{record->line.front(), record->score});

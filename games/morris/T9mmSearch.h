@@ -61,7 +61,9 @@ public:
     static constexpr int32_t kWinScore = 100000;
     static constexpr int32_t kMaxMoves = 64;
 
-    T9mmSearch();
+    // linePoolCapacity: nodes for the lines of play below the root moves (the default suits every
+    // level; a smaller pool only shortens the lines kept, never the search).
+    explicit T9mmSearch(int32_t linePoolCapacity = T9mmLinePool::kDefaultCapacity);
     virtual ~T9mmSearch();
     T9mmSearch(const T9mmSearch&) = delete; // holds a borrowed position and a probe
     T9mmSearch& operator=(const T9mmSearch&) = delete;
@@ -100,6 +102,7 @@ public:
         bool deeperIterationCut = false;
         std::vector<RootChoice> roots;  // deduplicated root scores of that iteration, best first
         int32_t chosenScore = 0;
+        std::vector<T9mmMove> chosenLine; // the line of play expected after the chosen move
     };
     const Report& GetReport() const { return mReport; }
 

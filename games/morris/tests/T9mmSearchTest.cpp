@@ -6,6 +6,8 @@
 
 #include "engine/foundation/Random.h"
 #include "platform/Clock.h"
+#include "platform/Headless.h"
+#include "platform/Messages.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +275,44 @@ TEST_F(T9mmSearchTest, WholeGamesOfChosenMovesAreLegal) {
     }
 }
 
+TEST_F(T9mmSearchTest, ClosingAMillCostsNoDepth) {
+    // At depth 2 alone the capture after the mill is still searched: the root score holds the
+    // capture weight at ply factor 2 on top of the line's other terms.
+    const T9mmPosition position = MakePosition("x...x... oo...... ..x.....", k9mmPlayer2Place, 5, 5);
+    ASSERT_EQ(Choose(position, 10, 0), 1);
+    const T9mmSearch::Report& report = mSearch.GetReport();
+    EXPECT_EQ(report.roots.front().move, T9mmMove(25, 10, 0));
+    EXPECT_GE(report.roots.front().score, 2 * 2000);
+    ASSERT_GE(report.chosenLine.size(), 2u);
+    EXPECT_EQ(report.chosenLine[1].to, k9mmLost1); // the same side takes a man next
+}
+
+TEST_F(T9mmSearchTest, ChosenLineIsPlayableAndASmallPoolOnlyShortensIt) {
+    const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
+    RandomSeedWith(31);
+    ASSERT_EQ(Choose(position, 10, 7), 1);
+    const T9mmSearch::Report reference = mSearch.GetReport();
+    ASSERT_GE(reference.chosenLine.size(), 3u);
+    T9mmPosition replay(position);
+    for (const T9mmMove& move : reference.chosenLine)
+        EXPECT_EQ(replay.TryMove(move, 0), 1) << move.from << "->" << move.to;
+
+    for (int32_t capacity : {0, 1, 3}) {
+        SCOPED_TRACE(capacity);
+        T9mmSearch small(capacity);
+        small.SetClickProbe([] { return false; });
+        small.SetPosition(&position);
+        small.SetSide(2);
+        small.SetLevel(10);
+        RandomSeedWith(31);
+        ASSERT_EQ(small.ChooseMove(7), 1);
+        EXPECT_EQ(small.GetBestMove(), mSearch.GetBestMove());
+        EXPECT_EQ(small.GetReport().nodes, reference.nodes);
+        EXPECT_LE(small.GetReport().chosenLine.size(), reference.chosenLine.size());
+        EXPECT_GE(small.GetReport().chosenLine.size(), 1u);
+    }
+}
+
 // The bench set under a fixed seed: total nodes and a hash of the chosen moves. A change of
 // either means the search or its move order changed; say why in the commit that updates them.
 TEST_F(T9mmSearchTest, BenchSignature) {
@@ -314,6 +354,21 @@ TEST(T9mmLinePool, NeverPopsFromAnEmptyFreeList) {
     EXPECT_EQ(pool.FreeCount(), 3);
     T9mmLinePool none(0);
     EXPECT_EQ(none.Pop(), -1);
+}
+
+// The default probe reads the platform's message queue: a button press waiting there stops the
+// deeper iteration (and stays queued for the board).
+TEST(T9mmSearchDefaultProbe, PendingButtonPressStopsTheSearch) {
+    platform::HeadlessSession session{1000};
+    const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
+    T9mmSearch search;
+    search.SetPosition(&position);
+    search.SetSide(2);
+    search.SetLevel(5);
+    EXPECT_EQ(search.ChooseMove(2), 1);
+    PostMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(search.ChooseMove(2), 0);
+    EXPECT_EQ(search.ChooseMove(2), 0); // still queued
 }
 
 } // namespace
