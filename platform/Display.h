@@ -38,10 +38,3 @@ void ResetDisplay();
 const std::array<PALETTEENTRY, 256>& SystemPalette();
 
 } // namespace platform
-
-// Display capabilities, as GetDeviceCaps answers them for the display and for DCs compatible with it.
-UINT GetSystemPaletteUse(HDC hdc);
-// Switches between SYSPAL_STATIC and SYSPAL_NOSTATIC; returns the previous use or SYSPAL_ERROR
-// on a device without a palette.
-UINT SetSystemPaletteUse(HDC hdc, UINT use);
-UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out);

@@ -194,7 +194,7 @@ HBITMAP StockBitmap() {
 bool SelectedAnywhere(HGDIOBJ h) {
     for (auto& [key, dc] : DCs()) {
         const DCState& s = dc->state;
-        if (s.palette == h || s.brush == h || s.font == h || s.bitmap == h) return true;
+        if (s.brush == h || s.font == h || s.bitmap == h) return true;
     }
     return false;
 }
@@ -786,8 +786,17 @@ BOOL DeleteObject(HGDIOBJ object) {
     auto it = Objects().find(Key(object));
     if (it == Objects().end()) return FALSE;
     if (it->second->stock) return TRUE;
-    if (SelectedAnywhere(object)) return FALSE;
-    if (it->second->kind == Kind::Palette) ForgetPalette(static_cast<PaletteObj&>(*it->second));
+    if (it->second->kind == Kind::Palette) {
+        // A palette may go while a DC still holds it: those DCs fall back to the default palette.
+        for (auto& [key, dc] : DCs()) {
+            if (dc->state.palette == object) dc->state.palette = nullptr;
+            for (DCState& saved : dc->saved)
+                if (saved.palette == object) saved.palette = nullptr;
+        }
+        ForgetPalette(static_cast<PaletteObj&>(*it->second));
+    } else if (SelectedAnywhere(object)) {
+        return FALSE;
+    }
     Objects().erase(it);
     return TRUE;
 }

@@ -85,12 +85,19 @@ int Escape(HDC hdc, int code, int inSize, const void* in, void* out);
 BOOL GdiFlush();
 
 // --- Objects ---------------------------------------------------------------------------------
-BOOL DeleteObject(HGDIOBJ object); // stock objects and objects selected in a DC are not deleted
+// Stock objects and brushes, fonts and bitmaps selected in a DC are not deleted; a palette is,
+// and the DCs that held it fall back to the default palette.
+BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int which);
 // BITMAP for bitmaps, a WORD entry count for palettes, LOGFONT for fonts. Returns bytes written.
 int GetObject(HGDIOBJ object, int size, void* out);
 
 // --- Palettes --------------------------------------------------------------------------------
+UINT GetSystemPaletteUse(HDC hdc);
+// Switches between SYSPAL_STATIC and SYSPAL_NOSTATIC; returns the previous use, or SYSPAL_ERROR
+// on a device without a palette.
+UINT SetSystemPaletteUse(HDC hdc, UINT use);
+UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out);
 HPALETTE CreatePalette(const LOGPALETTE* logPalette); // 1 to 256 entries
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
 UINT SetPaletteEntries(HPALETTE pal, UINT start, UINT count, const PALETTEENTRY* entries);

@@ -200,9 +200,8 @@ TEST_F(DisplayPaletteTest, PaletteObjectsAnswerTheirSizeAndRefuseBadInput) {
     EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), 256u);
     HDC mem = CreateCompatibleDC(nullptr);
     SelectPalette(mem, pal, FALSE);
-    EXPECT_FALSE(DeleteObject(pal)) << "a palette selected in a DC stays";
-    SelectPalette(mem, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
-    EXPECT_TRUE(DeleteObject(pal));
+    EXPECT_TRUE(DeleteObject(pal)) << "a selected palette may be deleted";
+    EXPECT_EQ(GetCurrentObject(mem, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
     EXPECT_TRUE(DeleteObject(GetStockObject(DEFAULT_PALETTE))) << "stock objects ignore deletion";
     DeleteDC(mem);
 }
