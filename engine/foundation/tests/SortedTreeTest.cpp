@@ -1,5 +1,6 @@
 #include "engine/foundation/SortedTree.h"
 
+#include "engine/foundation/FolderPath.h"
 #include "engine/foundation/Random.h"
 #include "engine/foundation/RangeException.h"
 
@@ -340,4 +341,22 @@ TEST(SafeTree, WalkingWhileErasingEveryNode) {
     tree.Clear();
     EXPECT_EQ(tree.Count(), 0);
     EXPECT_EQ(tree.LiveIterators(), 0);
+}
+
+TEST(SortedTree, RosterInstanceOrdersNamesAsBytes) {
+    TStringPairTree roster;
+    roster.InsertKeyValue("Zoe", "C:\\Users\\Zoe");
+    roster.InsertKeyValue("anna", "C:\\Users\\anna");
+    roster.InsertKeyValue("Anna", "C:\\Users\\Anna");
+    EXPECT_STREQ(roster.NodeAt(0)->value.key.CStr(), "Anna");
+    EXPECT_STREQ(roster.NodeAt(1)->value.key.CStr(), "Zoe");
+    EXPECT_STREQ(roster.NodeAt(2)->value.key.CStr(), "anna");
+    ASSERT_NE(roster.FindKey("Zoe"), nullptr);
+    EXPECT_EQ(roster.FindKey("Zoe")->value.value, TFolderPath("C:\\Users\\Zoe"));
+    EXPECT_EQ(roster.FindKey("Bob"), nullptr);
+    TStringPairTree copy;
+    copy.Assign(roster);
+    roster.Clear();
+    EXPECT_EQ(copy.Count(), 3);
+    EXPECT_STREQ(copy.LastNode()->value.value.CStr(), "C:\\Users\\anna");
 }
