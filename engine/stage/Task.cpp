@@ -132,19 +132,33 @@ void TMemberList<Member, Owner>::ForEach(F&& f) {
 
 template <class Member, class Owner>
 int32_t TMemberList<Member, Owner>::Run() {
-    ForEach([this](Member* member) {
-        if (member->IsSuspended())
-            return;
-        const uint32_t now = timeGetTime(); // read afresh for every member
-        if (!member->IsDue(now))
-            return;
-        if constexpr (std::is_base_of_v<TTimer, Member>)
-            member->MarkRun(now);
-        else
-            member->SetLastRun(now);
-        if (member->Run() == 0 && Contains(member))
-            Drop(member);
-    });
+    ++mWalkDepth;
+    struct TWalkEnd {
+        TMemberList* list;
+        ~TWalkEnd() {
+            if (--list->mWalkDepth == 0 && list->mHasMarks)
+                list->Sweep();
+        }
+    } walkEnd{this};
+
+    for (auto* node = mMembers.Head(); node;) {
+        // Remembered before the member runs; a member removed meanwhile is only marked.
+        auto* next = node->next == mMembers.Head() ? nullptr : node->next;
+        Member* member = node->value;
+        if (member && !member->IsSuspended()) {
+            const uint32_t now = timeGetTime(); // read afresh for every member
+            if (member->IsDue(now)) {
+                if constexpr (std::is_base_of_v<TTimer, Member>)
+                    member->MarkRun(now);
+                else
+                    member->SetLastRun(now);
+                // A member that left (or deleted itself) during its run has a marked node.
+                if (member->Run() == 0 && node->value == member)
+                    Drop(member);
+            }
+        }
+        node = next;
+    }
     return 1;
 }
 
