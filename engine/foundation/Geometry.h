@@ -19,6 +19,7 @@ struct TPoint {
     TPoint NegateCopy() const { return Negate(); }
     // (p.x * f, p.y * f), f taken as a signed 16-bit factor.
     static TPoint ScaleBy(int16_t f, TPoint p) { return {p.x * f, p.y * f}; }
+    TPoint ScaleBy(int16_t f) const { return ScaleBy(f, *this); }
     // Integer division truncating toward zero; n must not be 0.
     TPoint DivideBy(int32_t n) const { return {x / n, y / n}; }
     // Squared distance to p (64-bit so that far points do not overflow).

@@ -83,6 +83,7 @@ TEST(GeometryPoint, Arithmetic) {
     EXPECT_EQ(p.Subtract({1, 1}), TPoint(2, -5));
     EXPECT_EQ(p.Negate(), TPoint(-3, 4));
     EXPECT_EQ(TPoint::ScaleBy(-2, p), TPoint(-6, 8));
+    EXPECT_EQ(p.ScaleBy(3), TPoint(9, -12));
     EXPECT_EQ(TPoint(-7, 7).DivideBy(2), TPoint(-3, 3));
     EXPECT_EQ(TPoint(0, 0).DistanceSquared({3, 4}), 25);
     EXPECT_EQ(TExtent(5, 6).Difference({2, 9}), TExtent(3, -3));
