@@ -484,3 +484,11 @@ void TSafeTreeRegistry::MoveOff(TTreeNode* node, TTreeNode* next) {
         if (iterator->mNode == node)
             iterator->mNode = next;
 }
+
+void TSafeTreeRegistry::DetachAll() {
+    for (TSafeTreeIteratorBase* iterator : mIterators) {
+        iterator->mNode = nullptr;
+        iterator->mRegistry = nullptr;
+    }
+    mIterators.Clear();
+}

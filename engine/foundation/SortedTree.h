@@ -277,6 +277,8 @@ public:
     void Leave(TSafeTreeIteratorBase* iterator);
     // Moves every registered iterator standing on node to next.
     void MoveOff(TTreeNode* node, TTreeNode* next);
+    // Leaves every iterator still registered unattached and at the end (the tree is going).
+    void DetachAll();
     int32_t Count() const { return mIterators.Count(); }
 private:
     TOrderedTree<TSafeTreeIteratorBase*> mIterators;
@@ -358,8 +360,11 @@ public:
     using Iterator = TSafeTreeIterator<T, Order>;
 
     TSafeTree() : mRegistry(new TSafeTreeRegistry) {}
-    // Every iterator must be gone before the tree.
-    ~TSafeTree() override { delete mRegistry; }
+    // Iterators should be gone before the tree; any left are detached and stand at the end.
+    ~TSafeTree() override {
+        mRegistry->DetachAll();
+        delete mRegistry;
+    }
 
     // A registered iterator on the first node (at the end when empty).
     Iterator Begin() const { return Iterator(this, this->First()); }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -84,7 +85,31 @@ TEST_P(SortedTreeProperty, MatchesAReferenceModelAfterEveryStep) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, SortedTreeProperty, testing::Values(1u, 2u, 12345u, 0xC0FFEEu, 987654321u));
+// Each case is named after its seed; to replay a failure, add its seed to this list.
+INSTANTIATE_TEST_SUITE_P(Seeds, SortedTreeProperty, testing::Values(1u, 2u, 12345u, 0xC0FFEEu, 987654321u),
+                         [](const testing::TestParamInfo<uint32_t>& info) { return "seed" + std::to_string(info.param); });
+
+TEST(SortedTree, InvariantCheckCatchesBrokenSizesAndColours) {
+    ItemTree tree;
+    for (int k = 0; k < 10; ++k)
+        tree.InsertValue({k, k});
+    ExpectSound(tree);
+    std::string why;
+    TTreeNode* leaf = tree.First();
+    leaf->SetSize(2);
+    EXPECT_FALSE(tree.CheckInvariants(&why));
+    EXPECT_EQ(why, "subtree size wrong");
+    leaf->SetSize(1);
+    tree.Root()->SetRed(true);
+    EXPECT_FALSE(tree.CheckInvariants(&why));
+    tree.Root()->SetRed(false);
+    TTreeNode* inner = tree.Root()->left;
+    bool wasRed = inner->IsRed();
+    inner->SetRed(!wasRed); // changes a black height or makes a red pair
+    EXPECT_FALSE(tree.CheckInvariants(&why));
+    inner->SetRed(wasRed);
+    ExpectSound(tree);
+}
 
 TEST(SortedTree, EqualKeyOrderIsReproducibleUnderOneSeedAndVariesUnderAnother) {
     auto orderFor = [](uint32_t seed) {
@@ -322,6 +347,14 @@ TEST(SafeTree, IteratorsRegisterForTheirLifetime) {
     // FindOrInsert does not duplicate a key.
     tree.FindOrInsert(2);
     EXPECT_EQ(tree.Count(), 2);
+}
+
+TEST(SafeTree, IteratorOutlivingItsTreeIsLeftAtTheEnd) {
+    auto tree = std::make_unique<TSafeTree<int16_t>>();
+    tree->FindOrInsert(1);
+    auto survivor = tree->Begin();
+    tree.reset();
+    EXPECT_TRUE(survivor.AtEnd()); // and its destruction touches nothing of the tree
 }
 
 TEST(SafeTree, WalkingWhileErasingEveryNode) {
