@@ -45,4 +45,28 @@ void BM_SearchMiddleGame(benchmark::State& state) {
 
 BENCHMARK(BM_SearchMiddleGame)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// Heavier than any real turn: the empty board searched to the full depth of the level (a real game
+// reaches that depth only after player 2's seventh move, with far fewer empty points).
+void BM_SearchEmptyBoardFullDepth(benchmark::State& state) {
+    const int32_t level = static_cast<int32_t>(state.range(0));
+    const T9mmPosition position;
+    RandomSeedWith(2026);
+    T9mmSearch search;
+    search.SetClickProbe([] { return false; });
+    search.SetLevel(level);
+    search.SetPosition(&position);
+    search.SetSide(1);
+    int64_t nodes = 0;
+    int64_t moves = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(search.ChooseMove(kBenchPlayerTwoMoves));
+        nodes += search.GetReport().nodes;
+        ++moves;
+    }
+    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+    state.counters["nodes/move"] = benchmark::Counter(static_cast<double>(nodes) / static_cast<double>(moves));
+}
+
+BENCHMARK(BM_SearchEmptyBoardFullDepth)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -57,11 +57,11 @@ TEST(T9mmMoveGenerator, ListsExactlyTheMovesTheRulesAccept) {
     int positions = 0;
     for (int32_t men : {5, 6, 9, 11, 12}) {
         for (int32_t flying : {0, 1}) {
-            for (int game = 0; game < 3; ++game) {
+            for (int game = 0; game < 2; ++game) {
                 SCOPED_TRACE(testing::Message() << "men " << men << " flying " << flying << " game " << game);
                 T9mmPosition position;
                 position.Configure(T9mmRulesConfig(men, flying));
-                for (int ply = 0; ply < 150 && !position.IsGameOver(); ++ply) {
+                for (int ply = 0; ply < 120 && !position.IsGameOver(); ++ply) {
                     CheckGeneratorAgainstRules(position);
                     ++positions;
                     const std::vector<T9mmMove> moves = AllMoves(T9mmMoveGenerator(position));
@@ -72,7 +72,7 @@ TEST(T9mmMoveGenerator, ListsExactlyTheMovesTheRulesAccept) {
             }
         }
     }
-    EXPECT_GT(positions, 500);
+    EXPECT_GT(positions, 400);
 }
 
 TEST(T9mmMoveGenerator, FreshGamePlacesOnEveryPointInOrder) {

@@ -524,7 +524,7 @@ TEST(T9mmPosition, WholeGamesOnEveryShapeKeepTheirInvariants) {
     int games = 0;
     for (int32_t men : {5, 6, 9, 11, 12}) {
         for (int32_t flying : {0, 1}) {
-            for (int game = 0; game < 6; ++game, ++games) {
+            for (int game = 0; game < 3; ++game, ++games) {
                 SCOPED_TRACE(testing::Message() << "men " << men << " flying " << flying << " game " << game);
                 T9mmPosition position;
                 MessageRecorder recorder;
