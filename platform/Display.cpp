@@ -267,5 +267,6 @@ UINT RealizePalette(HDC hdc) {
     UINT changed = 0;
     for (size_t i = 0; i < 256; ++i)
         if (!(before[i] == State().system[i])) ++changed;
+    if (changed) BroadcastPaletteChanged(dc->window);
     return changed;
 }

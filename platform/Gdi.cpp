@@ -525,7 +525,33 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
     std::array<uint8_t, 256> xlate{};
     if (src) xlate = Translation(dest, dt, *src);
 
+    const bool plainCopy = src && rop == SRCCOPY && ws == w && hs == h && !mirrorX && !mirrorY && src->t.bpp == 8 &&
+                           dt.bpp == 8;
+    bool identity = true;
+    for (int v = 0; v < 256 && identity; ++v) identity = xlate[static_cast<size_t>(v)] == v;
+
     for (const RECT& r : VisibleParts(dest, RECT{X, Y, X + w, Y + h})) {
+        if (plainCopy) {
+            // 1:1 copies between 8-bit pixels move whole rows; within one bitmap a copy downwards
+            // runs from the bottom row up so that no source row is overwritten before it is read.
+            const bool upwards = src->t.row0 == dt.row0 && ys + src->offset.y < Y + off.y;
+            for (int k = 0; k < r.bottom - r.top; ++k) {
+                const int dy = upwards ? r.bottom - 1 - k : r.top + k;
+                const int sy = ys + (dy - Y) + src->offset.y;
+                int sx = xs + (r.left - X) + src->offset.x;
+                int dx = r.left, n = r.right - r.left;
+                if (sy < 0 || sy >= src->t.height) continue;
+                if (sx < 0) { dx -= sx; n += sx; sx = 0; }
+                n = std::min(n, src->t.width - sx);
+                if (n <= 0) continue;
+                uint8_t* d = dt.row0 + static_cast<ptrdiff_t>(dy + off.y) * dt.step + dx + off.x;
+                const uint8_t* p = src->t.row0 + static_cast<ptrdiff_t>(sy) * src->t.step + sx;
+                std::memmove(d, p, static_cast<size_t>(n));
+                if (!identity)
+                    for (int i = 0; i < n; ++i) d[i] = xlate[d[i]];
+            }
+            continue;
+        }
         for (int dy = r.top; dy < r.bottom; ++dy) {
             int sy = 0;
             if (src) {
@@ -1229,6 +1255,18 @@ BOOL RectVisible(HDC hdc, const RECT* rect) {
     DC* dc = LookupDC(hdc);
     if (!dc || !rect) return FALSE;
     return VisibleArea(*dc).Touches(DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom));
+}
+
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    int64_t product = static_cast<int64_t>(number) * numerator;
+    const bool negative = (product < 0) != (denominator < 0);
+    const int64_t p = product < 0 ? -product : product;
+    const int64_t d = denominator < 0 ? -static_cast<int64_t>(denominator) : denominator;
+    const int64_t q = (p + d / 2) / d;
+    const int64_t result = negative ? -q : q;
+    if (result > INT32_MAX || result < INT32_MIN) return -1;
+    return static_cast<int>(result);
 }
 
 int platform::LiveGdiObjectCount() {

@@ -110,7 +110,8 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 // Foreground in a window DC: the palette's entries outside the static ranges take the system
 // slots of the same index (an identity mapping), the rest map to the nearest system colours.
 // Background, or in a memory DC: every entry maps to the nearest system colour. Returns the
-// number of system entries that changed.
+// number of system entries that changed; when any did, every top-level window is sent
+// WM_PALETTECHANGED with the realizing DC's window in wParam.
 UINT RealizePalette(HDC hdc);
 
 // --- Bitmaps ---------------------------------------------------------------------------------
@@ -182,6 +183,10 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format);
 BOOL TextOut(HDC hdc, int x, int y, const char* text, int length);
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int length, SIZE* out);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out);
+
+// number * numerator / denominator with a 64-bit intermediate, rounded half away from zero;
+// -1 when the denominator is 0 or the result does not fit in 32 bits.
+int MulDiv(int number, int numerator, int denominator);
 
 namespace platform {
 // The folder of the TrueType files (default: Debian's Liberation fonts).

@@ -150,6 +150,10 @@ uint8_t IndexForColor(DC& dc, const Target& t, COLORREF color);
 COLORREF ResolveColor(DC& dc, COLORREF color);
 PaletteObj* SelectedPalette(DC& dc);
 
+// GdiWindow.cpp: tells every top-level window that the system palette changed (wParam: the
+// window whose realization changed it).
+void BroadcastPaletteChanged(HWND source);
+
 // Display.cpp
 uint8_t NearestSystemIndex(const PALETTEENTRY& c);
 uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b);

@@ -90,3 +90,14 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (!ps) return FALSE;
     return ReleaseDC(hwnd, ps->hdc) != 0;
 }
+
+void platform::gdi::BroadcastPaletteChanged(HWND source) {
+    std::vector<HWND> windows;
+    EnumWindows([&](HWND h) {
+        windows.push_back(h);
+        return TRUE;
+    });
+    // A window may be destroyed by an earlier one's answer.
+    for (HWND h : windows)
+        if (IsWindow(h)) SendMessage(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(source), 0);
+}

@@ -4,6 +4,7 @@
 #include "platform/Gdi.h"
 #include "platform/Screen.h"
 #include "platform/SystemInfo.h"
+#include "platform/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,32 @@ TEST_F(DisplayPaletteTest, ForegroundRealizationLoadsTheMiddleAndKeepsTheStatics
     SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
     ReleaseDC(nullptr, screen);
     DeleteObject(pal);
+}
+
+TEST_F(DisplayPaletteTest, ARealizationThatChangesColoursIsAnnouncedToTopLevelWindows) {
+    platform::ResetWindowSystem();
+    static std::vector<WPARAM> heard;
+    heard.clear();
+    WNDCLASS wc;
+    wc.lpszClassName = "PaletteListener";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_PALETTECHANGED) heard.push_back(w);
+        return DefWindowProc(h, m, w, l);
+    };
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND window = CreateWindow("PaletteListener", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr);
+    HPALETTE pal;
+    auto block = AppPalette(&pal);
+    HDC dc = GetDC(window);
+    SelectPalette(dc, pal, FALSE);
+    RealizePalette(dc);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], reinterpret_cast<WPARAM>(window));
+    RealizePalette(dc);
+    EXPECT_EQ(heard.size(), 1u) << "nothing changed, nothing said";
+    ReleaseDC(window, dc);
+    DeleteObject(pal);
+    platform::ResetWindowSystem();
 }
 
 TEST_F(DisplayPaletteTest, BackgroundAndMemoryRealizationLeaveTheSystemPaletteAlone) {

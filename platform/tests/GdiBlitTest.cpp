@@ -232,6 +232,28 @@ TEST_F(GdiBlitTest, StretchBltShrinksAndMirrors) {
     EXPECT_EQ((std::vector<uint8_t>(dst, dst + 4)), (std::vector<uint8_t>{13, 12, 11, 10}));
 }
 
+TEST_F(GdiBlitTest, CopiesWithinOneBitmapOverlapSafely) {
+    uint8_t* bits;
+    HDC d = Section(8, -4, DIB_RGB_COLORS, &bits);
+    for (int i = 0; i < 32; ++i) bits[i] = static_cast<uint8_t>(20 + i);
+    std::vector<uint8_t> before(bits, bits + 32);
+    BitBlt(d, 1, 0, 7, 4, d, 0, 0, SRCCOPY); // one pixel right
+    for (int y = 0; y < 4; ++y)
+        for (int x = 1; x < 8; ++x) ASSERT_EQ(bits[y * 8 + x], before[static_cast<size_t>(y * 8 + x - 1)]) << x << "," << y;
+    std::memcpy(bits, before.data(), 32);
+    BitBlt(d, 0, 1, 8, 3, d, 0, 0, SRCCOPY); // one row down
+    for (int y = 1; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(bits[y * 8 + x], before[static_cast<size_t>((y - 1) * 8 + x)]) << x << "," << y;
+}
+
+TEST(GdiMulDivTest, RoundsAndRefuses) {
+    struct Case {
+        int a, b, c, expected;
+    } cases[] = {{10, 1, 3, 3}, {10, 2, 3, 7}, {-10, 2, 3, -7}, {5, 1, 2, 3}, {-5, 1, 2, -3},
+                 {1 << 30, 4, 2, -1}, {7, 3, 0, -1}, {100000, 100000, 100000, 100000}};
+    for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+}
+
 TEST_F(GdiBlitTest, FillsAndPatternOperations) {
     uint8_t* bits;
     HDC d = Section(8, -8, DIB_RGB_COLORS, &bits);
