@@ -226,6 +226,23 @@ TEST_F(VOMManager, IdleResponsesRunOnlyWhileNothingElseDoes) {
     EXPECT_EQ(vom->StartRandomResponse(action, 1), 0); // a transaction is current
 }
 
+TEST_F(VOMManager, RandomResponseListCancelsNewestFirstAndRemovesByIdSilently) {
+    VIN(1);
+    VIN(2);
+    CRandomResponseList list(*vom);
+    for (int32_t vin : {1, 2, 1}) {
+        auto response = std::make_unique<CRandomResponse>(1000 + vin, 0, 0, 0, 0, 0, 0);
+        response->mVINId = vin;
+        list.Add(std::move(response));
+    }
+    list.RemoveById(1001); // the first with that id goes; its VIN is not told
+    EXPECT_TRUE(log.Lines().empty());
+    ASSERT_EQ(list.Count(), 2);
+    list.CancelAll();
+    EXPECT_EQ(log.Lines(), (Lines{"1:CancelRandomResponse 1001", "2:CancelRandomResponse 1002"}));
+    EXPECT_TRUE(list.IsEmpty());
+}
+
 TEST_F(VOMManager, BusyStateIsBroadcastOnTransitionsOnly) {
     VIN(1);
     vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
