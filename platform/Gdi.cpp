@@ -220,6 +220,7 @@ DC* LookupDC(HDC hdc) {
 }
 
 static HDC AddDC(std::unique_ptr<DC> dc) {
+    SystemPalette(); // the first DC puts the static colours into the hardware palette
     uintptr_t key = gNextHandle;
     gNextHandle += 4;
     DCs()[key] = std::move(dc);
@@ -531,6 +532,12 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
     for (int v = 0; v < 256 && identity; ++v) identity = xlate[static_cast<size_t>(v)] == v;
 
     for (const RECT& r : VisibleParts(dest, RECT{X, Y, X + w, Y + h})) {
+        if (!src && rop == PATCOPY && dt.bpp == 8) {
+            for (int dy = r.top; dy < r.bottom; ++dy)
+                std::memset(dt.row0 + static_cast<ptrdiff_t>(dy + off.y) * dt.step + r.left + off.x, pattern,
+                            static_cast<size_t>(r.right - r.left));
+            continue;
+        }
         if (plainCopy) {
             // 1:1 copies between 8-bit pixels move whole rows; within one bitmap a copy downwards
             // runs from the bottom row up so that no source row is overwritten before it is read.
