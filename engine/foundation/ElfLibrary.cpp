@@ -63,8 +63,7 @@ void TElfLibrary::ReadAt(uint32_t offset, uint32_t n, void* buffer) {
     if (!mOpen)
         ThrowFile(CFileException::fileNotFound, mPath);
     CheckDriveRoot();
-    if (uint64_t(offset) + n > mLength)
-        ThrowFile(CFileException::endOfFile, mPath);
+    CheckRange(offset, n);
     try {
         mFile.Seek(offset, CFile::begin);
         mFile.ReadAll(buffer, n);
@@ -75,6 +74,11 @@ void TElfLibrary::ReadAt(uint32_t offset, uint32_t n, void* buffer) {
         Close();
         throw;
     }
+}
+
+void TElfLibrary::CheckRange(uint32_t offset, uint32_t n) const {
+    if (uint64_t(offset) + n > mLength)
+        ThrowFile(CFileException::endOfFile, mPath);
 }
 
 void TElfLibrary::ReadDirectory() {
@@ -154,6 +158,8 @@ void* TElfResourceHandle::Data() const { return mMemory ? mMemory->Data() : null
 void TElfResourceHandle::Load() {
     if (mMemory)
         return;
+    // A damaged entry must not make us set aside gigabytes before the read would fail.
+    mLibrary->CheckRange(mOffset, mSize);
     TMemoryBlock* block = new TMemoryBlock(mSize);
     std::unique_ptr<TMemoryHandle> memory;
     try {

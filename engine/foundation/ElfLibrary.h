@@ -38,6 +38,9 @@ public:
 
     // Reads n bytes at offset into buffer (see the failure rules above).
     void ReadAt(uint32_t offset, uint32_t n, void* buffer);
+    // CFileException endOfFile unless n bytes at offset lie inside the file; checked before any
+    // memory is set aside for them.
+    void CheckRange(uint32_t offset, uint32_t n) const;
     // The entry for (type, id), or null. The pointer stays valid as long as the library.
     const TElfEntry* FindEntry(uint32_t type, int32_t id);
 

@@ -275,10 +275,25 @@ TEST_F(ElfLibraryTest, DamagedFilesAreRefusedCleanly) {
     }
 }
 
-TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResource) {
+// Counts the memory the purger is asked to find: every large TMemoryBlock asks first.
+class CountingProbe : public TPurgerMemoryProbe {
+public:
+    uint64_t AvailableMemory() override {
+        ++asked;
+        return 1ull << 40;
+    }
+    bool CanAllocate(uint64_t) override { return true; }
+    bool IsWin32s() override { return false; }
+    int asked = 0;
+};
+
+TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResourceWithoutAllocatingItsSize) {
+    CountingProbe probe;
+    SetPurgerMemoryProbe(&probe);
+    InstallPurger(kPurgerReserve);
     auto file = writer.Build();
-    // The second entry ('IMG ' 7) claims a size running past the end; another an offset near 4 GB.
-    WriteElfU32(file.data() + 92 + 20 + 12, 0x7FFFFFF0, true);
+    // The second entry ('IMG ' 7) claims a size of nearly 4 GB; another an offset near 4 GB.
+    WriteElfU32(file.data() + 92 + 20 + 12, 0xFFFFFFF0, true);
     WriteElfU32(file.data() + 92 + 40 + 16, 0xFFFFFFFE, true); // 'PAL ' 5's offset
     Write("C:\\KESTREL.ELF", file);
     LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
@@ -297,8 +312,13 @@ TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResource) {
         EXPECT_FALSE(handle->IsLoaded());
         EXPECT_EQ(handle->LockCount(), 0);
     }
+    EXPECT_EQ(probe.asked, 0) << "no block was set aside for a resource that cannot be read";
     std::unique_ptr<TResourceHandle> fine(library->OpenResource('IMG ', 5));
     EXPECT_EQ(Text(fine.get()), "five") << "the other resources stay readable";
+    uint8_t buffer[8];
+    EXPECT_THROW(library->ReadResource('PAL ', 5, buffer, sizeof buffer), CFileException);
+    RemovePurger();
+    SetPurgerMemoryProbe(nullptr);
 }
 
 TEST_F(ElfLibraryTest, AfterAFailedReadLaterReadsReportFileNotFound) {
