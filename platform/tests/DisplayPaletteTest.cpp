@@ -164,6 +164,32 @@ TEST_F(DisplayPaletteTest, AnimatePaletteChangesOnlyReservedEntriesAndWhatIsShow
     EXPECT_FALSE(AnimatePalette(pal, 0, 256, black.data()));
 }
 
+// What a present shows: the screen's indices through the hardware palette as it stands.
+TEST_F(DisplayPaletteTest, TheShownFrameTakesAnimatedColoursWithoutRedraw) {
+    HPALETTE pal;
+    auto block = AppPalette(&pal);
+    HDC screen = GetDC(nullptr);
+    SelectPalette(screen, pal, FALSE);
+    RealizePalette(screen);
+    HBRUSH brush = CreateSolidBrush(RGB(120, 135, 60)); // entry 120
+    RECT r{0, 0, 10, 10};
+    FillRect(screen, &r, brush);
+    PALETTEENTRY pink{255, 128, 192, PC_RESERVED};
+    AnimatePalette(pal, 120, 1, &pink);
+    const std::string path = ::testing::TempDir() + "display-animated.bmp";
+    platform::SaveScreenBmp(path);
+    platform::Surface8 shown;
+    platform::Palette256 colours;
+    platform::LoadBmp8(path, &shown, &colours);
+    EXPECT_EQ(shown.Get(5, 5), 120);
+    EXPECT_EQ(colours[shown.Get(5, 5)], (platform::RGBColor{255, 128, 192}));
+    EXPECT_EQ(colours[0], (platform::RGBColor{0, 0, 0}));
+    DeleteObject(brush);
+    SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(pal);
+}
+
 TEST_F(DisplayPaletteTest, AnimatingABackgroundPaletteChangesItsEntriesButNotTheScreen) {
     HPALETTE pal;
     auto block = AppPalette(&pal);
