@@ -86,11 +86,6 @@ const std::array<PALETTEENTRY, 256>& SystemPalette() {
 
 namespace gdi {
 
-int StaticHalf() {
-    if (!DisplayHasPalette()) return 0;
-    return State().use == SYSPAL_NOSTATIC ? 1 : 10;
-}
-
 uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b) {
     int best = 0;
     long bestDistance = -1;

@@ -160,10 +160,8 @@ uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b)
 void RealizeInto(PaletteObj& pal, bool foreground);
 void ForgetPalette(PaletteObj& pal);
 HPALETTE StockPalette();
-int StaticHalf(); // entries at each end that the system keeps (10, 1 with NOSTATIC, 0 without palette)
 
 // Text.cpp
 HFONT StockFont();
-void ReleaseFonts();
 
 } // namespace platform::gdi
