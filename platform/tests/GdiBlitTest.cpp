@@ -445,4 +445,37 @@ TEST_F(GdiBlitTest, WindowDCDrawsIntoTheScreenInsideTheWindow) {
     platform::ResetWindowSystem();
 }
 
+TEST_F(GdiBlitTest, ChildWindowsDrawInsideTheirParentAndClipChildrenKeepsThemApart) {
+    platform::ResetWindowSystem();
+    WNDCLASS wc;
+    wc.lpszClassName = "GdiBlitTestPane";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND frame = CreateWindow("GdiBlitTestPane", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 100, 100, nullptr, 0,
+                              nullptr);
+    HWND view = CreateWindow("GdiBlitTestPane", "", WS_CHILD | WS_VISIBLE, 80, 20, 50, 30, frame, 1, nullptr);
+    ASSERT_NE(view, nullptr);
+    auto& screen = platform::ScreenSurface();
+    screen.Fill(0);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT everything{-1000, -1000, 1000, 1000};
+    HDC dc = GetDC(frame);
+    FillRect(dc, &everything, red);
+    ReleaseDC(frame, dc);
+    EXPECT_EQ(screen.Get(10, 10), 249);
+    EXPECT_EQ(screen.Get(95, 35), 0) << "the child's area is left alone";
+    dc = GetDC(view);
+    FillRect(dc, &everything, blue);
+    ReleaseDC(view, dc);
+    EXPECT_EQ(screen.Get(90, 30), 252);
+    EXPECT_EQ(screen.Get(109, 59), 252);
+    EXPECT_EQ(screen.Get(110, 30), 0) << "cut at the parent's right edge";
+    EXPECT_EQ(screen.Get(89, 30), 249);
+    DeleteObject(red);
+    DeleteObject(blue);
+    DestroyWindow(frame);
+    platform::ResetWindowSystem();
+}
+
 } // namespace
