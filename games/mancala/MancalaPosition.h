@@ -67,6 +67,9 @@ public:
     bool TryMove(const TMancalaMove& move, int32_t player, TMancalaGameMsg* out = nullptr);
     // In state 12: produces, applies and broadcasts the next sowing step. Nothing otherwise, and
     // nothing when called from a listener during a broadcast (the step is kept for the next call).
+    // With the instant flag the rest of the sowing is done at once and the new state is reported
+    // by the refusal of the empty move. A copy taken during a sowing (which has no sowing
+    // registers) ends it the same way instead of stepping forever.
     void StepOnce();
 
     // 0 unless the game is over; then the side with more stones in its pits and store (0 for a draw).

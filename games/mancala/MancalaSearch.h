@@ -93,7 +93,8 @@ public:
     // The iterative deepening on the live position (no random choice of strategy); the clock must
     // have been started by Think or StartClock.
     bool Search();
-    // A random legal pit of the side to move, when that is this search's side.
+    // A random legal pit of the side to move, when that is this search's side. After a bounded
+    // number of missed draws it takes the first legal pit; false when there is none.
     bool PickRandomMove();
     void StartClock();
 
