@@ -1,0 +1,16 @@
+#pragma once
+// The SDL2 backend. The real programs link tsq_platform_sdl, call RegisterSdlBackend once, then
+// start the backend; without a display the start fails with a message for the user.
+
+#include <string>
+
+namespace platform {
+
+// Makes "sdl" known to StartBackend.
+void RegisterSdlBackend();
+
+// Registers and starts the backend named by the TSQ_BACKEND setting (default sdl). Returns true
+// when it runs; otherwise false with a message fit for standard error in *error.
+bool StartProgramBackend(std::string* error);
+
+} // namespace platform
