@@ -1,16 +1,18 @@
 #include "engine/foundation/ResourceLibrary.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <string>
 
+#include "engine/foundation/LinkedList.h"
 #include "platform/Exceptions.h"
 
 namespace {
 
-std::vector<TResourceLibrary*>& Libraries() {
-    static std::vector<TResourceLibrary*> list;
-    return list;
+// The search order. Made on first use and kept to the end of the run, so that libraries removed
+// during static destruction still find it.
+TLinkedList<TResourceLibrary*>& Libraries() {
+    static auto* list = new TLinkedList<TResourceLibrary*>;
+    return *list;
 }
 
 [[noreturn]] void ThrowMissing(uint32_t type, int32_t id) {
@@ -33,32 +35,35 @@ const char* DescribeIdentity(uint32_t type, int32_t id, char (&text)[24]) {
 
 void AddLibrary(TResourceLibrary* library) {
     if (library)
-        Libraries().push_back(library);
+        Libraries().Append(library);
 }
 
 TResourceLibrary* GetLibrary(int32_t index) {
     const auto& list = Libraries();
-    if (index < 0 || size_t(index) >= list.size())
+    if (index < 0 || index >= list.Count())
         return nullptr;
-    return list[size_t(index)];
+    return list.NodeAt(index)->value;
 }
 
-int32_t LibraryCount() { return int32_t(Libraries().size()); }
+int32_t LibraryCount() { return Libraries().Count(); }
 
 void RemoveLibrary(TResourceLibrary* library) {
     auto& list = Libraries();
-    const auto it = std::find(list.begin(), list.end(), library);
-    if (it == list.end())
-        return;
-    list.erase(it);
-    library->Release();
+    auto* node = list.Head();
+    for (int32_t i = 0; i < list.Count(); ++i, node = node->next) {
+        if (node->value == library) {
+            list.RemoveAt(node);
+            library->Release();
+            return;
+        }
+    }
 }
 
 void RemoveAllLibraries() {
     auto& list = Libraries();
-    while (!list.empty()) {
-        TResourceLibrary* last = list.back();
-        list.pop_back();
+    while (!list.IsEmpty()) {
+        TResourceLibrary* last = list.Last()->value;
+        list.RemoveLast();
         last->Release();
     }
 }
