@@ -1,6 +1,7 @@
 #include "platform/Clock.h"
 
 #include <chrono>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -36,3 +37,11 @@ uint32_t timeGetTime() {
 }
 
 uint32_t GetTickCount() { return timeGetTime(); }
+
+void Sleep(uint32_t ms) {
+    if (auto* virtualClock = dynamic_cast<platform::VirtualClock*>(platform::GetClockSource())) {
+        virtualClock->Advance(ms);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

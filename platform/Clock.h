@@ -9,6 +9,9 @@
 uint32_t timeGetTime();
 // The same clock under its other name; both read the one source.
 uint32_t GetTickCount();
+// Waits ms milliseconds on the calling thread. With a virtual clock installed, the clock moves on
+// by ms instead and nothing waits, so tests never sleep.
+void Sleep(uint32_t ms);
 
 namespace platform {
 

@@ -24,3 +24,9 @@ TEST(ClockTest, ScopedClockRestoresThePreviousSource) {
     }
     EXPECT_EQ(platform::GetClockSource(), before);
 }
+
+TEST(ClockTest, SleepMovesAVirtualClockInsteadOfWaiting) {
+    platform::ScopedVirtualClock clock(0xFFFFFFFFu);
+    Sleep(2);
+    EXPECT_EQ(timeGetTime(), 1u);
+}
