@@ -62,6 +62,8 @@ HeadlessBackend& Headless() {
 }
 
 namespace {
+bool gSessionAlive = false;
+
 void ResetWorld() {
     ResetWindowSystem();
     ResetScreen();
@@ -70,6 +72,9 @@ void ResetWorld() {
 } // namespace
 
 HeadlessSession::HeadlessSession(uint32_t startMs) : mClock(startMs) {
+    if (gSessionAlive)
+        throw HeadlessScriptError("a headless session is already running; sessions do not nest");
+    gSessionAlive = true;
     ResetWorld();
     mBackend = static_cast<HeadlessBackend*>(&InstallBackend(std::make_unique<HeadlessBackend>()));
 }
@@ -77,6 +82,7 @@ HeadlessSession::HeadlessSession(uint32_t startMs) : mClock(startMs) {
 HeadlessSession::~HeadlessSession() {
     ResetWorld();
     StopBackend();
+    gSessionAlive = false;
 }
 
 int HeadlessSession::DispatchPending(int limit) {

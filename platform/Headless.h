@@ -64,6 +64,7 @@ HeadlessBackend& Headless();
 
 // A fresh headless world for one test: headless backend, a virtual clock starting at startMs,
 // no windows, a black screen, default system facts. Everything is reset again on destruction.
+// One session at a time: a second one while another lives throws HeadlessScriptError.
 class HeadlessSession {
 public:
     explicit HeadlessSession(uint32_t startMs = 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -262,7 +263,7 @@ TEST_F(WindowTest, TimersFireOnTheVirtualClockOncePerRetrieval) {
     EXPECT_EQ(platform::TimeToNextTimer(nullptr), platform::kWaitForever);
 }
 
-TEST_F(WindowTest, TimersSurviveTheClockWrapAndCallbacksAreCalled) {
+TEST(TimerTest, TimersSurviveTheClockWrapAndCallbacksAreCalled) {
     platform::HeadlessSession wrapping(0xFFFFFFF0u);
     static int calls = 0;
     calls = 0;
@@ -558,6 +559,28 @@ TEST_F(WindowTest, GeometryConvertsBetweenClientAndScreen) {
     std::vector<UINT> seen = MessagesOf(child);
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_SIZE), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), WM_MOVE), seen.end());
+}
+
+TEST(TimerTest, PostMessageFromAnotherThreadArrivesInOrder) {
+    platform::HeadlessSession session;
+    std::thread poster([] {
+        for (WPARAM i = 0; i < 500; ++i)
+            PostMessage(nullptr, WM_USER, i, 0);
+    });
+    std::vector<WPARAM> got;
+    MSG m;
+    while (got.size() < 500) {
+        if (PeekMessage(&m, nullptr, WM_USER, WM_USER, PM_REMOVE))
+            got.push_back(m.wParam);
+    }
+    poster.join();
+    for (WPARAM i = 0; i < 500; ++i)
+        ASSERT_EQ(got[i], i);
+}
+
+TEST(SessionTest, SessionsDoNotNest) {
+    platform::HeadlessSession outer;
+    EXPECT_THROW(platform::HeadlessSession inner, platform::HeadlessScriptError);
 }
 
 } // namespace
