@@ -37,6 +37,8 @@ public:
     // The cursor to show (system cursor id from Window.h, 0 for none/hidden).
     virtual void SetCursorShape(UINT /*cursorId*/) {}
     virtual void WarpMouse(int /*x*/, int /*y*/) {}
+    // Brings the program's window in front of other programs' (another copy asked for it).
+    virtual void RaiseWindow() {}
 };
 
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;

@@ -43,6 +43,8 @@ public:
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
     void Beep(UINT) override { ++mBeeps; }
     void SetCursorShape(UINT cursorId) override { mCursorShape = cursorId; }
+    void RaiseWindow() override { ++mRaises; }
+    int RaiseCount() const { return mRaises; }
 
     void ScriptMessageBoxAnswer(int answer) { mAnswers.push_back(answer); }
     size_t UnusedAnswers() const { return mAnswers.size(); }
@@ -55,6 +57,7 @@ private:
     std::deque<int> mAnswers;
     std::vector<MessageBoxCall> mCalls;
     int mBeeps = 0;
+    int mRaises = 0;
     UINT mCursorShape = 0;
     uint32_t mFrames = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Exceptions.h"
 #include "platform/Input.h"
+#include "platform/SharedWindows.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -549,6 +550,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
     if (IsWindow(h) && (style & WS_VISIBLE))
         ShowWindow(h, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
+    if (!(style & WS_CHILD))
+        platform::PublishTopLevelWindows();
     return IsWindow(h) ? h : nullptr;
 }
 
@@ -562,6 +565,7 @@ BOOL DestroyWindow(HWND h) {
     if (!w || w->destroying)
         return FALSE;
     w->destroying = true;
+    const bool topLevel = !IsChildWindow(w);
     State& s = S();
 
     // Owned windows go first, as with the system.
@@ -583,10 +587,16 @@ BOOL DestroyWindow(HWND h) {
     if (s.capture && InTree(h, s.capture))
         ReleaseCapture();
     DestroyTree(h);
+    if (topLevel)
+        platform::PublishTopLevelWindows();
     return TRUE;
 }
 
-BOOL IsWindow(HWND h) { return W(h) ? TRUE : FALSE; }
+BOOL IsWindow(HWND h) {
+    if (platform::IsForeignWindow(h))
+        return platform::ForeignWindowAlive(h) ? TRUE : FALSE;
+    return W(h) ? TRUE : FALSE;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Procedures and data
@@ -766,6 +776,8 @@ BOOL SetWindowText(HWND h, const char* text) {
     if (!w)
         return FALSE;
     w->title = text ? text : "";
+    if (!IsChildWindow(w))
+        platform::PublishTopLevelWindows();
     return TRUE;
 }
 
@@ -806,13 +818,15 @@ HWND FindWindow(const char* className, const char* title) {
             continue;
         return t;
     }
-    return nullptr;
+    return platform::FindForeignWindow(className, title);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Visibility and state
 
 BOOL ShowWindow(HWND h, int command) {
+    if (platform::IsForeignWindow(h))
+        return command != SW_HIDE && platform::RaiseForeignWindow(h) ? TRUE : FALSE;
     Window* w = W(h);
     if (!w)
         return FALSE;
@@ -993,7 +1007,10 @@ BOOL MoveWindow(HWND h, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL BringWindowToTop(HWND h) {
+    if (platform::IsForeignWindow(h))
+        return platform::RaiseForeignWindow(h) ? TRUE : FALSE;
+    return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 HWND WindowFromPoint(POINT pt) {
     for (HWND t : S().topLevels) {
@@ -1047,6 +1064,8 @@ HWND SetActiveWindow(HWND h) {
 HWND GetActiveWindow() { return S().active; }
 
 BOOL SetForegroundWindow(HWND h) {
+    if (platform::IsForeignWindow(h))
+        return platform::RaiseForeignWindow(h) ? TRUE : FALSE;
     HWND top = TopLevelOf(h);
     if (!top)
         return FALSE;
@@ -1181,6 +1200,12 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessage(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT removeFlags) {
     platform::CurrentBackend().PumpEvents();
+    if (HWND raise = platform::TakeRaiseRequest()) {
+        // Another copy of a program asked for this window to come to the front.
+        platform::CurrentBackend().RaiseWindow();
+        ShowWindow(raise, SW_RESTORE);
+        SetForegroundWindow(raise);
+    }
     State& s = S();
     bool remove = (removeFlags & PM_REMOVE) != 0;
     if (filter && !IsWindow(filter))

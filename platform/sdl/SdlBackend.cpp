@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
+#include "platform/SharedWindows.h"
 #include "platform/Window.h"
 #include "platform/sdl/SdlBackendImpl.h"
 
@@ -204,6 +205,11 @@ void SdlBackend::WarpMouse(int x, int y) {
     SDL_WarpMouseInWindow(mWindow, wx, wy);
 }
 
+void SdlBackend::RaiseWindow() {
+    SDL_RestoreWindow(mWindow);
+    SDL_RaiseWindow(mWindow);
+}
+
 int VirtualKeyOf(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
         return 'A' + (key - SDLK_a);
@@ -258,6 +264,7 @@ bool StartProgramBackend(std::string* error) {
     RegisterSdlBackend();
     try {
         StartBackend();
+        ShareTopLevelWindows(true); // so a second copy can find this one
         return true;
     } catch (const CException& e) {
         if (error)

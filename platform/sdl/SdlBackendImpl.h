@@ -29,6 +29,7 @@ public:
     void Beep(UINT type) override;
     void SetCursorShape(UINT cursorId) override;
     void WarpMouse(int x, int y) override;
+    void RaiseWindow() override;
 
 private:
     void HandleEvent(const SDL_Event& event);

@@ -1,0 +1,74 @@
+#include "platform/Headless.h"
+#include "platform/Machine.h"
+#include "platform/SharedWindows.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A second process over the same machine root: it shows a window titled "TSQ" and waits to be
+// raised by the test process, exiting 0 when it was.
+[[noreturn]] void RunFirstCopy() {
+    int code = 1;
+    try {
+        platform::HeadlessSession session(1000);
+        platform::ShareTopLevelWindows(true);
+        WNDCLASS wc;
+        wc.lpszClassName = "MainFrame";
+        wc.lpfnWndProc = DefWindowProc;
+        RegisterClass(&wc);
+        CreateWindow("MainFrame", "TSQ", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+        for (int i = 0; i < 400 && session.Backend().RaiseCount() == 0; ++i) {
+            session.Clock().Advance(300);
+            session.DispatchPending();
+            ::usleep(10000);
+        }
+        code = session.Backend().RaiseCount() == 1 ? 0 : 2;
+        platform::ShareTopLevelWindows(false);
+    } catch (...) {
+        code = 3;
+    }
+    ::_exit(code);
+}
+
+TEST(SharedWindowsTest, ASecondCopyFindsTheFirstByTitleAndRaisesIt) {
+    platform::ScopedTestMachine machine;
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0)
+        RunFirstCopy();
+
+    platform::HeadlessSession session;
+    platform::ShareTopLevelWindows(true);
+    HWND found = nullptr;
+    for (int i = 0; i < 400 && !found; ++i) {
+        found = FindWindow(nullptr, "TSQ");
+        if (!found)
+            ::usleep(10000);
+    }
+    ASSERT_NE(found, nullptr) << "the first copy's window was not found";
+    EXPECT_TRUE(IsWindow(found));
+    EXPECT_EQ(FindWindow("mainframe", "TSQ"), found) << "class names ignore case across programs too";
+    EXPECT_EQ(FindWindow(nullptr, "Other"), nullptr);
+    EXPECT_TRUE(BringWindowToTop(found));
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first copy was not raised";
+    EXPECT_FALSE(IsWindow(found)) << "its program has ended";
+    EXPECT_EQ(FindWindow(nullptr, "TSQ"), nullptr);
+    platform::ShareTopLevelWindows(false);
+}
+
+TEST(SharedWindowsTest, WithoutSharingOnlyThisProgramsWindowsAreSeen) {
+    platform::HeadlessSession session;
+    ASSERT_FALSE(platform::SharingTopLevelWindows());
+    EXPECT_EQ(FindWindow(nullptr, "TSQ"), nullptr);
+    EXPECT_FALSE(BringWindowToTop(reinterpret_cast<HWND>(uintptr_t{1} << 62 | (uintptr_t{1} << 32) | 0x1000)));
+}
+
+} // namespace
