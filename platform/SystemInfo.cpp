@@ -185,3 +185,10 @@ int GetSystemMetrics(int index) {
     default: return 0;
     }
 }
+
+UINT SetErrorMode(UINT mode) {
+    static UINT current = 0;
+    UINT previous = current;
+    current = mode;
+    return previous;
+}

@@ -81,6 +81,13 @@ inline constexpr int SM_CYDOUBLECLK = 37;
 // Screen size from the facts; fixed answers for the rest (no non-client areas exist here).
 int GetSystemMetrics(int index);
 
+// Error-mode flags: accepted and remembered; nothing here shows system error boxes anyway.
+inline constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
+inline constexpr UINT SEM_NOGPFAULTERRORBOX = 0x0002;
+inline constexpr UINT SEM_NOOPENFILEERRORBOX = 0x8000;
+// Returns the previous mode.
+UINT SetErrorMode(UINT mode);
+
 namespace platform {
 
 enum class WindowsClass { Windows95, WindowsNT, Win32s };

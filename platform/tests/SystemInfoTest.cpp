@@ -1,4 +1,5 @@
 #include "platform/Exceptions.h"
+#include "platform/GlobalMemory.h"
 #include "platform/Headless.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
@@ -87,6 +88,32 @@ TEST(SystemInfoTest, MemoryFiguresAbove4GBClampInTheOldRecord) {
     platform::ResetSystemInfo();
     GlobalMemoryStatusEx(&full);
     EXPECT_GT(full.ullTotalPhys, 0u) << "the host's figures by default";
+}
+
+TEST(SystemInfoTest, GlobalBlocksFailWhenTheMachinesMemoryIsUsedUp) {
+    platform::SetMemoryFigures(16u << 20, 6u << 20, 8u << 20, 4u << 20); // 10 MB available
+    std::vector<HGLOBAL> blocks;
+    for (int i = 0; i < 30; ++i) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 512u << 10);
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(blocks.size(), 20u) << "ten megabytes hold twenty half-megabyte blocks";
+    EXPECT_EQ(platform::GlobalBytesInUse(), 10u << 20);
+    EXPECT_EQ(GlobalSize(blocks.front()), 512u << 10);
+    EXPECT_NE(GlobalLock(blocks.front()), nullptr);
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        EXPECT_EQ(GlobalFree(*it), nullptr);
+    EXPECT_EQ(platform::GlobalBytesInUse(), 0u);
+    int local = 0;
+    EXPECT_EQ(GlobalFree(&local), &local) << "not one of ours";
+    HGLOBAL zeroed = GlobalAlloc(GHND, 64);
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(zeroed))[63], 0);
+    GlobalFree(zeroed);
+    EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 0), nullptr);
+    platform::ResetSystemInfo();
 }
 
 TEST(SystemInfoTest, DisplayFactsAreSettable) {
