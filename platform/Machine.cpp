@@ -129,7 +129,7 @@ void Machine::LoadTable() {
         c.letter = 'C';
         c.type = DRIVE_FIXED;
         c.hostFolder = mRoot + "/C";
-        MakeHostDirectories(c.hostFolder);
+        MakeHostDirectories(c.hostFolder + "/WINDOWS/SYSTEM"); // the folders every program may ask for
         mDrives.push_back(c);
         SaveTable();
         return;
@@ -408,7 +408,6 @@ void SetCurrentMachine(std::unique_ptr<Machine> machine) { CurrentSlot() = std::
 ScopedTestMachine::ScopedTestMachine() : mRoot(MakeHostTempDirectory("tsq-machine")) {
     mPrevious = std::move(CurrentSlot());
     auto machine = std::make_unique<Machine>(mRoot);
-    MakeHostDirectories(mRoot + "/C/WINDOWS/SYSTEM");
     mMachine = machine.get();
     CurrentSlot() = std::move(machine);
 }

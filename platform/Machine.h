@@ -10,7 +10,8 @@
 //       <letter> <type> <folder> [<free bytes> <total bytes>] [<label>]
 //   type: fixed | removable | cdrom | network | ram | none; folder: relative to the root or an
 //   absolute host path (a stand-in disc mounted from elsewhere); free/total: decimal 64-bit
-//   figures or '-' (measure the host folder). A missing table is created with "C fixed C".
+//   figures or '-' (measure the host folder). A missing table is created with "C fixed C", and
+//   the folders C:\WINDOWS\SYSTEM with it.
 // - Paths: "X:\A\B.EXT", "X:" + relative, "\A" (current drive) and relative paths (current drive and
 //   folder); '/' counts as '\'. Names compare without regard to case: an existing host entry that
 //   matches is used; missing components keep the case given (so files are created as named).
@@ -103,8 +104,8 @@ Machine& CurrentMachine();
 // Replaces the machine in use (null: the setting's, made again on next use).
 void SetCurrentMachine(std::unique_ptr<Machine> machine);
 
-// A machine in a fresh temporary root for one test, with drive C: fixed (and C:\WINDOWS,
-// C:\WINDOWS\SYSTEM); removed with everything in it afterwards, and the previous machine restored.
+// A machine in a fresh temporary root for one test, with the default table; removed with
+// everything in it afterwards, and the previous machine restored.
 class ScopedTestMachine {
 public:
     ScopedTestMachine();
