@@ -1,0 +1,25 @@
+#include "engine/foundation/WindowDrawScope.h"
+
+#include "engine/foundation/Picture.h"
+#include "platform/Window.h"
+
+TWindowDrawScope::TWindowDrawScope(TPortViewAdapter* adapter, uint32_t fadeTime) : mAdapter(adapter), mPort(adapter) {
+    CDC* dc = mPort.DC();
+    if (gDrawPalette && gDrawPalette->GetSafeHandle() && mPort.IsValid() &&
+        (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
+        mFade = std::make_unique<TRestoringPaletteFade>(dc, gDrawPalette, fadeTime, false, nullptr, 0, 256);
+}
+
+TWindowDrawScope::~TWindowDrawScope() {
+    if (mFade) {
+        HWND window = mAdapter ? mAdapter->ViewWindow() : nullptr;
+        if (window && IsWindow(window))
+            UpdateWindow(window);
+        mFade.reset();
+    }
+}
+
+void TWindowDrawScope::SetRestoreColours(const RGBQUAD* quads, int32_t n) {
+    if (mFade)
+        RgbQuadsToPaletteEntries(*mFade, quads, n);
+}
