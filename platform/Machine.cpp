@@ -142,17 +142,33 @@ void Machine::LoadTable() {
         ++lineNumber;
         if (auto hash = line.find('#'); hash != std::string::npos)
             line.erase(hash);
-        std::istringstream fields(line);
-        std::vector<std::string> f;
-        for (std::string word; fields >> word;)
-            f.push_back(word);
-        if (f.empty())
-            continue;
         auto bad = [&](const char* why) {
             throw CFileException(CFileException::invalidFile, -1,
                                  table + " line " + std::to_string(lineNumber) + ": " + why);
         };
-        if (f.size() < 3 || f[0].size() != 1 || !std::isalpha(static_cast<unsigned char>(f[0][0])))
+        // Words split at blanks; a word in double quotes may hold blanks.
+        std::vector<std::string> f;
+        for (size_t i = 0; i < line.size();) {
+            if (std::isspace(static_cast<unsigned char>(line[i]))) {
+                ++i;
+                continue;
+            }
+            std::string word;
+            if (line[i] == '"') {
+                size_t close = line.find('"', i + 1);
+                if (close == std::string::npos)
+                    bad("unclosed quote");
+                word = line.substr(i + 1, close - i - 1);
+                i = close + 1;
+            } else {
+                while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                    word += line[i++];
+            }
+            f.push_back(word);
+        }
+        if (f.empty())
+            continue;
+        if (f.size() < 3 || f[2].empty() || f[0].size() != 1 || !std::isalpha(static_cast<unsigned char>(f[0][0])))
             bad("expected <letter> <type> <folder>");
         DriveInfo d;
         d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(f[0][0])));
@@ -188,19 +204,24 @@ void Machine::LoadTable() {
 }
 
 void Machine::SaveTable() const {
+    auto word = [](const std::string& text) {
+        bool blank = std::any_of(text.begin(), text.end(),
+                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        return blank ? "\"" + text + "\"" : text;
+    };
     std::ostringstream out;
     out << "# letter type folder [free-bytes total-bytes] [label]\n";
     for (const DriveInfo& d : mDrives) {
         std::string folder = d.hostFolder;
         if (folder.compare(0, mRoot.size() + 1, mRoot + "/") == 0)
             folder = folder.substr(mRoot.size() + 1);
-        out << d.letter << ' ' << NameOfType(d.type) << ' ' << folder;
+        out << d.letter << ' ' << NameOfType(d.type) << ' ' << word(folder);
         if (d.freeBytes || d.totalBytes || !d.label.empty()) {
             out << ' ' << (d.freeBytes ? std::to_string(*d.freeBytes) : "-") << ' '
                 << (d.totalBytes ? std::to_string(*d.totalBytes) : "-");
         }
         if (!d.label.empty())
-            out << ' ' << d.label;
+            out << ' ' << word(d.label);
         out << '\n';
     }
     std::string text = out.str();
@@ -225,6 +246,11 @@ void Machine::MountDrive(DriveInfo drive) {
     drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive.letter)));
     if (drive.letter < 'A' || drive.letter > 'Z')
         throw CFileException(CFileException::badPath, -1, std::string(1, drive.letter) + ":");
+    const char* kUnwritable = "\"#\n";
+    if (drive.hostFolder.find_first_of(kUnwritable) != std::string::npos ||
+        drive.label.find_first_of(kUnwritable) != std::string::npos)
+        throw CFileException(CFileException::badPath, -1, drive.hostFolder,
+                             "the drive table cannot hold '\"', '#' or line breaks");
     if (drive.hostFolder.empty() || drive.hostFolder.front() != '/')
         drive.hostFolder = mRoot + "/" + drive.hostFolder;
     if (drive.type == DRIVE_FIXED || drive.type == DRIVE_REMOTE || drive.type == DRIVE_RAMDISK)

@@ -140,8 +140,12 @@ TEST_F(MachineTest, DriveTypesAndSpaceComeFromTheTable) {
 
 TEST_F(MachineTest, DriveTableRoundTripsAndRejectsDamage) {
     machine.MountFolder('D', DRIVE_CDROM, "disc", std::nullopt, 123456789012ull, "LABEL");
+    machine.MountFolder('F', DRIVE_REMOTE, "shared folder", std::nullopt, std::nullopt, "Two words");
     {
         platform::Machine reread(machine.Root());
+        ASSERT_NE(reread.Drive('F'), nullptr);
+        EXPECT_EQ(reread.Drive('F')->hostFolder, machine.Root() + "/shared folder");
+        EXPECT_EQ(reread.Drive('F')->label, "Two words");
         const platform::DriveInfo* d = reread.Drive('d');
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->type, DRIVE_CDROM);
@@ -156,6 +160,7 @@ TEST_F(MachineTest, DriveTableRoundTripsAndRejectsDamage) {
         "CC fixed C\n",               // not a letter
         "C fixed C 12x 100\n",        // bad figure
         "C fixed C 99999999999999999999999 1\n", // too large
+        "C fixed \"unclosed\n",       // a quote that never ends
     };
     for (const char* text : damaged) {
         std::string root = platform::MakeHostTempDirectory("tsq-table");
