@@ -53,6 +53,7 @@ void ResetSystemInfo() {
 
 void SetWindowsVersion(WindowsClass kind, int major, int minor, int build) {
     SystemFacts& f = Facts();
+    f.hasChangeDisplaySettings = kind == WindowsClass::Windows95;
     const DWORD versionBytes = static_cast<DWORD>((major & 0xFF) | ((minor & 0xFF) << 8));
     f.versionInfo = OSVERSIONINFO{};
     f.hasVersionEx = true;
@@ -191,4 +192,35 @@ UINT SetErrorMode(UINT mode) {
     UINT previous = current;
     current = mode;
     return previous;
+}
+
+LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
+    platform::SystemFacts& f = platform::Facts();
+    if (!f.hasChangeDisplaySettings)
+        return DISP_CHANGE_FAILED;
+    int width = f.registryWidth;
+    int height = f.registryHeight;
+    if (mode) {
+        if ((mode->dmFields & DM_BITSPERPEL) && mode->dmBitsPerPel != 0 &&
+            static_cast<int>(mode->dmBitsPerPel) != f.displayBitsPerPixel)
+            return DISP_CHANGE_BADMODE;
+        width = (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : f.screenWidth;
+        height = (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : f.screenHeight;
+        bool known = std::find(f.displayModes.begin(), f.displayModes.end(), std::make_pair(width, height)) !=
+                     f.displayModes.end();
+        if (!known)
+            return DISP_CHANGE_BADMODE;
+    }
+    if (flags & CDS_TEST)
+        return DISP_CHANGE_SUCCESSFUL;
+    if (width != f.screenWidth || height != f.screenHeight) {
+        f.screenWidth = width;
+        f.screenHeight = height;
+        ++f.displayModeChanges;
+    }
+    if (!mode || (flags & CDS_UPDATEREGISTRY)) {
+        f.registryWidth = width;
+        f.registryHeight = height;
+    }
+    return DISP_CHANGE_SUCCESSFUL;
 }

@@ -8,6 +8,8 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // The version word: low byte major, next byte minor; bit 31 set on Windows 95 and Win32s (then the
 // high word's other bits hold build data), clear on NT (then the high word is the build).
@@ -81,6 +83,29 @@ inline constexpr int SM_CYDOUBLECLK = 37;
 // Screen size from the facts; fixed answers for the rest (no non-client areas exist here).
 int GetSystemMetrics(int index);
 
+// Display modes. The screen the programs see has a desktop mode (the facts' registry size) and may
+// be switched to another size while a program runs; the SDL window keeps showing the 640x480
+// screen, scaled. Only the sizes in the facts' mode list with 8 bits (or 0: keep) are accepted.
+struct DEVMODE {
+    DWORD dmSize = 148;
+    DWORD dmFields = 0;
+    DWORD dmBitsPerPel = 0;
+    DWORD dmPelsWidth = 0;
+    DWORD dmPelsHeight = 0;
+};
+inline constexpr DWORD DM_BITSPERPEL = 0x00040000;
+inline constexpr DWORD DM_PELSWIDTH = 0x00080000;
+inline constexpr DWORD DM_PELSHEIGHT = 0x00100000;
+inline constexpr DWORD CDS_UPDATEREGISTRY = 0x00000001;
+inline constexpr DWORD CDS_TEST = 0x00000002;
+inline constexpr DWORD CDS_FULLSCREEN = 0x00000004;
+inline constexpr LONG DISP_CHANGE_SUCCESSFUL = 0;
+inline constexpr LONG DISP_CHANGE_FAILED = -1;
+inline constexpr LONG DISP_CHANGE_BADMODE = -2;
+// null mode: back to the desktop mode. CDS_TEST only checks. Fails with DISP_CHANGE_FAILED when
+// the machine has no such call (SystemFacts::hasChangeDisplaySettings, false on NT and Win32s).
+LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags);
+
 // Error-mode flags: accepted and remembered; nothing here shows system error boxes anyway.
 inline constexpr UINT SEM_FAILCRITICALERRORS = 0x0001;
 inline constexpr UINT SEM_NOGPFAULTERRORBOX = 0x0002;
@@ -105,6 +130,13 @@ struct SystemFacts {
     int screenWidth = 640;
     int screenHeight = 480;
     DWORD processorType = PROCESSOR_INTEL_PENTIUM;
+    // Display modes: the desktop's own size, the sizes that can be switched to, whether the call
+    // exists, and how many switches happened (tests read it).
+    int registryWidth = 640;
+    int registryHeight = 480;
+    std::vector<std::pair<int, int>> displayModes{{640, 480}, {800, 600}, {1024, 768}};
+    bool hasChangeDisplaySettings = true;
+    int displayModeChanges = 0;
 };
 
 // The facts as they stand; tests change fields directly.

@@ -116,6 +116,42 @@ TEST(SystemInfoTest, GlobalBlocksFailWhenTheMachinesMemoryIsUsedUp) {
     platform::ResetSystemInfo();
 }
 
+TEST(SystemInfoTest, DisplayModeSwitchesAndComesBack) {
+    platform::ResetSystemInfo();
+    platform::SystemFacts& f = platform::Facts();
+    f.registryWidth = f.screenWidth = 1024;
+    f.registryHeight = f.screenHeight = 768;
+    struct Case {
+        const char* what;
+        DWORD width, height, bits;
+        DWORD flags;
+        LONG result;
+        int screenWidth;
+    };
+    const Case cases[] = {
+        {"test only", 640, 480, 0, CDS_TEST, DISP_CHANGE_SUCCESSFUL, 1024},
+        {"unknown size", 720, 400, 0, CDS_FULLSCREEN, DISP_CHANGE_BADMODE, 1024},
+        {"other depth", 640, 480, 16, CDS_FULLSCREEN, DISP_CHANGE_BADMODE, 1024},
+        {"640 by 480", 640, 480, 0, CDS_FULLSCREEN, DISP_CHANGE_SUCCESSFUL, 640},
+    };
+    for (const Case& c : cases) {
+        DEVMODE mode;
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | (c.bits ? DM_BITSPERPEL : 0);
+        mode.dmPelsWidth = c.width;
+        mode.dmPelsHeight = c.height;
+        mode.dmBitsPerPel = c.bits;
+        EXPECT_EQ(ChangeDisplaySettings(&mode, c.flags), c.result) << c.what;
+        EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), c.screenWidth) << c.what;
+    }
+    EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024) << "back to the desktop's mode";
+    EXPECT_EQ(f.displayModeChanges, 2);
+
+    platform::SetWindowsVersion(platform::WindowsClass::WindowsNT);
+    EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_FAILED) << "not there outside the 95 class";
+    platform::ResetSystemInfo();
+}
+
 TEST(SystemInfoTest, DisplayFactsAreSettable) {
     platform::ResetSystemInfo();
     EXPECT_EQ(platform::DisplayBitsPerPixel(), 8);
