@@ -9,6 +9,7 @@
 // backend is tried. When no backend was started, the first call that needs one starts the
 // headless backend only if TSQ_BACKEND says "headless" (as it does in every test run), else throws.
 
+#include "platform/Cursor.h"
 #include "platform/Surface.h"
 #include "platform/WinTypes.h"
 
@@ -34,8 +35,10 @@ public:
     virtual void Present(const Surface8& surface, const Palette256& palette) = 0;
     virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) = 0;
     virtual void Beep(UINT /*type*/) {}
-    // The cursor to show (system cursor id from Window.h, 0 for none/hidden).
+    // The cursor to show: a system cursor id from Window.h (0 for none/hidden), or an image cursor
+    // (Cursor.h), which stays valid while it is shown.
     virtual void SetCursorShape(UINT /*cursorId*/) {}
+    virtual void SetCursorImage(const CursorImage& /*image*/) {}
     virtual void WarpMouse(int /*x*/, int /*y*/) {}
     // Brings the program's window in front of other programs' (another copy asked for it).
     virtual void RaiseWindow() {}

@@ -1,5 +1,6 @@
 #include "platform/Headless.h"
 
+#include "platform/Cursor.h"
 #include "platform/Messages.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
@@ -66,6 +67,7 @@ bool gSessionAlive = false;
 
 void ResetWorld() {
     ResetWindowSystem();
+    ResetCursors();
     ResetScreen();
     ResetSystemInfo();
 }

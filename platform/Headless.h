@@ -42,7 +42,16 @@ public:
     // was scripted or the answer is not one of the box's buttons.
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
     void Beep(UINT) override { ++mBeeps; }
-    void SetCursorShape(UINT cursorId) override { mCursorShape = cursorId; }
+    void SetCursorShape(UINT cursorId) override {
+        mCursorShape = cursorId;
+        mCursorImage = nullptr;
+    }
+    void SetCursorImage(const CursorImage& image) override {
+        mCursorShape = 0;
+        mCursorImage = &image;
+    }
+    // The image cursor shown, or null (a system cursor or none).
+    const CursorImage* CursorImageShown() const { return mCursorImage; }
     void RaiseWindow() override { ++mRaises; }
     int RaiseCount() const { return mRaises; }
 
@@ -59,6 +68,7 @@ private:
     int mBeeps = 0;
     int mRaises = 0;
     UINT mCursorShape = 0;
+    const CursorImage* mCursorImage = nullptr;
     uint32_t mFrames = 0;
 };
 

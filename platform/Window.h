@@ -224,8 +224,10 @@ BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL erase);
 // Sends WM_PAINT at once when the window has an update area; children are not painted.
 BOOL UpdateWindow(HWND hwnd);
 
-// Cursors: LoadCursor(nullptr, IDC_x) gives a system cursor; SetCursor shows it (null hides) and
-// returns the previous one; ShowCursor counts like the system's display counter (shown while >= 0).
+// Cursors: LoadCursor(nullptr, IDC_x) gives a system cursor; LoadCursor(instance, id) (or an id
+// below 32001 with no instance) the program's cursor resource registered under that id (Cursor.h).
+// SetCursor shows it (null hides) and returns the previous one; ShowCursor counts like the
+// system's display counter (shown while >= 0).
 HCURSOR LoadCursor(void* instance, UINT cursorId);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

@@ -3,6 +3,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "platform/Exceptions.h"
 #include "platform/Input.h"
 #include "platform/SharedWindows.h"
@@ -1138,14 +1139,20 @@ void ShowCursorShape() {
     if (!platform::HasBackend())
         return;
     State& s = S();
-    platform::CurrentBackend().SetCursorShape(s.showCount >= 0 ? platform::CursorId(s.cursor) : 0);
+    const platform::CursorImage* image = s.showCount >= 0 ? platform::CursorImageOf(s.cursor) : nullptr;
+    if (image)
+        platform::CurrentBackend().SetCursorImage(*image);
+    else
+        platform::CurrentBackend().SetCursorShape(s.showCount >= 0 ? platform::CursorId(s.cursor) : 0);
 }
 } // namespace
 
 HCURSOR LoadCursor(void* instance, UINT cursorId) {
-    if (instance || cursorId < kFirstSystemCursor || cursorId > kLastSystemCursor)
-        return nullptr;
-    return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(cursorId));
+    if (!instance && cursorId >= kFirstSystemCursor && cursorId <= kLastSystemCursor)
+        return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(cursorId));
+    if (instance || cursorId < 32001)
+        return platform::CursorResource(cursorId);
+    return nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

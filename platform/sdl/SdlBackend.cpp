@@ -1,5 +1,6 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/Clock.h"
 #include "platform/DebugPrint.h"
 #include "platform/Exceptions.h"
 #include "platform/Input.h"
@@ -61,7 +62,7 @@ SdlBackend::SdlBackend() {
     mWindow = SDL_CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
                                flags);
     if (mWindow)
-        mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_PRESENTVSYNC);
+        mRenderer = SDL_CreateRenderer(mWindow, -1, 0); // no vsync: a frame may present several times
     if (mRenderer)
         mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                      kScreenHeight);
@@ -83,6 +84,7 @@ SdlBackend::SdlBackend() {
 }
 
 SdlBackend::~SdlBackend() {
+    FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
         SDL_FreeCursor(cursor);
     SDL_DestroyTexture(mTexture);
@@ -97,6 +99,7 @@ void SdlBackend::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    AnimateCursor();
 }
 
 void SdlBackend::WaitEvents(uint32_t timeoutMs) {
@@ -175,6 +178,54 @@ void SdlBackend::Show() {
 
 void SdlBackend::Beep(UINT type) { DebugPrintOn(TraceChannel::Events, "beep %u", type); }
 
+void SdlBackend::FreeImageCursor() {
+    for (SDL_Cursor* cursor : mImageFrames)
+        SDL_FreeCursor(cursor);
+    mImageFrames.clear();
+    mStepMs.clear();
+    mStepFrames.clear();
+}
+
+void SdlBackend::SetCursorImage(const CursorImage& image) {
+    std::vector<SDL_Cursor*> frames;
+    for (const CursorFrame& frame : image.frames) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(frame.argb.data()), frame.width, frame.height, 32, frame.width * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, image.hotX, image.hotY) : nullptr;
+        if (surface)
+            SDL_FreeSurface(surface);
+        if (!cursor) {
+            for (SDL_Cursor* made : frames)
+                SDL_FreeCursor(made);
+            SetCursorShape(IDC_ARROW); // a cursor the system cannot show falls back to the arrow
+            return;
+        }
+        frames.push_back(cursor);
+    }
+    SDL_SetCursor(frames.front()); // before freeing the old frames, one of which may be current
+    FreeImageCursor();
+    mImageFrames = std::move(frames);
+    mStepMs = image.stepMs;
+    mStepFrames = image.stepFrames;
+    mStep = 0;
+    mStepStart = timeGetTime();
+    if (!mStepFrames.empty())
+        SDL_SetCursor(mImageFrames[mStepFrames[0]]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void SdlBackend::AnimateCursor() {
+    if (mStepFrames.size() < 2)
+        return;
+    uint32_t now = timeGetTime();
+    if (now - mStepStart < mStepMs[mStep])
+        return;
+    mStep = (mStep + 1) % mStepFrames.size();
+    mStepStart = now;
+    SDL_SetCursor(mImageFrames[mStepFrames[mStep]]);
+}
+
 void SdlBackend::SetCursorShape(UINT cursorId) {
     if (cursorId == 0) {
         SDL_ShowCursor(SDL_DISABLE);
@@ -196,6 +247,7 @@ void SdlBackend::SetCursorShape(UINT cursorId) {
         cursor = SDL_CreateSystemCursor(shape);
     if (cursor)
         SDL_SetCursor(cursor);
+    FreeImageCursor(); // after the switch, so SDL never holds a freed cursor
     SDL_ShowCursor(SDL_ENABLE);
 }
 

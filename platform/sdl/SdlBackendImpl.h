@@ -28,6 +28,7 @@ public:
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
     void Beep(UINT type) override;
     void SetCursorShape(UINT cursorId) override;
+    void SetCursorImage(const CursorImage& image) override;
     void WarpMouse(int x, int y) override;
     void RaiseWindow() override;
 
@@ -44,7 +45,16 @@ private:
     std::vector<uint32_t> mComposite; // frame plus overlay
     std::function<void(Argb)> mOverlay;
     bool mInBox = false;
+    void FreeImageCursor();
+    void AnimateCursor();
+
     std::map<UINT, SDL_Cursor*> mCursors;
+    // The image cursor shown: one SDL cursor per frame, and its steps.
+    std::vector<SDL_Cursor*> mImageFrames;
+    std::vector<uint32_t> mStepMs;
+    std::vector<size_t> mStepFrames;
+    size_t mStep = 0;
+    uint32_t mStepStart = 0;
 };
 
 // SDL key code to virtual-key code (0: not a key the programs know).
