@@ -40,6 +40,27 @@ void TRleDecoder::Validate(uint32_t resourceSize) {
 void TRleDecoder::SetBase(const uint8_t* resourceData) { mData = resourceData ? resourceData + mDataOffset : nullptr; }
 
 uint32_t TRleDecoder::DecodeRow(uint32_t position, uint8_t* out, int32_t left, int32_t right) const {
+    if (out && left == 0 && right >= mBytesPerRow) {
+        // The whole row: literals stored directly, runs filled.
+        const uint8_t* p = mData + position;
+        const uint8_t* const end = mData + mDataSize;
+        int32_t column = 0;
+        while (column < mBytesPerRow) {
+            if (p >= end)
+                Damaged("pixel data end inside a row");
+            const uint8_t code = *p++;
+            if (code < 0xC0) {
+                out[column++] = code;
+                continue;
+            }
+            if (p >= end)
+                Damaged("pixel data end inside a run");
+            const int32_t count = std::min(int32_t(code & 0x3F), mBytesPerRow - column);
+            std::memset(out + column, *p++, size_t(count));
+            column += count;
+        }
+        return uint32_t(p - mData);
+    }
     int32_t column = 0;
     while (column < mBytesPerRow) {
         if (position >= mDataSize)

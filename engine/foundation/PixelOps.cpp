@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/foundation/Dib.h"
 
 void CopyRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
@@ -16,29 +20,58 @@ void CopyRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* so
     }
 }
 
+namespace {
+
+// The run copy of one row from column x on: zero bytes skipped, non-zero runs copied whole.
+void CopyRowRuns(uint8_t* destination, const uint8_t* source, int32_t x, int32_t width, TCopyRoutine copy) {
+    while (x < width) {
+        if (source[x] == 0) {
+            // Skip transparent bytes a word at a time where whole words remain.
+            while (width - x >= 8) {
+                uint64_t word;
+                std::memcpy(&word, source + x, 8);
+                if (word != 0)
+                    break;
+                x += 8;
+            }
+            while (x < width && source[x] == 0)
+                ++x;
+            continue;
+        }
+        const void* zero = std::memchr(source + x, 0, size_t(width - x));
+        const int32_t end = zero ? int32_t(static_cast<const uint8_t*>(zero) - source) : width;
+        copy(destination + x, source + x, size_t(end - x));
+        x = end;
+    }
+}
+
+} // namespace
+
 void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
                          ptrdiff_t sourceStep, int32_t width, int32_t rows, int32_t, TCopyRoutine copy) {
     for (int32_t r = 0; r < rows; ++r) {
         int32_t x = 0;
-        while (x < width) {
-            if (source[x] == 0) {
-                // Skip transparent bytes a word at a time where whole words remain.
-                while (width - x >= 8) {
-                    uint64_t word;
-                    std::memcpy(&word, source + x, 8);
-                    if (word != 0)
-                        break;
-                    x += 8;
-                }
-                while (x < width && source[x] == 0)
-                    ++x;
+#if defined(__SSE2__)
+        // Sixteen pixels at a time: skipped when all are transparent, stored when none is, merged
+        // through the zero mask otherwise. The source is read whole before the destination is
+        // written, so this never reads what it wrote.
+        const __m128i zero = _mm_setzero_si128();
+        for (; width - x >= 16; x += 16) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            const __m128i transparent = _mm_cmpeq_epi8(s, zero);
+            const int mask = _mm_movemask_epi8(transparent);
+            if (mask == 0xFFFF)
+                continue;
+            __m128i* out = reinterpret_cast<__m128i*>(destination + x);
+            if (mask == 0) {
+                _mm_storeu_si128(out, s);
                 continue;
             }
-            const void* zero = std::memchr(source + x, 0, size_t(width - x));
-            const int32_t end = zero ? int32_t(static_cast<const uint8_t*>(zero) - source) : width;
-            copy(destination + x, source + x, size_t(end - x));
-            x = end;
+            const __m128i d = _mm_loadu_si128(out);
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(transparent, d), _mm_andnot_si128(transparent, s)));
         }
+#endif
+        CopyRowRuns(destination, source, x, width, copy);
         destination += destinationStep;
         source += sourceStep;
     }
