@@ -423,6 +423,10 @@ void Machine::SetCurrentDirectory(const std::string& windowsPath) {
 Machine& CurrentMachine() {
     std::unique_ptr<Machine>& slot = CurrentSlot();
     if (!slot) {
+        // A test run never touches the real per-user machine by accident.
+        if (Settings().machineRoot.empty() && Settings().backend == "headless")
+            throw CNotSupportedException("no machine for this headless run: use platform::ScopedTestMachine "
+                                         "or set TSQ_MACHINE_ROOT");
         std::string root = Settings().machineRoot.empty() ? DefaultRoot() : Settings().machineRoot;
         slot = std::make_unique<Machine>(root);
     }

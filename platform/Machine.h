@@ -99,7 +99,9 @@ private:
     std::string mModuleFileName = "C:\\TSQ\\TSQ.EXE";
 };
 
-// The machine in use: made from the setting on first use.
+// The machine in use: made from the setting on first use. In a headless run without the setting it
+// throws CNotSupportedException instead of using the per-user machine (tests use
+// ScopedTestMachine).
 Machine& CurrentMachine();
 // Replaces the machine in use (null: the setting's, made again on next use).
 void SetCurrentMachine(std::unique_ptr<Machine> machine);

@@ -1,6 +1,7 @@
 #include "platform/DiskFile.h"
 #include "platform/HostFiles.h"
 #include "platform/Machine.h"
+#include "platform/Settings.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -187,6 +188,20 @@ TEST_F(MachineTest, WindowsFoldersAndModulePath) {
     GetModuleFileName(nullptr, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "C:\\program files\\tessary\\tsq.exe");
     EXPECT_EQ(machine->WindowsPathOf(C("/Program Files")), "C:\\Program Files");
+}
+
+TEST(MachineGuardTest, HeadlessRunsNeverUseThePerUserMachine) {
+    platform::LayerSettings saved = platform::Settings();
+    platform::Settings().backend = "headless";
+    platform::Settings().machineRoot.clear();
+    platform::SetCurrentMachine(nullptr);
+    EXPECT_THROW(platform::CurrentMachine(), CNotSupportedException);
+    {
+        platform::ScopedTestMachine machine;
+        EXPECT_EQ(&platform::CurrentMachine(), &machine.Get());
+    }
+    EXPECT_THROW(platform::CurrentMachine(), CNotSupportedException) << "restored to none";
+    platform::Settings() = saved;
 }
 
 } // namespace
