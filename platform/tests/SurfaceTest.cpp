@@ -1,10 +1,12 @@
 #include "platform/Exceptions.h"
 #include "platform/Headless.h"
 #include "platform/HostFiles.h"
+#include "platform/ImageCompare.h"
 #include "platform/Screen.h"
 #include "platform/Settings.h"
 #include "platform/Surface.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -98,6 +100,38 @@ TEST(SurfaceTest, ScreenshotRoundTripThroughTheHeadlessBackend) {
     platform::Settings().saveFramesDir.clear();
     EXPECT_TRUE(platform::HostPathExists(folder + "/frame-00002.bmp"));
     platform::RemoveHostTree(folder);
+}
+
+TEST(SurfaceTest, ImageComparisonExplainsTheFirstDifferenceAndWritesBothPictures) {
+    platform::Surface8 expected(8, 4);
+    platform::Palette256 palette = RampPalette();
+    platform::Surface8 actual = expected;
+    EXPECT_TRUE(platform::CompareImages(actual, palette, expected, palette).Same());
+    EXPECT_EQ(platform::ExplainImageMismatch("same", actual, palette, expected, palette), "");
+
+    actual.At(5, 1) = 9;
+    actual.At(2, 3) = 7;
+    platform::Palette256 changed = palette;
+    changed[40] = {1, 2, 3};
+    platform::ImageDifference d = platform::CompareImages(actual, changed, expected, palette);
+    EXPECT_EQ(d.differingPixels, 2);
+    EXPECT_EQ(d.firstX, 5);
+    EXPECT_EQ(d.firstY, 1);
+    EXPECT_EQ(d.actualIndex, 9);
+    EXPECT_EQ(d.differingEntries, 1);
+    EXPECT_EQ(d.firstEntry, 40);
+
+    std::string folder = platform::MakeHostTempDirectory("tsq-diff");
+    ::setenv("TSQ_IMAGE_DIFF_DIR", folder.c_str(), 1);
+    std::string text = platform::ExplainImageMismatch("board", actual, changed, expected, palette);
+    ::unsetenv("TSQ_IMAGE_DIFF_DIR");
+    EXPECT_NE(text.find("2 pixel(s) differ, the first at (5, 1)"), std::string::npos) << text;
+    EXPECT_NE(text.find("palette entry differs, the first 40"), std::string::npos) << text;
+    EXPECT_TRUE(platform::HostPathExists(folder + "/board-actual.bmp"));
+    EXPECT_TRUE(platform::HostPathExists(folder + "/board-expected.bmp"));
+    platform::RemoveHostTree(folder);
+
+    EXPECT_TRUE(platform::CompareImages(platform::Surface8(2, 2), palette, expected, palette).sizesDiffer);
 }
 
 } // namespace
