@@ -7,6 +7,8 @@
 //   TSQ_DEBUG            non-empty and not 0 turns tracing on (read by DebugPrint)
 //   TSQ_SAVE_FRAMES      host folder: the headless backend saves every presented frame there
 //   TSQ_FULLSCREEN       1: the SDL window starts full screen (640x480 scaled)
+//   TSQ_IMAGE_DIFF_DIR   host folder where picture comparisons write mismatching pictures
+//   SDL_VIDEODRIVER      (SDL's own) the one video driver the SDL backend tries
 // Main thread only.
 
 #include <string>
