@@ -150,6 +150,10 @@ int32_t DrawTextInArial(CDC& dc, const TRect& rect, UINT flags, const char* text
     return result;
 }
 
+void TPictureBlit::Call(const TRect& rect) {
+    mPort.Blit(kZeroPoint, mPicture, kZeroPoint, {mPicture.Width(), mPicture.Height()}, &rect, 0);
+}
+
 // --- TBitmapPort ------------------------------------------------------------------------------
 
 TBitmapPort::TBitmapPort(TPicture* target) : mTarget(target) {}

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/foundation/Geometry.h"
+#include "engine/foundation/Region.h"
 #include "platform/GdiClasses.h"
 
 class TPicture;
@@ -109,6 +110,18 @@ private:
     CDC* mDC = nullptr;
     TPortViewAdapter* mAdapter = nullptr;
     CDC mOwnedDC; // the adapter's DC, when taken from it
+};
+
+// Redraws a picture under each rectangle of a region: the picture is placed at the port's (0, 0)
+// and copied opaque, clipped to the rectangle.
+class TPictureBlit : public TRectCallback {
+public:
+    TPictureBlit(TGraphicsPort& port, TPicture& picture) : mPort(port), mPicture(picture) {}
+    void Call(const TRect& rect) override;
+
+private:
+    TGraphicsPort& mPort;
+    TPicture& mPicture;
 };
 
 // Draws text in the Arial role with the style's height; the text's height, 0 when nothing was drawn.
