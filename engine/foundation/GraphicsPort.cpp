@@ -185,7 +185,7 @@ int32_t TBitmapPort::Blit(TPoint destination, TPicture& picture, TPoint source, 
     if (mHasClip) {
         RECT r{};
         if (mClip.GetRgnBox(&r) != ERROR)
-            box = FromRECT(r).OffsetBack(mOrigin);
+            box = FromRECT(r);
         haveBox = true;
     }
     if (clip) {
@@ -204,11 +204,20 @@ int32_t TBitmapPort::Blit(TPoint destination, TPicture& picture, TPoint source, 
     return 1;
 }
 
+void TBitmapPort::SetOrigin(TPoint point) {
+    // The clip region stays fixed on the bitmap.
+    if (mHasClip)
+        mClip.OffsetRgn(mOrigin.x - point.x, mOrigin.y - point.y);
+    mOrigin = point;
+}
+
 void TBitmapPort::SetClipRegion(CRgn* region) {
-    if (!region || !region->GetSafeHandle()) {
-        ClearClip();
+    RECT box{};
+    if (!region || !region->GetSafeHandle())
         return;
-    }
+    const int kind = region->GetRgnBox(&box);
+    if (kind == NULLREGION || kind == ERROR)
+        return;
     if (!mClip.GetSafeHandle())
         mClip.CreateRectRgn(0, 0, 0, 0);
     mClip.CopyRgn(region);
@@ -216,31 +225,23 @@ void TBitmapPort::SetClipRegion(CRgn* region) {
 }
 
 void TBitmapPort::SetClipRect(const TRect& rect) {
-    const TRect r = rect.Offset(mOrigin);
     if (!mClip.GetSafeHandle())
-        mClip.CreateRectRgn(r.left, r.top, r.right, r.bottom);
+        mClip.CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
     else
-        mClip.SetRectRgn(r.left, r.top, r.right, r.bottom);
+        mClip.SetRectRgn(rect.left, rect.top, rect.right, rect.bottom);
     mHasClip = true;
 }
 
-void TBitmapPort::ClearClip() { mHasClip = false; }
+void TBitmapPort::ClearClip() { SetClipRect(BitmapBounds()); }
 
 void TBitmapPort::CombineWithScratch(const TRect& rect, int mode) {
-    if (!mHasClip) {
-        const TRect b = BitmapBounds();
-        if (!mClip.GetSafeHandle())
-            mClip.CreateRectRgn(b.left, b.top, b.right, b.bottom);
-        else
-            mClip.SetRectRgn(b.left, b.top, b.right, b.bottom);
-        mHasClip = true;
-    }
-    const TRect r = rect.Offset(mOrigin);
+    if (!mHasClip)
+        return;
     CRgn& scratch = ScratchRegion();
     if (!scratch.GetSafeHandle())
-        scratch.CreateRectRgn(r.left, r.top, r.right, r.bottom);
+        scratch.CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
     else
-        scratch.SetRectRgn(r.left, r.top, r.right, r.bottom);
+        scratch.SetRectRgn(rect.left, rect.top, rect.right, rect.bottom);
     mClip.CombineRgn(&mClip, &scratch, mode);
 }
 
@@ -249,30 +250,20 @@ void TBitmapPort::ExcludeClipRect(const TRect& rect) { CombineWithScratch(rect, 
 void TBitmapPort::IntersectClipRect(const TRect& rect) { CombineWithScratch(rect, RGN_AND); }
 
 TRect TBitmapPort::GetClipBox() const {
-    TRect box = BitmapBounds();
-    if (mHasClip) {
-        RECT r{};
-        box = mClip.GetRgnBox(&r) == ERROR ? kEmptyRect : box.Intersect(FromRECT(r));
-    }
-    return box.IsEmpty() ? kEmptyRect : box.OffsetBack(mOrigin);
+    if (!mHasClip)
+        return BitmapBounds();
+    RECT r{};
+    return mClip.GetRgnBox(&r) == ERROR ? kEmptyRect : FromRECT(r);
 }
 
 bool TBitmapPort::RectVisible(const TRect& rect) const {
-    const TRect r = rect.Offset(mOrigin).Intersect(BitmapBounds());
-    if (r.IsEmpty())
-        return false;
     if (!mHasClip)
         return true;
-    const RECT rr = ToRECT(r);
-    return mClip.RectInRegion(&rr);
+    const RECT r = ToRECT(rect);
+    return mClip.RectInRegion(&r);
 }
 
-bool TBitmapPort::PtVisible(TPoint point) const {
-    const TPoint p = point.Add(mOrigin);
-    if (!BitmapBounds().Contains(p))
-        return false;
-    return !mHasClip || mClip.PtInRegion(p.x, p.y);
-}
+bool TBitmapPort::PtVisible(TPoint point) const { return !mHasClip || mClip.PtInRegion(point.x, point.y); }
 
 int32_t TBitmapPort::DrawText(const char* text, const TRect& rect, const TTextStyle& style, UINT flags) {
     if (!text || !*text || !IsValid())

@@ -141,15 +141,20 @@ public:
     int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip,
                  int32_t mode) override;
     TPoint GetOrigin() const override { return mOrigin; }
-    void SetOrigin(TPoint point) override { mOrigin = point; }
-    void OffsetOrigin(TPoint delta) override { mOrigin = mOrigin.Add(delta); }
-    // The region is copied; coordinates are the bitmap's.
+    // The clip region moves with it, so that it stays fixed on the bitmap.
+    void SetOrigin(TPoint point) override;
+    void OffsetOrigin(TPoint delta) override { SetOrigin(mOrigin.Add(delta)); }
+    // The clip region is held in port coordinates. SetClipRegion copies the region (nothing for an
+    // empty one); ClearClip clips to the bitmap's area; Exclude/IntersectClipRect change the
+    // region only when there is one.
     void SetClipRegion(CRgn* region) override;
     void SetClipRect(const TRect& rect) override;
     void ClearClip() override;
     void ExcludeClipRect(const TRect& rect) override;
     void IntersectClipRect(const TRect& rect) override;
+    // The region's bounds, or the bitmap's area without a region.
     TRect GetClipBox() const override;
+    // True without a region.
     bool RectVisible(const TRect& rect) const override;
     bool PtVisible(TPoint point) const override;
     // Clipped to the bitmap and to the text rectangle.

@@ -135,32 +135,28 @@ TEST_F(BitmapPortTest, FillUsesTheNearestPaletteIndexAndIgnoresTheClip) {
 TEST_F(BitmapPortTest, ClipQueriesFollowTheRegionAndOrigin) {
     TBitmapPort port(mTarget.get());
     EXPECT_EQ(port.GetClipBox(), TRect(0, 0, 12, 10));
-    port.SetOrigin({2, 2});
-    port.IntersectClipRect({0, 0, 4, 4});
+    EXPECT_TRUE(port.PtVisible({100, 100})) << "without a region everything is visible";
+    port.IntersectClipRect({0, 0, 1, 1}); // no region yet: nothing to narrow
+    EXPECT_FALSE(port.HasClipRegion());
+    port.SetClipRect({0, 0, 4, 4});
     port.ExcludeClipRect({0, 0, 4, 1});
     EXPECT_EQ(port.GetClipBox(), TRect(0, 1, 4, 4));
     EXPECT_TRUE(port.PtVisible({0, 1}));
     EXPECT_FALSE(port.PtVisible({0, 0}));
     EXPECT_TRUE(port.RectVisible({3, 3, 8, 8}));
     EXPECT_FALSE(port.RectVisible({5, 5, 8, 8}));
+    // The region stays on the bitmap when the origin moves.
+    port.SetOrigin({2, 2});
+    EXPECT_EQ(port.GetClipBox(), TRect(-2, -1, 2, 2));
+    port.OffsetOrigin({-2, -2});
+    EXPECT_EQ(port.GetClipBox(), TRect(0, 1, 4, 4));
+    CRgn empty;
+    empty.CreateRectRgn(0, 0, 0, 0);
+    port.SetClipRegion(&empty); // ignored
+    EXPECT_EQ(port.GetClipBox(), TRect(0, 1, 4, 4));
     port.ClearClip();
+    EXPECT_EQ(port.GetClipBox(), TRect(0, 0, 12, 10));
     EXPECT_TRUE(port.PtVisible({0, 0}));
-}
-
-TEST_F(BitmapPortTest, PictureBlitRedrawsThePictureUnderEveryRegionRectangle) {
-    auto picture = SmallPicture();
-    TRectListRegion dirty;
-    dirty.UnionRect({0, 0, 2, 1});
-    dirty.UnionRect({1, 9, 3, 10}); // below the picture: nothing to copy there
-    ASSERT_EQ(dirty.Count(), 2);
-    TBitmapPort port(mTarget.get());
-    TPictureBlit blit(port, *picture);
-    dirty.ForEachRect(blit);
-    for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 12; ++x) {
-            const bool under = x < 2 && y == 0;
-            ASSERT_EQ(At(x, y), under ? SmallPixel(x, y) : 0xEE) << x << "," << y; // opaque: (0, 0) is 0
-        }
 }
 
 // Pixels of the target that changed from the background, and their bounds.

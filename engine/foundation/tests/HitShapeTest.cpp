@@ -68,7 +68,7 @@ private:
     int* mDeletions;
 };
 
-TEST(CellStripTest, CellsDivideTheWidthAndOutOfRangeIndicesGiveCellZero) {
+TEST(CellStripTest, CellsDivideTheWidthAndNegativeOrPastTheEndIndicesGiveCellZero) {
     int deletions = 0;
     TCellStrip strip(3, new CountedPicture(&deletions, {301, 20}), true);
     EXPECT_EQ(strip.CellSize(), TExtent(100, 20));
