@@ -159,6 +159,22 @@ TEST_F(BitmapPortTest, ClipQueriesFollowTheRegionAndOrigin) {
     EXPECT_TRUE(port.PtVisible({0, 0}));
 }
 
+TEST_F(BitmapPortTest, PictureBlitRedrawsThePictureUnderEveryRegionRectangle) {
+    auto picture = SmallPicture();
+    TRectListRegion dirty;
+    dirty.UnionRect({0, 0, 2, 1});
+    dirty.UnionRect({1, 9, 3, 10}); // below the picture: nothing to copy there
+    ASSERT_EQ(dirty.Count(), 2);
+    TBitmapPort port(mTarget.get());
+    TPictureBlit blit(port, *picture);
+    dirty.ForEachRect(blit);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const bool under = x < 2 && y == 0;
+            ASSERT_EQ(At(x, y), under ? SmallPixel(x, y) : 0xEE) << x << "," << y; // opaque: (0, 0) is 0
+        }
+}
+
 // Pixels of the target that changed from the background, and their bounds.
 TRect Painted(const TPicture& target, uint8_t background, int* count) {
     TRect box = kEmptyRect;
