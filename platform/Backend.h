@@ -40,6 +40,9 @@ public:
     virtual void SetCursorShape(UINT /*cursorId*/) {}
     virtual void SetCursorImage(const CursorImage& /*image*/) {}
     virtual void WarpMouse(int /*x*/, int /*y*/) {}
+    // The title of the program's main window (its first unowned top-level window), for the
+    // window manager's title bar.
+    virtual void SetWindowTitle(const std::string& /*title*/) {}
     // Brings the program's window in front of other programs' (another copy asked for it).
     virtual void RaiseWindow() {}
 };

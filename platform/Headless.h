@@ -53,6 +53,8 @@ public:
     // The image cursor shown, or null (a system cursor or none).
     const CursorImage* CursorImageShown() const { return mCursorImage; }
     void RaiseWindow() override { ++mRaises; }
+    void SetWindowTitle(const std::string& title) override { mTitle = title; }
+    const std::string& WindowTitle() const { return mTitle; }
     int RaiseCount() const { return mRaises; }
 
     void ScriptMessageBoxAnswer(int answer) { mAnswers.push_back(answer); }
@@ -67,6 +69,7 @@ private:
     std::vector<MessageBoxCall> mCalls;
     int mBeeps = 0;
     int mRaises = 0;
+    std::string mTitle;
     UINT mCursorShape = 0;
     const CursorImage* mCursorImage = nullptr;
     uint32_t mFrames = 0;

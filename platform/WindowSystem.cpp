@@ -85,6 +85,7 @@ struct State {
     LastClick lastClick;
     HCURSOR cursor = nullptr;
     int showCount = 0;
+    std::string shownTitle;
     platform::InvalidateHook invalidateHook;
 };
 
@@ -249,6 +250,23 @@ void ExposeArea(Window* w, RECT area /* in the coordinates of w->rect */) {
         OffsetRect(&r, -other->rect.left, -other->rect.top);
         AddUpdate(other, r, true);
     }
+}
+
+// The backend shows the title of the first unowned top-level window still there.
+void UpdateMainTitle() {
+    State& s = S();
+    const Window* main = nullptr;
+    for (HWND t : s.topLevels) {
+        const Window* w = W(t);
+        bool older = !main || reinterpret_cast<uintptr_t>(t) < reinterpret_cast<uintptr_t>(main->handle);
+        if (w && !w->owner && !w->destroying && older)
+            main = w;
+    }
+    std::string title = main ? main->title : std::string();
+    if (title == s.shownTitle || !platform::HasBackend())
+        return;
+    s.shownTitle = title;
+    platform::CurrentBackend().SetWindowTitle(title);
 }
 
 void KillTimersOf(HWND h) {
@@ -551,8 +569,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
     if (IsWindow(h) && (style & WS_VISIBLE))
         ShowWindow(h, (style & WS_CHILD) ? SW_SHOWNA : SW_SHOW);
-    if (!(style & WS_CHILD))
+    if (!(style & WS_CHILD)) {
         platform::PublishTopLevelWindows();
+        UpdateMainTitle();
+    }
     return IsWindow(h) ? h : nullptr;
 }
 
@@ -588,8 +608,10 @@ BOOL DestroyWindow(HWND h) {
     if (s.capture && InTree(h, s.capture))
         ReleaseCapture();
     DestroyTree(h);
-    if (topLevel)
+    if (topLevel) {
         platform::PublishTopLevelWindows();
+        UpdateMainTitle();
+    }
     return TRUE;
 }
 
@@ -777,8 +799,10 @@ BOOL SetWindowText(HWND h, const char* text) {
     if (!w)
         return FALSE;
     w->title = text ? text : "";
-    if (!IsChildWindow(w))
+    if (!IsChildWindow(w)) {
         platform::PublishTopLevelWindows();
+        UpdateMainTitle();
+    }
     return TRUE;
 }
 

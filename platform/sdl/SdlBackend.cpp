@@ -257,6 +257,10 @@ void SdlBackend::WarpMouse(int x, int y) {
     SDL_WarpMouseInWindow(mWindow, wx, wy);
 }
 
+void SdlBackend::SetWindowTitle(const std::string& title) {
+    SDL_SetWindowTitle(mWindow, title.empty() ? "Tessary" : title.c_str());
+}
+
 void SdlBackend::RaiseWindow() {
     SDL_RestoreWindow(mWindow);
     SDL_RaiseWindow(mWindow);

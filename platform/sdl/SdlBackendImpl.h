@@ -31,6 +31,7 @@ public:
     void SetCursorImage(const CursorImage& image) override;
     void WarpMouse(int x, int y) override;
     void RaiseWindow() override;
+    void SetWindowTitle(const std::string& title) override;
 
 private:
     void HandleEvent(const SDL_Event& event);

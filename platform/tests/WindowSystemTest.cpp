@@ -121,6 +121,18 @@ TEST_F(WindowTest, TreeKeepsZOrderOwnerAndParent) {
         EXPECT_NE(again, h);
 }
 
+TEST_F(WindowTest, TheBackendShowsTheMainWindowsTitle) {
+    HWND main = Top(0, 0, 640, 480, nullptr, "TSQ");
+    EXPECT_EQ(session.Backend().WindowTitle(), "TSQ");
+    HWND dialog = Top(10, 10, 100, 100, main, "About");
+    EXPECT_EQ(session.Backend().WindowTitle(), "TSQ") << "owned windows do not take the title";
+    SetWindowText(main, "TSQ - Gomoku");
+    EXPECT_EQ(session.Backend().WindowTitle(), "TSQ - Gomoku");
+    DestroyWindow(dialog);
+    DestroyWindow(main);
+    EXPECT_EQ(session.Backend().WindowTitle(), "");
+}
+
 TEST_F(WindowTest, DestroyOrderIsParentThenChildrenThenNcDestroyUpwards) {
     HWND frame = Top(0, 0, 100, 100);
     HWND child = Child(frame, 0, 0, 10, 10);
