@@ -29,7 +29,12 @@ BOOL PeekUserInput(HWND window, UINT kinds, UINT removeFlag) {
 bool IsClickPending() { return PeekUserInput(nullptr, kInputLeftButton, PM_NOREMOVE) != FALSE; }
 
 void WaitMilliseconds(uint32_t n) {
+    // Sleeps rather than spins: under a virtual clock, Sleep moves the clock on, so the wait ends.
     const uint32_t start = timeGetTime();
-    while (int32_t(timeGetTime() - start) < int32_t(n)) {
+    for (;;) {
+        const int32_t elapsed = int32_t(timeGetTime() - start);
+        if (elapsed >= int32_t(n))
+            return;
+        Sleep(uint32_t(int32_t(n) - elapsed));
     }
 }

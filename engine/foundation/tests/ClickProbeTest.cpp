@@ -55,22 +55,10 @@ TEST_F(ClickProbeTest, PeekUserInputSelectsKindsAndRemovesAtMostOne) {
     EXPECT_FALSE(PeekUserInput(nullptr, kInputEverything, PM_NOREMOVE));
 }
 
-namespace {
-// A clock that moves on by one millisecond every time it is read.
-class TickingClock : public platform::ClockSource {
-public:
-    explicit TickingClock(uint32_t start) : mNow(start) {}
-    uint32_t NowMs() override { return mNow++; }
-    uint32_t mNow;
-};
-} // namespace
-
-TEST(WaitMilliseconds, EndsAfterTheDelayAcrossTheClockWrap) {
-    TickingClock clock(0xFFFFFFF0u);
-    platform::ClockSource* previous = platform::GetClockSource();
-    platform::SetClockSource(&clock);
+TEST(WaitMilliseconds, EndsAfterTheDelayAcrossTheClockWrapUnderAVirtualClock) {
+    platform::ScopedVirtualClock clock(0xFFFFFFF0u);
     WaitMilliseconds(40);
-    platform::SetClockSource(previous);
-    // The last reading was the first one 40 ms after the start: readings start+0 .. start+40.
-    EXPECT_EQ(clock.mNow, 0xFFFFFFF0u + 41u);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u + 40u);
+    WaitMilliseconds(0);
+    EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u + 40u);
 }
