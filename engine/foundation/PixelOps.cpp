@@ -52,23 +52,22 @@ void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const 
     for (int32_t r = 0; r < rows; ++r) {
         int32_t x = 0;
 #if defined(__SSE2__)
-        // Sixteen pixels at a time: skipped when all are transparent, stored when none is, merged
-        // through the zero mask otherwise. The source is read whole before the destination is
-        // written, so this never reads what it wrote.
+        // Thirty-two pixels at a time: skipped when all are transparent, otherwise merged through
+        // the zero mask. Each block of the source is read before its destination is written.
         const __m128i zero = _mm_setzero_si128();
-        for (; width - x >= 16; x += 16) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
-            const __m128i transparent = _mm_cmpeq_epi8(s, zero);
-            const int mask = _mm_movemask_epi8(transparent);
-            if (mask == 0xFFFF)
+        for (; width - x >= 32; x += 32) {
+            const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+            const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + 16));
+            const __m128i t0 = _mm_cmpeq_epi8(s0, zero);
+            const __m128i t1 = _mm_cmpeq_epi8(s1, zero);
+            const int mask = _mm_movemask_epi8(t0) | (_mm_movemask_epi8(t1) << 16);
+            if (mask == -1)
                 continue;
             __m128i* out = reinterpret_cast<__m128i*>(destination + x);
-            if (mask == 0) {
-                _mm_storeu_si128(out, s);
-                continue;
-            }
-            const __m128i d = _mm_loadu_si128(out);
-            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(transparent, d), _mm_andnot_si128(transparent, s)));
+            const __m128i d0 = _mm_loadu_si128(out);
+            const __m128i d1 = _mm_loadu_si128(out + 1);
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(t0, d0), _mm_andnot_si128(t0, s0)));
+            _mm_storeu_si128(out + 1, _mm_or_si128(_mm_and_si128(t1, d1), _mm_andnot_si128(t1, s1)));
         }
 #endif
         CopyRowRuns(destination, source, x, width, copy);
