@@ -89,6 +89,34 @@ TEST(PixelOpsTest, TransparentCopyHandlesRowEndsWithoutTrailingZeroAndLongZeroRu
         EXPECT_EQ(At(*destination, x, 0), row[x] ? row[x] : 0xEE) << x;
 }
 
+// Wide rows go through the block path: blocks wholly transparent, wholly opaque and mixed, and
+// the tail past the last whole block, checked against a pixel-by-pixel reference.
+TEST(PixelOpsTest, WideTransparentCopiesMatchThePixelRule) {
+    for (int width : {31, 32, 33, 64, 100, 257}) {
+        SCOPED_TRACE(width);
+        auto source = MakeDib(width, 3);
+        auto destination = MakeDib(width + 3, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                const int block = x / 32;
+                uint8_t v = uint8_t(1 + (x * 7 + y) % 250);
+                if (block % 3 == 0)
+                    v = 0;                     // a transparent block
+                else if (block % 3 == 2 && (x + y) % 5 == 0)
+                    v = 0;                     // a mixed block
+                source->RowAddress(y)[x] = v;
+            }
+        Fill(*destination, Background);
+        CopyBits(*source, {0, 0}, {width, 3}, *destination, {2, 0}, kCopyTransparent);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width + 3; ++x) {
+                const int sx = x - 2;
+                const uint8_t s = (sx >= 0 && sx < width) ? source->RowAddress(y)[sx] : 0;
+                ASSERT_EQ(At(*destination, x, y), s ? s : 0xEE) << x << "," << y;
+            }
+    }
+}
+
 TEST(PixelOpsTest, CopiesPartlyOutsideEitherBitmapCopyOnlyTheInsidePart) {
     struct Case {
         TPoint from, to;
