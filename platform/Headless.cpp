@@ -1,6 +1,7 @@
 #include "platform/Headless.h"
 
 #include "platform/Cursor.h"
+#include "platform/Display.h"
 #include "platform/Messages.h"
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
@@ -70,6 +71,7 @@ void ResetWorld() {
     ResetCursors();
     ResetScreen();
     ResetSystemInfo();
+    ResetDisplay(); // the static colours go back into the freshly blanked hardware palette
 }
 } // namespace
 

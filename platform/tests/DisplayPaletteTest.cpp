@@ -2,6 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/Gdi.h"
+#include "platform/Headless.h"
 #include "platform/Screen.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
@@ -257,6 +258,21 @@ TEST_F(DisplayPaletteTest, PaletteObjectsAnswerTheirSizeAndRefuseBadInput) {
     EXPECT_EQ(GetCurrentObject(mem, OBJ_PAL), GetStockObject(DEFAULT_PALETTE));
     EXPECT_TRUE(DeleteObject(GetStockObject(DEFAULT_PALETTE))) << "stock objects ignore deletion";
     DeleteDC(mem);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HeadlessDisplayTest, ASessionStartsWithTheStaticColoursInTheHardwarePalette) {
+    platform::HeadlessSession session(0);
+    const auto& statics = platform::StaticColors();
+    const platform::Palette256& shown = platform::HardwarePalette();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(shown[i].r, statics[i].peRed) << "entry " << i;
+        EXPECT_EQ(shown[246 + i].b, statics[10 + i].peBlue) << "entry " << 246 + i;
+    }
+    EXPECT_EQ((shown[255]), (platform::RGBColor{255, 255, 255}));
 }
 
 } // namespace
