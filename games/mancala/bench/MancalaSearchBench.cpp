@@ -10,42 +10,13 @@
 #include "engine/foundation/Random.h"
 #include "games/mancala/MancalaPosition.h"
 #include "games/mancala/MancalaSearch.h"
+#include "games/mancala/tests/support/MancalaTestSupport.h"
 
 namespace {
 
-bool PlayWholeMove(TMancalaPosition& position, int32_t pit, int32_t side) {
-    if (!position.TryMove(TMancalaMove::Pit(pit), side)) return false;
-    while (position.State() == kMancalaDistributing) position.StepOnce();
-    return true;
-}
-
-// Openings and midgames with 3, 4 and 6 stones per pit.
-std::vector<TMancalaPosition> BenchPositions() {
-    const std::vector<std::vector<int32_t>> openings = {
-        {}, {2}, {2, 5, 10}, {0, 9, 1, 12, 4}, {3, 8, 2, 11, 5, 7, 0}, {1, 7, 4, 12, 0, 10, 2, 9, 5}};
-    std::vector<TMancalaPosition> positions;
-    for (int32_t stones : {3, 4, 6}) {
-        for (const std::vector<int32_t>& opening : openings) {
-            TMancalaPosition position;
-            position.SetStonesPerPit(stones);
-            position.NewGame();
-            for (int32_t pit : opening) {
-                const int32_t side = position.SideToMove();
-                if (side == 0) break;
-                if (!PlayWholeMove(position, pit, side)) {
-                    for (int32_t other = side == 1 ? 0 : 7; other < (side == 1 ? 6 : 13); ++other)
-                        if (PlayWholeMove(position, other, side)) break;
-                }
-            }
-            if (position.SideToMove() != 0) positions.push_back(position);
-        }
-    }
-    return positions;
-}
-
 void BM_MancalaSearch(benchmark::State& state) {
     const int32_t level = static_cast<int32_t>(state.range(0));
-    std::vector<TMancalaPosition> positions = BenchPositions();
+    std::vector<TMancalaPosition> positions = mancala_test::OpeningPositions();
     TMancalaSearch search([] { return false; });
     search.SetLevel(level);
     RandomSeedWith(12345);

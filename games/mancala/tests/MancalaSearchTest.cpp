@@ -416,30 +416,6 @@ TEST(MancalaSearchGameTest, GamesBetweenLevelsEndWithEveryStone) {
     }
 }
 
-// Positions reached from the start by a few fixed moves, for repeatable figures.
-std::vector<TMancalaPosition> SignaturePositions() {
-    const std::vector<std::vector<int32_t>> openings = {
-        {}, {2}, {2, 5, 10}, {0, 9, 1, 12, 4}, {3, 8, 2, 11, 5, 7, 0}, {1, 7, 4, 12, 0, 10, 2, 9, 5}};
-    std::vector<TMancalaPosition> positions;
-    for (int32_t stones : {3, 4, 6}) {
-        for (const std::vector<int32_t>& opening : openings) {
-            TMancalaPosition position;
-            position.SetStonesPerPit(stones);
-            position.NewGame();
-            for (int32_t pit : opening) {
-                const int32_t side = position.SideToMove();
-                if (side == 0) break;
-                if (!PlayMove(position, pit, side)) {
-                    // An opening pit that is not legal here: play the first legal one instead.
-                    for (int32_t other = side == 1 ? 0 : 7; other < (side == 1 ? 6 : 13); ++other)
-                        if (PlayMove(position, other, side)) break;
-                }
-            }
-            if (position.SideToMove() != 0) positions.push_back(position);
-        }
-    }
-    return positions;
-}
 
 struct Signature {
     int64_t nodes = 0;
@@ -449,7 +425,7 @@ struct Signature {
 Signature RunSignature() {
     SteppingClock clock(1'000'000, 1); // a millisecond per clock reading: level 10 stops by its deadline
     Signature signature;
-    std::vector<TMancalaPosition> positions = SignaturePositions();
+    std::vector<TMancalaPosition> positions = OpeningPositions();
     for (int32_t level : {1, 5, 10}) {
         for (TMancalaPosition& position : positions) {
             TMancalaSearch search([] { return false; });

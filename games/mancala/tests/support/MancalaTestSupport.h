@@ -54,6 +54,32 @@ inline bool PlayMove(TMancalaPosition& position, int32_t pit, int32_t player) {
     return true;
 }
 
+// Positions reached from the start by a few fixed openings with 3, 4 and 6 stones per pit: the
+// search's signature test and its benchmark both use them, so their figures stay comparable.
+inline std::vector<TMancalaPosition> OpeningPositions() {
+    const std::vector<std::vector<int32_t>> openings = {
+        {}, {2}, {2, 5, 10}, {0, 9, 1, 12, 4}, {3, 8, 2, 11, 5, 7, 0}, {1, 7, 4, 12, 0, 10, 2, 9, 5}};
+    std::vector<TMancalaPosition> positions;
+    for (int32_t stones : {3, 4, 6}) {
+        for (const std::vector<int32_t>& opening : openings) {
+            TMancalaPosition position;
+            position.SetStonesPerPit(stones);
+            position.NewGame();
+            for (int32_t pit : opening) {
+                const int32_t side = position.SideToMove();
+                if (side == 0) break;
+                if (!PlayMove(position, pit, side)) {
+                    // An opening pit that is not legal here: play the first legal one instead.
+                    for (int32_t other = side == 1 ? 0 : 7; other < (side == 1 ? 6 : 13); ++other)
+                        if (PlayMove(position, other, side)) break;
+                }
+            }
+            if (position.SideToMove() != 0) positions.push_back(position);
+        }
+    }
+    return positions;
+}
+
 // A clock that advances by `stepMs` on every reading, so a search's deadline arrives after a
 // predictable amount of work. Installs itself for the scope.
 class SteppingClock : public platform::ClockSource {
