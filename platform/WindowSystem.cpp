@@ -313,6 +313,27 @@ WPARAM MouseKeyFlags() {
     return flags;
 }
 
+// The deepest visible descendant of a top-level window under a screen point (children in Z
+// order, topmost first); with skipDisabled a disabled child leaves the point to its parent.
+Window* DeepestChildAt(Window* w, POINT pt, bool skipDisabled) {
+    POINT local{pt.x - w->rect.left, pt.y - w->rect.top};
+    for (bool descended = true; descended;) {
+        descended = false;
+        for (HWND c : w->children) {
+            Window* child = W(c);
+            if (child && (child->style & WS_VISIBLE) && !(skipDisabled && (child->style & WS_DISABLED)) &&
+                PtInRect(child->rect, local)) {
+                local.x -= child->rect.left;
+                local.y -= child->rect.top;
+                w = child;
+                descended = true;
+                break;
+            }
+        }
+    }
+    return w;
+}
+
 // The deepest visible window under the point that takes mouse input; a disabled child passes the
 // mouse to its parent, a disabled top-level window swallows it (a modal box's owner).
 HWND MouseTargetAt(POINT pt, bool* swallowed) {
@@ -325,23 +346,7 @@ HWND MouseTargetAt(POINT pt, bool* swallowed) {
             *swallowed = true;
             return nullptr;
         }
-        POINT local{pt.x - w->rect.left, pt.y - w->rect.top};
-        bool descended = true;
-        while (descended) {
-            descended = false;
-            for (HWND c : w->children) {
-                Window* child = W(c);
-                if (child && (child->style & WS_VISIBLE) && !(child->style & WS_DISABLED) &&
-                    PtInRect(child->rect, local)) {
-                    local.x -= child->rect.left;
-                    local.y -= child->rect.top;
-                    w = child;
-                    descended = true;
-                    break;
-                }
-            }
-        }
-        return w->handle;
+        return DeepestChildAt(w, pt, /*skipDisabled=*/true)->handle;
     }
     return nullptr;
 }
@@ -1042,22 +1047,7 @@ HWND WindowFromPoint(POINT pt) {
         Window* w = W(t);
         if (!w || !(w->style & WS_VISIBLE) || !PtInRect(w->rect, pt))
             continue;
-        POINT local{pt.x - w->rect.left, pt.y - w->rect.top};
-        bool descended = true;
-        while (descended) {
-            descended = false;
-            for (HWND c : w->children) {
-                Window* child = W(c);
-                if (child && (child->style & WS_VISIBLE) && PtInRect(child->rect, local)) {
-                    local.x -= child->rect.left;
-                    local.y -= child->rect.top;
-                    w = child;
-                    descended = true;
-                    break;
-                }
-            }
-        }
-        return w->handle;
+        return DeepestChildAt(w, pt, /*skipDisabled=*/false)->handle;
     }
     return nullptr;
 }
