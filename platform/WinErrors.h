@@ -1,10 +1,20 @@
 #pragma once
-// Last-error codes of the file and folder calls (DiskFile.h). ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
-// ERROR_ACCESS_DENIED and the registry's own codes are declared with the registry calls, which
-// answer them as results; this header adds the rest so every code is defined once.
+// The Win32 error codes the layer answers: last-error codes of the file and folder calls
+// (DiskFile.h) and the results of the registry calls (Registry.h). Each is defined once, here.
 
-#include "platform/Registry.h"
 #include "platform/WinTypes.h"
+
+inline constexpr LONG ERROR_SUCCESS = 0;
+inline constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+inline constexpr LONG ERROR_ACCESS_DENIED = 5;
+inline constexpr LONG ERROR_INVALID_HANDLE = 6;
+inline constexpr LONG ERROR_INVALID_PARAMETER = 87;
+inline constexpr LONG ERROR_MORE_DATA = 234;
+inline constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+inline constexpr LONG ERROR_BADDB = 1009;
+inline constexpr LONG ERROR_CANTWRITE = 1013;
+inline constexpr LONG ERROR_KEY_DELETED = 1018;
+inline constexpr LONG ERROR_CHILD_MUST_BE_VOLATILE = 1021;
 
 inline constexpr LONG ERROR_PATH_NOT_FOUND = 3;
 inline constexpr LONG ERROR_CURRENT_DIRECTORY = 16;
