@@ -2,68 +2,21 @@
 // Picture fixtures for tests: a resource library over bytes in memory whose numbers may be marked
 // as stored big-endian, and helpers that put pictures and palettes into it with our writers.
 
-#include <cstring>
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/PictureWriter.h"
 #include "engine/foundation/ResourceLibrary.h"
+#include "ResourceLibraryFake.h"
 #include "platform/Exceptions.h"
 
 namespace picture_fixtures {
 
-class BytesLibrary : public TResourceLibrary {
+// The library's numbers are stored big-endian unless told otherwise, like the real library file.
+class BytesLibrary : public testing_resources::MemoryLibrary {
 public:
-    explicit BytesLibrary(bool bigEndian = true) : mBigEndian(bigEndian) {}
-    void Put(uint32_t type, int32_t id, std::vector<uint8_t> bytes) { mData[{type, id}] = std::move(bytes); }
-    TResourceHandle* OpenResource(uint32_t type, int32_t id) override { return new Handle(&Get(type, id), mBigEndian); }
-    uint32_t ResourceSize(uint32_t type, int32_t id) override { return uint32_t(Get(type, id).size()); }
-    void ReadResource(uint32_t type, int32_t id, void* buffer, uint32_t capacity) override {
-        const auto& bytes = Get(type, id);
-        if (capacity < bytes.size())
-            throw CResourceException("buffer too small");
-        std::memcpy(buffer, bytes.data(), bytes.size());
-    }
-    bool NeedsByteSwap() const override { return mBigEndian; }
-    bool HasResource(uint32_t type, int32_t id) override { return mData.count({type, id}) != 0; }
-    int Loads() const { return mLoads; }
-
-private:
-    class Handle : public TResourceHandle {
-    public:
-        Handle(const std::vector<uint8_t>* bytes, bool swap) : mBytes(bytes), mSwap(swap) {}
-        void Lock() override { Load(); }
-        void Unlock() override {}
-        void* Data() const override { return mLoaded ? const_cast<uint8_t*>(mBytes->data()) : nullptr; }
-        bool NeedsByteSwap() const override { return mSwap; }
-        uint32_t Size() const override { return uint32_t(mBytes->size()); }
-        bool IsLoaded() const override { return mLoaded; }
-        void Load() override { mLoaded = true; }
-        uint32_t Unload() override {
-            const bool was = mLoaded;
-            mLoaded = false;
-            return was ? Size() : 0;
-        }
-
-    private:
-        const std::vector<uint8_t>* mBytes;
-        bool mSwap;
-        bool mLoaded = false;
-    };
-
-    const std::vector<uint8_t>& Get(uint32_t type, int32_t id) {
-        const auto it = mData.find({type, id});
-        if (it == mData.end())
-            throw CResourceException("missing");
-        return it->second;
-    }
-
-    bool mBigEndian;
-    int mLoads = 0;
-    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> mData;
+    explicit BytesLibrary(bool bigEndian = true) : MemoryLibrary(nullptr, bigEndian) {}
 };
 
 // Installs a fresh library and the picture loaders for one test; removes them after.

@@ -10,10 +10,12 @@
 
 namespace testing_resources {
 
-// A library over bytes in memory that counts its deletions.
+// A library over bytes in memory that counts its deletions; its numbers may be marked as stored in
+// the other byte order, so readers swap them as they would for the real library file.
 class MemoryLibrary : public TResourceLibrary {
 public:
-    explicit MemoryLibrary(int* deletions = nullptr) : mDeletions(deletions) {}
+    explicit MemoryLibrary(int* deletions = nullptr, bool needsByteSwap = false)
+        : mDeletions(deletions), mNeedsByteSwap(needsByteSwap) {}
     ~MemoryLibrary() override {
         if (mDeletions)
             ++*mDeletions;
@@ -21,7 +23,7 @@ public:
     void Put(uint32_t type, int32_t id, std::vector<uint8_t> bytes) { mData[{type, id}] = std::move(bytes); }
 
     TResourceHandle* OpenResource(uint32_t type, int32_t id) override {
-        return new Handle(&Get(type, id));
+        return new Handle(&Get(type, id), mNeedsByteSwap);
     }
     uint32_t ResourceSize(uint32_t type, int32_t id) override { return uint32_t(Get(type, id).size()); }
     void ReadResource(uint32_t type, int32_t id, void* buffer, uint32_t capacity) override {
@@ -31,14 +33,16 @@ public:
         std::memcpy(buffer, bytes.data(), bytes.size());
     }
     bool HasResource(uint32_t type, int32_t id) override { return mData.count({type, id}) != 0; }
+    bool NeedsByteSwap() const override { return mNeedsByteSwap; }
 
 private:
     class Handle : public TResourceHandle {
     public:
-        explicit Handle(const std::vector<uint8_t>* bytes) : mBytes(bytes) {}
+        Handle(const std::vector<uint8_t>* bytes, bool swap) : mBytes(bytes), mSwap(swap) {}
         void Lock() override { Load(); }
         void Unlock() override {}
         void* Data() const override { return mLoaded ? const_cast<uint8_t*>(mBytes->data()) : nullptr; }
+        bool NeedsByteSwap() const override { return mSwap; }
         uint32_t Size() const override { return uint32_t(mBytes->size()); }
         bool IsLoaded() const override { return mLoaded; }
         void Load() override { mLoaded = true; }
@@ -50,6 +54,7 @@ private:
 
     private:
         const std::vector<uint8_t>* mBytes;
+        bool mSwap;
         bool mLoaded = false;
     };
 
@@ -62,6 +67,7 @@ private:
 
     std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> mData;
     int* mDeletions;
+    bool mNeedsByteSwap;
 };
 
 } // namespace testing_resources
