@@ -1,9 +1,12 @@
-// A small program over the platform layer: a window with palette-indexed bands, one palette entry
-// cycling on a timer, Escape or closing the window to quit. Options:
+// A small program over the platform layer and its palette display: an 8-bit picture of colour
+// bands in a DIB section, shown in a window through a logical palette whose reserved entry cycles
+// on a timer with AnimatePalette (no redraw). Escape or closing the window quits. Options:
 //   --frames N       quit after N timer ticks
 //   --screenshot F   save the screen as an 8-bit BMP file F before quitting
 //   --message        show a message box first
 #include "platform/Clock.h"
+#include "platform/Exceptions.h"
+#include "platform/Gdi.h"
 #include "platform/MessageBox.h"
 #include "platform/Messages.h"
 #include "platform/Screen.h"
@@ -15,11 +18,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr UINT_PTR kCycleTimer = 1;
-constexpr uint8_t kCycledEntry = 250;
+constexpr int kFirstColour = 10;              // the first entry after the low static colours
+constexpr int kCycledEntry = kFirstColour + 32; // after the sixteen hues and the grey ramp
 
 struct Options {
     long frames = -1;
@@ -29,50 +34,114 @@ struct Options {
 
 Options gOptions;
 long gTicks = 0;
+HPALETTE gPalette = nullptr;
+HDC gPictureDC = nullptr;
+HBITMAP gPicture = nullptr;
+HGDIOBJ gOldBitmap = nullptr;
 
-void SetUpPalette() {
-    platform::Palette256& palette = platform::HardwarePalette();
+uint8_t Wave(double x) { return static_cast<uint8_t>(127 + 127 * std::cos(x)); }
+
+// An identity palette, as the game uses: the system's static colours at both ends, animatable
+// entries between them (sixteen hues, a grey ramp and the cycled entry), so that picture indices
+// are screen indices and blits pass them straight through.
+std::vector<PALETTEENTRY> DemoColours(HDC screen) {
+    std::vector<PALETTEENTRY> colours(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
+    GetSystemPaletteEntries(screen, 0, 10, colours.data());
+    GetSystemPaletteEntries(screen, 246, 10, colours.data() + 246);
     for (int i = 0; i < 16; ++i) {
-        // Sixteen hues round the colour wheel, then a grey ramp below them.
-        double angle = i * 2.0 * M_PI / 16.0;
-        palette[16 + static_cast<size_t>(i)] = {static_cast<uint8_t>(127 + 127 * std::cos(angle)),
-                                                static_cast<uint8_t>(127 + 127 * std::cos(angle - 2.094)),
-                                                static_cast<uint8_t>(127 + 127 * std::cos(angle + 2.094))};
-        palette[32 + static_cast<size_t>(i)] = {static_cast<uint8_t>(i * 17), static_cast<uint8_t>(i * 17),
-                                                static_cast<uint8_t>(i * 17)};
+        const double angle = i * 2.0 * M_PI / 16.0;
+        colours[kFirstColour + i] = {Wave(angle), Wave(angle - 2.094), Wave(angle + 2.094), PC_RESERVED};
+        const auto grey = static_cast<uint8_t>(i * 17);
+        colours[kFirstColour + 16 + i] = {grey, grey, grey, PC_RESERVED};
     }
-    palette[0] = {0, 0, 0};
-    palette[kCycledEntry] = {255, 255, 255};
+    colours[kCycledEntry] = {255, 255, 255, PC_RESERVED};
+    return colours;
 }
 
-void DrawBands() {
-    platform::Surface8& screen = platform::ScreenSurface();
-    screen.Fill(0);
+void CreateDemoPalette(const std::vector<PALETTEENTRY>& colours) {
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + colours.size() * sizeof(PALETTEENTRY));
+    auto* logPalette = reinterpret_cast<LOGPALETTE*>(block.data());
+    logPalette->palVersion = 0x300;
+    logPalette->palNumEntries = static_cast<WORD>(colours.size());
+    std::memcpy(logPalette->palPalEntry, colours.data(), colours.size() * sizeof(PALETTEENTRY));
+    gPalette = CreatePalette(logPalette);
+}
+
+// The picture: an 8-bit DIB section whose colour table is the palette's colours.
+void CreatePicture(HDC windowDC, const std::vector<PALETTEENTRY>& colours) {
+    std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+    auto* info = reinterpret_cast<BITMAPINFO*>(block.data());
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = platform::kScreenWidth;
+    header.biHeight = -platform::kScreenHeight; // top-down rows
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    header.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i)
+        info->bmiColors[i] = {colours[i].peBlue, colours[i].peGreen, colours[i].peRed, 0};
+    void* bits = nullptr;
+    gPicture = CreateDIBSection(windowDC, info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!gPicture)
+        throw CException("the picture could not be made");
+    auto* pixels = static_cast<uint8_t*>(bits);
+    const int pitch = (platform::kScreenWidth + 3) & ~3;
+    auto fill = [&](int left, int top, int width, int height, int entry) {
+        for (int y = top; y < top + height; ++y)
+            std::memset(pixels + y * pitch + left, entry, static_cast<size_t>(width));
+    };
+    fill(0, 0, platform::kScreenWidth, platform::kScreenHeight, 0); // static black
     for (int i = 0; i < 16; ++i) {
-        screen.FillRect(i * 40, 0, 40, 300, static_cast<uint8_t>(16 + i));
-        screen.FillRect(i * 40, 300, 40, 80, static_cast<uint8_t>(32 + i));
+        fill(i * 40, 0, 40, 300, kFirstColour + i);
+        fill(i * 40, 300, 40, 80, kFirstColour + 16 + i);
     }
-    screen.FillRect(40, 400, 560, 60, kCycledEntry);
+    fill(40, 400, 560, 60, kCycledEntry);
+    gPictureDC = CreateCompatibleDC(windowDC);
+    gOldBitmap = SelectObject(gPictureDC, gPicture);
+    SelectPalette(gPictureDC, gPalette, FALSE);
 }
 
 void CycleEntry() {
-    double phase = gTicks * 0.15;
-    platform::HardwarePalette()[kCycledEntry] = {static_cast<uint8_t>(127 + 127 * std::sin(phase)),
-                                                 static_cast<uint8_t>(127 + 127 * std::sin(phase + 2.094)),
-                                                 static_cast<uint8_t>(127 + 127 * std::sin(phase + 4.189))};
+    const double phase = gTicks * 0.15;
+    const PALETTEENTRY entry{Wave(phase), Wave(phase + 2.094), Wave(phase + 4.189), PC_RESERVED};
+    AnimatePalette(gPalette, kCycledEntry, 1, &entry);
     platform::PresentScreen(); // the colour changes without any redraw
+}
+
+void DestroyDemoObjects() {
+    if (gPictureDC) {
+        SelectObject(gPictureDC, gOldBitmap);
+        DeleteDC(gPictureDC);
+    }
+    if (gPicture)
+        DeleteObject(gPicture);
+    if (gPalette)
+        DeleteObject(gPalette);
 }
 
 LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
+    case WM_CREATE: {
+        HDC dc = GetDC(hwnd);
+        const std::vector<PALETTEENTRY> colours = DemoColours(dc);
+        CreateDemoPalette(colours);
+        SelectPalette(dc, gPalette, FALSE);
+        RealizePalette(dc);
+        CreatePicture(dc, colours);
+        ReleaseDC(hwnd, dc);
         SetTimer(hwnd, kCycleTimer, 40, nullptr);
         return 0;
-    case WM_PAINT:
-        DrawBands();
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        SelectPalette(dc, gPalette, FALSE);
+        RealizePalette(dc);
+        BitBlt(dc, 0, 0, platform::kScreenWidth, platform::kScreenHeight, gPictureDC, 0, 0, SRCCOPY);
+        EndPaint(hwnd, &ps);
         platform::PresentScreen();
-        ValidateRect(hwnd, nullptr);
         return 0;
+    }
     case WM_TIMER:
         ++gTicks;
         CycleEntry();
@@ -92,6 +161,7 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kCycleTimer);
+        DestroyDemoObjects();
         PostQuitMessage(0);
         return 0;
     default:
@@ -125,7 +195,6 @@ int main(int argc, char** argv) {
         wc.lpfnWndProc = DemoProc;
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClass(&wc);
-        SetUpPalette();
         HWND frame = CreateWindow("PlatformDemo", "Platform demo", WS_POPUP | WS_VISIBLE, 0, 0, platform::kScreenWidth,
                                   platform::kScreenHeight, nullptr, 0, nullptr);
         if (!frame) {
