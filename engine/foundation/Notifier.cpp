@@ -1,6 +1,11 @@
 #include "engine/foundation/Notifier.h"
 
-TNotifier::~TNotifier() { DetachAll(); }
+TNotifier::~TNotifier() {
+    DetachAll();
+    // A listener destroyed this notifier inside a broadcast: those broadcasts end without touching it.
+    for (TBroadcastWalk* walk = mWalks; walk; walk = walk->outer)
+        walk->notifierGone = true;
+}
 
 TNotifierEntryTree::Node* TNotifier::FindEntry(const TListener* listener) const {
     if (!mEntries || !listener)
@@ -11,6 +16,14 @@ TNotifierEntryTree::Node* TNotifier::FindEntry(const TListener* listener) const 
             return node;
     }
     return nullptr;
+}
+
+void TNotifier::EraseEntry(TNotifierEntryTree::Node* node) {
+    // A broadcast about to serve this entry goes on with the one after it.
+    for (TBroadcastWalk* walk = mWalks; walk; walk = walk->outer)
+        if (walk->cursor == node)
+            mEntries->Prev(walk->cursor);
+    mEntries->Erase(node);
 }
 
 void TNotifier::Add(TListener* listener) {
@@ -26,13 +39,7 @@ void TNotifier::Remove(TListener* listener) {
     auto* node = FindEntry(listener);
     if (!node)
         return;
-    if (mBroadcastDepth > 0) {
-        // A broadcast's cursor may stand on this entry; unlink it once the broadcast is over.
-        node->value.listener = nullptr;
-        mHasMarkedEntries = true;
-    } else {
-        mEntries->Erase(node);
-    }
+    EraseEntry(node);
     listener->Leave(this);
 }
 
@@ -41,56 +48,41 @@ void TNotifier::DetachAll() {
         return;
     for (auto* cursor = mEntries->LastNode(); cursor;) {
         auto* node = mEntries->Prev(cursor);
-        TListener* listener = node->value.listener;
-        node->value.listener = nullptr;
-        if (listener)
-            listener->Leave(this);
+        node->value.listener->Leave(this);
     }
-    if (mBroadcastDepth > 0)
-        mHasMarkedEntries = true;
-    else
-        mEntries->Clear();
+    for (TBroadcastWalk* walk = mWalks; walk; walk = walk->outer)
+        walk->cursor = nullptr;
+    mEntries->Clear();
 }
 
-int32_t TNotifier::ListenerCount() const {
-    int32_t n = 0;
-    if (mEntries)
-        for (const TNotifierEntry& entry : *mEntries)
-            if (entry.listener)
-                ++n;
-    return n;
-}
+int32_t TNotifier::ListenerCount() const { return mEntries ? mEntries->Count() : 0; }
 
 bool TNotifier::HasListener(const TListener* listener) const { return FindEntry(listener) != nullptr; }
-
-void TNotifier::Sweep() {
-    mHasMarkedEntries = false;
-    for (auto* cursor = mEntries->FirstNode(); cursor;) {
-        auto* node = mEntries->Next(cursor);
-        if (!node->value.listener)
-            mEntries->Erase(node);
-    }
-}
 
 void TNotifier::BroadcastRaw(const void* argument) {
     if (!IsEnabled() || !mEntries)
         return;
-    struct TDepthScope {
+    TBroadcastWalk walk{mEntries->LastNode(), mWalks, false};
+    mWalks = &walk;
+    struct TWalkEnd {
         TNotifier* notifier;
-        explicit TDepthScope(TNotifier* n) : notifier(n) { ++notifier->mBroadcastDepth; }
-        ~TDepthScope() {
-            if (--notifier->mBroadcastDepth == 0 && notifier->mHasMarkedEntries)
-                notifier->Sweep();
+        TBroadcastWalk* walk;
+        ~TWalkEnd() {
+            if (!walk->notifierGone)
+                notifier->mWalks = walk->outer;
         }
-    } scope(this);
+    } walkEnd{this, &walk};
 
-    // The cursor moves past an entry before it is served; removed entries are marked, not erased,
-    // so the cursor never stands on a destroyed node.
-    for (auto* cursor = mEntries->LastNode(); cursor;) {
-        auto* node = mEntries->Prev(cursor);
+    // The cursor moves past an entry before it is served, so the listener being served may remove
+    // itself or go; EraseEntry moves the cursor off any other entry that goes.
+    while (walk.cursor) {
+        auto* node = mEntries->Prev(walk.cursor);
         TListener* listener = node->value.listener;
-        if (listener && listener->IsEnabled())
+        if (listener->IsEnabled()) {
             Dispatch(listener, argument);
+            if (walk.notifierGone)
+                return;
+        }
     }
 }
 

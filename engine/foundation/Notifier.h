@@ -3,10 +3,11 @@
 // priority first (equal priorities in an order fixed at random when they joined). Either side may
 // be destroyed at any time: each knows the other, and whichever goes first unlinks both.
 //
-// During a broadcast a listener may remove itself or any other listener, or be destroyed; a
-// removed entry is only marked then and is never served, and the marks are swept when the
-// outermost broadcast ends. A listener added during a broadcast is served in it only when its
-// entry lands among those not yet served. Main thread only.
+// During a broadcast a listener may remove itself or any other listener, or be destroyed, and the
+// notifier itself may be destroyed: entries are erased at once (so the tree and its RandomBit
+// draws stay as if no broadcast ran), and a broadcast whose cursor stands on an erased entry
+// moves it on first, so an erased entry is never served. A listener added during a broadcast is
+// served in it only when its entry lands among those not yet served. Main thread only.
 
 #include "engine/foundation/SortedTree.h"
 
@@ -16,7 +17,7 @@
 class TListener;
 
 struct TNotifierEntry {
-    TListener* listener; // null once removed during a broadcast
+    TListener* listener;
     int32_t priority;
 };
 
@@ -40,7 +41,7 @@ public:
     // While disabled, broadcasts serve nobody.
     void SetEnabled(bool enabled) { mEnabled = enabled ? 1 : 0; }
 
-    // Listeners currently linked (entries marked during a broadcast not counted).
+    // Listeners currently linked.
     int32_t ListenerCount() const;
     bool HasListener(const TListener* listener) const;
     // Every listener forgets this notifier; the entries go.
@@ -58,13 +59,19 @@ protected:
 
 private:
     friend class TListener;
+    // One running broadcast (broadcasts nest when a listener broadcasts again): its cursor, the
+    // next entry to serve, lives here so that erasing an entry can move it off first.
+    struct TBroadcastWalk {
+        TNotifierEntryTree::Node* cursor;
+        TBroadcastWalk* outer;
+        bool notifierGone;
+    };
     TNotifierEntryTree::Node* FindEntry(const TListener* listener) const;
-    void Sweep();
+    void EraseEntry(TNotifierEntryTree::Node* node);
 
     std::unique_ptr<TNotifierEntryTree> mEntries;
     int32_t mEnabled = 1;
-    int32_t mBroadcastDepth = 0;
-    bool mHasMarkedEntries = false;
+    TBroadcastWalk* mWalks = nullptr; // innermost running broadcast
 };
 
 class TListener {

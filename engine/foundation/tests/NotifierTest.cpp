@@ -224,3 +224,39 @@ TEST(Notifier, NestedBroadcastWithRemovalKeepsBothWalksSafe) {
     EXPECT_EQ(log, (std::vector<int>{3000, 2000, 3005, 2005}));
     EXPECT_EQ(notifier.ListenerCount(), 2);
 }
+
+TEST(Notifier, RemovalDuringABroadcastErasesAtOnceSoLaterJoinsDrawNoExtraBits) {
+    // A listener that hands its place to another of the same priority: the new entry must find the
+    // tree as if the old one were gone, so no RandomBit is drawn for it.
+    std::vector<int> log;
+    TNotifierOf<int> notifier;
+    Recorder leaving(log, 1), successor(log, 2);
+    notifier.Add(&leaving);
+    leaving.onNotify = [&] {
+        notifier.Remove(&leaving);
+        notifier.Add(&successor);
+    };
+    RandomSeedWith(2024);
+    const uint32_t before = RandomBitState();
+    notifier.Broadcast(0);
+    EXPECT_EQ(RandomBitState(), before);
+    EXPECT_EQ(log, (std::vector<int>{1000}));
+    EXPECT_EQ(notifier.ListenerCount(), 1);
+    EXPECT_TRUE(notifier.HasListener(&successor));
+    log.clear();
+    notifier.Broadcast(1);
+    EXPECT_EQ(log, (std::vector<int>{2001}));
+}
+
+TEST(Notifier, DestroyingTheNotifierDuringItsBroadcastEndsTheBroadcast) {
+    std::vector<int> log;
+    Recorder high(log, 3, 30), low(log, 1, 10);
+    auto* notifier = new TNotifierOf<int>;
+    notifier->Add(&high);
+    notifier->Add(&low);
+    high.onNotify = [&] { delete notifier; };
+    notifier->Broadcast(0);
+    EXPECT_EQ(log, (std::vector<int>{3000}));
+    EXPECT_EQ(high.NotifierCount(), 0);
+    EXPECT_EQ(low.NotifierCount(), 0);
+}
