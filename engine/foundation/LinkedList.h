@@ -58,8 +58,11 @@ public:
             FreeRing(oldHead);
     }
 
-    // Links a copy of value after `node`; null only for an empty list (the node forms a ring of one).
+    // Links a copy of value after `node`. Null in an empty list makes a ring of one; null in a
+    // non-empty list appends after the last node rather than dropping the ring.
     Node* InsertAfter(Node* node, const T& value) {
+        if (!node && mHead)
+            node = mHead->prev;
         Node* fresh = MakeNode(value);
         if (!node) {
             fresh->next = fresh->prev = fresh;

@@ -73,6 +73,15 @@ TEST(LinkedList, InsertingAndRemovingAtTheEnds) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(LinkedList, InsertAfterNullOnANonEmptyListAppendsInsteadOfLosingTheRing) {
+    TLinkedList<int> list = ListOf({1, 2});
+    list.InsertAfter(nullptr, 3);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Head()->value, 1);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(list.Last()->next, list.Head());
+}
+
 TEST(LinkedList, NextValueStopsAfterTheLastNode) {
     TLinkedList<int> list = ListOf({4, 5, 6});
     std::vector<int> seen;
