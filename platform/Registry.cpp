@@ -331,8 +331,8 @@ private:
         if (!Unescape(escapedPath, text))
             return nullptr;
         Path path = SplitPath(text.c_str());
-        if (path.size() < 2)
-            return nullptr;
+        if (path.empty())
+            return nullptr; // a root alone is a key too: values may sit directly under it
         const int root = RootIndex(path[0]);
         if (root < 0)
             return nullptr;

@@ -102,6 +102,18 @@ TEST_F(RegistryTest, ValuesOfEveryTypeRoundTripThroughTheFile) {
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, ValuesStoredDirectlyUnderARootKeySurviveTheFile) {
+    const DWORD number = 42;
+    ASSERT_EQ(RegSetValueEx(HKEY_CURRENT_USER, "At the root", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4),
+              ERROR_SUCCESS);
+    RegCloseKey(Create("Software\\Corvane")); // another write reads the file and writes it back
+    DWORD got = 0, size = sizeof got, type = 0;
+    ASSERT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "At the root", nullptr, &type, reinterpret_cast<BYTE*>(&got), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(got, number);
+}
+
 TEST_F(RegistryTest, DeleteKeyTakesItsSubtreeAndStaleHandlesSaySo) {
     HKEY leaf = Create("Software\\Corvane\\Tessary\\General");
     RegCloseKey(Create("Software\\Corvane\\Tessary\\1.0"));
