@@ -257,11 +257,10 @@ std::string DescribeWindowsVersion() {
     const bool nt = IsWindowsNT();
     std::string text = Format("%sv%d.%d", nt ? "NT " : "", int(gVersionWord & 0xFF), int((gVersionWord >> 8) & 0xFF));
     if (nt || IsWindows95()) {
-        DWORD build = gVersionInfo.dwOSVersionInfoSize ? gVersionInfo.dwBuildNumber : 0;
-        if (!nt)
-            build &= 0xFFFF; // Windows 95 keeps the version in the high word
+        const DWORD build = gVersionInfo.dwOSVersionInfoSize ? gVersionInfo.dwBuildNumber : 0;
+        // Windows 95 keeps the version in the high word, so only the low word is shown there.
         if (build != 0)
-            text += Format(", build #%u", unsigned(build));
+            text += Format(", build #%u", unsigned(nt ? build : build & 0xFFFF));
     }
     return text;
 }

@@ -78,6 +78,19 @@ TEST_F(SystemProbesTest, WindowsVersionTextsForEachClass) {
     }
 }
 
+TEST_F(SystemProbesTest, Windows95BuildPartDependsOnTheWholeBuildNumber) {
+    // The record's build is tested whole; only its low word is shown.
+    Version(platform::WindowsClass::Windows95, 4, 0, 0);
+    ASSERT_NE(platform::Facts().versionInfo.dwBuildNumber, 0u) << "the version sits in the high word";
+    EXPECT_EQ(DescribeWindowsVersion(), "v4.0, build #0");
+    platform::Facts().versionInfo.dwBuildNumber = 0;
+    ResetSystemProbes();
+    EXPECT_EQ(DescribeWindowsVersion(), "v4.0");
+    platform::Facts().versionInfo.dwBuildNumber = 0x040A07CE; // 4.10, build 1998
+    ResetSystemProbes();
+    EXPECT_EQ(DescribeWindowsVersion(), "v4.0, build #1998");
+}
+
 TEST_F(SystemProbesTest, TheVersionWordIsReadOnce) {
     Version(platform::WindowsClass::WindowsNT, 4, 0, 1381);
     EXPECT_TRUE(IsWindowsNT());
