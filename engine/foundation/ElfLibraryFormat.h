@@ -22,8 +22,8 @@
 
 constexpr uint32_t kElfHeaderSize = 92;
 constexpr uint32_t kElfEntrySize = 20;
-constexpr uint32_t kElfTag = 0x454C4620;         // "ELF " read little-endian
-constexpr uint32_t kElfTagReversed = 0x20464C45; // " FLE" read little-endian
+constexpr uint32_t kElfTag = 0x20464C45;         // the bytes "ELF " read little-endian
+constexpr uint32_t kElfTagReversed = 0x454C4620; // the bytes " FLE" read little-endian
 
 // One directory entry after decoding: numbers in machine order, the type as its four-character code.
 struct TElfEntry {
