@@ -114,10 +114,13 @@ int32_t TGomokuPosition::TryMove(const TGomokuSlot& slot, int32_t side, TGomokuG
     if (mBusy != 0) return 0;
     ++mBusy;
     // The counter must drop even when a listener throws, or the position would refuse every
-    // later move in silence.
+    // later move in silence. A listener that starts a new game or installs a position clears it
+    // meanwhile; it must not then go below zero, which would refuse every later move just the same.
     struct BusyGuard {
         int32_t& busy;
-        ~BusyGuard() { --busy; }
+        ~BusyGuard() {
+            if (busy > 0) --busy;
+        }
     } guard{mBusy};
     TGomokuGameMsg attempt(mState, kGomokuMsgRefused, side, kGomokuResultOffBoard, slot);
     int32_t placed = 0;

@@ -271,6 +271,43 @@ TEST(GomokuPosition, AMoveTriedFromInsideAnAnnouncementIsDroppedSilently) {
     EXPECT_EQ(position.TryMove(TGomokuSlot::At(0, 0), 0), 1);
 }
 
+TEST(GomokuPosition, AListenerThatResetsTheGameDuringAnAnnouncementLeavesMovesPossible) {
+    // A listener ending the game by starting a new one, or installing a rebuilt position, clears
+    // the re-entrancy guard while the attempt is still being announced.
+    TFixturePosition rebuilt({"X....", ".....", ".....", ".....", "....."});
+    struct Resetter : TListenerOf<TGomokuGameMsg> {
+        TGomokuPosition* position;
+        const TGomokuPosition* rebuilt;
+        bool useSetPosition = false;
+        bool done = false;
+        void Notify(TGomokuGameMsg message) override {
+            if (done || message.mClassCode != kGomokuMsgStonePlaced) return;
+            done = true;
+            if (useSetPosition)
+                position->SetPosition(*rebuilt);
+            else
+                position->NewGame();
+        }
+    };
+    for (bool useSetPosition : {false, true}) {
+        SCOPED_TRACE(useSetPosition ? "SetPosition" : "NewGame");
+        TGomokuPosition position;
+        position.SetSize(5);
+        position.NewGame();
+        Resetter listener;
+        listener.position = &position;
+        listener.rebuilt = &rebuilt;
+        listener.useSetPosition = useSetPosition;
+        position.Notifier().Add(&listener);
+        EXPECT_EQ(position.TryMove(TGomokuSlot::At(2, 2), 0), 1);
+        EXPECT_EQ(position.Cell(2, 2), 0); // replaced by the listener
+        const int32_t side = position.SideToMove();
+        EXPECT_EQ(position.TryMove(TGomokuSlot::At(3, 3), 0), 1);
+        EXPECT_EQ(position.Cell(3, 3), side);
+        position.Notifier().Remove(&listener);
+    }
+}
+
 TEST(GomokuPosition, ApplyMoveRefusesNoSlotOffBoardAndOccupiedCellsInsteadOfWritingThem) {
     TFixturePosition position({"X....", ".....", ".....", ".....", "....."}, 2);
     const std::string before = DrawPosition(position);
