@@ -75,22 +75,30 @@ CVIN* CVOM::FindVIN(int32_t id) const {
 }
 
 void CVOM::ForEachVIN(const std::function<void(CVIN&)>& f) {
+    ForEachRegistered([&f](int32_t, CVIN& vin) { f(vin); });
+}
+
+void CVOM::ForEachRegistered(const std::function<void(int32_t id, CVIN&)>& f) {
     bool first = true;
     int32_t lastId = 0;
     for (;;) {
+        bool found = false;
         CVIN* next = nullptr;
         for (const auto& entry : mVINs) {
             if (first || entry.key > lastId) {
                 lastId = entry.key;
                 next = entry.value;
+                found = true;
                 break;
             }
         }
-        if (next == nullptr) {
+        if (!found) {
             return;
         }
         first = false;
-        f(*next);
+        if (next != nullptr) {
+            f(lastId, *next);
+        }
     }
 }
 
@@ -411,12 +419,12 @@ void CVOM::CompleteResponse(CResponse& response) {
 // Services for the transactions
 
 void CVOM::GatherResponses(CResponseList& list, const CVOMEvent& event) {
-    ForEachVIN([&](CVIN& vin) {
+    // Stamped with the registry key: that is the id the manager finds the owner by later.
+    ForEachRegistered([&](int32_t vinId, CVIN& vin) {
         const CEventResponseList* responses = vin.GetEventResponses(event);
         if (!responses) {
             return;
         }
-        const int32_t vinId = vin.GetVINId();
         for (const CEventResponse& response : *responses) {
             std::unique_ptr<CResponse> copy = response.Clone();
             copy->mVINId = vinId;

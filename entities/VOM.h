@@ -124,6 +124,8 @@ private:
     // Calls f on every registered VIN in ascending id order; a VIN that registers or leaves during
     // the walk is handled (the walk looks up the next id each time).
     void ForEachVIN(const std::function<void(CVIN&)>& f);
+    // The same walk, with the id each VIN is registered under.
+    void ForEachRegistered(const std::function<void(int32_t id, CVIN&)>& f);
     CVIN* OwnerOf(const CResponse& response, const char* operation);
 
     CVOMEventQueue mQueue;

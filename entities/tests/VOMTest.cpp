@@ -318,6 +318,28 @@ TEST_F(VOMManager, BroadcastsReachEveryVINInIdOrder) {
     EXPECT_EQ(vom->NotifyTransactionStarted(), 9); // the last VIN's answer
 }
 
+// A VIN whose own idea of its id differs from the id it was registered under.
+class TMisnumberedVIN : public TScriptedVIN {
+public:
+    using TScriptedVIN::TScriptedVIN;
+    int32_t GetVINId() const override { return 99; }
+};
+
+TEST_F(VOMManager, GatheredResponsesCarryTheRegistryKeyAsTheirVINId) {
+    TMisnumberedVIN vin(*vom, 3, log);
+    vin.AddResponse({.responseId = 2001, .eventId = kGame});
+    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+    Tick();
+    ASSERT_EQ(CurrentIds(), std::vector<int32_t>{2001});
+    EXPECT_EQ(vom->CurrentTransaction()->At(0)->mVINId, 3);
+    Tick(2); // offered to and played by the VIN the registry names
+    EXPECT_EQ(log.Count("3:StartResponse 2001"), 1);
+    EXPECT_TRUE(vin.IsPlaying(2001));
+    vin.Finish(2001);
+    Tick();
+    EXPECT_EQ(vom->CurrentTransaction(), nullptr);
+}
+
 class TCountingAdvisor : public TAdvisorLink {
 public:
     void RecordEvent(int32_t eventId) override { mEvents.push_back(eventId); }
