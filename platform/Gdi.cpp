@@ -584,10 +584,11 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
     return TRUE;
 }
 
-int StrideFor(int width, int bpp, int align) {
+// Wide (64-bit) so that a huge width is refused by the size checks instead of wrapping.
+long long StrideFor(int width, int bpp, int align) {
     long long bits = static_cast<long long>(width) * bpp;
     long long unit = align * 8;
-    return static_cast<int>((bits + unit - 1) / unit * align);
+    return (bits + unit - 1) / unit * align;
 }
 
 // Bitmaps larger than this are refused rather than risk an overflowing size.
@@ -887,8 +888,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     bm->width = width;
     bm->height = height;
     bm->bpp = static_cast<int>(bitsPerPixel);
-    bm->stride = StrideFor(width, bm->bpp, 2);
-    if (static_cast<long long>(bm->stride) * height > kMaxBitmapBytes) return nullptr;
+    const long long stride = StrideFor(width, bm->bpp, 2);
+    if (stride * height > kMaxBitmapBytes) return nullptr;
+    bm->stride = static_cast<int>(stride);
     bm->store.assign(static_cast<size_t>(bm->stride) * static_cast<size_t>(height), 0);
     if (bits) std::memcpy(bm->store.data(), bits, bm->store.size());
     return static_cast<HBITMAP>(AddObject(std::move(bm)));
@@ -921,8 +923,9 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     bm->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     bm->bottomUp = h.biHeight > 0;
     bm->bpp = bpp;
-    bm->stride = StrideFor(bm->width, bpp, 4);
-    if (static_cast<long long>(bm->stride) * bm->height > kMaxBitmapBytes) return nullptr;
+    const long long stride = StrideFor(bm->width, bpp, 4);
+    if (stride * bm->height > kMaxBitmapBytes) return nullptr;
+    bm->stride = static_cast<int>(stride);
     bm->store.assign(static_cast<size_t>(bm->stride) * static_cast<size_t>(bm->height), 0);
     const int maxColors = 1 << bpp;
     bm->tableSize = h.biClrUsed ? std::min(static_cast<int>(h.biClrUsed), maxColors) : maxColors;
@@ -1027,7 +1030,9 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int y
         h.biCompression != BI_RGB)
         return GDI_ERROR;
     const int height0 = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    const int stride = StrideFor(h.biWidth, bpp, 4);
+    const long long wideStride = StrideFor(h.biWidth, bpp, 4);
+    if (wideStride > INT32_MAX) return GDI_ERROR;
+    const int stride = static_cast<int>(wideStride);
     Source s;
     s.t.width = h.biWidth;
     s.t.height = height0;

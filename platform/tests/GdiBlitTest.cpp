@@ -134,6 +134,22 @@ TEST_F(GdiBlitTest, DibSectionColourTablesInBothModes) {
 }
 
 // Indices pass straight through between matching tables, whatever the orientation.
+// A row of INT32_MAX 8-bit pixels is wider than an int can count: refused, never wrapped.
+TEST_F(GdiBlitTest, RowWidthsThatOverflowAreRefused) {
+    uint8_t* bits;
+    HDC dc = Section(4, 4, DIB_RGB_COLORS, &bits);
+    for (int height : {1, -1, 2}) {
+        Info wide(INT32_MAX, height);
+        void* p = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CreateDIBSection(dc, wide.get(), DIB_RGB_COLORS, &p, nullptr, 0), nullptr) << height;
+        EXPECT_EQ(p, nullptr);
+        uint8_t source[4] = {};
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, source, wide.get(), DIB_RGB_COLORS, SRCCOPY), GDI_ERROR)
+            << height;
+    }
+    EXPECT_EQ(CreateBitmap(INT32_MAX, 1, 1, 8, nullptr), nullptr);
+}
+
 TEST_F(GdiBlitTest, BlitPassesIndicesThroughWhenTablesMatch) {
     for (UINT usage : {DIB_RGB_COLORS, DIB_PAL_COLORS}) {
         uint8_t* src;

@@ -184,6 +184,31 @@ TEST_F(DibTest, BadSizesThrow) {
     EXPECT_TRUE(gLiveDrawDibs.empty()) << "the failed DIB was deleted";
 }
 
+// Rows too wide to count in an int end in CMemoryException on every back end.
+TEST_F(DibTest, OverflowingRowWidthsThrowOnEveryBackEnd) {
+    struct Case {
+        WindowsClass version;
+        bool wing;
+        const TDibClass* expected;
+    } cases[] = {
+        {WindowsClass::Windows95, false, &kClassCDibSection},
+        {WindowsClass::Win32s, true, &kClassCDibWinG},
+        {WindowsClass::Win32s, false, &kClassCDib},
+    };
+    for (const Case& c : cases) {
+        Version(c.version);
+        platform::SetWinGAvailable(c.wing);
+        UnloadWinG();
+        LoadWinG();
+        for (int32_t height : {1, -1}) {
+            EXPECT_THROW(CreateDrawDib(TExtent(INT32_MAX, height), 8, kDibIdentity, &mPalette), CMemoryException)
+                << c.expected->name << " height " << height;
+            EXPECT_TRUE(gLiveDrawDibs.empty());
+        }
+        EXPECT_EQ(ChosenDrawDibClass(), c.expected);
+    }
+}
+
 TEST_F(DibTest, ColourTablesAsRgbOrAsIndices) {
     CDib rgb;
     rgb.InitFromSize(TExtent(2, 2), 8, 0, &mPalette);
