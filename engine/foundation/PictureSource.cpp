@@ -30,7 +30,9 @@ uint32_t Read32(const uint8_t* p, bool bigEndian) {
 void TRleDecoder::Validate(uint32_t resourceSize) {
     if (mWidth <= 0 || mHeight <= 0)
         Damaged("size of 0 or less");
-    if (mBytesPerRow <= 0 || mBytesPerRow < mWidth)
+    // Only 8-bit pictures are decoded; another depth keeps its size and draws nothing, whatever
+    // its row length (a 4-plane PCX has fewer bytes per row than pixels).
+    if (mBitsPerPixel == 8 && (mBytesPerRow <= 0 || mBytesPerRow < mWidth))
         Damaged("bytes per row below the width");
     if (mDataOffset > resourceSize)
         Damaged("pixel data start past the resource");

@@ -6,10 +6,11 @@
 // Run-length code: a byte below 0xC0 is one pixel; a byte of 0xC0 or more is (byte & 0x3F) copies
 // of the next byte. Rows are coded separately, top row first, each decoding to bytes-per-row bytes.
 //
-// Damaged data never reads or writes out of bounds: headers with a size of 0 or less, a
-// bytes-per-row below the width, or pixel data outside the resource throw CResourceException when
-// the reader is built; data that ends inside a row throws it while drawing; a run that crosses a
-// row end is cut at the row end.
+// Damaged data never reads or writes out of bounds: headers with a size of 0 or less, an 8-bit
+// picture's bytes-per-row below its width, or pixel data outside the resource throw
+// CResourceException when the reader is built; data that ends inside a row throws it while
+// drawing; a run that crosses a row end is cut at the row end. A picture of another depth draws
+// nothing.
 
 #include <cstddef>
 #include <cstdint>

@@ -229,6 +229,23 @@ TEST_F(PictureSourceTest, PictureOfOtherDepthDrawsNothing) {
     EXPECT_EQ(Pixels(*DecodeWhole(*source)), (std::vector<uint8_t>{0xEE, 0xEE}));
 }
 
+TEST_F(PictureSourceTest, PlanarPcxOfFourBitsKeepsItsSizeAndDrawsNothing) {
+    // 1 bit x 4 planes, 16 pixels: 2 bytes per line and plane, 8 bytes per row, fewer than pixels.
+    std::vector<uint8_t> bytes(128, 0);
+    bytes[3] = 1;
+    bytes[8] = 15; // xmax
+    bytes[65] = 4;
+    bytes[66] = 2;
+    bytes.insert(bytes.end(), {0xC8, 0x55});
+    Lib().Put(kPcxType, 12, bytes);
+    std::unique_ptr<TPictureSource> source(FindPictureSource(12));
+    EXPECT_EQ(source->Size(), TExtent(16, 1));
+    EXPECT_EQ(source->BitsPerPixel(), 4);
+    EXPECT_EQ(Pixels(*DecodeWhole(*source)), std::vector<uint8_t>(16, 0xEE));
+    TPicture picture{12};
+    EXPECT_EQ(picture.Width(), 16);
+}
+
 TEST_F(PictureSourceTest, RunPastRowEndIsCutAtTheRowEnd) {
     // Row 0 holds a run of 6 in a 4-byte row; row 1 must still start at the next code.
     Lib().Put(kImgType, 10, HandImg(4, 2, 4, {0xC6, 0x07, 0x01, 0x02, 0x03, 0x04}, true));
