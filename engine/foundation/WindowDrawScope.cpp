@@ -11,12 +11,12 @@ TWindowDrawScope::TWindowDrawScope(TPortViewAdapter* adapter, uint32_t fadeTime)
 }
 
 TWindowDrawScope::~TWindowDrawScope() {
-    if (mFade) {
-        HWND window = mAdapter ? mAdapter->ViewWindow() : nullptr;
-        if (window && IsWindow(window))
-            UpdateWindow(window);
-        mFade.reset();
-    }
+    // The new screen is painted while the palette is still dark; without a fade it is painted all
+    // the same.
+    HWND window = mAdapter ? mAdapter->ViewWindow() : nullptr;
+    if (window && IsWindow(window))
+        UpdateWindow(window);
+    mFade.reset();
 }
 
 void TWindowDrawScope::SetRestoreColours(const RGBQUAD* quads, int32_t n) {

@@ -250,14 +250,30 @@ TEST_F(PaletteFadeTest, WindowDrawScopeWithoutApplicationPaletteOnlyRepaints) {
     gDrawPalette = nullptr;
     ViewState view;
     view.palette = &mApp.palette;
+    gView = &view;
+    WNDCLASS wc{};
+    wc.lpszClassName = "FadeTestPlainView";
+    wc.lpfnWndProc = ViewProc;
+    ASSERT_NE(RegisterClass(&wc), 0);
+    view.window = CreateWindow("FadeTestPlainView", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr);
+    ASSERT_NE(view.window, nullptr);
+    UpdateWindow(view.window);
+    view.paints = 0;
     ViewAdapterDouble adapter(view);
+    const PALETTEENTRY before = mApp.Entry(120);
     const uint32_t start = timeGetTime();
     {
         TWindowDrawScope scope(&adapter, 500);
         EXPECT_EQ(scope.Fade(), nullptr);
+        InvalidateRect(view.window, nullptr, FALSE); // the new screen
+        EXPECT_EQ(view.paints, 0);
     }
+    EXPECT_EQ(view.paints, 1) << "the new screen is painted when the scope ends";
+    EXPECT_TRUE(Same(view.colourAtPaint, before));
     EXPECT_EQ(timeGetTime(), start);
     EXPECT_EQ(adapter.releases, adapter.gets);
+    DestroyWindow(view.window);
+    gView = nullptr;
 }
 
 // --- GDI helpers ------------------------------------------------------------------------------
