@@ -154,6 +154,50 @@ TEST(SortedTree, OneBitIsDrawnPerEqualKeyPassed) {
     EXPECT_EQ(RandomBitState(), before);
 }
 
+namespace {
+
+// The bit register's rule, run on a copy of its state so that a test can look ahead.
+int LookAheadBit(uint32_t& state) {
+    if (state & 0x20000u) {
+        state = ((state ^ 0x13u) << 1) | 1u;
+        return 1;
+    }
+    state <<= 1;
+    if (state == 0)
+        state = 1;
+    return 0;
+}
+
+} // namespace
+
+TEST(SortedTree, InsertDrawsOneBitPerEqualNodePassedAndGoesLeftOnOne) {
+    // Before each insert the descent is replayed on the tree as it stands, with the register's
+    // bits looked ahead: the insert must draw exactly those bits and land at the predicted place.
+    RandomSeedWith(8086);
+    std::mt19937 keys(8086);
+    ItemTree tree;
+    for (int id = 0; id < 300; ++id) {
+        const Item item{int(keys() % 6), id};
+        uint32_t state = RandomBitState();
+        int32_t index = 0;
+        for (TTreeNode* node = tree.Root(); !tree.IsNil(node);) {
+            int c = tree.CompareKeys(item, static_cast<ItemTree::Node*>(node)->value);
+            if (c == 0)
+                c = LookAheadBit(state) ? -1 : 1;
+            if (c < 0) {
+                node = node->left;
+            } else {
+                index += node->left->Size() + 1;
+                node = node->right;
+            }
+        }
+        auto* inserted = tree.InsertValue(item);
+        ASSERT_EQ(RandomBitState(), state) << "insert " << id;
+        ASSERT_EQ(tree.IndexOf(inserted), index) << "insert " << id;
+    }
+    ExpectSound(tree);
+}
+
 TEST(SortedTree, PositionsAtTheEdges) {
     ItemTree tree;
     EXPECT_EQ(tree.At(0), nullptr);
