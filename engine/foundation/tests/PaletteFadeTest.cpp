@@ -216,7 +216,7 @@ TEST_F(PaletteFadeTest, WindowDrawScopePaintsWhileDarkAndFadesToTheNewColours) {
     ViewState view;
     view.palette = &mApp.palette;
     gView = &view;
-    WNDCLASS wc;
+    WNDCLASS wc{};
     wc.lpszClassName = "FadeTestView";
     wc.lpfnWndProc = ViewProc;
     ASSERT_NE(RegisterClass(&wc), 0);
@@ -337,7 +337,7 @@ TEST(GdiHelpersTest, TilesCoverTheAreaFromANegativeOriginToo) {
 
 TEST(GdiHelpersTest, RedrawWindowTreeReachesDescendantsByDepth) {
     platform::HeadlessSession session;
-    WNDCLASS wc;
+    WNDCLASS wc{};
     wc.lpszClassName = "RedrawTreeTest";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
     ASSERT_NE(RegisterClass(&wc), 0);

@@ -223,7 +223,7 @@ TEST(RegionTest, InvalidateWindowReachesOnlyALiveWindow) {
     r.InvalidateWindow(host); // no window: nothing happens
 
     platform::ResetWindowSystem();
-    WNDCLASS wc;
+    WNDCLASS wc{};
     wc.lpszClassName = "RegionTestView";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
     ASSERT_NE(RegisterClass(&wc), 0);
