@@ -140,6 +140,8 @@ void ForgetPalette(PaletteObj& pal) {
     if (State().foreground == &pal) State().foreground = nullptr;
 }
 
+HPALETTE ForegroundPalette() { return State().foreground ? State().foreground->handle : nullptr; }
+
 HPALETTE StockPalette() {
     static HPALETTE stock = [] {
         auto pal = std::make_unique<PaletteObj>();
@@ -188,6 +190,7 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
     pal->entries.assign(logPalette->palPalEntry, logPalette->palPalEntry + logPalette->palNumEntries);
     PaletteObj* raw = pal.get();
     HPALETTE h = static_cast<HPALETTE>(AddObject(std::move(pal)));
+    raw->handle = h;
     RealizeInto(*raw, false); // a usable mapping before the first realization
     return h;
 }

@@ -443,9 +443,12 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
                 out = logical < n ? pal->xlate[static_cast<size_t>(logical)] : 0;
             } else {
                 COLORREF c = colorOf(v);
-                bool same = v < n && (EntryColor(pal->entries[static_cast<size_t>(v)]) == c ||
-                                      (static_cast<size_t>(v) < pal->realized.size() &&
-                                       EntryColor(pal->realized[static_cast<size_t>(v)]) == c));
+                const BitmapObj* table = src.t.bitmap;
+                const bool marked = table && table->tablePalette && table->tablePalette == pal->handle &&
+                                    table->tableMatches[static_cast<size_t>(v)];
+                bool same = marked || (v < n && (EntryColor(pal->entries[static_cast<size_t>(v)]) == c ||
+                                                 (static_cast<size_t>(v) < pal->realized.size() &&
+                                                  EntryColor(pal->realized[static_cast<size_t>(v)]) == c)));
                 if (same) out = pal->xlate[static_cast<size_t>(v)];
                 else {
                     const auto& colors = MatchColors(*pal);
@@ -907,6 +910,21 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     return CreateBitmap(width, height, 1, bpp, nullptr);
 }
 
+// Notes which entries of a DIB section's RGB table hold the colour of the palette they were
+// given for (the DC's own palette, else the one realized in the foreground) at the same index.
+static void MarkTablePalette(DC& dc, BitmapObj& bm) {
+    HPALETTE h = dc.state.palette;
+    PaletteObj* pal = As<PaletteObj>(h, Kind::Palette);
+    if (!pal || pal->stock) {
+        h = ForegroundPalette();
+        pal = As<PaletteObj>(h, Kind::Palette);
+    }
+    bm.tablePalette = pal ? h : nullptr;
+    for (size_t i = 0; i < bm.tableMatches.size(); ++i)
+        bm.tableMatches[i] = pal && static_cast<int>(i) < bm.tableSize && i < pal->entries.size() &&
+                             QuadColor(bm.table[i]) == EntryColor(pal->entries[i]);
+}
+
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, void*, DWORD) {
     if (bits) *bits = nullptr;
     if (!info) return nullptr;
@@ -940,6 +958,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
         }
     } else {
         for (int i = 0; i < bm->tableSize; ++i) bm->table[static_cast<size_t>(i)] = info->bmiColors[i];
+        if (dc) MarkTablePalette(*dc, *bm);
     }
     BitmapObj* raw = bm.get();
     HBITMAP handle = static_cast<HBITMAP>(AddObject(std::move(bm)));
@@ -959,7 +978,10 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
     if (!bm || !colors) return 0;
     UINT set = 0;
     for (UINT i = start; i < static_cast<UINT>(bm->tableSize) && set < count; ++i, ++set) bm->table[i] = colors[set];
-    if (set) bm->palIndexTable = false;
+    if (set) {
+        bm->palIndexTable = false;
+        MarkTablePalette(*LookupDC(hdc), *bm);
+    }
     return set;
 }
 

@@ -24,7 +24,9 @@
 // - Raster operations work on the indices (as on a palette device).
 // - Palette animation changes what is shown, not how colours are matched: a blit matches against
 //   the colours the palette was realized with as well as its current ones, so a fade does not
-//   change which indices are written.
+//   change which indices are written; and a DIB section's RGB table entry that held the colour
+//   of the same index of the palette it was given for (SetDIBColorTable with that palette
+//   selected in the DC, or realized in the foreground) keeps passing that index through to it.
 
 #include "platform/GdiTypes.h"
 

@@ -51,6 +51,7 @@ struct PaletteObj : Object {
     std::vector<PALETTEENTRY> entries;
     std::vector<PALETTEENTRY> realized; // colours as of the last realization
     std::array<uint8_t, 256> xlate{};   // logical index -> system index
+    HPALETTE handle = nullptr;
 };
 
 struct BitmapObj : Object {
@@ -68,6 +69,11 @@ struct BitmapObj : Object {
     std::array<RGBQUAD, 256> table{};
     bool palIndexTable = false;
     std::array<uint16_t, 256> palIndices{};
+    // The palette whose colours the RGB table was given (null: none), and the entries where the
+    // table then held that palette's colour at the same index: those pass through to that
+    // palette's indices even while it is animated (a fade) to other colours.
+    HPALETTE tablePalette = nullptr;
+    std::array<bool, 256> tableMatches{};
     HDC selectedIn = nullptr;
 };
 
@@ -160,6 +166,8 @@ uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b)
 void RealizeInto(PaletteObj& pal, bool foreground);
 void ForgetPalette(PaletteObj& pal);
 HPALETTE StockPalette();
+// The palette last realized in the foreground (null when none).
+HPALETTE ForegroundPalette();
 
 // Text.cpp
 HFONT StockFont();

@@ -207,6 +207,57 @@ TEST_F(GdiBlitTest, ScreenBlitGoesThroughTheSelectedPalette) {
     ReleaseDC(nullptr, screen);
 }
 
+// The palette takes a new screen's colours by animation, without a new realization; the
+// section's table is given those colours; a fade to black and a repaint while dark follow.
+TEST_F(GdiBlitTest, ARepaintWhileDarkKeepsIndicesAfterThePaletteWasAnimatedToNewColours) {
+    std::vector<PALETTEENTRY> next(256), black(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
+    GetPaletteEntries(mPal, 0, 256, next.data());
+    RGBQUAD table[256];
+    for (int i = 10; i < 246; ++i)
+        next[static_cast<size_t>(i)] = PALETTEENTRY{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3),
+                                                    static_cast<BYTE>(i), PC_RESERVED};
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& e = next[static_cast<size_t>(i)];
+        table[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+    }
+    struct Case {
+        const char* name;
+        bool paletteInDC;
+    } cases[] = {{"palette selected in the section's DC", true}, {"only the foreground palette", false}};
+    for (const Case& c : cases) {
+        AnimatePalette(mPal, 0, 256, next.data());
+        uint8_t* bits;
+        HDC s = Section(16, 16, DIB_PAL_COLORS, &bits);
+        if (!c.paletteInDC) SelectPalette(s, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        ASSERT_EQ(SetDIBColorTable(s, 0, 256, table), 256u);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) bits[(15 - y) * 16 + x] = static_cast<uint8_t>(y * 16 + x);
+        AnimatePalette(mPal, 0, 256, black.data());
+        HDC screen = GetDC(nullptr);
+        SelectPalette(screen, mPal, FALSE);
+        platform::ScreenSurface().Fill(0);
+        BitBlt(screen, 0, 0, 16, 16, s, 0, 0, SRCCOPY);
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) wrong += platform::ScreenSurface().Get(x, y) != y * 16 + x;
+        EXPECT_EQ(wrong, 0) << c.name;
+        SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        ReleaseDC(nullptr, screen);
+    }
+    // A table that never held the palette's colours is still matched by colour.
+    uint8_t* bits;
+    HDC other = Section(1, 1, DIB_RGB_COLORS, &bits);
+    RGBQUAD grey{77, 77, 77, 0};
+    SetDIBColorTable(other, 120, 1, &grey);
+    bits[0] = 120;
+    HDC screen = GetDC(nullptr);
+    SelectPalette(screen, mPal, FALSE);
+    BitBlt(screen, 0, 0, 1, 1, other, 0, 0, SRCCOPY);
+    EXPECT_NE(platform::ScreenSurface().Get(0, 0), 120);
+    SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(GdiBlitTest, StretchDIBitsReadsBottomUpSourcesFromTheBottomAndPassesPaletteIndices) {
     const int w = 4, h = 4, stride = 4;
     std::vector<uint8_t> bits(stride * h);

@@ -298,6 +298,38 @@ TEST_F(DibTest, RefreshDibColorTablesReachesEveryLiveDib) {
     }
 }
 
+// A screen's colours reach the palette by animation and the live tables by a refresh; a later
+// repaint while the palette is faded to black still writes the DIBs' indices on every back end.
+TEST_F(DibTest, ARepaintWhileDarkKeepsTheIndicesOfEveryBackEnd) {
+    RGBQUAD next[256];
+    for (int i = 0; i < 256; ++i)
+        next[i] = RGBQUAD{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3), static_cast<BYTE>(i), 0};
+    const struct {
+        WindowsClass version;
+        bool wing;
+    } cases[] = {{WindowsClass::Windows95, false}, {WindowsClass::Win32s, true}, {WindowsClass::Win32s, false}};
+    for (const auto& c : cases) {
+        Version(c.version);
+        platform::SetWinGAvailable(c.wing);
+        UnloadWinG();
+        LoadWinG();
+        ASSERT_TRUE(MakePaletteFromColors(mQuads, 256, &mPalette, nullptr));
+        auto dib = CreateDrawDib(TExtent(16, 16), 8, kDibIdentity, &mPalette);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) dib->RowAddress(y)[x] = static_cast<uint8_t>(y * 16 + x);
+        ASSERT_TRUE(MakePaletteFromColors(next, 256, &mPalette, nullptr));
+        RefreshDibColorTables(0, 256, &mPalette);
+        std::vector<PALETTEENTRY> black(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
+        mPalette.AnimatePalette(0, 256, black.data());
+        platform::ScreenSurface().Fill(0);
+        ASSERT_TRUE(dib->Draw(&mScreen, 0, 0, 0, 0, 16, 16));
+        int wrong = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) wrong += platform::ScreenSurface().Get(x, y) != y * 16 + x;
+        EXPECT_EQ(wrong, 0) << dib->GetRuntimeClass()->name;
+    }
+}
+
 TEST_F(DibTest, WinGLoadingAndItsRecommendation) {
     platform::SetWinGAvailable(false);
     EXPECT_FALSE(LoadWinG());
