@@ -93,7 +93,16 @@ bool T9mmMillFinder::HasEmptyNeighbourOutside(int32_t point, int32_t mill) const
 
 bool T9mmMillFinder::MayFly() const { return mPosition.MayFly(mPlayer) != 0; }
 
+bool T9mmMillFinder::IsOnBoard(int32_t mill) const {
+    for (int16_t p : kMills[mill])
+        if (p > mPosition.GetMaxPoint())
+            return false;
+    return true;
+}
+
 bool T9mmMillFinder::IsClosable(int32_t mill) const {
+    if (!IsOnBoard(mill))
+        return false;
     int32_t own = 0;
     int32_t empty = -1;
     for (int16_t p : kMills[mill]) {
@@ -126,6 +135,10 @@ void T9mmMillFinder::SetMillPoints(int32_t mill) {
 }
 
 bool T9mmMillFinder::Answers(int32_t mill) {
+    // On 16 points an inner-ring point reads as empty: without this a man on 1 and one on 9 would
+    // make an open two, or a closable mill, of a line that does not exist.
+    if (!IsOnBoard(mill))
+        return false;
     const auto& line = kMills[mill];
     switch (mKind) {
     case kOpenTwo: {
@@ -207,7 +220,7 @@ bool T9mmMillFinder::Answers(int32_t mill) {
                 if (n == k9mmNoLocation || !IsEmpty(n))
                     continue;
                 for (int16_t other : kMillsOfPoint[n]) {
-                    if (MillContains(other, man) || OwnCount(other) != 2)
+                    if (!IsOnBoard(other) || MillContains(other, man) || OwnCount(other) != 2)
                         continue;
                     mPoints.Clear();
                     for (int16_t p : kMills[other])

@@ -7,8 +7,8 @@
 //       use(f.GetPoints());
 //
 // Neighbours are those of the plain 24-point board (the diagonals are not followed), and the
-// 16-point board's own on that board. A kind outside 0-6 answers nothing: the finder is invalid
-// with empty lists.
+// 16-point board's own on that board, where the cross lines through the missing inner ring are
+// never answers. A kind outside 0-6 answers nothing: the finder is invalid with empty lists.
 
 #include "engine/foundation/PositionList.h"
 #include "games/morris/T9mmPosition.h"
@@ -50,6 +50,8 @@ public:
 
 private:
     bool Answers(int32_t mill);
+    // False for a line through a point this board shape lacks (the cross lines on 16 points).
+    bool IsOnBoard(int32_t mill) const;
     bool IsOwn(int32_t point) const { return mPosition.GetLocation(point) == mPlayer; }
     bool IsEmpty(int32_t point) const { return mPosition.GetLocation(point) == 0; }
     int32_t OwnCount(int32_t mill) const;

@@ -119,7 +119,7 @@ TEST(T9mmMillFinder, UnknownKindEndsInvalidWithEmptyLists) {
     }
 }
 
-TEST(T9mmMillFinder, SixteenPointBoardUsesItsOwnNeighbours) {
+TEST(T9mmMillFinder, SixteenPointBoardUsesItsOwnNeighboursAndHasNoCrossLines) {
     // Mill 8-9-10 on the middle ring with every outside neighbour taken; on 24 points the man on 9
     // could still step to 17, on 16 points there is no such point.
     const char* points = ".o...... xxxo...o";
@@ -129,6 +129,15 @@ TEST(T9mmMillFinder, SixteenPointBoardUsesItsOwnNeighbours) {
     const T9mmPosition large = MakePosition(points, k9mmPlayer1Move, 0, 0, 9);
     EXPECT_EQ(Answers(large, T9mmMillFinder::kLockedMill, 1), std::vector<Points>{});
     EXPECT_EQ(Answers(large, T9mmMillFinder::kReopenableMill, 1), (std::vector<Points>{{8, 9, 10}}));
+    // The cross lines run through the missing inner ring: men on 1 and 9 make no line there.
+    const T9mmPosition cross = MakePosition("xx...... .x......", k9mmPlayer1Place, 3, 3, 6);
+    EXPECT_EQ(Answers(cross, T9mmMillFinder::kOpenTwo, 1), (std::vector<Points>{{0, 1, 2}}));
+    EXPECT_EQ(Answers(cross, T9mmMillFinder::kClosableMill, 1), (std::vector<Points>{{0, 1, 2}}));
+    EXPECT_EQ(Answers(cross, T9mmMillFinder::kFork, 1), std::vector<Points>{});
+    const T9mmPosition crossLarge = MakePosition("xx...... .x......", k9mmPlayer1Place, 3, 3, 9);
+    EXPECT_EQ(Answers(crossLarge, T9mmMillFinder::kOpenTwo, 1), (std::vector<Points>{{0, 1, 2}, {1, 9, 17}}));
+    EXPECT_EQ(Answers(crossLarge, T9mmMillFinder::kClosableMill, 1), (std::vector<Points>{{0, 1, 2}, {1, 9, 17}}));
+    EXPECT_EQ(Answers(crossLarge, T9mmMillFinder::kFork, 1), (std::vector<Points>{{0, 1, 2, 9, 17}}));
     // The diagonals are never followed: the man on 0 could slide to 8 on that board.
     const T9mmPosition diagonal = MakePosition("xxxo...o .o...... ........", k9mmPlayer1Move, 0, 0, 12);
     EXPECT_EQ(Answers(diagonal, T9mmMillFinder::kLockedMill, 1), (std::vector<Points>{{0, 1, 2}}));

@@ -126,13 +126,46 @@ TEST_F(T9mmSearchTest, ClosesMillsBlocksMillsAndWinsAtLevelTen) {
     }
 }
 
+// Worked root scores. Player 2 (o: 1, 3, 7, 13) against player 1 (x: 0, 2, 4), whose only slide
+// is 4 to 5 until a man of player 2 leaves 1, 3 or 7. At depth 2 the root's ply factor is 2 and
+// the reply's is depth 1 + 1 = 2:
+// - 13 to 5 leaves player 1 blocked: the reply node answers +100000 x 2, the line's terms not
+//   added (at depth 3 the blocked node is at depth 2, so +100000 x 3);
+// - 13 to 14: four empty lines (+(1 + 2) each), then 4 to 5 with four empty lines (-(1 + 2) each): 0;
+// - 13 to 21: four empty lines (+12), then 4 to 5: two empty lines (-3 each) and a dead two
+//   through 13 and 21 (-(50 + 2)): -46.
+TEST_F(T9mmSearchTest, RootScoresFollowTheLineEvaluation) {
+    const T9mmPosition position = MakePosition("xoxox..o .....o.. ........", k9mmPlayer2Move);
+    mSearch.SetRandomOrder(0);
+    auto scoreOf = [this](const T9mmMove& move) {
+        for (const auto& root : mSearch.GetReport().roots)
+            if (root.move == move)
+                return root.score;
+        ADD_FAILURE() << "no root record kept for " << move.from << "->" << move.to;
+        return 0;
+    };
+    ASSERT_EQ(Choose(position, 1, 0), 1);
+    EXPECT_EQ(mSearch.GetReport().deepestDepth, 2);
+    EXPECT_EQ(mSearch.GetReport().roots.front().move, T9mmMove(13, 5, 0)); // level 1 may stray
+    EXPECT_EQ(scoreOf(T9mmMove(13, 5, 0)), 200000);
+    EXPECT_EQ(scoreOf(T9mmMove(13, 14, 0)), 0); // tried before 13 to 12, which ties and is dropped
+    EXPECT_EQ(scoreOf(T9mmMove(13, 21, 0)), -46);
+
+    ASSERT_EQ(Choose(position, 10, 0), 1);
+    EXPECT_EQ(mSearch.GetReport().deepestDepth, 3);
+    EXPECT_EQ(mSearch.GetBestMove(), T9mmMove(13, 5, 0));
+    EXPECT_EQ(mSearch.GetReport().chosenScore, 300000);
+}
+
 TEST_F(T9mmSearchTest, ClosingAMillThatTakesTheSeventhManWins) {
     // Player 1 has three men; player 2 slides 5 into 4, closes 2-3-4 and the capture that
     // follows leaves player 1 two men.
     const T9mmPosition position = MakePosition("x.oo.o.x ....x... ........", k9mmPlayer2Move);
     ASSERT_EQ(Choose(position, 10, 8), 1);
     EXPECT_EQ(mSearch.GetBestMove(), T9mmMove(5, 4, 0));
-    EXPECT_GE(mSearch.GetReport().chosenScore, T9mmSearch::kWinScore);
+    // The capture is searched at the root's depth 5 and ends the line: 100000 x 5.
+    EXPECT_EQ(mSearch.GetReport().deepestDepth, 5);
+    EXPECT_EQ(mSearch.GetReport().chosenScore, 5 * T9mmSearch::kWinScore);
 }
 
 TEST_F(T9mmSearchTest, SpreadVariesTheMoveAtLowLevelsAndLevelTenTakesTheBest) {
