@@ -27,6 +27,13 @@ ClockSource* gClockSource = nullptr;
 } // namespace
 
 void SetClockSource(ClockSource* source) { gClockSource = source; }
+
+uint32_t TimeOfDaySeconds() {
+    if (gClockSource)
+        return gClockSource->NowMs() / 1000u;
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
 ClockSource* GetClockSource() { return gClockSource; }
 
 } // namespace platform

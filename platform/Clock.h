@@ -58,6 +58,11 @@ private:
     ClockSource* mPrevious;
 };
 
+// The time of day in whole seconds (since 1970, truncated to 32 bits), for seeding random
+// generators so that play differs from one run to the next. While a test has installed a clock
+// source, it is that clock's reading in seconds instead, so seeded runs stay reproducible.
+uint32_t TimeOfDaySeconds();
+
 // True when `later` is at or after `earlier`, across a wrap (signed difference).
 inline bool TimeReached(uint32_t now, uint32_t due) { return static_cast<int32_t>(now - due) >= 0; }
 

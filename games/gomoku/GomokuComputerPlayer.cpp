@@ -41,7 +41,7 @@ std::unique_ptr<TGomokuEvaluator> MakeEvaluator(const TGomokuPosition& position,
 
 TGomokuComputerPlayer::TGomokuComputerPlayer() {
     SetLevel(10);
-    mSeed = timeGetTime() / 1000u;
+    mSeed = platform::TimeOfDaySeconds();
     mRandom.Seed(mSeed);
 }
 

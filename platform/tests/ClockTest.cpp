@@ -30,3 +30,14 @@ TEST(ClockTest, SleepMovesAVirtualClockInsteadOfWaiting) {
     Sleep(2);
     EXPECT_EQ(timeGetTime(), 1u);
 }
+
+TEST(ClockTest, TimeOfDayFollowsAnInstalledClockAndIsTheWallClockOtherwise) {
+    {
+        platform::ScopedVirtualClock clock(123456);
+        EXPECT_EQ(platform::TimeOfDaySeconds(), 123u);
+        clock.Advance(1000);
+        EXPECT_EQ(platform::TimeOfDaySeconds(), 124u);
+    }
+    // 2020-01-01 in seconds since 1970: any real time of day is later.
+    EXPECT_GT(platform::TimeOfDaySeconds(), 1577836800u);
+}
