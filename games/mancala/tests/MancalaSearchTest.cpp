@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -236,6 +237,81 @@ TEST_F(MancalaSearchFixture, ExtraTurnChainsAreFollowedWithoutUsingDepth) {
             sawWin = score > 10000;
     }
     EXPECT_TRUE(sawWin);
+}
+
+// Collects the search's iteration traces "[depth,root move=score]" while alive.
+class IterationTraces {
+public:
+    IterationTraces() {
+        platform::SetTraceEnabled(true);
+        mPrevious = platform::SetTraceSink([this](platform::TraceChannel, const std::string& text) {
+            if (!text.empty() && text[0] == '[') lines.push_back(text);
+        });
+    }
+    ~IterationTraces() {
+        platform::SetTraceSink(mPrevious);
+        platform::SetTraceEnabled(false);
+    }
+    IterationTraces(const IterationTraces&) = delete;
+    IterationTraces& operator=(const IterationTraces&) = delete;
+
+    std::vector<std::string> lines;
+
+private:
+    platform::TraceSink mPrevious;
+};
+
+// Every line ends the game within the first iteration: 5, 4, 5 (three extra turns) empties
+// player 1's row with 13 stones against 11 (score 10013), while 4 first ties. Deeper iterations
+// therefore re-score the kept line at 10013 each time, and it survives with a bonus of the level's
+// keep bonus times the iterations it has survived, not an accumulated sum.
+TEST_F(MancalaSearchFixture, KeptLineIsRescoredAndItsBonusGrowsPerIteration) {
+    const Counts counts = MakeCounts({0, 0, 0, 0, 2, 1, 10, 0, 0, 0, 0, 0, 1, 10});
+    struct Case {
+        int32_t level;
+        std::vector<std::string> traces;
+    };
+    const Case cases[] = {
+        {1, {"[2,5=10013]"}},
+        {8, {"[2,5=10013]", "[4,5=10093]", "[6,5=10173]"}},
+        {10,
+         {"[2,5=10013]", "[4,5=10088]", "[6,5=10163]", "[8,5=10238]", "[10,5=10313]", "[12,5=10388]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level);
+        IterationTraces traces;
+        SetUpSearch(counts, 1, 1, c.level);
+        EXPECT_EQ(SearchedPit(), 5);
+        EXPECT_EQ(traces.lines, c.traces);
+    }
+}
+
+// Player 1's three moves (1, 2, 3) and player 2's replies (9, 10, 11) neither reach a store nor
+// capture, so every root move scores the same at depth 2 and the shuffled order alone decides: the
+// last entry of the shuffled list is tried first and is the one that raised alpha.
+TEST_F(MancalaSearchFixture, EqualRootScoresAreDecidedByTheShuffledOrder) {
+    const Counts counts = MakeCounts({0, 1, 1, 2, 0, 0, 10, 0, 0, 1, 1, 1, 0, 10});
+    std::vector<int32_t> chosen;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        RandomSeedWith(seed);
+        int32_t order[3] = {1, 2, 3};
+        for (int32_t i = 0, m = 3; m > 1; --m, ++i) {
+            int32_t r = 0;
+            while (r == 0) r = RandomBelow(m);
+            std::swap(order[i], order[i + r]);
+        }
+        SetUpSearch(counts, 1, 1, 1);
+        search.StartClock();
+        RandomSeedWith(seed); // the think time's draw is not part of the shuffle
+        ASSERT_TRUE(search.Search());
+        EXPECT_EQ(search.Chosen().from, order[2]);
+        chosen.push_back(search.Chosen().from);
+    }
+    // The shuffle moves every entry, so the highest pit never stays last; the other two both occur.
+    EXPECT_NE(std::count(chosen.begin(), chosen.end(), 1), 0);
+    EXPECT_NE(std::count(chosen.begin(), chosen.end(), 2), 0);
+    EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 3), 0);
 }
 
 TEST_F(MancalaSearchFixture, ClickStopsALaterIterationAndLeavesNoMove) {
