@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 using namespace morris_test;
@@ -184,6 +185,33 @@ TEST_F(T9mmSearchTest, SpreadVariesTheMoveAtLowLevelsAndLevelTenTakesTheBest) {
         EXPECT_EQ(mSearch.GetReport().chosenScore, mSearch.GetReport().roots.front().score);
     }
     EXPECT_GT(lowLevelMoves.size(), 2u);
+}
+
+// The spread choice aims at worst + RoundedGaussian(percentage of the level / 100, best - worst)
+// and takes the kept score nearest to it, the better one on a tie. Levels 1-7 early in the game
+// run the depth-2 iteration alone, so one draw decides.
+TEST_F(T9mmSearchTest, SpreadAimsFromTheWorstScoreByTheLevelsPercentage) {
+    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
+    const int32_t percent[] = {60, 50, 43, 38, 33, 28, 23};
+    for (int32_t level = 1; level <= 7; ++level) {
+        SCOPED_TRACE(level);
+        RandomSeedWith(static_cast<uint32_t>(level));
+        ResetUniformDeviate();
+        ASSERT_EQ(Choose(position, level, 1), 1);
+        const auto& report = mSearch.GetReport();
+        ASSERT_EQ(report.deepestDepth, 2);
+        const int32_t best = report.roots.front().score;
+        const int32_t worst = report.roots.back().score;
+        ASSERT_GE(best - worst, 10);
+
+        ResetUniformDeviate();
+        const int32_t target = worst + RoundedGaussian(percent[level - 1] / 100.0, best - worst);
+        int32_t expected = best;
+        for (const auto& root : report.roots)
+            if (std::abs(root.score - target) < std::abs(expected - target))
+                expected = root.score;
+        EXPECT_EQ(report.chosenScore, expected) << "target " << target;
+    }
 }
 
 TEST_F(T9mmSearchTest, RootScoresAreDeduplicatedBestFirst) {
