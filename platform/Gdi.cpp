@@ -343,6 +343,18 @@ static const std::vector<PALETTEENTRY>& MatchColors(const PaletteObj& pal) {
     return pal.realized.empty() ? pal.entries : pal.realized;
 }
 
+// The logical index for a colour: an entry that shows exactly that colour now (the palette may
+// have taken new colours by animation since it was realized), else the nearest of the colours
+// it was realized with, so that a fade does not change the choice.
+static uint8_t MatchIndex(const PaletteObj& pal, BYTE r, BYTE g, BYTE b) {
+    for (size_t i = 0; i < pal.entries.size(); ++i) {
+        const PALETTEENTRY& e = pal.entries[i];
+        if (e.peRed == r && e.peGreen == g && e.peBlue == b) return static_cast<uint8_t>(i);
+    }
+    const auto& colors = MatchColors(pal);
+    return NearestIndex(colors.data(), static_cast<int>(colors.size()), r, g, b);
+}
+
 static uint8_t NearestInTable(const BitmapObj& bm, COLORREF c, int sameIndex) {
     const BYTE r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     if (sameIndex >= 0 && sameIndex < bm.tableSize) {
@@ -366,10 +378,7 @@ uint8_t IndexForColor(DC& dc, const Target& t, COLORREF color) {
             size_t i = color & 0xFFFF;
             return i < pal->entries.size() ? pal->xlate[i] : 0;
         }
-        const auto& colors = MatchColors(*pal);
-        uint8_t i = NearestIndex(colors.data(), static_cast<int>(colors.size()), GetRValue(color), GetGValue(color),
-                                 GetBValue(color));
-        return pal->xlate[i];
+        return pal->xlate[MatchIndex(*pal, GetRValue(color), GetGValue(color), GetBValue(color))];
     }
     return NearestInTable(*t.bitmap, ResolveColor(dc, color), -1);
 }
@@ -450,11 +459,7 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
                                                  (static_cast<size_t>(v) < pal->realized.size() &&
                                                   EntryColor(pal->realized[static_cast<size_t>(v)]) == c)));
                 if (same) out = pal->xlate[static_cast<size_t>(v)];
-                else {
-                    const auto& colors = MatchColors(*pal);
-                    out = pal->xlate[NearestIndex(colors.data(), static_cast<int>(colors.size()), GetRValue(c),
-                                                  GetGValue(c), GetBValue(c))];
-                }
+                else out = pal->xlate[MatchIndex(*pal, GetRValue(c), GetGValue(c), GetBValue(c))];
             }
         } else {
             out = NearestInTable(*dt.bitmap, colorOf(v), v);

@@ -22,8 +22,9 @@
 // - Monochrome: a colour source bit is 1 where it equals the destination DC's background colour;
 //   a monochrome source paints 0 bits in the text colour and 1 bits in the background colour.
 // - Raster operations work on the indices (as on a palette device).
-// - Palette animation changes what is shown, not how colours are matched: a blit matches against
-//   the colours the palette was realized with as well as its current ones, so a fade does not
+// - Palette animation changes what is shown, not how colours are matched: a colour takes an
+//   entry that shows exactly that colour now, else the nearest of the colours the palette was
+//   realized with, and a blit passes an index through when either matches, so a fade does not
 //   change which indices are written; and a DIB section's RGB table entry that held the colour
 //   of the same index of the palette it was given for (SetDIBColorTable with that palette
 //   selected in the DC, or realized in the foreground) keeps passing that index through to it.

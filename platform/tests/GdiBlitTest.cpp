@@ -350,6 +350,36 @@ TEST_F(GdiBlitTest, FillsAndPatternOperations) {
     DeleteObject(brush);
 }
 
+// The palette takes new colours by animation, without a new realization: a brush of one of
+// them fills with its index; after a fade to black the same brush still picks that index.
+TEST_F(GdiBlitTest, ScreenFillsFindColoursThePaletteTookByAnimation) {
+    std::vector<PALETTEENTRY> next(256), black(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
+    GetPaletteEntries(mPal, 0, 256, next.data());
+    for (int i = 10; i < 246; ++i)
+        next[static_cast<size_t>(i)] = PALETTEENTRY{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3),
+                                                    static_cast<BYTE>(i), PC_RESERVED};
+    AnimatePalette(mPal, 0, 256, next.data());
+    HDC screen = GetDC(nullptr);
+    SelectPalette(screen, mPal, FALSE);
+    const PALETTEENTRY& e = next[150];
+    HBRUSH brush = CreateSolidBrush(RGB(e.peRed, e.peGreen, e.peBlue));
+    RECT r{0, 0, 2, 1};
+    FillRect(screen, &r, brush);
+    EXPECT_EQ(platform::ScreenSurface().Get(0, 0), 150);
+    HBRUSH old = CreateSolidBrush(RGB(100, 155, 50)); // entry 100 as realized, no longer shown
+    RECT second{2, 0, 3, 1};
+    FillRect(screen, &second, old);
+    EXPECT_EQ(platform::ScreenSurface().Get(2, 0), 100) << "the realized colours still count";
+    AnimatePalette(mPal, 0, 256, black.data());
+    platform::ScreenSurface().Fill(0);
+    FillRect(screen, &second, old);
+    EXPECT_EQ(platform::ScreenSurface().Get(2, 0), 100) << "a fade changes no choice";
+    DeleteObject(brush);
+    DeleteObject(old);
+    SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(GdiBlitTest, ClippingByRegionsAndViewportOrigin) {
     uint8_t* bits;
     HDC d = Section(10, -10, DIB_RGB_COLORS, &bits);
