@@ -87,7 +87,9 @@ TPictureCache& PictureCache() {
     return *cache;
 }
 
-TPictureCacheEntry::TPictureCacheEntry(int32_t id) : TPurgeable(true), mId(id) {}
+// Made as loaded so that SetPriority(1) at registration enters the purge list: an entry that was
+// never drawn is reclaimed like any other once nothing refers to it.
+TPictureCacheEntry::TPictureCacheEntry(int32_t id) : TPurgeable(false), mId(id) {}
 
 TPictureCacheEntry::~TPictureCacheEntry() {
     auto& cache = PictureCache();

@@ -106,6 +106,16 @@ TEST_F(PictureCacheTest, LockDecodesAndThePurgerTakesOnlyUnreferencedEntries) {
     }
 }
 
+TEST_F(PictureCacheTest, NeverDecodedEntryIsAPurgeCandidateOnceUnreferenced) {
+    {
+        TPictureRef ref(100);
+        EXPECT_EQ(ref.Entry()->Picture(), nullptr);
+        EXPECT_EQ(PurgeOne(0), 0u) << "still referenced";
+    }
+    EXPECT_EQ(PurgeOne(0), 56u);
+    EXPECT_FALSE(IsPictureCached(100));
+}
+
 TEST_F(PictureCacheTest, PurgerPrefersTheLeastRecentlyUsedEntry) {
     // Releasing stamps the use: the entry let go of first is the older one.
     {
