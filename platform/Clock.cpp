@@ -6,15 +6,15 @@
 namespace platform {
 namespace {
 
+// Milliseconds since the machine started (the monotonic clock's epoch), as the system tick count
+// is: readings differ from one run to the next, so seeds taken from the clock at start-up vary.
 class MonotonicClock final : public ClockSource {
 public:
     uint32_t NowMs() override {
         using namespace std::chrono;
-        auto ms = duration_cast<milliseconds>(steady_clock::now() - mOrigin).count();
+        auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
         return static_cast<uint32_t>(ms);
     }
-private:
-    std::chrono::steady_clock::time_point mOrigin = std::chrono::steady_clock::now();
 };
 
 MonotonicClock& RealClock() {
