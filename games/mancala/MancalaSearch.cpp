@@ -120,7 +120,7 @@ TMancalaSearch::TMancalaSearch() : TMancalaSearch(ClickProbe(&IsClickPending)) {
 TMancalaSearch::TMancalaSearch(ClickProbe clickProbe) {
     SetClickProbe(std::move(clickProbe));
     SetLevel(10);
-    mSeed = timeGetTime() / 1000;
+    mSeed = platform::TimeOfDaySeconds();
     RandomSeedWith(mSeed);
     ++Pool().liveSearches;
 }
