@@ -113,33 +113,18 @@ void TMemberList<Member, Owner>::Sweep() {
 template <class Member, class Owner>
 template <class F>
 void TMemberList<Member, Owner>::ForEach(F&& f) {
-    ++mWalkDepth;
-    try {
-        for (auto* node = mMembers.Head(); node;) {
-            auto* next = node->next == mMembers.Head() ? nullptr : node->next;
-            if (Member* member = node->value)
-                f(member);
-            node = next;
-        }
-    } catch (...) {
-        if (--mWalkDepth == 0 && mHasMarks)
-            Sweep();
-        throw;
+    TWalkScope walk(this);
+    for (auto* node = mMembers.Head(); node;) {
+        auto* next = node->next == mMembers.Head() ? nullptr : node->next;
+        if (Member* member = node->value)
+            f(member);
+        node = next;
     }
-    if (--mWalkDepth == 0 && mHasMarks)
-        Sweep();
 }
 
 template <class Member, class Owner>
 int32_t TMemberList<Member, Owner>::Run() {
-    ++mWalkDepth;
-    struct TWalkEnd {
-        TMemberList* list;
-        ~TWalkEnd() {
-            if (--list->mWalkDepth == 0 && list->mHasMarks)
-                list->Sweep();
-        }
-    } walkEnd{this};
+    TWalkScope walk(this);
 
     for (auto* node = mMembers.Head(); node;) {
         // Remembered before the member runs; a member removed meanwhile is only marked.
@@ -167,6 +152,19 @@ template class TMemberList<TListedTimer, TTimerList>;
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// Leaves the current list (if any) and joins the new one; the lists keep the member's link.
+template <class Member, class List>
+void MoveToList(Member* member, List* current, List* list) {
+    if (list == current)
+        return;
+    if (current)
+        current->Remove(member);
+    if (list)
+        list->Add(member);
+}
+} // namespace
+
 TTask::TTask(int32_t interval, bool suspended) : TTaskBase(interval, suspended, timeGetTime()) {}
 
 TListedTask::TListedTask(int32_t interval, bool suspended, bool owned, TTaskList* list)
@@ -176,14 +174,7 @@ TListedTask::TListedTask(int32_t interval, bool suspended, bool owned, TTaskList
 
 TListedTask::~TListedTask() { SetList(nullptr); }
 
-void TListedTask::SetList(TTaskList* list) {
-    if (list == mList)
-        return;
-    if (mList)
-        mList->Remove(this);
-    if (list)
-        list->Add(this);
-}
+void TListedTask::SetList(TTaskList* list) { MoveToList(this, mList, list); }
 
 TTaskList::~TTaskList() { mMembers.Clear(); }
 
@@ -224,14 +215,7 @@ TListedTimer::TListedTimer(int32_t interval, bool suspended, bool owned, TTimerL
 
 TListedTimer::~TListedTimer() { SetList(nullptr); }
 
-void TListedTimer::SetList(TTimerList* list) {
-    if (list == mList)
-        return;
-    if (mList)
-        mList->Remove(this);
-    if (list)
-        list->Add(this);
-}
+void TListedTimer::SetList(TTimerList* list) { MoveToList(this, mList, list); }
 
 TTimerList::TTimerList(int32_t interval, bool suspended, bool owned, TTimerList* list)
     : TListedTimer(interval, suspended, owned, list) {

@@ -89,6 +89,19 @@ private:
     typename TLinkedList<Member*>::Node* FindNode(const Member* member) const;
     void Sweep();
 
+    // Counts one walk in progress; the outermost walk sweeps the marked nodes as it ends, also
+    // when a member throws.
+    struct TWalkScope {
+        explicit TWalkScope(TMemberList* list) : mList(list) { ++mList->mWalkDepth; }
+        ~TWalkScope() {
+            if (--mList->mWalkDepth == 0 && mList->mHasMarks)
+                mList->Sweep();
+        }
+        TWalkScope(const TWalkScope&) = delete;
+        TWalkScope& operator=(const TWalkScope&) = delete;
+        TMemberList* mList;
+    };
+
     TLinkedList<Member*> mMembers; // removed members stay as null until swept
     int32_t mWalkDepth = 0;
     bool mHasMarks = false;
