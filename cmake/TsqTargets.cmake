@@ -28,7 +28,7 @@ function(tsq_test name)
     set(ARG_LABELS unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} tsq_platform_testing GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
@@ -45,14 +45,22 @@ function(tsq_benchmark name)
   target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# tsq_folder(NAME [DEPS libs...] [TEST_DEPS libs...])
-# The library of one layout folder: every *.cpp of the folder; every tests/*.cpp becomes a test
+# tsq_folder(NAME [SOURCE_DIRS dirs...] [DEPS libs...] [TEST_DEPS libs...])
+# The library of one layout folder: every *.cpp of the folder (or of its SOURCE_DIRS, relative to
+# it); every tests/*.cpp becomes a test
 # program of its own (tests/support/*.cpp are linked into each of them); every bench/*.cpp a
 # benchmark program in <build>/bench.
 function(tsq_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT ARG_SOURCE_DIRS)
+    set(ARG_SOURCE_DIRS .)
+  endif()
+  set(sources)
+  foreach(sub IN LISTS ARG_SOURCE_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/${sub}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC tsq_options ${ARG_DEPS})

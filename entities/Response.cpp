@@ -1,7 +1,7 @@
 #include "entities/Response.h"
 
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "entities/VOM.h"
 
 #include "entities/EnumNameList.h"
-#include "platform/Clock.h"
-#include "platform/DebugPrint.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 
 #include <limits>
 

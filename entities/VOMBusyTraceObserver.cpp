@@ -1,8 +1,8 @@
 #include "entities/VOMBusyTraceObserver.h"
 
 #include "entities/VIN.h"
-#include "platform/Clock.h"
-#include "platform/DebugPrint.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 
 void CVOMBusyTraceObserver::Notify(const int32_t* state) {
     if (state == nullptr) {

@@ -1,6 +1,6 @@
 #include "entities/VOMEvent.h"
 
-#include "platform/DebugPrint.h"
+#include "platform/base/DebugPrint.h"
 
 CVOMEvent::CVOMEvent() : mKind(kEventKindDefault), mId(kNilEvent), mClass(kEventClassGame) {}
 

@@ -3,8 +3,8 @@
 #include "engine/foundation/Random.h"
 #include "entities/AdvisorLink.h"
 #include "entities/VOM.h"
-#include "platform/Clock.h"
-#include "platform/DebugPrint.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "engine/foundation/ClickProbe.h"
 
-#include "platform/Clock.h"
-#include "platform/Messages.h"
+#include "platform/base/Clock.h"
+#include "platform/user/Messages.h"
 
 BOOL PeekUserInput(HWND window, UINT kinds, UINT removeFlag) {
     if (kinds == 0)

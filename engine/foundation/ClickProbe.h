@@ -2,7 +2,7 @@
 // Lets long computations on the main thread (the computer players' searches) notice user input
 // without taking it from the queue, and wait a short time.
 
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 #include <cstdint>
 

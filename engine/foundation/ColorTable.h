@@ -10,7 +10,7 @@
 // Main thread only.
 
 #include "engine/foundation/Geometry.h"
-#include "platform/GdiClasses.h"
+#include "platform/classlib/GdiClasses.h"
 
 class TDibHeader;
 

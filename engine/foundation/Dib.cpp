@@ -2,8 +2,8 @@
 
 #include "engine/foundation/Dib.h"
 
-#include "platform/Exceptions.h"
-#include "platform/SystemInfo.h"
+#include "platform/base/Exceptions.h"
+#include "platform/machine/SystemInfo.h"
 
 #include <algorithm>
 #include <cstring>

@@ -22,8 +22,8 @@
 
 #include "engine/foundation/ColorTable.h"
 #include "engine/foundation/Geometry.h"
-#include "platform/GdiClasses.h"
-#include "platform/WinG.h"
+#include "platform/classlib/GdiClasses.h"
+#include "platform/gdi/WinG.h"
 
 #include <cstdint>
 #include <memory>

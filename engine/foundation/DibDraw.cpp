@@ -3,7 +3,7 @@
 
 #include "engine/foundation/Dib.h"
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/foundation/HeapBuffer.h"
-#include "platform/Machine.h"
-#include "platform/SystemInfo.h"
+#include "platform/machine/Machine.h"
+#include "platform/machine/SystemInfo.h"
 
 namespace {
 

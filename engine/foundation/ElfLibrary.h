@@ -20,7 +20,7 @@
 
 #include "engine/foundation/ElfLibraryFormat.h"
 #include "engine/foundation/ResourceLibrary.h"
-#include "platform/DiskFile.h"
+#include "platform/machine/DiskFile.h"
 
 class TMemoryHandle;
 

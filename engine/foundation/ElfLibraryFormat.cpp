@@ -1,6 +1,6 @@
 #include "engine/foundation/ElfLibraryFormat.h"
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 uint16_t ReadElfU16(const uint8_t* p, bool big) {
     return big ? uint16_t((p[0] << 8) | p[1]) : uint16_t((p[1] << 8) | p[0]);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "engine/foundation/ElfLibraryFormat.h"
-#include "platform/Exceptions.h"
-#include "platform/HostFiles.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
 
 void TElfWriter::Add(uint32_t type, int32_t id, std::vector<uint8_t> bytes) {
     if (Has(type, id))

@@ -1,6 +1,6 @@
 #include "engine/foundation/GdiHelpers.h"
 
-#include "platform/Window.h"
+#include "platform/user/Window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/foundation/Geometry.h"
-#include "platform/GdiClasses.h"
+#include "platform/classlib/GdiClasses.h"
 
 // Shrinks rect in place to the aspect numerator : denominator, centred in its old place; returns
 // the width and height changes (0 or negative).

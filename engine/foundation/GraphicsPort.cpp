@@ -6,7 +6,7 @@
 #include "engine/foundation/Dib.h"
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PixelOps.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Region.h"
-#include "platform/GdiClasses.h"
+#include "platform/classlib/GdiClasses.h"
 
 class TPicture;
 

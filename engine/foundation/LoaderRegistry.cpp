@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 TLoaderRegistry<TPictureSource> gPictureLoaders;
 TLoaderRegistry<TPaletteSource> gPaletteLoaders;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Backend.h"
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
-#include "platform/Messages.h"
+#include "platform/user/Backend.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
+#include "platform/user/Messages.h"
 
 uint32_t WaitWithMessages(uint32_t ms, bool pump) {
     const uint32_t due = timeGetTime() + ms;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/GdiClasses.h"
+#include "platform/classlib/GdiClasses.h"
 
 // Waits until ms milliseconds have passed since the call. With pump, queued messages are
 // dispatched meanwhile and a WM_QUIT throws CUserException (left in the queue). Returns how many

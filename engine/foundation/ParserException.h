@@ -1,7 +1,7 @@
 #pragma once
 // A parser failure. Declared with the exception family for completeness; nothing raises it yet.
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <string>
 

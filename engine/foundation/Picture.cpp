@@ -5,8 +5,8 @@
 #include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/PictureSource.h"
-#include "platform/Clock.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Clock.h"
+#include "platform/user/MessageBox.h"
 
 CPalette* gDrawPalette = nullptr;
 

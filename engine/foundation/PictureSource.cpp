@@ -8,7 +8,7 @@
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PixelOps.h"
 #include "engine/foundation/ResourceLibrary.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

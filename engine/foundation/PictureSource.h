@@ -20,7 +20,7 @@
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/RefCounted.h"
 #include "engine/foundation/ResourceHandle.h"
-#include "platform/GdiTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 class TPicture;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/foundation/PictureSource.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/Geometry.h"
-#include "platform/GdiTypes.h"
+#include "platform/gdi/GdiTypes.h"
 
 // One row in the run-length code: runs of 3 or more equal bytes, and every byte of 0xC0 or more,
 // become (0xC0 | count, value) with count at most 63; other bytes stand for themselves.

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "engine/foundation/HeapBuffer.h"
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
-#include "platform/SystemInfo.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
+#include "platform/machine/SystemInfo.h"
 
 namespace {
 

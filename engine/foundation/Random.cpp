@@ -1,7 +1,7 @@
 #include "engine/foundation/Random.h"
 
 #include "engine/foundation/RangeException.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <cmath>
 #include <string>

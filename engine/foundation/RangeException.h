@@ -3,7 +3,7 @@
 // range, a tree at its size limit. A program error, not a user-facing condition; it travels the
 // program's usual exception path so that the report names what went wrong.
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "engine/foundation/Region.h"
 
-#include "platform/Window.h"
+#include "platform/user/Window.h"
 
 namespace {
 

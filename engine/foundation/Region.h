@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/foundation/Geometry.h"
-#include "platform/WinTypes.h"
+#include "platform/base/WinTypes.h"
 
 class TRegion;
 class TRectRegion;

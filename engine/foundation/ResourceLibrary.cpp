@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/foundation/LinkedList.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/foundation/WindowDrawScope.h"
 
 #include "engine/foundation/Picture.h"
-#include "platform/Window.h"
+#include "platform/user/Window.h"
 
 TWindowDrawScope::TWindowDrawScope(TPortViewAdapter* adapter, uint32_t fadeTime) : mAdapter(adapter), mPort(adapter) {
     CDC* dc = mPort.DC();

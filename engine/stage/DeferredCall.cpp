@@ -1,6 +1,6 @@
 #include "engine/stage/DeferredCall.h"
 
-#include "platform/DebugPrint.h"
+#include "platform/base/DebugPrint.h"
 
 #include <exception>
 #include <memory>

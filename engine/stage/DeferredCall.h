@@ -4,7 +4,7 @@
 // Main thread only.
 
 #include "engine/foundation/LinkedList.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <cstdint>
 

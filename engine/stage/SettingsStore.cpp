@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Profile.h"
+#include "platform/machine/Profile.h"
 
 namespace {
 

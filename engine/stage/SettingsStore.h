@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/machine/Registry.h"
 
 class TSettingsStore {
 public:

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Machine.h"
-#include "platform/SystemInfo.h"
+#include "platform/machine/Machine.h"
+#include "platform/machine/SystemInfo.h"
 
 // Filled once by InitSystemInfo.
 extern DWORD gVersionWord;

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "games/morris/T9mmPosition.h"
 
-#include "platform/DebugPrint.h"
+#include "platform/base/DebugPrint.h"
 
 #include <cassert>
 

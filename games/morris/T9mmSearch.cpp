@@ -2,8 +2,8 @@
 
 #include "engine/foundation/ClickProbe.h"
 #include "engine/foundation/Random.h"
-#include "platform/Clock.h"
-#include "platform/DebugPrint.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 
 #include <algorithm>
 

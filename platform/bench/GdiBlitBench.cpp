@@ -1,8 +1,8 @@
 // Costs of the display's common operations on a full 640x480 screen.
 
-#include "platform/Display.h"
-#include "platform/Gdi.h"
-#include "platform/Screen.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Screen.h"
 
 #include <benchmark/benchmark.h>
 

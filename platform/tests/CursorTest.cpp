@@ -1,8 +1,8 @@
-#include "platform/Cursor.h"
-#include "platform/DiskFile.h"
-#include "platform/Headless.h"
-#include "platform/Machine.h"
-#include "platform/Window.h"
+#include "platform/user/Cursor.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/machine/Machine.h"
+#include "platform/user/Window.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/DiskFile.h"
-#include "platform/HostFiles.h"
-#include "platform/Machine.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/Machine.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

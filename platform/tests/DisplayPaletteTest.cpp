@@ -1,11 +1,11 @@
 // The palette device: static colours, logical palettes, realization and animation.
 
-#include "platform/Display.h"
-#include "platform/Gdi.h"
-#include "platform/Headless.h"
-#include "platform/Screen.h"
-#include "platform/SystemInfo.h"
-#include "platform/Window.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 

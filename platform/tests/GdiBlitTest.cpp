@@ -1,10 +1,10 @@
 // Bitmaps, blits, fills and clipping, checked pixel by pixel in memory.
 
-#include "platform/Display.h"
-#include "platform/Gdi.h"
-#include "platform/Screen.h"
-#include "platform/SystemInfo.h"
-#include "platform/Window.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Rectangle regions and their combinations.
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/DiskFile.h"
-#include "platform/HostFiles.h"
-#include "platform/Machine.h"
-#include "platform/Settings.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/Machine.h"
+#include "platform/base/Settings.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

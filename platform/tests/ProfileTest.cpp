@@ -1,12 +1,12 @@
-#include "platform/Profile.h"
+#include "platform/machine/Profile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "platform/DiskFile.h"
-#include "platform/Machine.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

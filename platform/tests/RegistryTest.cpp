@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "platform/machine/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/HostFiles.h"
-#include "platform/Machine.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "platform/Headless.h"
-#include "platform/Machine.h"
-#include "platform/SharedWindows.h"
-#include "platform/Window.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/machine/Machine.h"
+#include "platform/user/SharedWindows.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,10 +1,10 @@
-#include "platform/Exceptions.h"
-#include "platform/Headless.h"
-#include "platform/HostFiles.h"
-#include "platform/ImageCompare.h"
-#include "platform/Screen.h"
-#include "platform/Settings.h"
-#include "platform/Surface.h"
+#include "platform/base/Exceptions.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/base/HostFiles.h"
+#include "platform/testing/ImageCompare.h"
+#include "platform/gdi/Screen.h"
+#include "platform/base/Settings.h"
+#include "platform/gdi/Surface.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

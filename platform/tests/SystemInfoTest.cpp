@@ -1,10 +1,10 @@
-#include "platform/Exceptions.h"
-#include "platform/GlobalMemory.h"
-#include "platform/Headless.h"
-#include "platform/MessageBox.h"
-#include "platform/Settings.h"
-#include "platform/SystemInfo.h"
-#include "platform/Window.h"
+#include "platform/base/Exceptions.h"
+#include "platform/machine/GlobalMemory.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/MessageBox.h"
+#include "platform/base/Settings.h"
+#include "platform/machine/SystemInfo.h"
+#include "platform/user/Window.h"
 
 #include <algorithm>
 #include <cstdlib>

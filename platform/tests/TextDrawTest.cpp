@@ -1,9 +1,9 @@
 // Text drawn with the TrueType fonts into 8-bit and monochrome bitmaps.
 
-#include "platform/Display.h"
-#include "platform/Gdi.h"
-#include "platform/Screen.h"
-#include "platform/SystemInfo.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The WinG library: loading by name, entry points, and its bitmaps and blits.
 
-#include "platform/WinG.h"
+#include "platform/gdi/WinG.h"
 
-#include "platform/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 

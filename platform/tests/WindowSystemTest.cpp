@@ -1,6 +1,6 @@
-#include "platform/Headless.h"
-#include "platform/Messages.h"
-#include "platform/Window.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
 
 #include <gtest/gtest.h>
 #include <map>

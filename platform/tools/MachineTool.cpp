@@ -3,8 +3,8 @@
 //   tsq_machine show
 //   tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <host folder> [<free> <total>] [<label>]
 //   tsq_machine unmount <letter>
-#include "platform/Exceptions.h"
-#include "platform/Machine.h"
+#include "platform/base/Exceptions.h"
+#include "platform/machine/Machine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/foundation/ElfWriter.h"
-#include "platform/Exceptions.h"
-#include "platform/HostFiles.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/foundation/ElfLibrary.h"
-#include "platform/DiskFile.h"
-#include "platform/Machine.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/foundation/Dib.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/PixelOps.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

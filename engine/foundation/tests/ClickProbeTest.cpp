@@ -1,7 +1,7 @@
 #include "engine/foundation/ClickProbe.h"
 
-#include "platform/Headless.h"
-#include "platform/Messages.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/Messages.h"
 
 #include <gtest/gtest.h>
 

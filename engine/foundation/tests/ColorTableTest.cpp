@@ -3,9 +3,9 @@
 #include "engine/foundation/ColorTable.h"
 
 #include "engine/foundation/Dib.h"
-#include "platform/Display.h"
-#include "platform/Screen.h"
-#include "platform/SystemInfo.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 
 #include "engine/foundation/Dib.h"
 
-#include "platform/Display.h"
-#include "platform/Exceptions.h"
-#include "platform/Screen.h"
-#include "platform/SystemInfo.h"
+#include "platform/gdi/Display.h"
+#include "platform/base/Exceptions.h"
+#include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 
 #include "engine/foundation/ElfWriter.h"
 #include "engine/foundation/Purger.h"
-#include "platform/Clock.h"
-#include "platform/DiskFile.h"
-#include "platform/HostFiles.h"
-#include "platform/Machine.h"
-#include "platform/SystemInfo.h"
+#include "platform/base/Clock.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/Machine.h"
+#include "platform/machine/SystemInfo.h"
 
 namespace {
 

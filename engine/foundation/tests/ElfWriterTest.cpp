@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/ElfLibraryFormat.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

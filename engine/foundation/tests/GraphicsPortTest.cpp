@@ -11,9 +11,9 @@
 
 #include "engine/foundation/Dib.h"
 #include "engine/foundation/Picture.h"
-#include "platform/Exceptions.h"
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/base/Exceptions.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/Window.h"
 #include "support/PaletteFixtures.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureWriter.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/PictureFixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/foundation/tests/support/ResourceLibraryFake.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "engine/foundation/GdiHelpers.h"
 #include "engine/foundation/WindowDrawScope.h"
-#include "platform/Display.h"
-#include "platform/Exceptions.h"
-#include "platform/Messages.h"
-#include "platform/Window.h"
+#include "platform/gdi/Display.h"
+#include "platform/base/Exceptions.h"
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
 #include "support/PaletteFixtures.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/PictureWriter.h"
 #include "engine/foundation/Purger.h"
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
 #include "support/PictureFixtures.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureWriter.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/PictureFixtures.h"
 
 namespace {

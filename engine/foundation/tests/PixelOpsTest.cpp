@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/foundation/Dib.h"
-#include "platform/Headless.h"
+#include "platform/testing/HeadlessSession.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/foundation/HeapBuffer.h"
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

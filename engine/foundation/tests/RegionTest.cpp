@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/Window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/foundation/tests/support/ResourceLibraryFake.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 

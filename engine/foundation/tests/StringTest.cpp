@@ -1,6 +1,6 @@
 #include "engine/foundation/String.h"
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

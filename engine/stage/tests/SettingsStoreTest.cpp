@@ -5,9 +5,9 @@
 #include <cstring>
 #include <map>
 
-#include "platform/DiskFile.h"
-#include "platform/Machine.h"
-#include "platform/Profile.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
+#include "platform/machine/Profile.h"
 
 namespace {
 

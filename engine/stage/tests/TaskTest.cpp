@@ -1,7 +1,7 @@
 #include "engine/stage/Task.h"
 
-#include "platform/Clock.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "engine/stage/Task.h"
 #include "entities/VOM.h"
-#include "platform/Clock.h"
-#include "platform/DebugPrint.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 
 #include <gtest/gtest.h>
 

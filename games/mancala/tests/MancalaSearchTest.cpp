@@ -9,8 +9,8 @@
 #include "engine/foundation/Random.h"
 #include "games/mancala/MancalaPosition.h"
 #include "games/mancala/MancalaSearch.h"
-#include "platform/Clock.h"
-#include "platform/DebugPrint.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 #include "support/MancalaTestSupport.h"
 
 namespace {

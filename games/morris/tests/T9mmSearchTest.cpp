@@ -5,9 +5,9 @@
 #include "games/morris/tests/support/MorrisFixtures.h"
 
 #include "engine/foundation/Random.h"
-#include "platform/Clock.h"
-#include "platform/Headless.h"
-#include "platform/Messages.h"
+#include "platform/base/Clock.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/Messages.h"
 
 #include <gtest/gtest.h>
 

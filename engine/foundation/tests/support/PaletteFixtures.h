@@ -6,7 +6,7 @@
 
 #include "engine/foundation/ColorTable.h"
 #include "engine/foundation/Picture.h"
-#include "platform/Headless.h"
+#include "platform/testing/HeadlessSession.h"
 
 namespace picture_fixtures {
 

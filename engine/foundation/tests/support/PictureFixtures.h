@@ -9,7 +9,7 @@
 #include "engine/foundation/PictureWriter.h"
 #include "engine/foundation/ResourceLibrary.h"
 #include "ResourceLibraryFake.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace picture_fixtures {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/foundation/ResourceLibrary.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 namespace testing_resources {
 

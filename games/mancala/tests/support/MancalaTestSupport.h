@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "games/mancala/MancalaPosition.h"
-#include "platform/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace mancala_test {
 

@@ -1,0 +1,59 @@
+#include "platform/base/DebugPrint.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+bool InitialTraceSetting() {
+    const char* value = std::getenv("TSQ_DEBUG");
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+bool gTraceEnabled = InitialTraceSetting();
+
+TraceSink& Sink() {
+    static TraceSink sink = [](TraceChannel, const std::string& line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    };
+    return sink;
+}
+
+void Emit(TraceChannel channel, const char* format, va_list args) {
+    if (!gTraceEnabled)
+        return;
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (Sink())
+        Sink()(channel, buffer);
+}
+
+} // namespace
+
+void DebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(TraceChannel::General, format, args);
+    va_end(args);
+}
+
+void DebugPrintOn(TraceChannel channel, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Emit(channel, format, args);
+    va_end(args);
+}
+
+void SetTraceEnabled(bool enabled) { gTraceEnabled = enabled; }
+bool IsTraceEnabled() { return gTraceEnabled; }
+
+TraceSink SetTraceSink(TraceSink sink) {
+    TraceSink previous = std::move(Sink());
+    Sink() = std::move(sink);
+    return previous;
+}
+
+} // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/base/HostFiles.h"
+
+#include "platform/base/Exceptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::vector<uint8_t> ReadHostFile(const std::string& hostPath) {
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        CFileException::ThrowOsError(errno, hostPath);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int error = errno;
+            ::close(fd);
+            CFileException::ThrowOsError(error, hostPath);
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t size) {
+    std::string temp = hostPath + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        CFileException::ThrowOsError(errno, hostPath);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        CFileException::ThrowOsError(error, hostPath);
+    };
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        CFileException::ThrowOsError(error, hostPath);
+    }
+    if (::rename(temp.c_str(), hostPath.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temp.c_str());
+        CFileException::ThrowOsError(error, hostPath);
+    }
+}
+
+bool HostPathExists(const std::string& hostPath) {
+    struct stat st;
+    return ::lstat(hostPath.c_str(), &st) == 0;
+}
+
+bool HostIsDirectory(const std::string& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakeHostDirectories(const std::string& hostPath) {
+    std::error_code ec;
+    std::filesystem::create_directories(hostPath, ec);
+    if (ec && !HostIsDirectory(hostPath))
+        CFileException::ThrowOsError(ec.value(), hostPath);
+}
+
+void RemoveHostTree(const std::string& hostPath) {
+    std::error_code ec;
+    std::filesystem::remove_all(hostPath, ec);
+}
+
+std::string MakeHostTempDirectory(const std::string& prefix) {
+    std::string base = std::filesystem::temp_directory_path().string();
+    std::string pattern = base + "/" + prefix + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        CFileException::ThrowOsError(errno, pattern);
+    return pattern;
+}
+
+} // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/user/Backend.h"
+
+#include "platform/base/Exceptions.h"
+#include "platform/base/Settings.h"
+#include "platform/gdi/Screen.h"
+
+namespace platform {
+
+namespace {
+std::unique_ptr<Backend>& Current() {
+    static std::unique_ptr<Backend> current;
+    return current;
+}
+
+uint32_t gPresents = 0;
+} // namespace
+
+Backend& InstallBackend(std::unique_ptr<Backend> backend) {
+    Current() = std::move(backend);
+    return *Current();
+}
+
+Backend& CurrentBackend() {
+    if (!Current()) {
+        if (Settings().backend != "headless")
+            throw CNotSupportedException("no display backend was started");
+        StartBackend("headless");
+    }
+    return *Current();
+}
+
+bool HasBackend() { return Current() != nullptr; }
+
+void StopBackend() { Current().reset(); }
+
+void PresentScreen() {
+    ++gPresents;
+    CurrentBackend().Present(ScreenSurface(), HardwarePalette());
+}
+
+uint32_t PresentCount() { return gPresents; }
+
+void ResetPresentCount() { gPresents = 0; }
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// Input as the backends hand it to the message queue: the SDL backend translates its events into
+// these calls, the headless backend's tests call them directly. Each call targets the message at
+// once (capture window, else the window under the mouse; keys to the focus, else the active
+// window), updates the key state that GetAsyncKeyState reads, and queues the message as input.
+// Main thread only.
+
+#include "platform/base/WinTypes.h"
+
+namespace platform {
+
+enum class MouseButton { Left, Right, Middle };
+
+// Screen coordinates (0..639, 0..479); points outside reach only a capture window.
+void InputMouseMove(int x, int y);
+// A press on a top-level window that is not active activates it first. Two presses of the same
+// button within the double-click time (500 ms) and 4 pixels on the same window of a CS_DBLCLKS
+// class make the second a WM_xBUTTONDBLCLK.
+void InputMouseButton(MouseButton button, bool down, int x, int y);
+// vk: a VK_ code or an upper-case letter/digit. Keys held while VK_MENU is down come as
+// WM_SYSKEYDOWN/UP.
+void InputKey(int vk, bool down);
+// The program gained or lost the foreground (the window manager's focus).
+void InputAppActive(bool active);
+// The user asked to close the program's window (window manager close button): WM_CLOSE is posted
+// to the active top-level window's topmost owner, else to the first unowned top-level window.
+void InputCloseRequest();
+
+inline constexpr uint32_t kDoubleClickMs = 500;
+
+} // namespace platform

@@ -1,0 +1,228 @@
+#include "platform/user/SharedWindows.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/Machine.h"
+#include "platform/user/Window.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <sstream>
+#include <strings.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+// Foreign handles carry the owning process and its handle value; local handles never reach bit 62.
+constexpr uintptr_t kForeignTag = uintptr_t{1} << 62;
+
+bool gSharing = false;
+uint32_t gLastRaiseCheck = 0;
+
+std::string Folder() { return CurrentMachine().Root() + "/windows"; }
+std::string ListPath(long pid) { return Folder() + "/" + std::to_string(pid) + ".txt"; }
+std::string RaisePath(long pid) { return Folder() + "/" + std::to_string(pid) + ".raise"; }
+
+// The process's start time (field 22 of /proc/<pid>/stat), which tells a reused process id apart.
+std::string StartTime(long pid) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
+    } catch (const CFileException&) {
+        return {};
+    }
+    std::string text(bytes.begin(), bytes.end());
+    size_t close = text.rfind(')'); // the command name may hold spaces
+    if (close == std::string::npos)
+        return {};
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
+    return field;
+}
+
+bool ProcessAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+char gListPath[4096]; // for the exit handler, which must not touch objects being destroyed
+
+void RemoveListAtExit() {
+    if (gListPath[0])
+        ::unlink(gListPath);
+}
+
+HWND ForeignHandle(long pid, uintptr_t local) {
+    return reinterpret_cast<HWND>(kForeignTag | (static_cast<uintptr_t>(pid) << 32) | (local & 0xFFFFFFFFu));
+}
+
+long PidOf(HWND hwnd) { return static_cast<long>((reinterpret_cast<uintptr_t>(hwnd) & ~kForeignTag) >> 32); }
+uintptr_t LocalOf(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd) & 0xFFFFFFFFu; }
+
+// Writes without forcing to disk: the list is advisory and rewritten often.
+void WriteQuickly(const std::string& path, const std::string& text) {
+    std::string temp = path + ".tmp";
+    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = std::fclose(f) == 0 && ok;
+        if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
+            return;
+        std::remove(temp.c_str());
+    }
+}
+
+struct Entry {
+    uintptr_t handle = 0;
+    std::string className;
+    std::string title;
+};
+
+// "start <start time>", then lines of "<handle>\t<class>\t<title>". Empty when the list's
+// process is gone (or its id now belongs to another process).
+std::vector<Entry> ReadList(long pid) {
+    const std::string path = ListPath(pid);
+    std::vector<Entry> entries;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadHostFile(path);
+    } catch (const CFileException&) {
+        return entries;
+    }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    if (!std::getline(in, line) || line.compare(0, 6, "start ") != 0 || !ProcessAlive(pid) ||
+        line.substr(6) != StartTime(pid)) {
+        std::remove(path.c_str()); // left behind by a program that ended without removing it
+        return entries;
+    }
+    while (std::getline(in, line)) {
+        size_t a = line.find('\t');
+        size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos)
+            continue;
+        Entry e;
+        e.handle = static_cast<uintptr_t>(std::strtoull(line.substr(0, a).c_str(), nullptr, 16));
+        e.className = line.substr(a + 1, b - a - 1);
+        e.title = line.substr(b + 1);
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::string Clean(std::string s) {
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+} // namespace
+
+void ShareTopLevelWindows(bool on) {
+    if (gSharing == on)
+        return;
+    gSharing = on;
+    if (on) {
+        MakeHostDirectories(Folder());
+        std::snprintf(gListPath, sizeof gListPath, "%s", ListPath(::getpid()).c_str());
+        static bool handlerInstalled = false;
+        if (!handlerInstalled)
+            handlerInstalled = std::atexit(RemoveListAtExit) == 0;
+        PublishTopLevelWindows();
+    } else {
+        std::remove(ListPath(::getpid()).c_str());
+        std::remove(RaisePath(::getpid()).c_str());
+        gListPath[0] = '\0';
+    }
+}
+
+bool SharingTopLevelWindows() { return gSharing; }
+
+void PublishTopLevelWindows() {
+    if (!gSharing)
+        return;
+    std::ostringstream out;
+    out << "start " << StartTime(::getpid()) << '\n';
+    EnumWindows([&](HWND h) {
+        char className[256];
+        GetClassName(h, className, sizeof className);
+        out << std::hex << reinterpret_cast<uintptr_t>(h) << std::dec << '\t' << Clean(className) << '\t'
+            << Clean(GetWindowTextString(h)) << '\n';
+        return TRUE;
+    });
+    WriteQuickly(ListPath(::getpid()), out.str());
+}
+
+HWND FindForeignWindow(const char* className, const char* title) {
+    if (!gSharing)
+        return nullptr;
+    DIR* dir = ::opendir(Folder().c_str());
+    if (!dir)
+        return nullptr;
+    std::vector<long> pids;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+            pids.push_back(std::strtol(name.c_str(), nullptr, 10));
+    }
+    ::closedir(dir);
+    for (long pid : pids) {
+        if (pid == ::getpid())
+            continue;
+        for (const Entry& e : ReadList(pid)) {
+            if (className && *className && ::strcasecmp(className, e.className.c_str()) != 0)
+                continue;
+            if (title && *title && e.title != title)
+                continue;
+            return ForeignHandle(pid, e.handle);
+        }
+    }
+    return nullptr;
+}
+
+bool IsForeignWindow(HWND hwnd) { return (reinterpret_cast<uintptr_t>(hwnd) & kForeignTag) != 0; }
+
+bool ForeignWindowAlive(HWND hwnd) {
+    if (!IsForeignWindow(hwnd) || !gSharing)
+        return false;
+    for (const Entry& e : ReadList(PidOf(hwnd)))
+        if ((e.handle & 0xFFFFFFFFu) == LocalOf(hwnd))
+            return true;
+    return false;
+}
+
+bool RaiseForeignWindow(HWND hwnd) {
+    if (!ForeignWindowAlive(hwnd))
+        return false;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lx\n", static_cast<unsigned long>(LocalOf(hwnd)));
+    WriteQuickly(RaisePath(PidOf(hwnd)), text);
+    return true;
+}
+
+HWND TakeRaiseRequest() {
+    if (!gSharing)
+        return nullptr;
+    uint32_t now = timeGetTime();
+    if (now - gLastRaiseCheck < 250)
+        return nullptr;
+    gLastRaiseCheck = now;
+    std::string path = RaisePath(::getpid());
+    if (!HostPathExists(path))
+        return nullptr;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadHostFile(path);
+    } catch (const CFileException&) {
+        return nullptr;
+    }
+    std::remove(path.c_str());
+    auto handle = static_cast<uintptr_t>(std::strtoull(std::string(bytes.begin(), bytes.end()).c_str(), nullptr, 16));
+    HWND local = reinterpret_cast<HWND>(handle);
+    return IsWindow(local) ? local : nullptr;
+}
+
+} // namespace platform
