@@ -6,7 +6,7 @@
 
 #include "engine/foundation/LinkedList.h"
 #include "entities/EnumIds.h"
-#include "framework/GameMsg.h"
+#include "entities/GameMsg.h"
 
 #include <cstdint>
 #include <memory>

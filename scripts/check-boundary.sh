@@ -6,7 +6,7 @@ status=0
 check() { # pattern, advice
   local hits
   hits=$(grep -rnE --include='*.h' --include='*.cpp' "$1" \
-         engine entities framework shell games setup tools standin 2>/dev/null)
+         engine entities framework shell games setup tools devtools 2>/dev/null)
   if [ -n "$hits" ]; then
     printf '%s\n%s\n\n' "$2" "$hits"
     status=1

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/foundation/Notifier.h"
-#include "framework/GameMsg.h"
+#include "entities/GameMsg.h"
 
 // The coordinate every "no slot" reads as, and the largest board the cell array holds.
 inline constexpr int32_t kGomokuNoSlot = 28;
@@ -31,7 +31,7 @@ enum : int32_t {
     kGomokuGameOver = 3,
 };
 
-// Message classes; 4 and 5 are the classes shared by all games (framework/GameMsg.h).
+// Message classes; 4 and 5 are the classes shared by all games (entities/GameMsg.h).
 enum : int32_t {
     kGomokuMsgRefused = 3,
     kGomokuMsgNewGame = kGameMsgNewGame,

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "framework/GameMsg.h"
+#include "entities/GameMsg.h"
 #include "games/mancala/MancalaMove.h"
 
 // Position states (also the message's state after the event).
@@ -16,7 +16,7 @@ enum : int32_t {
     kMancalaDistributing = 12, // a move is being sown step by step
 };
 
-// Message classes; 4 and 5 are shared by all games (framework/GameMsg.h). A sowing step's class
+// Message classes; 4 and 5 are shared by all games (entities/GameMsg.h). A sowing step's class
 // equals its kind.
 enum : int32_t {
     kMancalaMsgRefused = 3,

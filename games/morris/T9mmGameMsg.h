@@ -3,7 +3,7 @@
 // replaced position: the framework's fields (state after the event, class code, legality code as
 // the result, the player argument of the attempt) followed by the move.
 
-#include "framework/GameMsg.h"
+#include "entities/GameMsg.h"
 #include "games/morris/T9mmMove.h"
 
 class T9mmGameMsg : public TGameMsg {

@@ -67,7 +67,7 @@ enum : int32_t {
     k9mmCaptureProtectedByMill = 14,
 };
 
-// Message class codes (4 and 5 are shared with the other games, framework/GameMsg.h).
+// Message class codes (4 and 5 are shared with the other games, entities/GameMsg.h).
 enum : int32_t {
     k9mmMsgWholeMove = 1,
     k9mmMsgPartialMove = 2,

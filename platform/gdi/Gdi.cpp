@@ -227,6 +227,16 @@ static HDC AddDC(std::unique_ptr<DC> dc) {
     return reinterpret_cast<HDC>(key);
 }
 
+bool IsScreenDC(HDC hdc) {
+    DC* dc = LookupDC(hdc);
+    return dc && dc->kind == DCKind::Screen;
+}
+
+HWND ScreenDCWindow(HDC hdc) {
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->window : nullptr;
+}
+
 HDC CreateScreenDC(HWND window, POINT screenOrigin, const Region& systemClip) {
     auto dc = std::make_unique<DC>();
     dc->kind = DCKind::Screen;

@@ -3,6 +3,7 @@
 // pixel targets. Not for use above platform/.
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ScreenDC.h"
 
 #include <array>
 #include <cstdint>
@@ -10,32 +11,6 @@
 #include <vector>
 
 namespace platform::gdi {
-
-// A set of disjoint, non-empty rectangles.
-class Region {
-public:
-    Region() = default;
-    explicit Region(const RECT& r);
-    const std::vector<RECT>& Rects() const { return mRects; }
-    bool Empty() const { return mRects.empty(); }
-    RECT Box() const;
-    int Complexity() const;
-    bool Contains(int x, int y) const;
-    bool Touches(const RECT& r) const;
-    void Offset(int dx, int dy);
-    Region And(const Region& other) const;
-    Region Or(const Region& other) const;
-    Region Diff(const Region& other) const;
-    Region Xor(const Region& other) const;
-    Region And(const RECT& r) const { return And(Region(r)); }
-    bool SameArea(const Region& other) const;
-
-private:
-    void Merge();
-    std::vector<RECT> mRects;
-};
-
-bool Intersect(RECT* out, const RECT& a, const RECT& b);
 
 enum class Kind { Palette, Bitmap, Brush, Font, Region };
 
@@ -130,9 +105,6 @@ struct DC {
 };
 
 DC* LookupDC(HDC hdc);
-// A DC that draws into the screen: device (0, 0) is screenOrigin, drawing is limited to
-// systemClip (device coordinates).
-HDC CreateScreenDC(HWND window, POINT screenOrigin, const Region& systemClip);
 
 // Where a DC's pixels live. Row y starts at row0 + y * step.
 struct Target {
@@ -155,10 +127,6 @@ uint8_t IndexForColor(DC& dc, const Target& t, COLORREF color);
 // The plain RGB a COLORREF stands for in dc (palette indices resolved through its palette).
 COLORREF ResolveColor(DC& dc, COLORREF color);
 PaletteObj* SelectedPalette(DC& dc);
-
-// GdiWindow.cpp: tells every top-level window that the system palette changed (wParam: the
-// window whose realization changed it).
-void BroadcastPaletteChanged(HWND source);
 
 // Display.cpp
 uint8_t NearestSystemIndex(const PALETTEENTRY& c);

@@ -2,7 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 
-#include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/ScreenDC.h"
 #include "platform/user/Messages.h"
 #include "platform/gdi/Screen.h"
 #include "platform/user/Window.h"
@@ -62,15 +62,11 @@ HDC WindowDC(HWND hwnd, const std::vector<RECT>* paintRects) {
 HDC GetDC(HWND hwnd) { return WindowDC(hwnd, nullptr); }
 
 int ReleaseDC(HWND, HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || dc->kind != DCKind::Screen) return 0;
+    if (!IsScreenDC(hdc)) return 0;
     return DeleteDC(hdc);
 }
 
-HWND WindowFromDC(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->window : nullptr;
-}
+HWND WindowFromDC(HDC hdc) { return ScreenDCWindow(hdc); }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (!ps || !IsWindow(hwnd)) return nullptr;

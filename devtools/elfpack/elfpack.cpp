@@ -17,7 +17,8 @@
 
 namespace {
 
-int Usage() {
+int Usage(const char* why) {
+    std::fprintf(stderr, "elfpack: %s\n", why);
     std::fprintf(stderr,
                  "usage: elfpack [--version MAJOR.MINOR] [--little-endian] OUTPUT TYPE ID FILE...\n"
                  "       elfpack [--version MAJOR.MINOR] [--little-endian] OUTPUT --list LISTFILE\n");
@@ -44,27 +45,31 @@ int main(int argc, char** argv) {
                 char tail = 0;
                 if (std::sscanf(args[i + 1].c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major > 255 ||
                     minor > 255)
-                    return Usage();
+                    return Usage("--version takes MAJOR.MINOR, each 0 to 255");
                 writer.SetVersion(uint8_t(major), uint8_t(minor));
                 ++i;
+            } else if (args[i] == "--version") {
+                return Usage("--version needs a value");
             } else {
-                return Usage();
+                return Usage(("unknown option " + args[i]).c_str());
             }
         }
         if (i >= args.size())
-            return Usage();
+            return Usage("no output file given");
         const std::string output = args[i++];
 
         std::vector<TElfPackItem> items;
         if (i < args.size() && args[i] == "--list") {
             if (i + 2 != args.size())
-                return Usage();
+                return Usage("--list takes one list file and nothing after it");
             const std::string listPath = args[i + 1];
             const std::vector<uint8_t> bytes = platform::ReadHostFile(listPath);
             items = ParseElfPackList(std::string(bytes.begin(), bytes.end()), FolderOf(listPath));
         } else {
-            if ((args.size() - i) % 3 != 0 || i == args.size())
-                return Usage();
+            if (i == args.size())
+                return Usage("no resources given (TYPE ID FILE, or --list LISTFILE)");
+            if ((args.size() - i) % 3 != 0)
+                return Usage("resources come in threes: TYPE ID FILE");
             std::string list;
             for (; i < args.size(); i += 3)
                 list += "'" + args[i] + "' " + args[i + 1] + " " + args[i + 2] + "\n";

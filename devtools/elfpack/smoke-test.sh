@@ -26,4 +26,9 @@ size=$(stat -c %s "$dir/out.elf")
 if "$elfpack" "$dir/x.elf" IMG notanumber "$dir/a.bin" 2> "$dir/err"; then echo "bad id accepted"; exit 1; fi
 grep -q "32-bit integer" "$dir/err"
 if "$elfpack" "$dir/x.elf" IMG 1 "$dir/missing.bin" 2> /dev/null; then echo "missing file accepted"; exit 1; fi
+# A wrong argument is named, not only answered with the usage.
+if "$elfpack" "$dir/x.elf" IMG 1 2> "$dir/err"; then echo "two-thirds of a resource accepted"; exit 1; fi
+grep -q "TYPE ID FILE" "$dir/err"
+if "$elfpack" --version 300.1 "$dir/x.elf" IMG 1 "$dir/a.bin" 2> "$dir/err"; then echo "version 300 accepted"; exit 1; fi
+grep -q "0 to 255" "$dir/err"
 echo "elfpack smoke test passed"

@@ -1,4 +1,4 @@
-#include "framework/GameMsg.h"
+#include "entities/GameMsg.h"
 
 #include <gtest/gtest.h>
 #include <memory>

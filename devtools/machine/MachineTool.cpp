@@ -43,7 +43,8 @@ bool Figure(const char* text, uint64_t* out) {
     return true;
 }
 
-int Usage() {
+int Usage(const char* why) {
+    std::fprintf(stderr, "tsq_machine: %s\n", why);
     std::fprintf(stderr, "usage: tsq_machine show\n"
                          "       tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <folder> "
                          "[<free bytes> <total bytes>] [<label>]\n"
@@ -55,7 +56,7 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2)
-        return Usage();
+        return Usage("no command given");
     try {
         platform::Machine& machine = platform::CurrentMachine();
         std::string command = argv[1];
@@ -76,11 +77,17 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
-        if (command == "mount" && argc >= 5 && std::strlen(argv[2]) == 1) {
+        if (command == "show")
+            return Usage("show takes no arguments");
+        if (command == "mount") {
+            if (argc < 5)
+                return Usage("mount needs a drive letter, a drive type and a folder");
+            if (std::strlen(argv[2]) != 1)
+                return Usage("the drive letter is one letter, e.g. D");
             platform::DriveInfo drive;
             drive.letter = argv[2][0];
             if (!TypeFromName(argv[3], &drive.type))
-                return Usage();
+                return Usage("unknown drive type (fixed, removable, cdrom, network, ram or none)");
             drive.hostFolder = argv[4];
             int next = 5;
             uint64_t freeBytes = 0, totalBytes = 0;
@@ -92,15 +99,17 @@ int main(int argc, char** argv) {
             if (argc > next)
                 drive.label = argv[next++];
             if (argc > next)
-                return Usage();
+                return Usage("too many arguments after the label (the space figures are two whole numbers)");
             machine.MountDrive(drive);
             return 0;
         }
-        if (command == "unmount" && argc == 3 && std::strlen(argv[2]) == 1) {
+        if (command == "unmount") {
+            if (argc != 3 || std::strlen(argv[2]) != 1)
+                return Usage("unmount takes one drive letter");
             machine.UnmountDrive(argv[2][0]);
             return 0;
         }
-        return Usage();
+        return Usage("unknown command (show, mount or unmount)");
     } catch (const CException& e) {
         std::fprintf(stderr, "tsq_machine: %s\n", e.what());
         return 1;
