@@ -17,22 +17,39 @@ function(tsq_library name)
   target_link_libraries(${name} PUBLIC tsq_options ${ARG_DEPS})
 endfunction()
 
-# tsq_test(NAME SOURCES... [DEPS libs...] [LABELS labels...] [TIMEOUT seconds])
-# One GoogleTest program; each test case becomes a CTest test run headless.
+# The precompiled GoogleTest header, built once and reused by every test program.
+add_library(tsq_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/TestPch.cpp)
+target_link_libraries(tsq_test_pch PRIVATE tsq_options GTest::gtest)
+target_precompile_headers(tsq_test_pch PRIVATE <gtest/gtest.h> <string> <vector> <memory> <cstdint>)
+
+# Test labels come from the suite's name: a suite ending in "Golden" compares with golden pictures
+# or sounds, one ending in "EndToEnd" drives a whole program; every other suite is a unit test.
+# Fuzz targets also run as "fuzz-smoke" tests (see tsq_fuzz_smoke).
+set(TSQ_LABEL_FILTERS
+  "golden=*Golden.*"
+  "end-to-end=*EndToEnd.*"
+  "unit=-*Golden.*:*EndToEnd.*")
+
+# tsq_test(NAME SOURCES... [DEPS libs...] [TIMEOUT seconds])
+# One GoogleTest program; each test case becomes a CTest test run headless, labelled by its suite.
 function(tsq_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  if(NOT ARG_LABELS)
-    set(ARG_LABELS unit)
-  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} tsq_platform_testing GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "TSQ_BACKEND=headless")
+  target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} tsq_platform_testing GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM tsq_test_pch)
+  foreach(entry IN LISTS TSQ_LABEL_FILTERS)
+    string(REPLACE "=" ";" pair "${entry}")
+    list(GET pair 0 label)
+    list(GET pair 1 filter)
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${filter}"
+      PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+                 ENVIRONMENT "TSQ_BACKEND=headless")
+  endforeach()
 endfunction()
 
 # tsq_benchmark(NAME SOURCES... [DEPS libs...])
@@ -47,9 +64,10 @@ endfunction()
 
 # tsq_folder(NAME [SOURCE_DIRS dirs...] [DEPS libs...] [TEST_DEPS libs...])
 # The library of one layout folder: every *.cpp of the folder (or of its SOURCE_DIRS, relative to
-# it); every tests/*.cpp becomes a test
-# program of its own (tests/support/*.cpp are linked into each of them); every bench/*.cpp a
-# benchmark program in <build>/bench.
+# it). Its tests/support/*.cpp become one test-support library NAME_testsupport; all its tests/*.cpp
+# one test program NAME_tests (each case a CTest test); every bench/*.cpp a benchmark program in
+# <build>/bench; every fuzz/*.cpp a libFuzzer target in the fuzzing build and a fuzz-smoke test in
+# the others.
 function(tsq_folder name)
   cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;TEST_DEPS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -69,12 +87,17 @@ function(tsq_folder name)
     target_link_libraries(${name} INTERFACE tsq_options ${ARG_DEPS})
   endif()
 
+  set(test_deps ${name} ${ARG_TEST_DEPS})
   file(GLOB support CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
+  if(support)
+    add_library(${name}_testsupport STATIC ${support})
+    target_link_libraries(${name}_testsupport PUBLIC ${test_deps} tsq_platform_testing GTest::gtest)
+    list(APPEND test_deps ${name}_testsupport)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
-  foreach(test IN LISTS tests)
-    get_filename_component(stem ${test} NAME_WE)
-    tsq_test(${name}_${stem} SOURCES ${test} ${support} DEPS ${name} ${ARG_TEST_DEPS})
-  endforeach()
+  if(tests)
+    tsq_test(${name}_tests SOURCES ${tests} DEPS ${test_deps})
+  endif()
 
   file(GLOB benches CONFIGURE_DEPENDS ${dir}/bench/*.cpp)
   foreach(bench IN LISTS benches)
@@ -82,6 +105,25 @@ function(tsq_folder name)
     tsq_benchmark(${name}_${stem} SOURCES ${bench} DEPS ${name} ${ARG_TEST_DEPS})
     if(TARGET ${name}_${stem})
       set_target_properties(${name}_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    endif()
+  endforeach()
+
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${dir}/fuzz/*.cpp)
+  foreach(fuzzer IN LISTS fuzzers)
+    get_filename_component(stem ${fuzzer} NAME_WE)
+    add_executable(${stem} ${fuzzer})
+    target_link_libraries(${stem} PRIVATE tsq_options ${name} ${ARG_TEST_DEPS})
+    set_target_properties(${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(TSQ_FUZZ)
+      target_link_options(${stem} PRIVATE -fsanitize=fuzzer)
+    else()
+      # Without libFuzzer: a driver that feeds the target its seeds and their mutations, so every
+      # build runs each reader over damaged input.
+      target_sources(${stem} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/FuzzSmokeMain.cpp)
+      add_test(NAME ${stem}_smoke
+        COMMAND ${dir}/fuzz/seeds.sh run ${stem} $<TARGET_FILE:${stem}> $<TARGET_FILE:elfpack>)
+      set_tests_properties(${stem}_smoke PROPERTIES LABELS fuzz-smoke TIMEOUT 120
+        ENVIRONMENT "TSQ_BACKEND=headless")
     endif()
   endforeach()
 endfunction()

@@ -1,0 +1,1 @@
+// The translation unit the shared precompiled test header is built from.
