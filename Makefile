@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= debug
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan-test bench format clean
+.PHONY: all deps configure build run test asan-test bench format check-format clean
 
 all: build
 
@@ -32,8 +32,12 @@ bench:
 	$(MAKE) build PRESET=release
 	@for b in build/release/bench/*; do [ -x "$$b" ] && "$$b"; done
 
-format:
-	find platform engine entities framework shell games setup tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+# Formatting is pinned to one clang-format version, so every developer and CI agree.
+format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
+
+check-format: deps
+	scripts/check-format.sh
 
 clean:
 	rm -rf build

@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
 packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libfreetype-dev fonts-liberation clang libclang-rt-14-dev)
+          libsdl2-dev libfreetype-dev fonts-liberation clang libclang-rt-14-dev clang-format-14
+          python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
