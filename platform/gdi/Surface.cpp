@@ -1,5 +1,6 @@
 #include "platform/gdi/Surface.h"
 
+#include "platform/base/ByteReader.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 
@@ -69,38 +70,6 @@ private:
     std::vector<uint8_t>& mOut;
 };
 
-class LeReader {
-public:
-    LeReader(const std::vector<uint8_t>& bytes, const std::string& name) : mBytes(bytes), mName(name) {}
-    void Seek(size_t pos) {
-        if (pos > mBytes.size())
-            CFileException::Throw(CFileException::endOfFile, mName);
-        mPos = pos;
-    }
-    size_t Pos() const { return mPos; }
-    uint8_t U8() {
-        Need(1);
-        return mBytes[mPos++];
-    }
-    uint16_t U16() {
-        uint16_t lo = U8();
-        return static_cast<uint16_t>(lo | (U8() << 8));
-    }
-    uint32_t U32() {
-        uint32_t lo = U16();
-        return lo | (static_cast<uint32_t>(U16()) << 16);
-    }
-    int32_t S32() { return static_cast<int32_t>(U32()); }
-    void Need(size_t n) const {
-        if (mBytes.size() - mPos < n)
-            CFileException::Throw(CFileException::endOfFile, mName);
-    }
-private:
-    const std::vector<uint8_t>& mBytes;
-    const std::string& mName;
-    size_t mPos = 0;
-};
-
 } // namespace
 
 std::vector<uint8_t> EncodeBmp8(const Surface8& surface, const Palette256& palette) {
@@ -144,51 +113,52 @@ std::vector<uint8_t> EncodeBmp8(const Surface8& surface, const Palette256& palet
 }
 
 void DecodeBmp8(const std::vector<uint8_t>& bytes, Surface8* surface, Palette256* palette, const std::string& name) {
-    LeReader r(bytes, name);
+    ByteReader r(bytes, name);
     if (r.U8() != 'B' || r.U8() != 'M')
-        CFileException::Throw(CFileException::invalidFile, name);
-    r.U32(); // file size: not trusted
-    r.U16();
-    r.U16();
-    uint32_t offset = r.U32();
-    uint32_t headerSize = r.U32();
+        r.Fail(CFileException::invalidFile, "not a bitmap");
+    r.Skip(4); // file size: not trusted
+    r.Skip(4); // reserved
+    const uint32_t offset = r.U32LE();
+    const uint32_t headerSize = r.U32LE();
     if (headerSize < kInfoHeaderSize)
-        CFileException::Throw(CFileException::invalidFile, name);
-    int32_t width = r.S32();
-    int32_t height = r.S32();
-    uint16_t planes = r.U16();
-    uint16_t bits = r.U16();
-    uint32_t compression = r.U32();
-    r.U32(); // image size
-    r.S32();
-    r.S32();
-    uint32_t used = r.U32();
-    r.U32();
+        r.Fail(CFileException::invalidFile, "bitmap header too small");
+    const int32_t width = r.S32LE();
+    const int32_t height = r.S32LE();
+    const uint16_t planes = r.U16LE();
+    const uint16_t bits = r.U16LE();
+    const uint32_t compression = r.U32LE();
+    r.Skip(4 + 4 + 4); // image size, resolution
+    uint32_t used = r.U32LE();
+    r.Skip(4); // colours important
     constexpr int32_t kMaxSide = 16384;
-    if (planes != 1 || bits != 8 || compression != 0 || width <= 0 || width > kMaxSide || height == 0 ||
-        height > kMaxSide || height < -kMaxSide)
-        CFileException::Throw(CFileException::invalidFile, name);
+    if (planes != 1 || bits != 8 || compression != 0)
+        r.Fail(CFileException::invalidFile, "not an uncompressed 8-bit bitmap");
+    if (width <= 0 || width > kMaxSide || height == 0 || height > kMaxSide || height < -kMaxSide)
+        r.Fail(CFileException::invalidFile, "bitmap size out of range");
     if (used == 0 || used > 256)
         used = 256;
-    r.Seek(kFileHeaderSize + headerSize);
+    r.Seek(size_t{kFileHeaderSize} + headerSize);
     Palette256 pal;
     for (uint32_t i = 0; i < used; ++i) {
         pal.entries[i].b = r.U8();
         pal.entries[i].g = r.U8();
         pal.entries[i].r = r.U8();
-        r.U8();
+        r.Skip(1);
     }
-    if (offset < r.Pos())
-        CFileException::Throw(CFileException::invalidFile, name);
-    bool topDown = height < 0;
-    int h = topDown ? -height : height;
+    if (offset < r.Tell())
+        r.Fail(CFileException::invalidFile, "pixels overlap the colour table");
+    const bool topDown = height < 0;
+    const int h = topDown ? -height : height;
     const size_t rowBytes = (static_cast<size_t>(width) + 3) & ~size_t{3};
     r.Seek(offset);
-    r.Need(rowBytes * static_cast<size_t>(h - 1) + static_cast<size_t>(width));
+    // The last row need not be padded. Checked before the surface is made, so a damaged size
+    // cannot set aside memory for pixels the file does not hold.
+    r.Require(rowBytes * static_cast<size_t>(h - 1) + static_cast<size_t>(width));
     Surface8 result(width, h);
     for (int i = 0; i < h; ++i) {
-        int y = topDown ? i : h - 1 - i;
-        std::memcpy(result.Row(y), bytes.data() + offset + rowBytes * static_cast<size_t>(i), static_cast<size_t>(width));
+        const int y = topDown ? i : h - 1 - i;
+        r.Seek(offset + rowBytes * static_cast<size_t>(i));
+        r.Read(result.Row(y), static_cast<size_t>(width));
     }
     *surface = std::move(result);
     *palette = pal;

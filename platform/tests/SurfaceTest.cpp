@@ -58,6 +58,9 @@ TEST(SurfaceTest, DamagedBmpFilesThrowFileExceptions) {
         {"cut short", [](auto& b) { b.resize(b.size() - 3); }, CFileException::endOfFile},
         {"only a header", [](auto& b) { b.resize(20); }, CFileException::endOfFile},
         {"pixels before the palette", [](auto& b) { b[10] = 20; b[11] = 0; }, CFileException::invalidFile},
+        // 14 + 0xFFFFFFF2 is 0 in 32 bits: the colour table must not be read from the file header.
+        {"header size wrapping past 4 GB", [](auto& b) { b[14] = 0xF2; b[15] = b[16] = b[17] = 0xFF; },
+         CFileException::endOfFile},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good;
@@ -69,6 +72,7 @@ TEST(SurfaceTest, DamagedBmpFilesThrowFileExceptions) {
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const CFileException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << c.what;
+            EXPECT_EQ(e.m_strFileName, "test.bmp") << c.what;
         }
     }
 }
