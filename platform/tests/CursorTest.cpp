@@ -83,6 +83,20 @@ std::vector<uint8_t> Ani(uint32_t frames, uint32_t steps, std::vector<uint32_t> 
     return file.data;
 }
 
+// A valid animated cursor header followed by LIST 'fram' chunks nested `depth` deep, written
+// directly (wrapping chunk by chunk would copy the bytes once per level).
+std::vector<uint8_t> NestedFrameLists(uint32_t depth) {
+    Bytes header;
+    header.U32(36).U32(1).U32(1).U32(0).U32(0).U32(0).U32(0).U32(6).U32(1);
+    Bytes body;
+    body.Tag("ACON").Append(Chunk("anih", header.data));
+    for (uint32_t level = 0; level < depth; ++level)
+        body.Tag("LIST").U32(4 + 12 * (depth - 1 - level)).Tag("fram");
+    Bytes file;
+    file.Tag("RIFF").U32(static_cast<uint32_t>(body.data.size())).Append(body.data);
+    return file.data;
+}
+
 TEST(CursorTest, CursorFilesDecodeWithMaskPaletteAndHotSpot) {
     platform::CursorImage image;
     ASSERT_TRUE(platform::DecodeCursorFile(Cursor8(1, 2), &image));
@@ -114,6 +128,13 @@ TEST(CursorTest, AnimatedCursorsFollowRatesAndSequence) {
     EXPECT_EQ(image.stepMs, (std::vector<uint32_t>{100, 100})) << "the header's rate";
 }
 
+TEST(CursorTest, LongRatesStayLong) {
+    // 4294968 jiffies (about 20 hours) times 1000 passes 2^32: counted in 32 bits it came to 11 ms.
+    platform::CursorImage image;
+    ASSERT_TRUE(platform::DecodeCursorFile(Ani(1, 2, {4294968, 0xFFFFFFFF}, {0, 0}, 1), &image));
+    EXPECT_EQ(image.stepMs, (std::vector<uint32_t>{71582800, 0xFFFFFFFF})) << "the longest time that fits";
+}
+
 TEST(CursorTest, DamagedCursorFilesAreRefused) {
     struct Case {
         const char* what;
@@ -128,6 +149,17 @@ TEST(CursorTest, DamagedCursorFilesAreRefused) {
         {"frame count wrong", [] { return Ani(3, 3, {}, {}, 2); }},
         {"sequence past the frames", [] { return Ani(2, 2, {}, {0, 5}, 2); }},
         {"chunk longer than the file", [] { auto b = Ani(1, 1, {}, {}, 1); b.resize(b.size() - 10); return b; }},
+        {"header chunk cut short", [] { auto b = Ani(1, 1, {}, {}, 1); b[16] = 20; return b; }},
+        {"form size below the form type",
+         [] {
+             auto b = Ani(1, 1, {}, {}, 1);
+             b[4] = 2;
+             b[5] = b[6] = b[7] = 0;
+             return b;
+         }},
+        {"icon image past its chunk", [] { auto b = Cursor8(0, 0); b[14] = 0xFF; return b; }},
+        // Frame lists hold icons only; each nested list used to cost a level of recursion.
+        {"frame lists nested 200000 deep", [] { return NestedFrameLists(200000); }},
     };
     for (const Case& c : cases) {
         platform::CursorImage image;

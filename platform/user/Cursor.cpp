@@ -1,8 +1,11 @@
 #include "platform/user/Cursor.h"
 
+#include "platform/base/ByteReader.h"
+#include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/user/Window.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -23,77 +26,50 @@ Cursors& All() {
     return cursors;
 }
 
-class Reader {
-public:
-    Reader(const std::vector<uint8_t>& bytes, size_t begin, size_t end) : mBytes(bytes), mPos(begin), mEnd(end) {}
-    bool Has(size_t n) const { return mPos <= mEnd && mEnd - mPos >= n; }
-    uint8_t U8() { return Has(1) ? mBytes[mPos++] : (mOk = false, 0); }
-    uint16_t U16() {
-        uint16_t lo = U8();
-        return static_cast<uint16_t>(lo | (U8() << 8));
-    }
-    uint32_t U32() {
-        uint32_t lo = U16();
-        return lo | (static_cast<uint32_t>(U16()) << 16);
-    }
-    size_t Pos() const { return mPos; }
-    void Seek(size_t pos) { pos <= mEnd ? void(mPos = pos) : void(mOk = false); }
-    bool Ok() const { return mOk; }
-private:
-    const std::vector<uint8_t>& mBytes;
-    size_t mPos;
-    size_t mEnd;
-    bool mOk = true;
-};
-
 // One DIB image of an icon or cursor entry: header, colour table, colour bits, then the AND mask.
-bool DecodeDibImage(const std::vector<uint8_t>& bytes, size_t begin, size_t end, CursorFrame* out) {
-    Reader r(bytes, begin, end);
-    uint32_t headerSize = r.U32();
-    int32_t width = static_cast<int32_t>(r.U32());
-    int32_t doubledHeight = static_cast<int32_t>(r.U32());
-    r.U16();
-    uint16_t bits = r.U16();
-    uint32_t compression = r.U32();
-    r.U32();
-    r.U32();
-    r.U32();
-    uint32_t used = r.U32();
-    if (!r.Ok() || headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubledHeight <= 0 ||
+// False for an image this layer does not draw; a short image throws the end of file.
+bool DecodeDibImage(ByteReader r, CursorFrame* out) {
+    const uint32_t headerSize = r.U32LE();
+    const int32_t width = r.S32LE();
+    const int32_t doubledHeight = r.S32LE();
+    r.Skip(2); // planes
+    const uint16_t bits = r.U16LE();
+    const uint32_t compression = r.U32LE();
+    r.Skip(4 + 4 + 4); // image size, resolution
+    const uint32_t used = r.U32LE();
+    if (headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubledHeight <= 0 ||
         doubledHeight > 512 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         return false;
     const int height = doubledHeight / 2;
     if (height <= 0)
         return false;
-    r.Seek(begin + headerSize);
+    r.Seek(headerSize);
     std::vector<uint32_t> table;
     if (bits <= 8) {
-        size_t count = used ? std::min<uint32_t>(used, 1u << bits) : (1u << bits);
+        const size_t count = used ? std::min<uint32_t>(used, 1u << bits) : (1u << bits);
         for (size_t i = 0; i < count; ++i) {
-            uint32_t b = r.U8(), g = r.U8(), rr = r.U8();
-            r.U8();
+            const uint32_t b = r.U8(), g = r.U8(), rr = r.U8();
+            r.Skip(1);
             table.push_back(0xFF000000u | (rr << 16) | (g << 8) | b);
         }
         table.resize(1u << bits, 0xFF000000u);
     }
     const size_t colourRow = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
     const size_t maskRow = ((static_cast<size_t>(width) + 31) / 32) * 4;
-    const size_t colourStart = r.Pos();
-    const size_t maskStart = colourStart + colourRow * static_cast<size_t>(height);
-    if (!r.Ok() || maskStart + maskRow * static_cast<size_t>(height) > end)
-        return false;
+    const std::span<const uint8_t> colour = r.Bytes(colourRow * static_cast<size_t>(height));
+    const std::span<const uint8_t> masks = r.Bytes(maskRow * static_cast<size_t>(height));
     out->width = width;
     out->height = height;
     out->argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     // A 32-bit image with any alpha carries its own transparency; every other image uses the mask.
     bool useAlpha = false;
     if (bits == 32) {
-        for (size_t i = colourStart; i < maskStart && !useAlpha; i += 4)
-            useAlpha = bytes[i + 3] != 0;
+        for (size_t i = 0; i < colour.size() && !useAlpha; i += 4)
+            useAlpha = colour[i + 3] != 0;
     }
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bytes.data() + colourStart + colourRow * static_cast<size_t>(height - 1 - y);
-        const uint8_t* mask = bytes.data() + maskStart + maskRow * static_cast<size_t>(height - 1 - y);
+        const uint8_t* row = colour.data() + colourRow * static_cast<size_t>(height - 1 - y);
+        const uint8_t* mask = masks.data() + maskRow * static_cast<size_t>(height - 1 - y);
         for (int x = 0; x < width; ++x) {
             uint32_t pixel = 0;
             switch (bits) {
@@ -110,7 +86,7 @@ bool DecodeDibImage(const std::vector<uint8_t>& bytes, size_t begin, size_t end,
                     pixel |= 0xFF000000u;
                 break;
             }
-            bool transparent = !useAlpha && ((mask[x / 8] >> (7 - x % 8)) & 1);
+            const bool transparent = !useAlpha && ((mask[x / 8] >> (7 - x % 8)) & 1);
             out->argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 transparent ? 0 : pixel;
         }
@@ -119,107 +95,113 @@ bool DecodeDibImage(const std::vector<uint8_t>& bytes, size_t begin, size_t end,
 }
 
 // An icon or cursor file (ICONDIR): the first entry is taken; icons get a centred hot spot.
-bool DecodeIconFile(const std::vector<uint8_t>& bytes, size_t begin, size_t end, CursorFrame* frame, int* hotX,
-                    int* hotY) {
-    Reader r(bytes, begin, end);
-    uint16_t reserved = r.U16();
-    uint16_t type = r.U16();
-    uint16_t count = r.U16();
-    if (!r.Ok() || reserved != 0 || (type != 1 && type != 2) || count == 0)
+bool DecodeIconFile(ByteReader r, CursorFrame* frame, int* hotX, int* hotY) {
+    const uint16_t reserved = r.U16LE();
+    const uint16_t type = r.U16LE();
+    const uint16_t count = r.U16LE();
+    if (reserved != 0 || (type != 1 && type != 2) || count == 0)
         return false;
-    r.U8();
-    r.U8();
-    r.U8();
-    r.U8();
-    uint16_t x = r.U16();
-    uint16_t y = r.U16();
-    uint32_t size = r.U32();
-    uint32_t offset = r.U32();
-    if (!r.Ok() || offset > end - begin || size > end - begin - offset)
-        return false;
-    if (!DecodeDibImage(bytes, begin + offset, begin + offset + size, frame))
+    r.Skip(4); // width, height, colour count, reserved: the image's own header says
+    const uint16_t x = r.U16LE();
+    const uint16_t y = r.U16LE();
+    const uint32_t size = r.U32LE();
+    const uint32_t offset = r.U32LE();
+    if (!DecodeDibImage(r.Slice(offset, size), frame))
         return false;
     *hotX = type == 2 ? x : frame->width / 2;
     *hotY = type == 2 ? y : frame->height / 2;
     return *hotX < frame->width && *hotY < frame->height;
 }
 
-bool DecodeAni(const std::vector<uint8_t>& bytes, CursorImage* out) {
-    Reader r(bytes, 0, bytes.size());
-    uint32_t riff = r.U32();
-    uint32_t riffSize = r.U32();
-    uint32_t form = r.U32();
-    if (!r.Ok() || riff != 'FFIR' || form != 'NOCA')
-        return false;
-    const size_t end = std::min<size_t>(bytes.size(), size_t{8} + riffSize);
-    uint32_t frameCount = 0, stepCount = 0, jiffies = 0;
+// What the chunks of an animated cursor hold, gathered as they are walked.
+struct AniParts {
+    uint32_t frameCount = 0;
+    uint32_t stepCount = 0;
+    uint32_t jiffies = 0;
     bool haveHeader = false;
     std::vector<uint32_t> rates;
     std::vector<uint32_t> sequence;
     CursorImage image;
     bool haveHot = false;
-    // Walks chunks; descends into LIST 'fram'.
-    auto walk = [&](auto&& self, size_t begin, size_t limit) -> bool {
-        Reader c(bytes, begin, limit);
-        while (c.Has(8)) {
-            uint32_t id = c.U32();
-            uint32_t size = c.U32();
-            size_t body = c.Pos();
-            if (size > limit - body)
+};
+
+// Walks the chunks of the RIFF form, or of its LIST 'fram' (inFrames). The frame list holds only
+// icons, so a frame list inside it is refused, not descended into: the walk stays two levels deep
+// whatever the file holds.
+bool WalkAniChunks(ByteReader c, bool inFrames, AniParts& parts) {
+    while (c.Has(8)) {
+        const uint32_t id = c.U32LE();
+        const uint32_t size = c.U32LE();
+        if (size > c.Remaining())
+            return false;
+        ByteReader body = c.Sub(size);
+        if (id == 'hina') {
+            const uint32_t cb = body.U32LE();
+            parts.frameCount = body.U32LE();
+            parts.stepCount = body.U32LE();
+            body.Skip(4 * 4); // width, height, bits, planes
+            parts.jiffies = body.U32LE();
+            body.Skip(4); // flags
+            if (cb < 36)
                 return false;
-            if (id == 'hina') {
-                Reader h(bytes, body, body + size);
-                uint32_t cb = h.U32();
-                frameCount = h.U32();
-                stepCount = h.U32();
-                h.U32();
-                h.U32();
-                h.U32();
-                h.U32();
-                jiffies = h.U32();
-                h.U32();
-                if (!h.Ok() || cb < 36)
+            parts.haveHeader = true;
+        } else if (id == 'etar' || id == ' qes') {
+            std::vector<uint32_t>& list = id == 'etar' ? parts.rates : parts.sequence;
+            while (body.Has(4))
+                list.push_back(body.U32LE());
+        } else if (id == 'TSIL') {
+            if (body.Has(4) && body.U32LE() == 'marf') {
+                if (inFrames || !WalkAniChunks(body, true, parts))
                     return false;
-                haveHeader = true;
-            } else if (id == 'etar' || id == ' qes') {
-                Reader v(bytes, body, body + size);
-                std::vector<uint32_t>& list = id == 'etar' ? rates : sequence;
-                while (v.Has(4))
-                    list.push_back(v.U32());
-            } else if (id == 'TSIL') {
-                Reader l(bytes, body, body + size);
-                if (l.U32() == 'marf' && !self(self, body + 4, body + size))
-                    return false;
-            } else if (id == 'noci') {
-                CursorFrame frame;
-                int hx = 0, hy = 0;
-                if (!DecodeIconFile(bytes, body, body + size, &frame, &hx, &hy))
-                    return false;
-                if (!haveHot) {
-                    image.hotX = hx;
-                    image.hotY = hy;
-                    haveHot = true;
-                }
-                image.frames.push_back(std::move(frame));
             }
-            c.Seek(body + size + (size & 1)); // chunks are padded to even sizes
-            if (!c.Ok())
-                break;
+        } else if (id == 'noci') {
+            CursorFrame frame;
+            int hx = 0, hy = 0;
+            if (!DecodeIconFile(body, &frame, &hx, &hy))
+                return false;
+            if (!parts.haveHot) {
+                parts.image.hotX = hx;
+                parts.image.hotY = hy;
+                parts.haveHot = true;
+            }
+            parts.image.frames.push_back(std::move(frame));
         }
-        return true;
-    };
-    if (!walk(walk, 12, end) || !haveHeader || image.frames.empty() || image.frames.size() != frameCount ||
-        frameCount > 1024)
+        if ((size & 1) && c.Has(1))
+            c.Skip(1); // chunks are padded to even sizes
+    }
+    return true;
+}
+
+bool DecodeAni(ByteReader r, CursorImage* out) {
+    const uint32_t riff = r.U32LE();
+    const uint32_t riffSize = r.U32LE();
+    const uint32_t form = r.U32LE();
+    if (riff != 'FFIR' || form != 'NOCA')
         return false;
+    // Bytes after the form's claimed size are ignored; a form claiming more ends with the file.
+    const size_t end = std::min<size_t>(r.Size(), size_t{8} + riffSize);
+    if (end < r.Tell())
+        return false;
+    AniParts parts;
+    if (!WalkAniChunks(r.Slice(r.Tell(), end - r.Tell()), false, parts))
+        return false;
+    CursorImage& image = parts.image;
+    const uint32_t frameCount = parts.frameCount;
+    if (!parts.haveHeader || image.frames.empty() || image.frames.size() != frameCount || frameCount > 1024)
+        return false;
+    uint32_t stepCount = parts.stepCount;
     if (stepCount == 0 || stepCount > 4096)
         stepCount = frameCount;
+    const std::vector<uint32_t>& sequence = parts.sequence;
     for (uint32_t step = 0; step < stepCount; ++step) {
-        size_t frame = sequence.empty() ? step : (step < sequence.size() ? sequence[step] : frameCount);
+        const size_t frame = sequence.empty() ? step : (step < sequence.size() ? sequence[step] : frameCount);
         if (frame >= frameCount)
             return false;
-        uint32_t rate = step < rates.size() ? rates[step] : jiffies;
+        const uint32_t rate = step < parts.rates.size() ? parts.rates[step] : parts.jiffies;
+        // Jiffies are 1/60 s; counted in 64 bits so that a huge rate stays huge.
+        const uint64_t ms = uint64_t{std::max<uint32_t>(1, rate)} * 1000 / 60;
         image.stepFrames.push_back(frame);
-        image.stepMs.push_back(std::max<uint32_t>(1, rate) * 1000 / 60); // jiffies are 1/60 s
+        image.stepMs.push_back(static_cast<uint32_t>(std::min<uint64_t>(ms, UINT32_MAX)));
     }
     *out = std::move(image);
     return true;
@@ -251,15 +233,20 @@ HCURSOR CursorResource(UINT id) {
 }
 
 bool DecodeCursorFile(const std::vector<uint8_t>& bytes, CursorImage* out) {
-    if (bytes.size() >= 12 && bytes[0] == 'R' && bytes[1] == 'I' && bytes[2] == 'F' && bytes[3] == 'F')
-        return DecodeAni(bytes, out);
-    CursorImage image;
-    CursorFrame frame;
-    if (!DecodeIconFile(bytes, 0, bytes.size(), &frame, &image.hotX, &image.hotY))
-        return false;
-    image.frames.push_back(std::move(frame));
-    *out = std::move(image);
-    return true;
+    try {
+        const ByteReader file(bytes, "cursor file");
+        if (bytes.size() >= 12 && bytes[0] == 'R' && bytes[1] == 'I' && bytes[2] == 'F' && bytes[3] == 'F')
+            return DecodeAni(file, out);
+        CursorImage image;
+        CursorFrame frame;
+        if (!DecodeIconFile(file, &frame, &image.hotX, &image.hotY))
+            return false;
+        image.frames.push_back(std::move(frame));
+        *out = std::move(image);
+        return true;
+    } catch (const CFileException&) {
+        return false; // cut short: refused like any other damage
+    }
 }
 
 void ResetCursors() {
