@@ -84,14 +84,19 @@ void TElfLibrary::CheckRange(uint32_t offset, uint32_t n) const {
 void TElfLibrary::ReadDirectory() {
     uint8_t header[kElfHeaderSize];
     ReadAt(0, kElfHeaderSize, header);
-    mHeader = DecodeElfHeader(header);
+    platform::ByteReader headerBytes(header, kElfHeaderSize, mPath);
+    mHeader = DecodeElfHeader(headerBytes);
     if (!ElfDirectoryFits(mHeader, mLength))
-        ThrowFile(CFileException::endOfFile, mPath);
+        throw CFileException(CFileException::endOfFile, -1, mPath,
+                             std::to_string(mHeader.entryCount) + " directory entries at offset " +
+                                 std::to_string(mHeader.directoryOffset) + " reach past the end at " +
+                                 std::to_string(mLength));
     // Bounded by the file's length, so a damaged count cannot ask for more memory than the file has.
     std::vector<uint8_t> raw(size_t(mHeader.entryCount) * kElfEntrySize);
     if (!raw.empty())
         ReadAt(mHeader.directoryOffset, uint32_t(raw.size()), raw.data());
-    mDirectory = DecodeElfDirectory(raw.data(), mHeader.entryCount, mHeader.byteSwap);
+    platform::ByteReader entries(raw, mPath);
+    mDirectory = DecodeElfDirectory(entries, mHeader.entryCount, mHeader.byteSwap);
 }
 
 const TElfEntry* TElfLibrary::FindEntry(uint32_t type, int32_t id) {

@@ -2,16 +2,6 @@
 
 #include "platform/base/Exceptions.h"
 
-uint16_t ReadElfU16(const uint8_t* p, bool big) {
-    return big ? uint16_t((p[0] << 8) | p[1]) : uint16_t((p[1] << 8) | p[0]);
-}
-
-uint32_t ReadElfU32(const uint8_t* p, bool big) {
-    if (big)
-        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-    return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | uint32_t(p[0]);
-}
-
 void WriteElfU16(uint8_t* p, uint16_t value, bool big) {
     const uint8_t hi = uint8_t(value >> 8), lo = uint8_t(value);
     p[0] = big ? hi : lo;
@@ -34,20 +24,25 @@ int CompareElfKey(uint32_t typeA, int32_t idA, uint32_t typeB, int32_t idB) {
     return 0;
 }
 
-TElfHeader DecodeElfHeader(const uint8_t (&bytes)[kElfHeaderSize]) {
-    const uint32_t tag = ReadElfU32(bytes, false);
+TElfHeader DecodeElfHeader(platform::ByteReader& file) {
+    file.Seek(0);
+    file.Require(kElfHeaderSize);
+    const uint32_t tag = file.U32LE();
     if (tag != kElfTag && tag != kElfTagReversed)
-        throw CFileException(CFileException::generic, -1);
+        file.Fail(CFileException::generic, "not an \"ELF \" library");
     TElfHeader header;
     // Only zero versus non-zero matters, so the word needs no swapping to be tested.
-    header.byteSwap = ReadElfU16(bytes + 4, false) != 0;
-    const bool big = header.byteSwap;
-    const uint16_t version = ReadElfU16(bytes + 12, big);
+    header.byteSwap = file.U16LE() != 0;
+    const platform::ByteOrder order = platform::ByteOrderFor(header.byteSwap);
+    file.Seek(12);
+    const uint16_t version = file.U16(order);
     header.versionMajor = uint8_t(version >> 8);
     header.versionMinor = uint8_t(version);
-    header.word14 = ReadElfU16(bytes + 14, big);
-    header.entryCount = ReadElfU32(bytes + 16, big);
-    header.directoryOffset = ReadElfU32(bytes + 24, big);
+    header.word14 = file.U16(order);
+    header.entryCount = file.U32(order);
+    file.Seek(24);
+    header.directoryOffset = file.U32(order);
+    file.Seek(kElfHeaderSize);
     return header;
 }
 
@@ -60,16 +55,17 @@ bool ElfEntryFits(const TElfEntry& entry, uint64_t fileLength) {
     return uint64_t(entry.offset) + uint64_t(entry.size) <= fileLength;
 }
 
-std::vector<TElfEntry> DecodeElfDirectory(const uint8_t* bytes, uint32_t count, bool byteSwap) {
+std::vector<TElfEntry> DecodeElfDirectory(platform::ByteReader& entries, uint32_t count, bool byteSwap) {
+    const platform::ByteOrder order = platform::ByteOrderFor(byteSwap);
+    // Checked whole first, so a damaged count cannot set aside memory for entries that are not there.
+    entries.Require(size_t(count) * kElfEntrySize);
     std::vector<TElfEntry> directory(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = bytes + size_t(i) * kElfEntrySize;
-        TElfEntry& e = directory[i];
-        e.type = ReadElfU32(p, true); // four characters in reading order, whatever the byte order
-        e.id = int32_t(ReadElfU32(p + 4, byteSwap));
-        e.unused = ReadElfU32(p + 8, byteSwap);
-        e.size = ReadElfU32(p + 12, byteSwap);
-        e.offset = ReadElfU32(p + 16, byteSwap);
+    for (TElfEntry& e : directory) {
+        e.type = entries.U32BE(); // four characters in reading order, whatever the byte order
+        e.id = entries.S32(order);
+        e.unused = entries.U32(order);
+        e.size = entries.U32(order);
+        e.offset = entries.U32(order);
     }
     return directory;
 }

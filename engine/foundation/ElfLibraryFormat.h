@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/ByteReader.h"
+
 constexpr uint32_t kElfHeaderSize = 92;
 constexpr uint32_t kElfEntrySize = 20;
 constexpr uint32_t kElfTag = 0x20464C45;         // the bytes "ELF " read little-endian
@@ -48,22 +50,23 @@ struct TElfHeader {
 // values (the order the files are written in). Compares without subtracting, so no value overflows.
 int CompareElfKey(uint32_t typeA, int32_t idA, uint32_t typeB, int32_t idB);
 
-// Decodes the header. Throws CFileException(generic) when the tag is neither "ELF " nor " FLE".
-TElfHeader DecodeElfHeader(const uint8_t (&bytes)[kElfHeaderSize]);
+// Decodes the header at the start of the file's bytes and leaves the reader after it. Throws
+// CFileException naming the file: cause generic when the tag is neither "ELF " nor " FLE",
+// endOfFile when the bytes are shorter than the header.
+TElfHeader DecodeElfHeader(platform::ByteReader& file);
 
 // True when count entries at offset lie inside a file of fileLength bytes (checked in 64 bits).
 bool ElfDirectoryFits(const TElfHeader& header, uint64_t fileLength);
 // True when the entry's bytes lie inside a file of fileLength bytes.
 bool ElfEntryFits(const TElfEntry& entry, uint64_t fileLength);
 
-// Decodes count entries from count × 20 bytes.
-std::vector<TElfEntry> DecodeElfDirectory(const uint8_t* bytes, uint32_t count, bool byteSwap);
+// Decodes count entries of 20 bytes from the reader's position; CFileException(endOfFile) naming
+// the file when fewer remain.
+std::vector<TElfEntry> DecodeElfDirectory(platform::ByteReader& entries, uint32_t count, bool byteSwap);
 
 // Index of (type, id) in a directory sorted by CompareElfKey, or -1.
 long FindElfEntry(const std::vector<TElfEntry>& directory, uint32_t type, int32_t id);
 
-// Field helpers: `big` selects big-endian, else little-endian.
-uint16_t ReadElfU16(const uint8_t* p, bool big);
-uint32_t ReadElfU32(const uint8_t* p, bool big);
+// Field writers: `big` selects big-endian, else little-endian.
 void WriteElfU16(uint8_t* p, uint16_t value, bool big);
 void WriteElfU32(uint8_t* p, uint32_t value, bool big);

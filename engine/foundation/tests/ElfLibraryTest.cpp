@@ -234,7 +234,8 @@ TEST_F(ElfLibraryTest, PurgedEntryIsReadAgainOnItsNextUse) {
     RemovePurger();
 }
 
-// Damaged files: each is refused with the file exception and its cause, never read out of bounds.
+// Damaged files: each is refused with the file exception, its cause and the file's name, never read
+// out of bounds.
 TEST_F(ElfLibraryTest, DamagedFilesAreRefusedCleanly) {
     const std::vector<uint8_t> good = writer.Build();
     auto patched = [&](size_t at, std::vector<uint8_t> bytes) {
@@ -265,6 +266,8 @@ TEST_F(ElfLibraryTest, DamagedFilesAreRefusedCleanly) {
         } catch (const CFileException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << c.name;
             EXPECT_EQ(e.m_lOsError, -1) << c.name;
+            EXPECT_EQ(e.m_strFileName, "C:\\BAD.ELF") << c.name;
+            EXPECT_NE(std::string(e.what()).find("C:\\BAD.ELF"), std::string::npos) << c.name << ": " << e.what();
         }
     }
     try {

@@ -7,7 +7,9 @@
 
 namespace {
 
-uint32_t BigU32(const std::vector<uint8_t>& f, size_t at) { return ReadElfU32(f.data() + at, true); }
+uint32_t BigU32(const std::vector<uint8_t>& f, size_t at) {
+    return platform::ByteReader(f, "written.elf").Slice(at, 4).U32BE();
+}
 
 TEST(ElfWriter, WritesHeaderAndSortedDirectoryBigEndianFieldByField) {
     TElfWriter writer;
@@ -53,8 +55,12 @@ TEST(ElfWriter, LittleEndianFormHasZeroByteOrderWordButTypesInReadingOrder) {
     writer.SetBigEndian(false);
     writer.Add('WAVE', 0x01020304, {7});
     const auto file = writer.Build();
-    EXPECT_EQ(ReadElfU16(file.data() + 4, false), 0);
-    EXPECT_EQ(ReadElfU32(file.data() + 16, false), 1u);
+    platform::ByteReader header(file, "little.elf");
+    const TElfHeader decoded = DecodeElfHeader(header);
+    EXPECT_FALSE(decoded.byteSwap);
+    EXPECT_EQ(file[4] | file[5], 0);
+    EXPECT_EQ(decoded.entryCount, 1u);
+    EXPECT_EQ(file[16], 1) << "count stored low byte first";
     EXPECT_EQ(std::string(file.begin() + 92, file.begin() + 96), "WAVE");
     EXPECT_EQ(file[96], 0x04); // id stored low byte first
 }
@@ -83,7 +89,9 @@ TEST(ElfFormat, FindEntryBinarySearchesTheWrittenOrder) {
         writer.Add('ANIM', id, {});
     writer.Add('#IMG', 3, {});
     const auto file = writer.Build();
-    const auto directory = DecodeElfDirectory(file.data() + 92, 7, true);
+    platform::ByteReader reader(file, "sorted.elf");
+    reader.Seek(92);
+    const auto directory = DecodeElfDirectory(reader, 7, true);
     for (int32_t id : ids) {
         const long at = FindElfEntry(directory, 'ANIM', id);
         ASSERT_GE(at, 0) << id;
