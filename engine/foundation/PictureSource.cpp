@@ -8,18 +8,10 @@
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PixelOps.h"
 #include "engine/foundation/ResourceLibrary.h"
+#include "platform/base/ByteReader.h"
 #include "platform/base/Exceptions.h"
 
 namespace {
-
-uint16_t Read16(const uint8_t* p, bool bigEndian) {
-    return bigEndian ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
-}
-
-uint32_t Read32(const uint8_t* p, bool bigEndian) {
-    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-}
 
 [[noreturn]] void Damaged(const char* what) { throw CResourceException(std::string("damaged picture: ") + what); }
 
@@ -144,33 +136,42 @@ void TRleDecoder::DrawClipped(uint8_t* destinationTop, const TRect& s, const TRe
 TImgDecoder::TImgDecoder(const uint8_t* header, uint32_t resourceSize, bool swap) {
     if (resourceSize < kImgHeaderSize)
         Damaged("'IMG ' header cut short");
-    mDataOffset = 32u + Read16(header + 10, swap);
-    mHeight = int16_t(Read16(header + 36, swap));
-    mWidth = int16_t(Read16(header + 38, swap));
-    mOriginX = int16_t(Read16(header + 40, swap));
-    mOriginY = int16_t(Read16(header + 42, swap));
-    mBitsPerPixel = header[44];
-    mBytesPerRow = int16_t(Read16(header + 46, swap));
-    mExtraWord = Read32(header + 48, swap);
+    platform::ByteReader r(header, kImgHeaderSize, "'IMG ' picture");
+    const platform::ByteOrder order = platform::ByteOrderFor(swap);
+    r.Seek(10);
+    mDataOffset = 32u + r.U16(order);
+    r.Seek(36);
+    mHeight = r.S16(order);
+    mWidth = r.S16(order);
+    mOriginX = r.S16(order);
+    mOriginY = r.S16(order);
+    mBitsPerPixel = r.U8(); // a byte: never swapped
+    r.Skip(1);
+    mBytesPerRow = r.S16(order);
+    mExtraWord = r.U32(order);
     Validate(resourceSize);
 }
 
 TPcxDecoder::TPcxDecoder(const uint8_t* header, uint32_t resourceSize) {
     if (resourceSize < kPcxHeaderSize)
         Damaged("'PCX ' header cut short");
-    const int32_t xmin = int16_t(Read16(header + 4, false));
-    const int32_t ymin = int16_t(Read16(header + 6, false));
-    const int32_t xmax = int16_t(Read16(header + 8, false));
-    const int32_t ymax = int16_t(Read16(header + 10, false));
-    const int32_t planes = header[65];
+    platform::ByteReader r(header, kPcxHeaderSize, "'PCX ' picture");
+    r.Seek(3);
+    const int32_t bits = r.U8();
+    const int32_t xmin = r.S16LE();
+    const int32_t ymin = r.S16LE();
+    const int32_t xmax = r.S16LE();
+    const int32_t ymax = r.S16LE();
+    r.Seek(65);
+    const int32_t planes = r.U8();
+    const int32_t bytesPerRow = int32_t(r.U16LE()) * planes;
     const int32_t width = xmax - xmin + 1;
     const int32_t height = ymax - ymin + 1;
-    const int32_t bytesPerRow = int32_t(Read16(header + 66, false)) * planes;
     if (width <= 0 || width > INT16_MAX || height <= 0 || height > INT16_MAX)
         Damaged("'PCX ' size out of range");
     mWidth = int16_t(width);
     mHeight = int16_t(height);
-    mBitsPerPixel = int16_t(header[3] * planes);
+    mBitsPerPixel = int16_t(bits * planes);
     mBytesPerRow = bytesPerRow;
     mOriginX = xmin;
     mOriginY = ymin;
@@ -259,14 +260,25 @@ TPaletteSource::TPaletteSource(uint32_t type, int32_t id) : TPaletteSource(OpenR
 
 TPaletteSource::TPaletteSource(TResourceHandle* handle, int32_t id) : mHandle(handle), mId(id) {}
 
+namespace {
+
+// The locked palette's bytes, after checking that its header is there.
+platform::ByteReader PaletteBytes(TResourceHandle& handle) {
+    const auto* bytes = static_cast<const uint8_t*>(handle.ConstData());
+    if (!bytes || handle.Size() < kPalHeaderSize)
+        throw CResourceException("damaged palette: header cut short");
+    return platform::ByteReader(bytes, handle.Size(), "'PAL ' palette");
+}
+
+} // namespace
+
 int32_t TPaletteSource::Count() {
     if (!mHandle)
         return 0;
     TLockGuard lock(mHandle.get());
-    const auto* bytes = static_cast<const uint8_t*>(mHandle->ConstData());
-    if (!bytes || mHandle->Size() < kPalHeaderSize)
-        throw CResourceException("damaged palette: header cut short");
-    const int32_t count = Read16(bytes + 4, mHandle->NeedsByteSwap());
+    platform::ByteReader r = PaletteBytes(*mHandle);
+    r.Seek(4);
+    const int32_t count = r.U16(platform::ByteOrderFor(mHandle->NeedsByteSwap()));
     if (count > 256)
         throw CResourceException("damaged palette: more than 256 entries");
     return count;
@@ -276,10 +288,9 @@ int32_t TPaletteSource::Kind() {
     if (!mHandle)
         return 0;
     TLockGuard lock(mHandle.get());
-    const auto* bytes = static_cast<const uint8_t*>(mHandle->ConstData());
-    if (!bytes || mHandle->Size() < kPalHeaderSize)
-        throw CResourceException("damaged palette: header cut short");
-    return int16_t(Read16(bytes + 6, mHandle->NeedsByteSwap()));
+    platform::ByteReader r = PaletteBytes(*mHandle);
+    r.Seek(6);
+    return r.S16(platform::ByteOrderFor(mHandle->NeedsByteSwap()));
 }
 
 void TPaletteSource::Read(TPaletteRecord& record) {
@@ -288,15 +299,15 @@ void TPaletteSource::Read(TPaletteRecord& record) {
     if (n > 0) {
         const int32_t kind = Kind();
         TLockGuard lock(mHandle.get());
-        const auto* entries = static_cast<const uint8_t*>(mHandle->ConstData()) + kPalHeaderSize;
-        const uint32_t available = mHandle->Size() - kPalHeaderSize;
-        const uint32_t width = (kind == 2 || kind == 4) ? 4 : 3;
+        platform::ByteReader r = PaletteBytes(*mHandle);
+        r.Seek(kPalHeaderSize);
+        const size_t width = (kind == 2 || kind == 4) ? 4 : 3;
         if (kind >= 1 && kind <= 4) {
-            if (uint32_t(n) * width > available)
+            if (!r.Has(size_t(n) * width))
                 throw CResourceException("damaged palette: entries past the resource");
+            const bool rgb = kind <= 2;
             for (int32_t i = 0; i < n; ++i) {
-                const uint8_t* e = entries + size_t(i) * width;
-                const bool rgb = kind <= 2;
+                const std::span<const uint8_t> e = r.Bytes(width);
                 table[i].rgbRed = rgb ? e[0] : e[2];
                 table[i].rgbGreen = e[1];
                 table[i].rgbBlue = rgb ? e[2] : e[0];
