@@ -1,5 +1,7 @@
 #include "entities/Response.h"
 
+#include "engine/foundation/ByteOrder.h"
+#include "platform/base/ByteReader.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 
@@ -33,13 +35,9 @@ int32_t At(std::span<const int32_t, N> record, std::size_t byteOffset) {
     return record[byteOffset / 4];
 }
 
-uint32_t ReverseBytes(uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-
 void SwapWords(int32_t* words, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        words[i] = static_cast<int32_t>(ReverseBytes(static_cast<uint32_t>(words[i])));
+        Swap32(&words[i]);
     }
 }
 
@@ -121,14 +119,11 @@ std::array<int32_t, N> ReadRecordWords(std::span<const uint8_t> bytes, bool bigE
         throw CResourceException("response record of " + std::to_string(bytes.size()) +
                                  " bytes is shorter than " + std::to_string(N * 4));
     }
+    platform::ByteReader record(bytes, "response record");
+    const platform::ByteOrder order = platform::ByteOrderFor(bigEndian);
     std::array<int32_t, N> words{};
-    for (std::size_t i = 0; i < N; ++i) {
-        const uint8_t* b = bytes.data() + i * 4;
-        const uint32_t value = bigEndian ? (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) |
-                                               (uint32_t(b[2]) << 8) | uint32_t(b[3])
-                                         : (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) |
-                                               (uint32_t(b[1]) << 8) | uint32_t(b[0]);
-        words[i] = static_cast<int32_t>(value);
+    for (int32_t& word : words) {
+        word = record.S32(order);
     }
     return words;
 }

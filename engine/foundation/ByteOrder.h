@@ -3,7 +3,11 @@
 //
 // A four-character code is a 32-bit value written as a multi-character constant, first character
 // in the most significant byte ('IMG ' == 0x494D4720). Stored in a file it is its four characters
-// in reading order, so read as a little-endian word it must always be byte-reversed.
+// in reading order, so read as a little-endian word it must always be byte-reversed; a ByteReader
+// reads it as U32BE.
+//
+// Numbers are read from file bytes with platform/base/ByteReader.h; the swaps here serve records
+// that are loaded whole and then put in machine order where they lie.
 
 #include <cstdint>
 #include <string>
@@ -18,10 +22,6 @@ void Swap32Copy(uint32_t* value);
 constexpr uint32_t FourCharCode(char a, char b, char c, char d) {
     return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
            uint32_t(uint8_t(d));
-}
-// The code from four stored bytes in reading order.
-constexpr uint32_t FourCharCodeFromBytes(const uint8_t* bytes) {
-    return FourCharCode(char(bytes[0]), char(bytes[1]), char(bytes[2]), char(bytes[3]));
 }
 // Writes the code's four characters in reading order.
 void FourCharCodeToBytes(uint32_t code, uint8_t* bytes);

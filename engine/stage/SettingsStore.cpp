@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/ByteReader.h"
 #include "platform/machine/Profile.h"
 
 namespace {
@@ -95,8 +96,7 @@ int32_t RegistryGetInt(HKEY root, const std::string& section, const std::string&
     // Shorter data would leave bytes unset; another type holds no number.
     if (rc != ERROR_SUCCESS || size != 4 || type != REG_DWORD)
         return defaultValue;
-    return int32_t(uint32_t(data[0]) | (uint32_t(data[1]) << 8) | (uint32_t(data[2]) << 16) |
-                   (uint32_t(data[3]) << 24));
+    return platform::ByteReader(data, sizeof data, key).S32LE(); // REG_DWORD: little-endian
 }
 
 int RegistryWriteInt(HKEY root, const std::string& section, const std::string& key, int32_t value) {

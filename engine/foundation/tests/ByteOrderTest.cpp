@@ -1,5 +1,6 @@
 #include "engine/foundation/ByteOrder.h"
 #include "engine/foundation/Checksum.h"
+#include "platform/base/ByteReader.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST(ByteOrder, FourCharacterCodesTable) {
     };
     for (auto& c : cases) {
         EXPECT_EQ(c.code, c.value);
-        EXPECT_EQ(FourCharCodeFromBytes(c.stored), c.value);
+        EXPECT_EQ(platform::ByteReader(c.stored, 4, "code").U32BE(), c.value);
         uint8_t written[4];
         FourCharCodeToBytes(c.value, written);
         EXPECT_EQ(std::memcmp(written, c.stored, 4), 0);
