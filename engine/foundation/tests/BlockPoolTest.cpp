@@ -9,11 +9,29 @@
 #include <vector>
 
 TEST(BlockPool, FirstRequestOfASizeMakesItsPoolAndLargeOnesGoToTheHeap) {
-    EXPECT_EQ(PoolForSize(13), nullptr);
-    void* block = PoolAlloc(13);
-    ASSERT_NE(PoolForSize(13), nullptr);
-    EXPECT_EQ(PoolForSize(13)->ChunkCount(), 1);
-    PoolFree(block, 13);
+    // The pools live as long as the program, so the first request is shown on a size nobody in
+    // this program has asked for yet (an earlier test, or an earlier repetition of this one, may
+    // have made some). Only a program that has asked for every size checks the reuse alone.
+    size_t size = kPoolMaxBlockSize + 1;
+    for (size_t candidate = 0; candidate <= kPoolMaxBlockSize && size > kPoolMaxBlockSize; ++candidate)
+        if (PoolForSize(candidate) == nullptr)
+            size = candidate;
+    if (size <= kPoolMaxBlockSize) {
+        void* block = PoolAlloc(size);
+        TBlockPool* made = PoolForSize(size);
+        ASSERT_NE(made, nullptr) << size;
+        EXPECT_EQ(made->ChunkCount(), 1) << size;
+        EXPECT_EQ(made->ChunkSequenceOf(block), 0) << size;
+        PoolFree(block, size);
+    } else {
+        size = 13;
+    }
+    // Later requests of that size are served by the same pool.
+    TBlockPool* pool = PoolForSize(size);
+    void* again = PoolAlloc(size);
+    EXPECT_EQ(PoolForSize(size), pool);
+    PoolFree(again, size);
+
     void* large = PoolAlloc(31);
     EXPECT_EQ(PoolForSize(31), nullptr);
     PoolFree(large, 31);

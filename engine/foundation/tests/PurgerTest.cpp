@@ -258,7 +258,8 @@ TEST_F(PurgerTest, PriorityAndListMembership) {
 }
 
 TEST(PurgerInstall, RemoveRestoresThePreviousNewHandler) {
-    static int calls = 0;
+    static int calls;
+    calls = 0; // the handler has no captures; the count starts afresh in every run of the test
     std::new_handler mine = [] { ++calls; };
     std::new_handler before = std::set_new_handler(mine);
     InstallPurger(kPurgerReserve);
