@@ -25,6 +25,23 @@ TEST(RandomSubtractive, SameSeedRepeatsTheStreamAcrossTableRefreshes) {
         EXPECT_EQ(RandomBelow(1 << 30), first[i]) << "draw " << i;
 }
 
+// For n above 2^30 the rejection limit 2^31 - (2^31 mod n) is n itself, so a word equal to n is
+// drawn again while a word just below the limit is kept. A range of 2^31 - 1 hands out the words
+// themselves, which shows what the table holds.
+TEST(RandomSubtractive, AWordOnTheRejectionLimitIsDrawnAgain) {
+    const uint32_t seed = 4;
+    RandomSeedWith(seed);
+    const int32_t first = RandomBelow(INT32_MAX);
+    const int32_t second = RandomBelow(INT32_MAX);
+    ASSERT_GT(first, 1 << 30);
+    ASSERT_LT(second, first);
+
+    RandomSeedWith(seed);
+    EXPECT_EQ(RandomBelow(first), second);
+    RandomSeedWith(seed);
+    EXPECT_EQ(RandomBelow(first + 1), first);
+}
+
 TEST(RandomSubtractive, DegenerateRangesGiveTheirOnlyValue) {
     RandomSeedWith(99);
     for (int i = 0; i < 20; ++i) {
@@ -54,6 +71,26 @@ TEST(RandomBitRegister, SeedingWith12345GivesTheKnownBits) {
     const int expected[16] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(RandomBit(), expected[i]) << "bit " << i;
+}
+
+// The register multiplies by x modulo x^18 + x^5 + x^2 + x + 1: each step shifts left, and the
+// coefficient leaving x^17 is the bit handed out and, when 1, folds back as x^5 + x^2 + x + 1.
+// A thousand steps from a few seeds reach every tap many times over.
+TEST(RandomBitRegister, BitsFollowTheFeedbackPolynomialFarBeyondTheFirstSixteen) {
+    constexpr uint32_t kFoldedTerms = (1u << 5) | (1u << 2) | (1u << 1) | 1u;
+    for (uint32_t seed : {12345u, 1u, 777u, 0x7FFFFFFFu}) {
+        SCOPED_TRACE(seed);
+        RandomSeedWith(seed);
+        uint32_t polynomial = RandomBitState();
+        for (int i = 0; i < 1000; ++i) {
+            const int expected = int((polynomial >> 17) & 1u);
+            polynomial = (polynomial << 1) ^ (expected ? kFoldedTerms : 0u);
+            if (polynomial == 0)
+                polynomial = 1;
+            ASSERT_EQ(RandomBit(), expected) << "bit " << i;
+            ASSERT_EQ(RandomBitState() & 0x3FFFFu, polynomial & 0x3FFFFu) << "after bit " << i;
+        }
+    }
 }
 
 TEST(RandomBitRegister, ReseedingResetsTheRegister) {
@@ -114,5 +151,18 @@ TEST(RandomShaped, RoundedGaussianStaysWithinTheScale) {
             EXPECT_GE(v, 0);
             EXPECT_LE(v, 10);
         }
+    }
+}
+
+// The first deviate of a run at sigma 0.5 is 0.5765: scaled, it rounds to the nearest integer,
+// up as well as down.
+TEST(RandomShaped, RoundedGaussianRoundsTheScaledDeviateToTheNearestInteger) {
+    const struct {
+        double scale;
+        int32_t rounded;
+    } cases[] = {{1, 1}, {2, 1}, {10, 6}, {100, 58}};
+    for (const auto& c : cases) {
+        ResetUniformDeviate();
+        EXPECT_EQ(RoundedGaussian(0.5, c.scale), c.rounded) << "scale " << c.scale;
     }
 }
