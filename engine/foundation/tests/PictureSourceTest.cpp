@@ -257,6 +257,50 @@ TEST_F(PictureSourceTest, RunPastRowEndIsCutAtTheRowEnd) {
     EXPECT_EQ(Pixels(target), (std::vector<uint8_t>{7, 7, 0xEE, 0xEE, 2, 3, 0xEE, 0xEE}));
 }
 
+// Runs of 32 to 63 pixels, the usual runs of flat areas, use the sixth bit of the count. Whole
+// rows are decoded by the straight path; rectangles whose edges fall inside such runs by the
+// clipped path through the row index.
+TEST_F(PictureSourceTest, LongRunsDecodeWholeAndClipped) {
+    const int w = 70, h = 3;
+    const std::vector<uint8_t> codes = {
+        0xE0, 0x11, 0xE1, 0x12, 0x01, 0x02, 0x03, 0x04, 0x05, // 32, 33, five singles
+        0xFF, 0x21, 0xC7, 0x22,                               // 63, 7
+        0x31, 0x32, 0x33, 0xFF, 0x34, 0xC4, 0x35,             // three singles, 63, 4
+    };
+    std::vector<uint8_t> pixels;
+    auto run = [&pixels](int count, uint8_t value) { pixels.insert(pixels.end(), size_t(count), value); };
+    run(32, 0x11), run(33, 0x12);
+    pixels.insert(pixels.end(), {0x01, 0x02, 0x03, 0x04, 0x05});
+    run(63, 0x21), run(7, 0x22);
+    pixels.insert(pixels.end(), {0x31, 0x32, 0x33});
+    run(63, 0x34), run(4, 0x35);
+    ASSERT_EQ(pixels.size(), size_t(w * h));
+
+    Lib().Put(kImgType, 13, HandImg(w, h, w, codes, true));
+    std::unique_ptr<TPictureSource> source(FindPictureSource(13));
+    EXPECT_EQ(Pixels(*DecodeWhole(*source)), pixels);
+
+    const TRect rects[] = {
+        {10, 0, 50, 3}, // from inside the 32-run to inside the 33-run and the 63-runs
+        {31, 0, 34, 3}, // across the end of the first run
+        {60, 0, 70, 3}, // the tails of the 63-runs
+        {0, 1, 63, 3},  // rows 1 and 2 only, ending on the last pixel of a 63-run
+        {40, 2, 69, 3}, // the last row, entered inside a 63-run
+    };
+    TPicture target(MakePictureDib({w + 4, h + 2}));
+    for (const TRect& s : rects) {
+        SCOPED_TRACE(testing::Message() << "rect " << s.left << "," << s.top << "," << s.right << "," << s.bottom);
+        FillAll(target, 0xEE);
+        const TRect d = s.Offset({3, 1});
+        source->DrawRect(target, s, d);
+        for (int y = 0; y < h + 2; ++y)
+            for (int x = 0; x < w + 4; ++x) {
+                const uint8_t want = d.Contains({x, y}) ? pixels[size_t((y - 1) * w + (x - 3))] : 0xEE;
+                ASSERT_EQ(target.Dib()->RowAddress(y)[x], want) << x << "," << y;
+            }
+    }
+}
+
 TEST_F(PictureSourceTest, DamagedHeadersAreRejectedWithTheResourceException) {
     auto pastEnd = HandImg(2, 1, 2, {1, 2}, true);
     Put16(pastEnd, 10, 200, true); // pixel data would start past the resource
