@@ -166,6 +166,27 @@ TEST_F(VOMManager, FlushCompletesQueuedSpecialEventsAndDeletesTheRest) {
     EXPECT_EQ(VIN(1).GetVOMState(), kVOMStateIdle);
 }
 
+TEST_F(VOMManager, FlushDropsTheSuspendedTransactionSoItNeverResumes) {
+    VIN(1).AddResponse({.responseId = 1001, .eventId = kGame, .sequenceMask = 1});
+    VIN(1).AddResponse({.responseId = 1002, .eventId = kGame, .sequenceMask = 2});
+    VIN(2).AddResponse({.responseId = 1, .eventId = kClock});
+    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+    Tick(3);
+    vom->PostEvent(CVOMTimerEvent(kClock, kEventClassClock));
+    Tick();
+    ASSERT_NE(vom->SuspendedTransaction(), nullptr);
+    log.Clear();
+
+    vom->Flush();
+    EXPECT_EQ(vom->SuspendedTransaction(), nullptr);
+    EXPECT_EQ(vom->CurrentTransaction(), nullptr);
+    Tick(4);
+    EXPECT_TRUE(log.Of("ResponseActivated").empty());
+    EXPECT_EQ(log.Count("1:StartResponse 1002"), 0);
+    EXPECT_EQ(vom->CurrentTransaction(), nullptr);
+    EXPECT_EQ(VIN(1).GetVOMState(), kVOMStateIdle);
+}
+
 TEST_F(VOMManager, ClickActivationFlushesAndPlaysTheClickResponseAtOnce) {
     VIN(2).AddResponse({.responseId = 1, .eventId = kGame});
     vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
@@ -224,6 +245,46 @@ TEST_F(VOMManager, IdleResponsesRunOnlyWhileNothingElseDoes) {
     EXPECT_EQ(log.Lines().front(), "1:CancelRandomResponse 1050");
     EXPECT_TRUE(vom->RandomResponses().IsEmpty());
     EXPECT_EQ(vom->StartRandomResponse(action, 1), 0); // a transaction is current
+}
+
+// A VIN that tries to start an idle action whenever it hears of a Special event, and notes what
+// the manager held at that moment.
+class TIdleTryingVIN : public TScriptedVIN {
+public:
+    TIdleTryingVIN(CVOM& manager, int32_t id, TCallLog& log) : TScriptedVIN(manager, id, log), mManager(manager) {}
+    void NewEvent(const CVOMEvent& event) override {
+        TScriptedVIN::NewEvent(event);
+        if (event.mClass != kEventClassSpecial)
+            return;
+        mHeldCurrent = mManager.CurrentTransaction() != nullptr;
+        mHeldSuspended = mManager.SuspendedTransaction() != nullptr;
+        mAnswer = mManager.StartRandomResponse(CRandomResponse(1050, 10, 0, 0, 5000, 0, 0), GetVINId());
+    }
+    bool mHeldCurrent = false;
+    bool mHeldSuspended = false;
+    int32_t mAnswer = -1;
+
+private:
+    CVOM& mManager;
+};
+
+// A Special event queued ahead of a Clock event is played at once while the Game transaction
+// waits suspended and nothing is current: no idle action may start then either.
+TEST_F(VOMManager, NoIdleResponseWhileOnlyASuspendedTransactionWaits) {
+    TIdleTryingVIN idler(*vom, 3, log);
+    VIN(1).AddResponse({.responseId = 1001, .eventId = kGame});
+    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+    Tick(3);
+    ASSERT_TRUE(VIN(1).IsPlaying(1001));
+    vom->PostEvent(CVOMPlainEvent(kSpecial, kEventClassSpecial));
+    vom->PostEvent(CVOMTimerEvent(kClock, kEventClassClock));
+    Tick();
+    ASSERT_EQ(log.Count("3:NewEvent 20"), 1);
+    ASSERT_FALSE(idler.mHeldCurrent);
+    ASSERT_TRUE(idler.mHeldSuspended);
+    EXPECT_EQ(idler.mAnswer, 0);
+    EXPECT_EQ(log.Count("3:CancelRandomResponse 1050"), 0);
+    EXPECT_TRUE(vom->RandomResponses().IsEmpty());
 }
 
 TEST_F(VOMManager, RandomResponseListCancelsNewestFirstAndRemovesByIdSilently) {
@@ -305,6 +366,36 @@ TEST_F(VOMManager, UnregisteringAVINCancelsItsResponses) {
     EXPECT_EQ(vom->FindVIN(1), nullptr);
     EXPECT_EQ(vom->VINCount(), 1);
     EXPECT_TRUE(vom->CurrentTransaction()->IsEmpty());
+}
+
+TEST_F(VOMManager, UnregisteringAVINTakesItsResponsesOutOfTheSuspendedTransaction) {
+    VIN(1).AddResponse({.responseId = 1001, .eventId = kGame, .sequenceMask = 1});
+    VIN(1).AddResponse({.responseId = 1002, .eventId = kGame, .sequenceMask = 2});
+    VIN(2).AddResponse({.responseId = 1, .eventId = kClock});
+    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+    Tick(3);
+    ASSERT_TRUE(VIN(1).IsPlaying(1001));
+    vom->PostEvent(CVOMTimerEvent(kClock, kEventClassClock));
+    Tick();
+    CVOMTransaction* suspended = vom->SuspendedTransaction();
+    ASSERT_NE(suspended, nullptr);
+
+    vins.erase(1);
+    ASSERT_EQ(vom->SuspendedTransaction(), suspended);
+    for (int32_t i = 0; i < suspended->Count(); ++i) {
+        const CResponse* response = suspended->At(i);
+        EXPECT_TRUE(response->mVINId != 1 || response->IsFinished()) << "response " << response->mResponseId;
+    }
+
+    // Resumed after the Clock transaction, it offers nothing to the VIN that left.
+    TTraceCapture trace;
+    Tick(2);
+    ASSERT_TRUE(VIN(2).IsPlaying(1));
+    VIN(2).Finish(1);
+    Tick(3);
+    EXPECT_FALSE(trace.Contains("VIN 1 of response"));
+    EXPECT_EQ(vom->CurrentTransaction(), nullptr);
+    EXPECT_EQ(VIN(2).GetVOMState(), kVOMStateIdle);
 }
 
 TEST_F(VOMManager, BroadcastsReachEveryVINInIdOrder) {
