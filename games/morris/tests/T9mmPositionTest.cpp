@@ -274,10 +274,12 @@ TEST(T9mmPosition, StateAfterEachKindOfMove) {
     const Case cases[] = {
         {"p1 slide, p2 slides", "x...o... o...o... o.......", 1, 0, 0, 0, {0, 1, 0}, 2},
         {"p1 slide, p2 may fly", "x...o... o...o... ........", 1, 0, 0, 1, {0, 1, 0}, 9},
-        {"p1 slide closes mill", "xx.x.... o...o... o.......", 1, 0, 0, 0, {3, 2, 0}, 1},
+        {"p1 slide, p2 with four men slides though flying is on", "x...o... o...o... o.......", 1, 0, 0, 1, {0, 1, 0}, 2},
+        {"p1 slide closes mill", "xx.x.... o...o... o.......", 1, 0, 0, 0, {3, 2, 0}, 6},
         {"p2 slide, p1 slides", "x...o... x...o... o...x...", 2, 0, 0, 0, {4, 3, 0}, 1},
         {"p2 slide, p1 may fly", "x...o... x...o... o...x...", 2, 0, 0, 1, {4, 3, 0}, 5},
-        {"p2 slide closes mill", "oo.o.... x...x... x...x...", 2, 0, 0, 0, {3, 2, 0}, 1},
+        {"p2 slide, p1 with four men slides though flying is on", "x...o... x...o... o...x.x.", 2, 0, 0, 1, {4, 3, 0}, 1},
+        {"p2 slide closes mill", "oo.o.... x...x... x...x...", 2, 0, 0, 0, {3, 2, 0}, 10},
         {"p1 places into mill", "xx...... o....... ........", 4, 3, 3, 0, {24, 2, 0}, 6},
         {"p2 places, p1 still holds men", "x....... o....... ........", 8, 2, 3, 0, {25, 3, 0}, 4},
         {"p2 places last, p1 moves", "x...x... o...x... o.......", 8, 0, 1, 0, {25, 3, 0}, 1},
@@ -285,6 +287,7 @@ TEST(T9mmPosition, StateAfterEachKindOfMove) {
         {"p1 captures in placing", "xxx..... o...o... ........", 6, 2, 3, 0, {8, 27, 0}, 8},
         {"p1 captures, p2 slides", "xxx..... o...o... o...o...", 6, 0, 0, 0, {8, 27, 0}, 2},
         {"p1 captures, p2 flies", "xxx..... o...o... o...o...", 6, 0, 0, 1, {8, 27, 0}, 9},
+        {"p1 captures, p2 keeps four men and slides", "xxx..... o...o... o...o..o", 6, 0, 0, 1, {8, 27, 0}, 2},
         {"p2 captures, p1 holds men", "ooo..... x...x... ........", 10, 2, 2, 0, {8, 26, 0}, 4},
         {"p2 captures, p1 slides", "ooo..... x...x... x...x...", 10, 0, 0, 0, {8, 26, 0}, 1},
         {"p2 captures, p1 flies", "ooo..... x...x... x...x...", 10, 0, 0, 1, {8, 26, 0}, 5},
@@ -295,13 +298,23 @@ TEST(T9mmPosition, StateAfterEachKindOfMove) {
         T9mmPosition position = MakePosition(c.points, c.state, c.hand1, c.hand2, 9, c.flying);
         ASSERT_EQ(position.CheckMove(c.move, 0), 1);
         EXPECT_EQ(position.TryMove(c.move, 0), 1);
-        const int32_t after = position.GetState();
-        // "closes mill" rows: the mover goes on to capture
-        if (std::string(c.name).find("closes mill") != std::string::npos)
-            EXPECT_EQ(after, c.state == 1 ? k9mmPlayer1Capture : k9mmPlayer2Capture);
-        else
-            EXPECT_EQ(after, c.after);
+        EXPECT_EQ(position.GetState(), c.after);
     }
+}
+
+// The count selects the depth of the computer's search, so only the whole moves given explicitly
+// as player 2 count: not those given as "the side to move", nor refusals or partial moves.
+TEST(T9mmPosition, PlayerTwoMovesCountOnlyWholeMovesGivenAsPlayerTwo) {
+    T9mmPosition position;
+    ASSERT_EQ(position.TryMove(T9mmMove(24, 0, 0), 1), 1);
+    ASSERT_EQ(position.TryMove(T9mmMove(25, 8, 0), 0), 1); // player 2 moves as the side to move
+    EXPECT_EQ(position.GetPlayerTwoMoves(), 0);
+    ASSERT_EQ(position.TryMove(T9mmMove(24, 1, 0), 0), 1);
+    EXPECT_EQ(position.TryMove(T9mmMove(25, 1, 0), 2), 0); // refused: occupied
+    EXPECT_EQ(position.TryMove(T9mmMove(25, 28, 2), 2), 0); // a lift only
+    EXPECT_EQ(position.GetPlayerTwoMoves(), 0);
+    ASSERT_EQ(position.TryMove(T9mmMove(25, 9, 0), 2), 1);
+    EXPECT_EQ(position.GetPlayerTwoMoves(), 1);
 }
 
 TEST(T9mmPosition, CaptureRuleFollowsMillsOfTheVictim) {
