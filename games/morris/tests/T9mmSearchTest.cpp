@@ -41,6 +41,15 @@ protected:
         return mSearch.ChooseMove(playerTwoMoves);
     }
 
+    // The kept root score of `move` in the last search.
+    int32_t RootScoreOf(const T9mmMove& move) {
+        for (const auto& root : mSearch.GetReport().roots)
+            if (root.move == move)
+                return root.score;
+        ADD_FAILURE() << "no root record kept for " << move.from << "->" << move.to;
+        return 0;
+    }
+
     platform::ScopedVirtualClock mClock{1000};
     T9mmSearch mSearch;
     bool mClickPending = false;
@@ -138,24 +147,45 @@ TEST_F(T9mmSearchTest, ClosesMillsBlocksMillsAndWinsAtLevelTen) {
 TEST_F(T9mmSearchTest, RootScoresFollowTheLineEvaluation) {
     const T9mmPosition position = MakePosition("xoxox..o .....o.. ........", k9mmPlayer2Move);
     mSearch.SetRandomOrder(0);
-    auto scoreOf = [this](const T9mmMove& move) {
-        for (const auto& root : mSearch.GetReport().roots)
-            if (root.move == move)
-                return root.score;
-        ADD_FAILURE() << "no root record kept for " << move.from << "->" << move.to;
-        return 0;
-    };
     ASSERT_EQ(Choose(position, 1, 0), 1);
     EXPECT_EQ(mSearch.GetReport().deepestDepth, 2);
     EXPECT_EQ(mSearch.GetReport().roots.front().move, T9mmMove(13, 5, 0)); // level 1 may stray
-    EXPECT_EQ(scoreOf(T9mmMove(13, 5, 0)), 200000);
-    EXPECT_EQ(scoreOf(T9mmMove(13, 14, 0)), 0); // tried before 13 to 12, which ties and is dropped
-    EXPECT_EQ(scoreOf(T9mmMove(13, 21, 0)), -46);
+    EXPECT_EQ(RootScoreOf(T9mmMove(13, 5, 0)), 200000);
+    EXPECT_EQ(RootScoreOf(T9mmMove(13, 14, 0)), 0); // tried before 13 to 12, which ties and is dropped
+    EXPECT_EQ(RootScoreOf(T9mmMove(13, 21, 0)), -46);
 
     ASSERT_EQ(Choose(position, 10, 0), 1);
     EXPECT_EQ(mSearch.GetReport().deepestDepth, 3);
     EXPECT_EQ(mSearch.GetBestMove(), T9mmMove(13, 5, 0));
     EXPECT_EQ(mSearch.GetReport().chosenScore, 300000);
+}
+
+// More worked root scores at depth 2 (ply factor 2 at the root and at the reply). Player 1 (x: 0,
+// 2, 4) is boxed in by player 2's men on 1, 3 and 7 but for the slide 4 to 5, which is therefore
+// its only reply; with 6, 13 and 21 empty that slide scores four empty lines, -(1 + 2) each: -12.
+// - open two: 15 to 23 lines up with 7 on 7-15-23 (+(350 + 2)), and 16-22-23 is empty (+3 for
+//   each of its two points): 358 - 12 = 346;
+// - block: 9 to 17 fills the third point of player 1's 16-17-18 (+(800 + 2)), and player 1's men
+//   there are boxed by 17, 19 and 23: 802 - 12 = 790.
+TEST_F(T9mmSearchTest, RootScoresWeighOpenTwosAndBlockedMills) {
+    struct Case {
+        const char* name;
+        const char* points;
+        T9mmMove move;
+        int32_t score;
+    };
+    const Case cases[] = {
+        {"open two", "xoxox..o .......o ........", {15, 23, 0}, 346},
+        {"block", "xoxox..o .o...... x.xo...o", {9, 17, 0}, 790},
+    };
+    mSearch.SetRandomOrder(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const T9mmPosition position = MakePosition(c.points, k9mmPlayer2Move);
+        ASSERT_EQ(Choose(position, 1, 0), 1);
+        ASSERT_EQ(mSearch.GetReport().deepestDepth, 2);
+        EXPECT_EQ(RootScoreOf(c.move), c.score);
+    }
 }
 
 TEST_F(T9mmSearchTest, ClosingAMillThatTakesTheSeventhManWins) {
@@ -188,29 +218,117 @@ TEST_F(T9mmSearchTest, SpreadVariesTheMoveAtLowLevelsAndLevelTenTakesTheBest) {
 }
 
 // The spread choice aims at worst + RoundedGaussian(percentage of the level / 100, best - worst)
-// and takes the kept score nearest to it, the better one on a tie. Levels 1-7 early in the game
-// run the depth-2 iteration alone, so one draw decides.
+// and takes the kept score nearest to it; below a spread of 10 it takes the best without a draw.
+// With few of player 2's moves made, levels 1-7 run the depth-2 iteration alone, so one draw
+// decides; levels 8 and 9 choose after the depth-2 iteration too (drawing when its spread is 10 or
+// more) and the deeper iteration's draw decides. Skipping a few uniform values first varies the aim.
 TEST_F(T9mmSearchTest, SpreadAimsFromTheWorstScoreByTheLevelsPercentage) {
-    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
-    const int32_t percent[] = {60, 50, 43, 38, 33, 28, 23};
-    for (int32_t level = 1; level <= 7; ++level) {
-        SCOPED_TRACE(level);
-        RandomSeedWith(static_cast<uint32_t>(level));
-        ResetUniformDeviate();
-        ASSERT_EQ(Choose(position, level, 1), 1);
-        const auto& report = mSearch.GetReport();
-        ASSERT_EQ(report.deepestDepth, 2);
-        const int32_t best = report.roots.front().score;
-        const int32_t worst = report.roots.back().score;
-        ASSERT_GE(best - worst, 10);
+    std::vector<BenchPosition> positions(std::begin(kBenchPositions), std::end(kBenchPositions));
+    positions.push_back({"x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6});
+    const int32_t percent[] = {60, 50, 43, 38, 33, 28, 23, 18, 8};
+    int32_t aimed[10] = {};
+    for (size_t p = 0; p < positions.size(); ++p) {
+        const T9mmPosition position = MakePosition(positions[p].points, positions[p].state, positions[p].hand1,
+                                                   positions[p].hand2);
+        for (int32_t level = 1; level <= 9; ++level) {
+            for (int32_t skipped = 0; skipped < 12; ++skipped) {
+                SCOPED_TRACE(testing::Message() << "position " << p << ", level " << level << ", " << skipped
+                                                << " uniform values skipped");
+                const double deviation = percent[level - 1] / 100.0;
+                // The depth-2 iteration on its own (level 1 runs nothing more), for its spread.
+                RandomSeedWith(static_cast<uint32_t>(level));
+                ASSERT_EQ(Choose(position, 1, 1), 1);
+                const int32_t firstSpread =
+                    mSearch.GetReport().roots.front().score - mSearch.GetReport().roots.back().score;
 
+                RandomSeedWith(static_cast<uint32_t>(level));
+                ResetUniformDeviate();
+                for (int32_t i = 0; i < skipped; ++i)
+                    UniformDeviate();
+                ASSERT_EQ(Choose(position, level, 1), 1);
+                const auto& report = mSearch.GetReport();
+                ASSERT_EQ(report.deepestDepth, level <= 7 ? 2 : 3);
+                const int32_t best = report.roots.front().score;
+                const int32_t worst = report.roots.back().score;
+
+                int32_t expected = best;
+                if (best - worst >= 10) {
+                    ResetUniformDeviate();
+                    for (int32_t i = 0; i < skipped; ++i)
+                        UniformDeviate();
+                    if (report.deepestDepth > 2 && firstSpread >= 10)
+                        RoundedGaussian(deviation, 1); // the depth-2 choice: its draws do not depend on the scale
+                    const int32_t target = worst + RoundedGaussian(deviation, best - worst);
+                    for (const auto& root : report.roots)
+                        if (std::abs(root.score - target) < std::abs(expected - target))
+                            expected = root.score;
+                    ++aimed[level];
+                }
+                EXPECT_EQ(report.chosenScore, expected);
+            }
+        }
+    }
+    for (int32_t level = 1; level <= 9; ++level)
+        EXPECT_GE(aimed[level], 12) << "level " << level << ": too few choices made by the spread";
+}
+
+// An aim exactly halfway between two kept scores takes the better one. The test looks for the
+// number of uniform values to skip that puts the aim there.
+TEST_F(T9mmSearchTest, SpreadAimHalfwayBetweenTwoScoresTakesTheBetter) {
+    const T9mmPosition position = MakePosition("x...o... .x.o.... ..x.o...", k9mmPlayer2Place, 6, 6);
+    RandomSeedWith(7);
+    ASSERT_EQ(Choose(position, 1, 1), 1);
+    const std::vector<T9mmSearch::RootChoice> roots = mSearch.GetReport().roots;
+    const int32_t best = roots.front().score;
+    const int32_t worst = roots.back().score;
+    ASSERT_GE(best - worst, 10);
+    int32_t skipped = -1;
+    int32_t better = 0;
+    for (int32_t skip = 0; skip < 2000 && skipped < 0; ++skip) {
         ResetUniformDeviate();
-        const int32_t target = worst + RoundedGaussian(percent[level - 1] / 100.0, best - worst);
-        int32_t expected = best;
-        for (const auto& root : report.roots)
-            if (std::abs(root.score - target) < std::abs(expected - target))
-                expected = root.score;
-        EXPECT_EQ(report.chosenScore, expected) << "target " << target;
+        for (int32_t i = 0; i < skip; ++i)
+            UniformDeviate();
+        const int32_t target = worst + RoundedGaussian(0.6, best - worst);
+        for (size_t i = 1; i < roots.size(); ++i)
+            if (roots[i - 1].score - target == target - roots[i].score) {
+                skipped = skip;
+                better = roots[i - 1].score;
+            }
+    }
+    ASSERT_GE(skipped, 0) << "no aim fell halfway between two scores";
+
+    RandomSeedWith(7);
+    ResetUniformDeviate();
+    for (int32_t i = 0; i < skipped; ++i)
+        UniformDeviate();
+    ASSERT_EQ(Choose(position, 1, 1), 1);
+    EXPECT_EQ(mSearch.GetReport().chosenScore, better) << skipped << " uniform values skipped";
+}
+
+// Men standing in a mill are offered as captures only while every man of the victim stands in one.
+TEST_F(T9mmSearchTest, CapturesSpareMenInMillsWhileAnotherManStandsOutside) {
+    struct Case {
+        const char* name;
+        const char* points;
+        std::set<int32_t> victims;
+    };
+    const Case cases[] = {
+        {"one man outside the mill", "xxx..... ooo..... ....o...", {20}},
+        {"two men outside", "xxx..... ooo..... ..o.o...", {18, 20}},
+        {"every man in a mill", "xxx..... ooo..... ........", {8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", seed " << seed);
+            RandomSeedWith(seed);
+            const T9mmPosition position = MakePosition(c.points, k9mmPlayer1Capture);
+            ASSERT_EQ(Choose(position, 1, 0), 1);
+            for (const auto& root : mSearch.GetReport().roots) {
+                EXPECT_EQ(c.victims.count(root.move.from), 1u) << "capture from " << root.move.from;
+                EXPECT_EQ(root.move.to, k9mmLost2);
+            }
+            EXPECT_EQ(c.victims.count(mSearch.GetBestMove().from), 1u);
+        }
     }
 }
 
