@@ -148,17 +148,83 @@ TEST(GomokuComputerPlayer, TheWinChoiceRollCutsTheListToTheFirstWin) {
     EXPECT_GE(seen.size(), 2u);
 }
 
-TEST(GomokuComputerPlayer, BlocksAFourAtEveryLevelWhileOpening) {
-    // The computer has placed only two stones, so it never plays at random and takes the best.
-    const TFixturePosition closedFour(
+// O's open four wins at (6, 4) and (1, 4). Both keys have the top score; X's stone below (6, 4)
+// gives that end the better lower score, so it sorts first and (1, 4) is the last win, within the
+// level-1 tolerance of the first. A successful win-choice roll cuts the list before the last win,
+// leaving only (6, 4); otherwise the band holds both.
+TEST(GomokuComputerPlayer, TheWinChoiceRollLeavesOnlyTheWinsBeforeTheLast) {
+    const TFixturePosition position(Board(9, {{2, 4, 'O'}, {3, 4, 'O'}, {4, 4, 'O'}, {5, 4, 'O'}, {6, 5, 'X'}}),
+                                    2);
+    const TGomokuEvaluator eval(position);
+    ASSERT_GE(eval.Score(2, 6, 4), kGomokuScoreFive);
+    ASSERT_GE(eval.Score(2, 1, 4), kGomokuScoreFive);
+    ASSERT_GT(eval.Score(1, 6, 4), eval.Score(1, 1, 4));
+    ASSERT_LE(eval.Score(1, 6, 4) - eval.Score(1, 1, 4), TGomokuComputerPlayer::TraitsOf(1).tolerance);
+
+    // The roll is the draw after the shuffle's N x N - 2 draws.
+    const int32_t winChance = TGomokuComputerPlayer::TraitsOf(1).winChoiceChance;
+    int rolled = 0;
+    std::set<Point> withoutRoll;
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        TGomokuRandom random(seed);
+        for (int i = 0; i < 9 * 9 - 2; ++i) random.Next();
+        const bool cut = random.Next() % 100 < winChance;
+        auto player = MakePlayer(position, 2, 1, seed);
+        ASSERT_EQ(player.ChooseBestMove(), 1);
+        if (cut) {
+            ++rolled;
+            EXPECT_EQ(Chosen(player), Point(6, 4)) << "seed " << seed;
+        } else {
+            withoutRoll.insert(Chosen(player));
+        }
+    }
+    EXPECT_GE(rolled, 10);
+    EXPECT_EQ(withoutRoll, (std::set<Point>{{6, 4}, {1, 4}}));
+}
+
+// Seeds whose first draw falls under the level's share of near-random moves, found with the
+// player's own generator.
+std::vector<uint32_t> SeedsUnderTheRandomShare(int32_t level, size_t count) {
+    const int32_t chance = TGomokuComputerPlayer::TraitsOf(level).randomMoveChance;
+    std::vector<uint32_t> seeds;
+    for (uint32_t seed = 1; seeds.size() < count && seed < 100000; ++seed) {
+        TGomokuRandom random(seed);
+        if (random.Next() % 100 < chance) seeds.push_back(seed);
+    }
+    EXPECT_EQ(seeds.size(), count) << "level " << level;
+    return seeds;
+}
+
+// The generator's state after one draw from `seed`: a player seeded with it makes the choices
+// that follow a first draw.
+uint32_t StateAfterOneDraw(uint32_t seed) { return seed * 214013u + 2531011u; }
+
+// Level 10 never plays at random; every other level blocks the four while it places its first
+// three stones, even with a first draw that would otherwise give a near-random move.
+TEST(GomokuComputerPlayer, NoRandomMoveAmongASidesFirstThreeStones) {
+    // The computer has placed two stones; X threatens five at (7, 3).
+    const TFixturePosition opening(
         Board(15, {{2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'},
                    {0, 14, 'X'}}),
         2);
-    for (int level = 1; level <= 10; ++level)
-        for (uint32_t seed = 1; seed <= 8; ++seed) {
-            auto player = MakePlayer(closedFour, 2, level, seed);
+    // The same threat once the computer has placed three.
+    const TFixturePosition later(
+        Board(15, {{2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'},
+                   {0, 14, 'X'}, {12, 0, 'O'}}),
+        2);
+    for (int level = 1; level <= 9; ++level)
+        for (uint32_t seed : SeedsUnderTheRandomShare(level, 6)) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << " seed " << seed);
+            auto player = MakePlayer(opening, 2, level, seed);
             ASSERT_EQ(player.ChooseMove(), 1);
-            EXPECT_EQ(Chosen(player), Point(7, 3)) << "level " << level << " seed " << seed;
+            EXPECT_EQ(Chosen(player), Point(7, 3));
+
+            // With its third stone down the same first draw gives the near-random move.
+            auto past = MakePlayer(later, 2, level, seed);
+            ASSERT_EQ(past.ChooseMove(), 1);
+            auto random = MakePlayer(later, 2, level, StateAfterOneDraw(seed));
+            ASSERT_EQ(random.ChooseRandomMove(), 1);
+            EXPECT_EQ(Chosen(past), Chosen(random));
         }
 }
 
