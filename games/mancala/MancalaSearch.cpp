@@ -101,6 +101,9 @@ constexpr LevelSettings kLevels[10] = {
 
 constexpr int32_t kPickRandomTries = 200;
 
+// Evaluate scores a lost game at or below this (-10000 less the winner's total).
+constexpr int32_t kLostGame = -10000;
+
 } // namespace
 
 constinit const TSowingTable kSowingTable = BuildSowingTable();
@@ -317,7 +320,7 @@ TMancalaSearch::LinePtr TMancalaSearch::Leaf(const TSearchBoard& board) {
 TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, bool checkTime,
                                                   int32_t depth, int32_t alpha, int32_t beta,
                                                   int32_t toMove, TSearchLine* pvLine,
-                                                  bool randomize) {
+                                                  bool randomize, int32_t* pvMoveScore) {
     ++mNodeCount;
     if (checkTime && (IsTimeUp() || PollClick())) return nullptr;
 
@@ -370,6 +373,7 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
             lineEnd = false;
             continue;
         }
+        if (pvMoveScore && pit == pvMove) *pvMoveScore = line->score;
         if (lineEnd) {
             pvLine->score = line->score; // the old line scored at this depth
             lineEnd = false;
@@ -416,7 +420,11 @@ bool TMancalaSearch::Search() {
     for (int32_t depth = 2;; depth += 2) {
         if (mAborted || (mMaxDepth != 0 && depth > mMaxDepth) || depth > kDeepestIteration) break;
         const int32_t savedCount = best ? best->count : 0;
-        LinePtr line = AlphaBeta(board, haveResult, depth, -kWindow, kWindow, mSide, best.get(), !best);
+        // The kept line's root move is searched first, with the whole window, so its score is
+        // exact; it stays at kWindow (no score) when the move is not searched.
+        int32_t keptMoveScore = kWindow;
+        LinePtr line = AlphaBeta(board, haveResult, depth, -kWindow, kWindow, mSide, best.get(), !best,
+                                 best ? &keptMoveScore : nullptr);
         if (best) best->count = savedCount;
         if (haveResult) {
             if (!line) {
@@ -426,11 +434,19 @@ bool TMancalaSearch::Search() {
             if (IsTimeUp()) break;
         }
         if (best && line) {
-            ++keep;
-            best->score += mKeepBonus * keep;
-            if (line->score > best->score) {
+            // The bonus keeps the choice steady between iterations. A kept move that this
+            // iteration proves lost while another move is not gets neither the bonus nor its
+            // line's re-scoring (which follows the old replies and misses the loss): it goes.
+            if (keptMoveScore <= kLostGame && line->score > kLostGame) {
                 best = std::move(line);
                 keep = 0;
+            } else {
+                ++keep;
+                best->score += mKeepBonus * keep;
+                if (line->score > best->score) {
+                    best = std::move(line);
+                    keep = 0;
+                }
             }
         } else if (!best) {
             best = std::move(line);

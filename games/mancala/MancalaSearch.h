@@ -131,8 +131,10 @@ private:
     using LinePtr = std::unique_ptr<TSearchLine, LineReturn>;
 
     static LinePtr NewLine(int32_t score);
+    // pvMoveScore, given at the root only, receives the score of the pv line's move at this node.
     LinePtr AlphaBeta(const TSearchBoard& board, bool checkTime, int32_t depth, int32_t alpha,
-                      int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize);
+                      int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize,
+                      int32_t* pvMoveScore = nullptr);
     LinePtr Leaf(const TSearchBoard& board);
     bool PollClick();
 

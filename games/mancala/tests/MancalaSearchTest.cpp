@@ -286,6 +286,45 @@ TEST_F(MancalaSearchFixture, KeptLineIsRescoredAndItsBonusGrowsPerIteration) {
     }
 }
 
+// The keep bonus holds a kept move against a deeper iteration's better score, except when that
+// iteration proves the kept move lost while another move is not: the kept line's own re-scoring
+// follows its old replies and misses the loss.
+// - [0,0,8,1,1,0,13 | 0,0,0,9,17,10,13], six stones a pit, player 1 with pits 2, 3 and 4: pit 2
+//   leads from depth 2 on. At depth 6 pit 3 scores 420 against pit 2's 407, and the bonus holds
+//   pit 2. From depth 10 on pit 2 is a forced loss (-10053) while pits 3 and 4 score 286-305.
+// - [2,1,0,1,3,1,6 | 2,1,0,0,2,0,17], three stones a pit: at depth 12 every move of player 1
+//   loses, the kept pit 5 too, and the bonus holds it as before.
+TEST_F(MancalaSearchFixture, KeptMoveGivesWayOnlyWhenProvedLostWhileAnotherIsNot) {
+    const Counts lostByPit2 = MakeCounts({0, 0, 8, 1, 1, 0, 13, 0, 0, 0, 9, 17, 10, 13});
+    struct Case {
+        const char* name;
+        Counts counts;
+        int32_t stonesPerPit;
+        int32_t level;
+        int32_t leafBudget;
+        std::vector<std::string> traces;
+        int32_t pit;
+    };
+    const Case cases[] = {
+        {"depth 6: the bonus holds pit 2", lostByPit2, 6, 8, 0, {"[2,2=466]", "[4,2=580]", "[6,2=567]"}, 2},
+        // Leaves enough for the depth-10 iteration, not for depth 12.
+        {"depth 10: pit 2 proved lost gives way", lostByPit2, 6, 10, 2'000'000,
+         {"[2,2=466]", "[4,2=575]", "[6,2=557]", "[8,2=505]", "[10,3=305]"}, 3},
+        {"every move lost: the bonus holds pit 5", MakeCounts({2, 1, 0, 1, 3, 1, 6, 2, 1, 0, 0, 2, 0, 17}), 3, 10, 0,
+         {"[2,5=-991]", "[4,5=-915]", "[6,5=-838]", "[8,5=-765]", "[10,5=-990]", "[12,5=-913]"}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IterationTraces traces;
+        position.SetStonesPerPit(c.stonesPerPit);
+        SetUpSearch(c.counts, 1, 1, c.level);
+        search.SetLeafBudget(c.leafBudget);
+        RandomSeedWith(1);
+        EXPECT_EQ(SearchedPit(), c.pit);
+        EXPECT_EQ(traces.lines, c.traces);
+    }
+}
+
 // Player 1's three moves (1, 2, 3) and player 2's replies (9, 10, 11) neither reach a store nor
 // capture, so every root move scores the same at depth 2 and the shuffled order alone decides: the
 // last entry of the shuffled list is tried first and is the one that raised alpha.
