@@ -1,6 +1,6 @@
 // Transactions: the choice of one response per sequence position (weights, sequence and group
 // masks, prerequisites, the VOM-flag condition), the start rules (sequence, delay, shares,
-// exclusive units, cues), and the mended refusal, removal and gathering paths.
+// exclusive units, cues), what a refusal or a removal leaves, and the bounds of gathering.
 
 #include "support/VOMFixture.h"
 

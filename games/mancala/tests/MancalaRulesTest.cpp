@@ -304,7 +304,7 @@ TEST(MancalaPositionTest, ListenerCallingTryMoveDuringBroadcastIsRefusedSilently
     EXPECT_EQ(position.Count(0), 3);
 }
 
-TEST(MancalaPositionTest, MendedNestedStepOnceNeitherLosesAStepNorLeavesTheTestOpen) {
+TEST(MancalaPositionTest, NestedStepOnceNeitherLosesAStepNorLeavesTheTestOpen) {
     const Counts start = MakeCounts({13, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 2, 0});
     TMancalaPosition reference;
     reference.SetUp(start, 1);
@@ -339,7 +339,7 @@ TEST(MancalaPositionTest, MendedNestedStepOnceNeitherLosesAStepNorLeavesTheTestO
     EXPECT_EQ(code, kMancalaOwnStore);
 }
 
-TEST(MancalaPositionTest, MendedCopyTakenDuringSowingSettlesInsteadOfSteppingForever) {
+TEST(MancalaPositionTest, CopyTakenDuringSowingSettlesInsteadOfSteppingForever) {
     TMancalaPosition live;
     ASSERT_TRUE(live.TryMove(TMancalaMove::Pit(4), 1));
     live.StepOnce();
@@ -362,7 +362,7 @@ TEST(MancalaPositionTest, MendedCopyTakenDuringSowingSettlesInsteadOfSteppingFor
     EXPECT_NE(instantCopy.State(), kMancalaDistributing);
 }
 
-TEST(MancalaPositionTest, CopiesAssignAndSetPositionBroadcastAsDocumented) {
+TEST(MancalaPositionTest, CopiesStaySilentWhileAssignAndSetPositionAnnounceTheReplacedPosition) {
     TMancalaPosition live;
     live.SetStonesPerPit(5);
     live.NewGame();

@@ -428,7 +428,7 @@ TEST_F(MancalaSearchFixture, RandomShareFollowsTheLevel) {
     }
 }
 
-TEST_F(MancalaSearchFixture, MendedFailedSearchFallsBackToALegalPit) {
+TEST_F(MancalaSearchFixture, FailedSearchFallsBackToALegalPit) {
     // Player 1's row is empty but the state (set up by hand) says player 2 moves: the search finds
     // no line, and a legal pit is played instead of thinking again on every tick.
     SetUpSearch(MakeCounts({0, 0, 0, 0, 0, 0, 20, 0, 3, 0, 2, 0, 0, 11}), 2, 2, 10);
