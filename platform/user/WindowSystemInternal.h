@@ -1,0 +1,126 @@
+#pragma once
+// Inside the window system: the one state behind the window and queue calls, and the tree walks
+// their parts share. Not for use outside platform/user.
+
+#include "platform/user/Messages.h"
+#include "platform/user/Window.h"
+#include "platform/base/WinTypes.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::user {
+
+struct Window {
+    HWND handle = nullptr;
+    std::string className;
+    UINT classStyle = 0;
+    HCURSOR classCursor = nullptr;
+    WNDPROC proc;
+    std::string title;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect;
+    HWND parent = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> children; // top first
+    UINT_PTR id = 0;
+    void* user = nullptr;
+    std::vector<RECT> update;
+    bool erase = false;
+    bool destroying = false;
+    bool iconic = false;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    uint32_t due;
+    TIMERPROC callback;
+};
+
+struct LastClick {
+    HWND hwnd = nullptr;
+    UINT button = 0;
+    uint32_t time = 0;
+    POINT pt;
+};
+
+constexpr size_t kMaxUpdateRects = 32;
+constexpr uintptr_t kDesktopHandle = 0x0F00;
+constexpr uintptr_t kFirstHandle = 0x1000;
+constexpr UINT_PTR kFirstThreadTimer = 0x7F00;
+
+struct State {
+    std::map<std::string, WNDCLASS> classes; // by lower-case name
+    std::unordered_map<uintptr_t, std::unique_ptr<Window>> windows;
+    std::vector<HWND> topLevels; // top first
+    uintptr_t nextHandle = kFirstHandle;
+    std::deque<MSG> input;
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    UINT_PTR nextThreadTimer = kFirstThreadTimer;
+    HWND capture = nullptr;
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND lastActive = nullptr;
+    bool appActive = false;
+    uint8_t async[256] = {}; // 0x80 down, 0x01 pressed since last asked
+    uint8_t sync[256] = {};  // 0x80 down, 0x01 toggled
+    POINT cursorPos;
+    DWORD lastTime = 0;
+    POINT lastPt;
+    LastClick lastClick;
+    HCURSOR cursor = nullptr;
+    int showCount = 0;
+    std::string shownTitle;
+    platform::InvalidateHook invalidateHook;
+};
+
+State& S();
+
+// Window handles are looked up, never dereferenced: a stale handle gives null.
+Window* W(HWND h);
+inline bool IsChildWindow(const Window* w) { return (w->style & WS_CHILD) != 0; }
+std::string Lower(const std::string& s);
+// The list a window is kept in, top first: its parent's children, or the top-level windows.
+std::vector<HWND>& SiblingList(Window* w);
+HWND TopLevelOf(HWND h);
+HWND RootOwnerOf(HWND h);
+bool IsDescendant(HWND parent, HWND h);
+bool InTree(HWND root, HWND h);
+// Calls the window's procedure, if the window is still there.
+LRESULT CallProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
+// Puts h on top of its list, below the WS_EX_TOPMOST windows unless it is one (topmost).
+void InsertInZOrder(std::vector<HWND>& list, HWND h, bool topmost);
+// The window and every ancestor are WS_VISIBLE.
+bool VisibleChain(Window* w);
+
+// WindowData.cpp: tells the backend the main window's title when it changed.
+void UpdateMainTitle();
+
+// UpdateArea.cpp
+void AddUpdate(Window* w, const RECT& rect, bool erase);
+void InvalidateTree(HWND h, bool erase);
+void ExposeArea(Window* w, RECT area /* in the coordinates of w->rect */);
+
+// WindowGeometry.cpp
+Window* DeepestChildAt(Window* w, POINT pt, bool skipDisabled);
+
+// Activation.cpp: a leaving window hands activation on to its owner or the next top-level window.
+void ActivateAnotherThan(HWND leaving);
+
+// Timers.cpp
+void KillTimersOf(HWND h);
+bool TimerMatches(const Timer& t, HWND filter);
+
+// MessageQueue.cpp: drops every posted message (fresh start).
+void ClearPostedMessages();
+
+} // namespace platform::user
