@@ -3,6 +3,7 @@
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Screen.h"
+#include "platform/user/WindowDC.h"
 
 #include <benchmark/benchmark.h>
 

@@ -49,6 +49,11 @@ void LoadStatics() {
     }
 }
 
+gdi::PaletteChangedHook& PaletteChanged() {
+    static gdi::PaletteChangedHook hook;
+    return hook;
+}
+
 bool initialised = false;
 void EnsureInitialised() {
     if (initialised) return;
@@ -141,6 +146,12 @@ void ForgetPalette(PaletteObj& pal) {
 }
 
 HPALETTE ForegroundPalette() { return State().foreground ? State().foreground->handle : nullptr; }
+
+PaletteChangedHook SetPaletteChangedHook(PaletteChangedHook hook) {
+    PaletteChangedHook old = std::move(PaletteChanged());
+    PaletteChanged() = std::move(hook);
+    return old;
+}
 
 HPALETTE StockPalette() {
     static HPALETTE stock = [] {
@@ -265,6 +276,9 @@ UINT RealizePalette(HDC hdc) {
     UINT changed = 0;
     for (size_t i = 0; i < 256; ++i)
         if (!(before[i] == State().system[i])) ++changed;
-    if (changed) BroadcastPaletteChanged(dc->window);
+    if (changed) {
+        gdi::PaletteChangedHook hook = PaletteChanged(); // a window may replace it while told
+        if (hook) hook(dc->window);
+    }
     return changed;
 }

@@ -227,16 +227,6 @@ static HDC AddDC(std::unique_ptr<DC> dc) {
     return reinterpret_cast<HDC>(key);
 }
 
-bool IsScreenDC(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc && dc->kind == DCKind::Screen;
-}
-
-HWND ScreenDCWindow(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->window : nullptr;
-}
-
 HDC CreateScreenDC(HWND window, POINT screenOrigin, const Region& systemClip) {
     auto dc = std::make_unique<DC>();
     dc->kind = DCKind::Screen;
@@ -245,6 +235,16 @@ HDC CreateScreenDC(HWND window, POINT screenOrigin, const Region& systemClip) {
     Region screen(RECT{-screenOrigin.x, -screenOrigin.y, kScreenWidth - screenOrigin.x, kScreenHeight - screenOrigin.y});
     dc->systemClip = systemClip.And(screen);
     return AddDC(std::move(dc));
+}
+
+bool IsScreenDC(HDC hdc) {
+    DC* dc = LookupDC(hdc);
+    return dc && dc->kind == DCKind::Screen;
+}
+
+HWND DCWindow(HDC hdc) {
+    DC* dc = LookupDC(hdc);
+    return dc ? dc->window : nullptr;
 }
 
 PaletteObj* SelectedPalette(DC& dc) {

@@ -40,20 +40,7 @@ HDC CreateIC(const char* driver, const char* device, const char* output, const v
 // A memory DC compatible with the display (hdc may be null).
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
-// Window DCs: GetDC(null) covers the whole screen. ReleaseDC frees one.
-HDC GetDC(HWND hwnd);
-int ReleaseDC(HWND hwnd, HDC hdc);
-// The window a DC draws into (null for memory and information DCs and the whole-screen DC).
-HWND WindowFromDC(HDC hdc);
-
-struct PAINTSTRUCT {
-    HDC hdc = nullptr;
-    BOOL fErase = FALSE;
-    RECT rcPaint;
-};
-// Takes the window's update area: the DC is clipped to it. EndPaint releases the DC.
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+// Window DCs (GetDC, BeginPaint) come from the window layer: platform/user/WindowDC.h.
 
 int GetDeviceCaps(HDC hdc, int index);
 int SaveDC(HDC hdc);
@@ -114,7 +101,8 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE pal, BOOL forceBackground);
 // slots of the same index (an identity mapping), the rest map to the nearest system colours.
 // Background, or in a memory DC: every entry maps to the nearest system colour. Returns the
 // number of system entries that changed; when any did, every top-level window is sent
-// WM_PALETTECHANGED with the realizing DC's window in wParam.
+// WM_PALETTECHANGED with the realizing DC's window in wParam (by the window layer, through
+// SetPaletteChangedHook of ScreenDC.h).
 UINT RealizePalette(HDC hdc);
 
 // --- Bitmaps ---------------------------------------------------------------------------------

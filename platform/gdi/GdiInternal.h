@@ -1,8 +1,9 @@
 #pragma once
 // Inside the drawing layer: the objects behind the handles, the device-context state and the
-// pixel targets. Not for use above platform/.
+// pixel targets. Not for use outside platform/gdi (the window layer has ScreenDC.h and Region.h).
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Region.h"
 #include "platform/gdi/ScreenDC.h"
 
 #include <array>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace platform::gdi {
+
+bool Intersect(RECT* out, const RECT& a, const RECT& b);
 
 enum class Kind { Palette, Bitmap, Brush, Font, Region };
 

@@ -4,8 +4,10 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/gdi/Screen.h"
+#include "platform/gdi/ScreenDC.h"
 #include "platform/machine/SystemInfo.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,24 @@ TEST_F(DisplayPaletteTest, ARealizationThatChangesColoursIsAnnouncedToTopLevelWi
     ReleaseDC(window, dc);
     DeleteObject(pal);
     platform::ResetWindowSystem();
+}
+
+TEST_F(DisplayPaletteTest, ThePaletteHookHearsEachChangeWithTheRealizingWindowAndGivesBackThePrevious) {
+    std::vector<HWND> heard;
+    platform::gdi::PaletteChangedHook previous =
+        platform::gdi::SetPaletteChangedHook([&](HWND source) { heard.push_back(source); });
+    HPALETTE pal;
+    auto block = AppPalette(&pal);
+    HDC screen = GetDC(nullptr);
+    SelectPalette(screen, pal, FALSE);
+    RealizePalette(screen);
+    RealizePalette(screen); // changes nothing
+    SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(pal);
+    platform::gdi::PaletteChangedHook mine = platform::gdi::SetPaletteChangedHook(std::move(previous));
+    EXPECT_EQ(heard, std::vector<HWND>{nullptr}) << "one change, made through the whole-screen DC";
+    EXPECT_TRUE(mine) << "the setter gives back the hook it replaces";
 }
 
 TEST_F(DisplayPaletteTest, BackgroundAndMemoryRealizationLeaveTheSystemPaletteAlone) {

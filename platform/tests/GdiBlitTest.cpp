@@ -5,6 +5,7 @@
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
 

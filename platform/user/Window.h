@@ -238,7 +238,7 @@ namespace platform {
 // The update area's rectangles as kept (for the drawing layer's regions and clipping).
 std::vector<RECT> GetUpdateRects(HWND hwnd);
 // Takes the update area for painting: returns its bounding box in *paintRect, whether an erase
-// was asked for in *erase, and validates the window. The drawing layer's BeginPaint uses it.
+// was asked for in *erase, and validates the window. BeginPaint (WindowDC.h) uses it.
 // FALSE when there was nothing to paint.
 BOOL TakeUpdateArea(HWND hwnd, RECT* paintRect, BOOL* erase, std::vector<RECT>* rects);
 // Called for every invalidation, after it is recorded (the drawing layer's region hook).

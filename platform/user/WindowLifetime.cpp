@@ -49,6 +49,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     WNDCLASS wc;
     if (!GetClassInfo(className, &wc))
         return nullptr;
+    ListenForPaletteChanges();
     Window* parentWindow = W(parent);
     if ((style & WS_CHILD) && !parentWindow)
         return nullptr;

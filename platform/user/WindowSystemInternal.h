@@ -123,4 +123,8 @@ bool TimerMatches(const Timer& t, HWND filter);
 // MessageQueue.cpp: drops every posted message (fresh start).
 void ClearPostedMessages();
 
+// WindowDC.cpp: from the first window on, a realization that changes the system palette sends
+// WM_PALETTECHANGED to every top-level window.
+void ListenForPaletteChanges();
+
 } // namespace platform::user

@@ -6,6 +6,7 @@
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 #include "support/PaletteFixtures.h"
 
 namespace {

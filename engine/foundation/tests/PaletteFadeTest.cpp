@@ -13,6 +13,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 #include "support/PaletteFixtures.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "engine/foundation/ColorTable.h"
 #include "engine/foundation/Picture.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/user/WindowDC.h"
 
 namespace picture_fixtures {
 

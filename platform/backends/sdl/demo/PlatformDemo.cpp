@@ -12,6 +12,7 @@
 #include "platform/gdi/Screen.h"
 #include "platform/user/Backend.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 #include "platform/backends/sdl/SdlBackend.h"
 
 #include <cmath>

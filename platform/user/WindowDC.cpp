@@ -1,11 +1,14 @@
-// Device contexts over windows: the screen surface seen through a window's rectangle.
+// Device contexts over windows: the screen surface seen through a window's rectangle; and the
+// windows told when a realization changed the system palette.
+
+#include "platform/user/WindowDC.h"
 
 #include "platform/gdi/Gdi.h"
-
+#include "platform/gdi/Screen.h"
 #include "platform/gdi/ScreenDC.h"
 #include "platform/user/Messages.h"
-#include "platform/gdi/Screen.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowSystemInternal.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -57,6 +60,19 @@ HDC WindowDC(HWND hwnd, const std::vector<RECT>* paintRects) {
     return CreateScreenDC(hwnd, POINT{r.left, r.top}, area);
 }
 
+// Every top-level window hears that the system palette changed (wParam: the window whose
+// realization changed it).
+void BroadcastPaletteChanged(HWND source) {
+    std::vector<HWND> windows;
+    EnumWindows([&](HWND h) {
+        windows.push_back(h);
+        return TRUE;
+    });
+    // A window may be destroyed by an earlier one's answer.
+    for (HWND h : windows)
+        if (IsWindow(h)) SendMessage(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(source), 0);
+}
+
 } // namespace
 
 HDC GetDC(HWND hwnd) { return WindowDC(hwnd, nullptr); }
@@ -66,7 +82,7 @@ int ReleaseDC(HWND, HDC hdc) {
     return DeleteDC(hdc);
 }
 
-HWND WindowFromDC(HDC hdc) { return ScreenDCWindow(hdc); }
+HWND WindowFromDC(HDC hdc) { return DCWindow(hdc); }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (!ps || !IsWindow(hwnd)) return nullptr;
@@ -87,13 +103,10 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     return ReleaseDC(hwnd, ps->hdc) != 0;
 }
 
-void platform::gdi::BroadcastPaletteChanged(HWND source) {
-    std::vector<HWND> windows;
-    EnumWindows([&](HWND h) {
-        windows.push_back(h);
-        return TRUE;
-    });
-    // A window may be destroyed by an earlier one's answer.
-    for (HWND h : windows)
-        if (IsWindow(h)) SendMessage(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(source), 0);
+void platform::user::ListenForPaletteChanges() {
+    static const bool listening = [] {
+        SetPaletteChangedHook(BroadcastPaletteChanged);
+        return true;
+    }();
+    (void)listening;
 }
