@@ -72,8 +72,6 @@ void SetDisplayPaletteMode(bool paletteDevice) {
     ResetDisplay();
 }
 
-bool DisplayHasPalette() { return DisplayBitsPerPixel() <= 8; }
-
 void ResetDisplay() {
     initialised = true;
     DisplayState& s = State();
@@ -90,6 +88,8 @@ const std::array<PALETTEENTRY, 256>& SystemPalette() {
 }
 
 namespace gdi {
+
+bool DisplayHasPalette() { return DisplayBitsPerPixel() <= 8; }
 
 uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b) {
     int best = 0;

@@ -28,7 +28,6 @@ const std::array<PALETTEENTRY, 20>& StaticColors();
 // Palette device (true) or true-colour device (false): the display's bits per pixel of
 // SystemInfo.h (8, or 24). Changing it resets the display.
 void SetDisplayPaletteMode(bool paletteDevice);
-bool DisplayHasPalette();
 
 // A fresh display: static colours in the system palette, the middle entries black, no
 // foreground palette, SYSPAL_STATIC, palette mode as set. Test fixtures call it.

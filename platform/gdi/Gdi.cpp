@@ -1022,20 +1022,6 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* out) {
     return copied;
 }
 
-LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits) {
-    BitmapObj* bm = As<BitmapObj>(bitmap, Kind::Bitmap);
-    if (!bm || !bits) return 0;
-    Target t = TargetOfBitmap(*bm);
-    const auto* src = static_cast<const uint8_t*>(bits);
-    LONG copied = 0;
-    for (int y = 0; y < bm->height && static_cast<DWORD>(copied) < count; ++y) {
-        LONG n = std::min<LONG>(bm->stride, static_cast<LONG>(count) - copied);
-        std::memcpy(t.row0 + static_cast<ptrdiff_t>(y) * t.step, src + copied, static_cast<size_t>(n));
-        copied += n;
-    }
-    return copied;
-}
-
 // --- Blits and fills ---------------------------------------------------------------------------
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop) {
@@ -1219,29 +1205,18 @@ BOOL EqualRgn(HRGN a, HRGN b) {
     return ra && rb && ra->region.SameArea(rb->region);
 }
 
-int SelectClipRgn(HDC hdc, HRGN rgn) { return ExtSelectClipRgn(hdc, rgn, RGN_COPY); }
-
-int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode) {
+int SelectClipRgn(HDC hdc, HRGN rgn) {
     DC* dc = LookupDC(hdc);
     if (!dc) return ERROR;
     RegionObj* r = As<RegionObj>(rgn, Kind::Region);
     if (!r) {
-        if (mode != RGN_COPY || rgn) return ERROR;
+        if (rgn) return ERROR;
         dc->state.hasClip = false;
         dc->state.clip = Region();
         return VisibleArea(*dc).Complexity();
     }
-    Region current = dc->state.hasClip ? dc->state.clip : Bounds(*dc);
-    switch (mode) {
-    case RGN_COPY: current = r->region; break;
-    case RGN_AND: current = current.And(r->region); break;
-    case RGN_OR: current = current.Or(r->region); break;
-    case RGN_XOR: current = current.Xor(r->region); break;
-    case RGN_DIFF: current = current.Diff(r->region); break;
-    default: return ERROR;
-    }
     dc->state.hasClip = true;
-    dc->state.clip = current;
+    dc->state.clip = r->region;
     return VisibleArea(*dc).Complexity();
 }
 
@@ -1269,13 +1244,6 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     return VisibleArea(*dc).Complexity();
 }
 
-int OffsetClipRgn(HDC hdc, int dx, int dy) {
-    DC* dc = LookupDC(hdc);
-    if (!dc) return ERROR;
-    if (dc->state.hasClip) dc->state.clip.Offset(dx, dy);
-    return VisibleArea(*dc).Complexity();
-}
-
 int GetClipBox(HDC hdc, RECT* out) {
     DC* dc = LookupDC(hdc);
     if (!dc || !out) return ERROR;
@@ -1284,15 +1252,6 @@ int GetClipBox(HDC hdc, RECT* out) {
     OffsetRect(&box, -dc->state.viewportOrg.x, -dc->state.viewportOrg.y);
     *out = area.Empty() ? RECT{} : box;
     return area.Complexity();
-}
-
-int GetClipRgn(HDC hdc, HRGN rgn) {
-    DC* dc = LookupDC(hdc);
-    RegionObj* r = As<RegionObj>(rgn, Kind::Region);
-    if (!dc || !r) return -1;
-    if (!dc->state.hasClip) return 0;
-    r->region = dc->state.clip;
-    return 1;
 }
 
 BOOL PtVisible(HDC hdc, int x, int y) {

@@ -118,7 +118,6 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
 // Rows top-down with GetObject's bmWidthBytes; returns bytes copied.
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* out);
-LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits);
 
 // --- Blits and fills -------------------------------------------------------------------------
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
@@ -149,15 +148,11 @@ BOOL RectInRegion(HRGN rgn, const RECT* rect);
 BOOL EqualRgn(HRGN a, HRGN b);
 // A copy of the region (device coordinates) becomes the clip region; null removes it.
 int SelectClipRgn(HDC hdc, HRGN rgn);
-int ExtSelectClipRgn(HDC hdc, HRGN rgn, int mode);
 // Logical coordinates; without a clip region they act on the whole target.
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
-int OffsetClipRgn(HDC hdc, int dx, int dy);
 // The bounding box of what can be drawn, in logical coordinates.
 int GetClipBox(HDC hdc, RECT* out);
-// 1 with a clip region (copied into rgn), 0 without one, -1 on error.
-int GetClipRgn(HDC hdc, HRGN rgn);
 BOOL PtVisible(HDC hdc, int x, int y);
 BOOL RectVisible(HDC hdc, const RECT* rect);
 

@@ -132,6 +132,8 @@ COLORREF ResolveColor(DC& dc, COLORREF color);
 PaletteObj* SelectedPalette(DC& dc);
 
 // Display.cpp
+// Palette device or true-colour device (SetDisplayPaletteMode).
+bool DisplayHasPalette();
 uint8_t NearestSystemIndex(const PALETTEENTRY& c);
 uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b);
 void RealizeInto(PaletteObj& pal, bool foreground);

@@ -9,9 +9,8 @@
 
 namespace platform {
 
-struct WinGModule {
-    std::string name;
-};
+// The one library there is; its address is the module handle.
+struct WinGModule {};
 
 namespace {
 
@@ -81,7 +80,6 @@ WinGModule* LoadWinGModule(const char* name) {
     const std::string n = Lower(name);
     if (!S().available || (n != "wing32" && n != "wing32.dll")) return nullptr;
     ++S().loads;
-    gModule.name = "WinG32";
     return &gModule;
 }
 
@@ -100,8 +98,6 @@ WinGProc WinGProcAddress(WinGModule* module, const char* name) {
     if (n == "WinGStretchBlt") return reinterpret_cast<WinGProc>(&WinGStretch);
     return nullptr;
 }
-
-std::string WinGModuleName(WinGModule* module) { return module ? module->name : std::string(); }
 
 void SetWinGAvailable(bool available) { S().available = available; }
 void SetWinGMissingEntry(const std::string& name) { S().missing = name; }

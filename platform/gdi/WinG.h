@@ -35,8 +35,6 @@ using WinGProc = void (*)();
 WinGModule* LoadWinGModule(const char* name);
 void FreeWinGModule(WinGModule* module);
 WinGProc WinGProcAddress(WinGModule* module, const char* name);
-// The file name a module was loaded as.
-std::string WinGModuleName(WinGModule* module);
 
 // Test settings; ResetWinG restores the defaults (available, every entry, top-down recommended).
 void SetWinGAvailable(bool available);
