@@ -379,6 +379,9 @@ bool FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+namespace {
+
+// Whole-name wildcard match as FindFirstFile does it.
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
     std::string p = pattern;
     // "*.*" and "name.*" also match names without a dot.
@@ -407,6 +410,8 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
         ++q;
     return q == p.size();
 }
+
+} // namespace
 
 } // namespace platform
 

@@ -161,8 +161,3 @@ DWORD GetTempPath(DWORD size, char* buffer);
 // Makes and creates "<path>\<prefix up to 3 chars><hex>.TMP"; unique 0 picks a free number.
 // Returns the number used, 0 on failure.
 UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* out /* 260 chars */);
-
-namespace platform {
-// Whole-name wildcard match as FindFirstFile does it.
-bool MatchesWildcard(const std::string& name, const std::string& pattern);
-} // namespace platform

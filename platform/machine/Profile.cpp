@@ -227,6 +227,10 @@ DWORD CopyList(const std::vector<std::string>& names, char* buffer, DWORD size) 
 
 namespace platform {
 
+namespace {
+
+// The Windows path a profile file name stands for: names without a folder are in C:\WINDOWS.
+// Empty when refused (260 characters or more, or empty).
 std::string ProfilePath(const std::string& fileName) {
     if (fileName.empty() || fileName.size() >= kMaxPath)
         return {};
@@ -234,6 +238,8 @@ std::string ProfilePath(const std::string& fileName) {
     const std::string path = hasFolder ? fileName : "C:\\WINDOWS\\" + fileName;
     return path.size() >= kMaxPath ? std::string() : path;
 }
+
+} // namespace
 
 std::string ReadProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
                               const std::string& fileName) {

@@ -36,8 +36,5 @@ std::string ReadProfileString(const std::string& section, const std::string& key
                               const std::string& fileName);
 // Whether the key is present in the section (even with an empty value).
 bool ProfileHasKey(const std::string& section, const std::string& key, const std::string& fileName);
-// The Windows path a profile file name stands for: names without a folder are in C:\WINDOWS.
-// Empty when refused (260 characters or more, or empty).
-std::string ProfilePath(const std::string& fileName);
 
 } // namespace platform
