@@ -17,7 +17,6 @@ void ResetWorld() {
     ResetWindowSystem();
     ResetCursors();
     ResetScreen();
-    ResetPresentCount();
     ResetSystemInfo();
     ResetDisplay(); // the static colours go back into the freshly blanked hardware palette
 }

@@ -527,7 +527,7 @@ TEST_F(GdiBlitTest, WindowDCDrawsIntoTheScreenInsideTheWindow) {
     ReleaseDC(top, dc);
     // BeginPaint clips to what was invalidated.
     screen.Fill(0);
-    platform::TakeUpdateArea(top, nullptr, nullptr, nullptr);
+    ValidateRect(top, nullptr);
     RECT part{5, 5, 10, 10};
     InvalidateRect(top, &part, FALSE);
     PAINTSTRUCT ps;

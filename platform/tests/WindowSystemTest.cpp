@@ -1,6 +1,8 @@
+#include "platform/gdi/Gdi.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -224,14 +226,21 @@ TEST_F(WindowTest, PaintRepeatsUntilValidatedAndUpdateWindowPaintsAtOnce) {
     RECT a{0, 0, 10, 10}, b{50, 50, 60, 70};
     InvalidateRect(frame, &a, FALSE);
     InvalidateRect(frame, &b, TRUE);
-    RECT box;
-    EXPECT_TRUE(GetUpdateRect(frame, &box, FALSE));
-    EXPECT_EQ(box, (RECT{0, 0, 60, 70}));
-    EXPECT_EQ(platform::GetUpdateRects(frame).size(), 2u);
     RECT out{200, 200, 300, 300};
     InvalidateRect(frame, &out, FALSE);
-    EXPECT_EQ(platform::GetUpdateRects(frame).size(), 2u) << "outside the client area adds nothing";
+    RECT box;
+    EXPECT_TRUE(GetUpdateRect(frame, &box, FALSE));
+    EXPECT_EQ(box, (RECT{0, 0, 60, 70})) << "outside the client area adds nothing";
+    // The rectangles are kept apart: painting reaches them, not the rest of their bounding box.
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(frame, &ps);
+    EXPECT_TRUE(PtVisible(dc, 5, 5));
+    EXPECT_TRUE(PtVisible(dc, 55, 65));
+    EXPECT_FALSE(PtVisible(dc, 30, 30));
+    EndPaint(frame, &ps);
+    EXPECT_FALSE(GetUpdateRect(frame, &box, FALSE)) << "BeginPaint validates";
 
+    InvalidateRect(frame, &a, FALSE);
     log.clear();
     UpdateWindow(frame);
     EXPECT_EQ(MessagesOf(frame), std::vector<UINT>{WM_PAINT});
@@ -534,7 +543,7 @@ TEST_F(WindowTest, SetCursorIsAskedOnMouseMovesAndClassCursorShows) {
     session.MoveMouse(10, 10);
     session.DispatchPending();
     EXPECT_EQ(session.Backend().CursorShape(), IDC_HAND);
-    EXPECT_EQ(platform::CursorId(GetCursor()), IDC_HAND);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
     ShowCursor(FALSE);
     EXPECT_EQ(session.Backend().CursorShape(), 0u);
     ShowCursor(TRUE);

@@ -11,8 +11,6 @@ std::unique_ptr<Backend>& Current() {
     static std::unique_ptr<Backend> current;
     return current;
 }
-
-uint32_t gPresents = 0;
 } // namespace
 
 Backend& InstallBackend(std::unique_ptr<Backend> backend) {
@@ -34,12 +32,7 @@ bool HasBackend() { return Current() != nullptr; }
 void StopBackend() { Current().reset(); }
 
 void PresentScreen() {
-    ++gPresents;
     CurrentBackend().Present(ScreenSurface(), HardwarePalette());
 }
-
-uint32_t PresentCount() { return gPresents; }
-
-void ResetPresentCount() { gPresents = 0; }
 
 } // namespace platform

@@ -64,8 +64,5 @@ void StopBackend();
 
 // Shows the screen (Screen.h) now through the current backend.
 void PresentScreen();
-// How many presents happened since the start (or the last ResetPresentCount).
-uint32_t PresentCount();
-void ResetPresentCount();
 
 } // namespace platform

@@ -5,7 +5,6 @@
 
 #include "platform/base/Clock.h"
 #include "platform/user/Backend.h"
-#include "platform/user/SharedWindows.h"
 
 #include <mutex>
 #include <thread>

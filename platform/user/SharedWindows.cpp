@@ -4,6 +4,7 @@
 #include "platform/base/HostFiles.h"
 #include "platform/machine/Machine.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowSystemInternal.h"
 
 #include <cerrno>
 #include <csignal>

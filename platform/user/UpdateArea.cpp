@@ -115,11 +115,6 @@ BOOL UpdateWindow(HWND h) {
 
 namespace platform {
 
-std::vector<RECT> GetUpdateRects(HWND h) {
-    Window* w = W(h);
-    return w ? w->update : std::vector<RECT>{};
-}
-
 BOOL TakeUpdateArea(HWND h, RECT* paintRect, BOOL* erase, std::vector<RECT>* rects) {
     Window* w = W(h);
     if (!w)

@@ -235,8 +235,6 @@ int ShowCursor(BOOL show);
 
 namespace platform {
 
-// The update area's rectangles as kept (for the drawing layer's regions and clipping).
-std::vector<RECT> GetUpdateRects(HWND hwnd);
 // Takes the update area for painting: returns its bounding box in *paintRect, whether an erase
 // was asked for in *erase, and validates the window. BeginPaint (WindowDC.h) uses it.
 // FALSE when there was nothing to paint.
@@ -248,9 +246,6 @@ InvalidateHook SetInvalidateHook(InvalidateHook hook);
 // Milliseconds until the next timer that the filter matches falls due (0 when one is due now),
 // or kWaitForever (0xFFFFFFFF) when there is none.
 uint32_t TimeToNextTimer(HWND filter);
-
-// The system cursor id a cursor handle stands for (0 for null or a cursor made elsewhere).
-UINT CursorId(HCURSOR cursor);
 
 // Destroys every window, forgets classes, timers, queued messages, capture, focus and key state:
 // a fresh start for each test.

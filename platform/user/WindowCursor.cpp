@@ -11,6 +11,12 @@ namespace {
 constexpr UINT kFirstSystemCursor = 32512;
 constexpr UINT kLastSystemCursor = 32700;
 
+// The system cursor id a cursor handle stands for (0 for null or a cursor made elsewhere).
+UINT CursorId(HCURSOR cursor) {
+    auto value = reinterpret_cast<uintptr_t>(cursor);
+    return value >= kFirstSystemCursor && value <= kLastSystemCursor ? static_cast<UINT>(value) : 0;
+}
+
 void ShowCursorShape() {
     if (!platform::HasBackend())
         return;
@@ -19,7 +25,7 @@ void ShowCursorShape() {
     if (image)
         platform::CurrentBackend().SetCursorImage(*image);
     else
-        platform::CurrentBackend().SetCursorShape(s.showCount >= 0 ? platform::CursorId(s.cursor) : 0);
+        platform::CurrentBackend().SetCursorShape(s.showCount >= 0 ? CursorId(s.cursor) : 0);
 }
 } // namespace
 
@@ -50,12 +56,3 @@ int ShowCursor(BOOL show) {
         ShowCursorShape();
     return s.showCount;
 }
-
-namespace platform {
-
-UINT CursorId(HCURSOR cursor) {
-    auto value = reinterpret_cast<uintptr_t>(cursor);
-    return value >= kFirstSystemCursor && value <= kLastSystemCursor ? static_cast<UINT>(value) : 0;
-}
-
-} // namespace platform

@@ -3,7 +3,6 @@
 #include "platform/user/WindowSystemInternal.h"
 
 #include "platform/user/Backend.h"
-#include "platform/user/SharedWindows.h"
 
 #include <algorithm>
 #include <cstring>

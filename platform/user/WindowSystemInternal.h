@@ -128,3 +128,20 @@ void ClearPostedMessages();
 void ListenForPaletteChanges();
 
 } // namespace platform::user
+
+namespace platform {
+
+// SharedWindows.cpp: the top-level windows of other programs (SharedWindows.h).
+// Rewrites this program's list (after a top-level window is made, renamed or destroyed).
+void PublishTopLevelWindows();
+// A window of another running program matching FindWindow's filters, or null.
+HWND FindForeignWindow(const char* className, const char* title);
+bool IsForeignWindow(HWND hwnd);
+bool ForeignWindowAlive(HWND hwnd);
+// Asks the program owning the window to raise it; false when it is gone.
+bool RaiseForeignWindow(HWND hwnd);
+// A raise request from another program waiting for us (checked at most every 250 ms): the local
+// window to raise, or null.
+HWND TakeRaiseRequest();
+
+} // namespace platform

@@ -2,8 +2,6 @@
 
 #include "platform/user/WindowSystemInternal.h"
 
-#include "platform/user/SharedWindows.h"
-
 using namespace platform::user;
 
 BOOL ShowWindow(HWND h, int command) {
