@@ -2,7 +2,7 @@
 // The system message box: a caption, a text and one to three buttons, shown modally over the
 // owner window. The SDL backend draws it in the program's window and waits for a click (or
 // Return/Escape); the headless backend records the call and returns the next answer the test
-// scripted (see Headless.h), failing loudly when none was scripted.
+// scripted (platform/backends/headless/HeadlessBackend.h), failing loudly when none was.
 
 #include "platform/base/WinTypes.h"
 

@@ -52,11 +52,4 @@ int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const s
     return answer;
 }
 
-HeadlessBackend& Headless() {
-    auto* headless = dynamic_cast<HeadlessBackend*>(&CurrentBackend());
-    if (!headless)
-        throw HeadlessScriptError("the running backend is not the headless one");
-    return *headless;
-}
-
 } // namespace platform

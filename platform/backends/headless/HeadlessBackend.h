@@ -74,7 +74,4 @@ private:
     uint32_t mFrames = 0;
 };
 
-// The running backend as the headless one; throws HeadlessScriptError when another runs.
-HeadlessBackend& Headless();
-
 } // namespace platform
