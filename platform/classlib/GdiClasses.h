@@ -33,9 +33,6 @@ public:
     HGDIOBJ m_hObject = nullptr;
 };
 
-// The handle of a wrapper that may be missing (null pointer or no handle).
-inline HGDIOBJ SafeHandle(const CGdiObject* object) { return object ? object->m_hObject : nullptr; }
-
 class CPalette : public CGdiObject {
 public:
     operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
@@ -104,7 +101,6 @@ public:
 
 class CDC {
 public:
-    friend HDC SafeHdc(const CDC* dc) { return dc ? dc->m_hDC : nullptr; }
     CDC() = default;
     CDC(const CDC&) = delete; // one owner per handle
     CDC& operator=(const CDC&) = delete;
