@@ -59,9 +59,6 @@ public:
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
         return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
     }
-    BOOL CreateCompatibleBitmap(HDC hdc, int width, int height) {
-        return Attach(::CreateCompatibleBitmap(hdc, width, height));
-    }
     int GetBitmap(BITMAP* out) const { return ::GetObject(m_hObject, sizeof(BITMAP), out); }
     LONG GetBitmapBits(LONG count, void* out) const { return ::GetBitmapBits(*this, count, out); }
 };
@@ -96,7 +93,6 @@ public:
     BOOL PtInRegion(int x, int y) const { return ::PtInRegion(*this, x, y); }
     BOOL PtInRegion(POINT p) const { return ::PtInRegion(*this, p.x, p.y); }
     BOOL RectInRegion(const RECT* rect) const { return ::RectInRegion(*this, rect); }
-    BOOL EqualRgn(const CRgn* other) const { return ::EqualRgn(*this, *other); }
 };
 
 class CDC {
@@ -158,12 +154,10 @@ public:
     }
     void DPtoLP(POINT* points, int count = 1) const { ::DPtoLP(m_hDC, points, count); }
     void DPtoLP(RECT* rect) const { ::DPtoLP(m_hDC, reinterpret_cast<POINT*>(rect), 2); }
-    void LPtoDP(POINT* points, int count = 1) const { ::LPtoDP(m_hDC, points, count); }
 
     COLORREF SetTextColor(COLORREF c) { return ::SetTextColor(m_hDC, c); }
     COLORREF GetTextColor() const { return ::GetTextColor(m_hDC); }
     COLORREF SetBkColor(COLORREF c) { return ::SetBkColor(m_hDC, c); }
-    COLORREF GetBkColor() const { return ::GetBkColor(m_hDC); }
     int SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
     int GetBkMode() const { return ::GetBkMode(m_hDC); }
     int Escape(int code, int inSize, const void* in, void* out) { return ::Escape(m_hDC, code, inSize, in, out); }
@@ -181,7 +175,6 @@ public:
         ::FillRect(m_hDC, rect, b);
         ::DeleteObject(b);
     }
-    COLORREF SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
 
     int SelectClipRgn(CRgn* rgn) { return ::SelectClipRgn(m_hDC, rgn ? HRGN(*rgn) : nullptr); }
@@ -197,7 +190,6 @@ public:
     int DrawText(const char* text, int length, RECT* rect, UINT format) {
         return ::DrawText(m_hDC, text, length, rect, format);
     }
-    BOOL TextOut(int x, int y, const char* text, int length) { return ::TextOut(m_hDC, x, y, text, length); }
     SIZE GetTextExtent(const char* text, int length) const {
         SIZE s;
         ::GetTextExtentPoint32(m_hDC, text, length, &s);

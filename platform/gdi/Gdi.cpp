@@ -780,16 +780,6 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count) {
     return TRUE;
 }
 
-BOOL LPtoDP(HDC hdc, POINT* points, int count) {
-    DC* dc = LookupDC(hdc);
-    if (!dc || (!points && count > 0)) return FALSE;
-    for (int i = 0; i < count; ++i) {
-        points[i].x += dc->state.viewportOrg.x;
-        points[i].y += dc->state.viewportOrg.y;
-    }
-    return TRUE;
-}
-
 #define DC_FIELD_SETTER(Type, Name, field, invalid)        \
     Type Set##Name(HDC hdc, Type value) {                  \
         DC* dc = LookupDC(hdc);                            \

@@ -60,7 +60,6 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous);
 BOOL GetViewportOrgEx(HDC hdc, POINT* out);
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous);
 BOOL DPtoLP(HDC hdc, POINT* points, int count);
-BOOL LPtoDP(HDC hdc, POINT* points, int count);
 
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
@@ -166,7 +165,6 @@ HFONT CreateFontIndirect(const LOGFONT* logFont);
 // Returns the text's height, or with DT_VCENTER / DT_BOTTOM the offset from the rectangle's top
 // to the bottom of the text; 0 on failure.
 int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format);
-BOOL TextOut(HDC hdc, int x, int y, const char* text, int length);
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int length, SIZE* out);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out);
 

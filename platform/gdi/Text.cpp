@@ -379,11 +379,6 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format) {
     return total;
 }
 
-BOOL TextOut(HDC hdc, int x, int y, const char* text, int length) {
-    RECT r{x, y, x + (1 << 20), y + (1 << 20)};
-    return DrawText(hdc, text, length, &r, DT_NOCLIP | DT_NOPREFIX | DT_SINGLELINE) != 0;
-}
-
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int length, SIZE* out) {
     DC* dc = LookupDC(hdc);
     if (!dc || !text || !out) return FALSE;
