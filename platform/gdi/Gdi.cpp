@@ -242,11 +242,6 @@ bool IsScreenDC(HDC hdc) {
     return dc && dc->kind == DCKind::Screen;
 }
 
-HWND DCWindow(HDC hdc) {
-    DC* dc = LookupDC(hdc);
-    return dc ? dc->window : nullptr;
-}
-
 PaletteObj* SelectedPalette(DC& dc) {
     PaletteObj* pal = As<PaletteObj>(dc.state.palette, Kind::Palette);
     return pal ? pal : As<PaletteObj>(StockPalette(), Kind::Palette);

@@ -12,13 +12,11 @@
 namespace platform::gdi {
 
 // A DC that draws into the screen: device (0, 0) is screenOrigin, drawing is limited to
-// systemClip (device coordinates) inside the screen. window is what DCWindow answers.
+// systemClip (device coordinates) inside the screen. window (null for the whole screen) is the
+// source the palette hook hears of when a palette is realized in the DC.
 HDC CreateScreenDC(HWND window, POINT screenOrigin, const Region& systemClip);
-// Whether hdc is a live DC made by CreateScreenDC or GetDC.
+// Whether hdc is a live DC made by CreateScreenDC.
 bool IsScreenDC(HDC hdc);
-// The window a DC was made for; null for memory and information DCs, the whole-screen DC and
-// stale handles.
-HWND DCWindow(HDC hdc);
 
 // Called after a realization changed the system palette, with the realizing DC's window (null
 // for none). Returns the previous hook; an empty hook tells nobody.

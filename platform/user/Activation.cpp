@@ -71,8 +71,6 @@ BOOL SetForegroundWindow(HWND h) {
     return TRUE;
 }
 
-HWND GetForegroundWindow() { return S().appActive ? S().active : nullptr; }
-
 // ---------------------------------------------------------------------------------------------
 // Capture and focus
 

@@ -41,7 +41,6 @@ public:
     // (Cursor.h), which stays valid while it is shown.
     virtual void SetCursorShape(UINT /*cursorId*/) {}
     virtual void SetCursorImage(const CursorImage& /*image*/) {}
-    virtual void WarpMouse(int /*x*/, int /*y*/) {}
     // The title of the program's main window (its first unowned top-level window), for the
     // window manager's title bar.
     virtual void SetWindowTitle(const std::string& /*title*/) {}

@@ -94,13 +94,6 @@ BOOL GetCursorPos(POINT* pt) {
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) {
-    S().cursorPos = POINT{x, y};
-    if (platform::HasBackend())
-        platform::CurrentBackend().WarpMouse(x, y);
-    return TRUE;
-}
-
 BOOL MessageBeep(UINT type) {
     platform::CurrentBackend().Beep(type);
     return TRUE;

@@ -43,10 +43,9 @@ HWND FindWindowToPaint(const std::vector<HWND>& list, HWND filter) {
     return nullptr;
 }
 
+// Keeps the key state that GetKeyState reads as of the input retrieved last.
 void NoteRetrieved(const MSG& m) {
     State& s = S();
-    s.lastTime = m.time;
-    s.lastPt = m.pt;
     auto press = [&](int vk, bool down) {
         if (down) {
             s.sync[vk] = static_cast<uint8_t>(0x80 | ((s.sync[vk] & 1) ^ 1));
@@ -217,10 +216,6 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT removeFlags) 
     }
     if (!have)
         return FALSE;
-    if (remove) {
-        s.lastTime = found.time;
-        s.lastPt = found.pt;
-    }
     *msg = found;
     return TRUE;
 }
@@ -231,14 +226,6 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT fmin, UINT fmax) {
             return msg->message == WM_QUIT ? FALSE : TRUE;
         platform::CurrentBackend().WaitEvents(platform::TimeToNextTimer(filter));
     }
-}
-
-BOOL WaitMessage() {
-    MSG m;
-    if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE))
-        return TRUE;
-    platform::CurrentBackend().WaitEvents(platform::TimeToNextTimer(nullptr));
-    return TRUE;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
@@ -293,5 +280,3 @@ BOOL TranslateMessage(const MSG* msg) {
     return TRUE;
 }
 
-DWORD GetMessageTime() { return S().lastTime; }
-DWORD GetMessagePos() { return static_cast<DWORD>(MAKELPARAM(S().lastPt.x, S().lastPt.y)); }

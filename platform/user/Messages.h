@@ -174,8 +174,6 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 // on to the next due timer; with no timer at all it throws CNotSupportedException rather than
 // hanging the test.
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
-// Waits until any message is available (same headless rule as GetMessage).
-BOOL WaitMessage();
 // Queues a message. hwnd null makes a thread message (MSG::hwnd null, given to no procedure).
 // FALSE when hwnd is not a window. Any thread.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -190,9 +188,6 @@ LRESULT DispatchMessage(const MSG* msg);
 // being processed (a letter by the shift state, digits, space, return, backspace, escape, tab).
 // TRUE when a WM_CHAR was made.
 BOOL TranslateMessage(const MSG* msg);
-// The time and screen point of the message last retrieved.
-DWORD GetMessageTime();
-DWORD GetMessagePos(); // MAKELPARAM(x, y)
 
 // Timers: the period is in ms (0 counts as 1). hwnd null makes a fresh id and ignores the given
 // one. Setting an existing (hwnd, id) again restarts it with the new period. A due timer yields
@@ -226,8 +221,6 @@ int16_t GetKeyState(int vk);
 
 // The mouse position in screen coordinates (last input seen).
 BOOL GetCursorPos(POINT* pt);
-// Moves the mouse (the SDL backend warps the real pointer); no message is made.
-BOOL SetCursorPos(int x, int y);
 
 // A short sound for a refused action; the headless backend counts them.
 BOOL MessageBeep(UINT type);

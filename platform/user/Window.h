@@ -119,7 +119,6 @@ struct CREATESTRUCT {
 // class has no procedure or name; else a nonzero atom.
 ATOM RegisterClass(const WNDCLASS* wc);
 BOOL GetClassInfo(const char* className, WNDCLASS* out);
-BOOL UnregisterClass(const char* className);
 
 // Creates a window of a registered class. Sends WM_NCCREATE (FALSE fails the creation), then
 // WM_CREATE (-1 fails it; the window is destroyed again and null returned). WS_VISIBLE shows it
@@ -147,23 +146,16 @@ void* SetWindowUserData(HWND hwnd, void* data);
 void* GetWindowUserData(HWND hwnd);
 
 DWORD GetWindowStyle(HWND hwnd);
-DWORD GetWindowExStyle(HWND hwnd);
-// Changes the style bits other than WS_VISIBLE, WS_DISABLED and WS_CHILD (use ShowWindow and
-// EnableWindow for those; WS_CHILD is fixed at creation). Returns the previous style.
-DWORD SetWindowStyle(HWND hwnd, DWORD style);
 UINT_PTR GetDlgCtrlID(HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
 
 // Tree.
 HWND GetParent(HWND hwnd); // a child's parent, or a top-level window's owner
 HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetTopWindow(HWND parent); // null parent: the topmost top-level window
 BOOL IsChild(HWND parent, HWND hwnd); // any depth
 HWND GetDesktopWindow();             // stands for the screen: parent of no window, 640x480
 // Visits the top-level windows in Z order (top first) until fn answers FALSE.
 BOOL EnumWindows(const std::function<BOOL(HWND)>& fn);
-// Visits every descendant, depth first, each parent before its children.
-BOOL EnumChildWindows(HWND parent, const std::function<BOOL(HWND)>& fn);
 
 // Text and class.
 BOOL SetWindowText(HWND hwnd, const char* text);
@@ -212,7 +204,6 @@ HWND WindowFromPoint(POINT screenPt);
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd); // also brings it to the top
-HWND GetForegroundWindow();
 
 // The update area: what WM_PAINT must repaint, in client coordinates. Rectangles are kept as given
 // (merged into their bounding box beyond 32 of them). null invalidates or validates the whole

@@ -26,7 +26,3 @@ BOOL GetClassInfo(const char* className, WNDCLASS* out) {
         *out = it->second;
     return TRUE;
 }
-
-BOOL UnregisterClass(const char* className) {
-    return className && S().classes.erase(Lower(className)) ? TRUE : FALSE;
-}

@@ -82,8 +82,6 @@ int ReleaseDC(HWND, HDC hdc) {
     return DeleteDC(hdc);
 }
 
-HWND WindowFromDC(HDC hdc) { return DCWindow(hdc); }
-
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (!ps || !IsWindow(hwnd)) return nullptr;
     RECT box{};

@@ -8,8 +8,6 @@
 // GetDC(null) covers the whole screen. ReleaseDC frees a window DC (0 for any other DC).
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
-// The window a DC draws into (null for memory and information DCs and the whole-screen DC).
-HWND WindowFromDC(HDC hdc);
 
 struct PAINTSTRUCT {
     HDC hdc = nullptr;

@@ -101,21 +101,6 @@ DWORD GetWindowStyle(HWND h) {
     return w ? w->style : 0;
 }
 
-DWORD GetWindowExStyle(HWND h) {
-    Window* w = W(h);
-    return w ? w->exStyle : 0;
-}
-
-DWORD SetWindowStyle(HWND h, DWORD style) {
-    Window* w = W(h);
-    if (!w)
-        return 0;
-    constexpr DWORD kFixed = WS_VISIBLE | WS_DISABLED | WS_CHILD;
-    DWORD old = w->style;
-    w->style = (old & kFixed) | (style & ~kFixed);
-    return old;
-}
-
 UINT_PTR GetDlgCtrlID(HWND h) {
     Window* w = W(h);
     return w && IsChildWindow(w) ? w->id : 0;

@@ -74,8 +74,6 @@ struct State {
     uint8_t async[256] = {}; // 0x80 down, 0x01 pressed since last asked
     uint8_t sync[256] = {};  // 0x80 down, 0x01 toggled
     POINT cursorPos;
-    DWORD lastTime = 0;
-    POINT lastPt;
     LastClick lastClick;
     HCURSOR cursor = nullptr;
     int showCount = 0;

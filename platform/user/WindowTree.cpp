@@ -32,13 +32,6 @@ HWND GetWindow(HWND h, UINT relation) {
     }
 }
 
-HWND GetTopWindow(HWND parent) {
-    if (!parent || reinterpret_cast<uintptr_t>(parent) == kDesktopHandle)
-        return S().topLevels.empty() ? nullptr : S().topLevels.front();
-    Window* w = W(parent);
-    return w && !w->children.empty() ? w->children.front() : nullptr;
-}
-
 BOOL IsChild(HWND parent, HWND h) { return W(parent) && IsDescendant(parent, h) ? TRUE : FALSE; }
 
 HWND GetDesktopWindow() { return reinterpret_cast<HWND>(kDesktopHandle); }
@@ -50,21 +43,3 @@ BOOL EnumWindows(const std::function<BOOL(HWND)>& fn) {
             return FALSE;
     return TRUE;
 }
-
-namespace {
-bool EnumTree(HWND parent, const std::function<BOOL(HWND)>& fn) {
-    Window* w = W(parent);
-    if (!w)
-        return true;
-    std::vector<HWND> children = w->children;
-    for (HWND c : children) {
-        if (!IsWindow(c))
-            continue;
-        if (!fn(c) || !EnumTree(c, fn))
-            return false;
-    }
-    return true;
-}
-} // namespace
-
-BOOL EnumChildWindows(HWND parent, const std::function<BOOL(HWND)>& fn) { return EnumTree(parent, fn) ? TRUE : FALSE; }

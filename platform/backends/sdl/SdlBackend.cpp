@@ -251,12 +251,6 @@ void SdlBackend::SetCursorShape(UINT cursorId) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-void SdlBackend::WarpMouse(int x, int y) {
-    int wx = x, wy = y;
-    SDL_RenderLogicalToWindow(mRenderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    SDL_WarpMouseInWindow(mWindow, wx, wy);
-}
-
 void SdlBackend::SetWindowTitle(const std::string& title) {
     SDL_SetWindowTitle(mWindow, title.empty() ? "Tessary" : title.c_str());
 }

@@ -29,7 +29,6 @@ public:
     void Beep(UINT type) override;
     void SetCursorShape(UINT cursorId) override;
     void SetCursorImage(const CursorImage& image) override;
-    void WarpMouse(int x, int y) override;
     void RaiseWindow() override;
     void SetWindowTitle(const std::string& title) override;
 
