@@ -67,7 +67,6 @@ inline constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return static_cast<LPARAM>((static_cast<uint32_t>(lo) & 0xFFFF) | ((static_cast<uint32_t>(hi) & 0xFFFF) << 16));
 }
 inline constexpr WPARAM MAKEWPARAM(int lo, int hi) { return static_cast<WPARAM>(static_cast<uint32_t>(MAKELPARAM(lo, hi))); }
-inline constexpr LRESULT MAKELRESULT(int lo, int hi) { return MAKELPARAM(lo, hi); }
 // Mouse coordinates in an LPARAM are signed 16-bit (a captured mouse can be left of the window).
 inline constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lp))); }
 inline constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lp))); }
@@ -75,7 +74,6 @@ inline constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<int16_t>(HIWOR
 // Rectangle helpers with the usual semantics (empty = no area).
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline void SetRect(RECT* r, int l, int t, int rr, int b) { *r = RECT{l, t, rr, b}; }
-inline void SetRectEmpty(RECT* r) { *r = RECT{}; }
 inline void OffsetRect(RECT* r, int dx, int dy) { r->left += dx; r->right += dx; r->top += dy; r->bottom += dy; }
 inline bool PtInRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 // Both return FALSE and an empty result when there is no area.

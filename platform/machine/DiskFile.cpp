@@ -275,17 +275,6 @@ void CFile::Abort() {
     mFd = -1;
 }
 
-void CFile::Rename(const char* oldName, const char* newName) {
-    if (!MoveFile(oldName, newName)) {
-        DWORD error = GetLastError();
-        int cause = error == ERROR_FILE_NOT_FOUND     ? CFileException::fileNotFound
-                    : error == ERROR_PATH_NOT_FOUND   ? CFileException::badPath
-                    : error == ERROR_NOT_READY        ? CFileException::hardIO
-                    : CFileException::accessDenied;
-        throw CFileException(cause, -1, oldName ? oldName : "");
-    }
-}
-
 void CFile::Remove(const char* name) {
     if (!DeleteFile(name)) {
         DWORD error = GetLastError();

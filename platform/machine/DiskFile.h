@@ -69,7 +69,6 @@ public:
     // New position from the origin; a position before the start throws badSeek.
     uint64_t Seek(int64_t offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }
-    uint64_t SeekToEnd() { return Seek(0, end); }
     uint64_t GetPosition() const;
     uint64_t GetLength() const;
     void SetLength(uint64_t length);
@@ -79,7 +78,6 @@ public:
     void Abort(); // closes, ignoring errors
     const std::string& GetFilePath() const { return mPath; }
 
-    static void Rename(const char* oldName, const char* newName);
     static void Remove(const char* name);
     static BOOL GetStatus(const char* path, CFileStatus& status);
 

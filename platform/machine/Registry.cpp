@@ -664,9 +664,7 @@ LONG RegDeleteKey(HKEY key, const char* subKey) {
     return session.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
-LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, char*, DWORD*, void*) {
-    if (!nameSize)
-        return ERROR_INVALID_PARAMETER;
+LONG RegEnumKey(HKEY key, DWORD index, char* name, DWORD nameSize) {
     OpenKey open;
     if (!Resolve(key, open))
         return ERROR_INVALID_HANDLE;
@@ -678,50 +676,7 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, ch
         return ERROR_KEY_DELETED;
     if (index >= node->subkeys.size())
         return ERROR_NO_MORE_ITEMS;
-    const std::string& found = node->subkeys[index]->name;
-    const LONG rc = CopyName(found, name, *nameSize);
-    if (rc == ERROR_SUCCESS)
-        *nameSize = DWORD(found.size());
-    return rc;
-}
-
-LONG RegEnumKey(HKEY key, DWORD index, char* name, DWORD nameSize) {
-    DWORD size = nameSize;
-    return RegEnumKeyEx(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
-}
-
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD*, DWORD* type, BYTE* data,
-                  DWORD* dataSize) {
-    if (!nameSize || (data && !dataSize))
-        return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (!Resolve(key, open))
-        return ERROR_INVALID_HANDLE;
-    if (!(open.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    RegSession session(false);
-    RegKey* node = session.Tree().Find(open.root, open.path);
-    if (!node)
-        return ERROR_KEY_DELETED;
-    if (index >= node->values.size())
-        return ERROR_NO_MORE_ITEMS;
-    const RegValue& value = node->values[index];
-    LONG rc = CopyName(value.name, name, *nameSize);
-    if (rc != ERROR_SUCCESS)
-        return rc;
-    *nameSize = DWORD(value.name.size());
-    if (type)
-        *type = value.type;
-    const DWORD size = DWORD(value.data.size());
-    if (data) {
-        if (*dataSize < size)
-            rc = ERROR_MORE_DATA;
-        else if (size)
-            std::memcpy(data, value.data.data(), size);
-    }
-    if (dataSize)
-        *dataSize = size;
-    return rc;
+    return CopyName(node->subkeys[index]->name, name, nameSize);
 }
 
 LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLen,

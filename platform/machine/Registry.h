@@ -71,11 +71,6 @@ LONG RegDeleteKey(HKEY key, const char* subKey);
 // Subkey number `index` in creation order; ERROR_NO_MORE_ITEMS past the last, ERROR_MORE_DATA
 // when `nameSize` characters cannot hold the name and its terminator.
 LONG RegEnumKey(HKEY key, DWORD index, char* name, DWORD nameSize);
-// As RegEnumKey; *nameSize is the buffer in characters and receives the name's length.
-LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, char* keyClass,
-                  DWORD* classSize, void* lastWriteTime);
-LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* nameSize, DWORD* reserved, DWORD* type,
-                  BYTE* data, DWORD* dataSize);
 // Counts of subkeys and values and the longest names and data; every output may be null.
 LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved, DWORD* subKeys,
                      DWORD* maxSubKeyLen, DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen,
