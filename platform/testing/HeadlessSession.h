@@ -41,10 +41,6 @@ public:
     }
     void KeyDown(int vk) { InputKey(vk, true); }
     void KeyUp(int vk) { InputKey(vk, false); }
-    void PressKey(int vk) {
-        KeyDown(vk);
-        KeyUp(vk);
-    }
 
 private:
     ScopedVirtualClock mClock;

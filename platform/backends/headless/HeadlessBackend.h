@@ -57,7 +57,6 @@ public:
     int RaiseCount() const { return mRaises; }
 
     void ScriptMessageBoxAnswer(int answer) { mAnswers.push_back(answer); }
-    size_t UnusedAnswers() const { return mAnswers.size(); }
     const std::vector<MessageBoxCall>& MessageBoxCalls() const { return mCalls; }
     int BeepCount() const { return mBeeps; }
     UINT CursorShape() const { return mCursorShape; }
