@@ -28,7 +28,6 @@ public:
         if (!m_hObject) return FALSE;
         return ::DeleteObject(std::exchange(m_hObject, nullptr));
     }
-    int GetObject(int size, void* out) const { return ::GetObject(m_hObject, size, out); }
 
     HGDIOBJ m_hObject = nullptr;
 };
@@ -43,9 +42,6 @@ public:
     }
     UINT GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const {
         return ::GetPaletteEntries(*this, start, count, out);
-    }
-    UINT SetPaletteEntries(UINT start, UINT count, const PALETTEENTRY* entries) {
-        return ::SetPaletteEntries(*this, start, count, entries);
     }
     void AnimatePalette(UINT start, UINT count, const PALETTEENTRY* entries) {
         ::AnimatePalette(*this, start, count, entries);
