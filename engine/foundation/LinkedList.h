@@ -129,12 +129,15 @@ public:
         return Walk(mHead, 0, i);
     }
 
-    // From a node standing at index `from`, follows links until index `to`.
+    // From a node standing at index `from`, follows links until index `to`, in one direction only.
     static Node* Walk(Node* node, int32_t from, int32_t to) {
-        for (; from < to; ++from)
-            node = node->next;
-        for (; from > to; --from)
-            node = node->prev;
+        if (from < to) {
+            for (uint32_t steps = uint32_t(to) - uint32_t(from); steps > 0; --steps)
+                node = node->next;
+        } else {
+            for (uint32_t steps = uint32_t(from) - uint32_t(to); steps > 0; --steps)
+                node = node->prev;
+        }
         return node;
     }
 

@@ -47,6 +47,7 @@ TEST(LinkedList, NodeAtWalksFromEitherEndAndRefusesOutsideTheRange) {
     EXPECT_EQ(list.NodeAt(9), list.Last());
     EXPECT_EQ(TLinkedList<int>::Walk(list.Last(), 9, 6), list.NodeAt(6));
     EXPECT_EQ(TLinkedList<int>::Walk(list.Head(), 0, 5), list.NodeAt(5));
+    EXPECT_EQ(TLinkedList<int>::Walk(list.NodeAt(4), 4, 4), list.NodeAt(4));
 }
 
 TEST(LinkedList, InsertingAndRemovingAtTheEnds) {
