@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -30,13 +32,14 @@ void Put16(std::vector<uint8_t>& b, size_t at, int v, bool be) {
 // An 'IMG ' header by hand, followed by the given codes.
 std::vector<uint8_t> HandImg(int width, int height, int bytesPerRow, std::vector<uint8_t> codes, bool be,
                              int blockLength = 36, int bits = 8) {
-    std::vector<uint8_t> b(size_t(32 + blockLength), 0);
+    const size_t codesAt = size_t(32 + blockLength);
+    std::vector<uint8_t> b(codesAt + codes.size(), 0);
     Put16(b, 10, blockLength, be);
     Put16(b, 36, height, be);
     Put16(b, 38, width, be);
     b[44] = uint8_t(bits);
     Put16(b, 46, bytesPerRow, be);
-    b.insert(b.end(), codes.begin(), codes.end());
+    std::copy(codes.begin(), codes.end(), b.begin() + std::ptrdiff_t(codesAt));
     return b;
 }
 
