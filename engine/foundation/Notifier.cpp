@@ -3,8 +3,8 @@
 TNotifier::~TNotifier() {
     DetachAll();
     // A listener destroyed this notifier inside a broadcast: those broadcasts end without touching it.
-    for (TBroadcastWalk* walk = mWalks; walk; walk = walk->outer)
-        walk->notifierGone = true;
+    if (mWalks)
+        mWalks->notifierGone = true;
 }
 
 TNotifierEntryTree::Node* TNotifier::FindEntry(const TListener* listener) const {
@@ -20,9 +20,10 @@ TNotifierEntryTree::Node* TNotifier::FindEntry(const TListener* listener) const 
 
 void TNotifier::EraseEntry(TNotifierEntryTree::Node* node) {
     // A broadcast about to serve this entry goes on with the one after it.
-    for (TBroadcastWalk* walk = mWalks; walk; walk = walk->outer)
-        if (walk->cursor == node)
-            mEntries->Prev(walk->cursor);
+    if (mWalks)
+        for (auto& cursor : mWalks->cursors)
+            if (cursor == node)
+                mEntries->Prev(cursor);
     mEntries->Erase(node);
 }
 
@@ -50,8 +51,9 @@ void TNotifier::DetachAll() {
         auto* node = mEntries->Prev(cursor);
         node->value.listener->Leave(this);
     }
-    for (TBroadcastWalk* walk = mWalks; walk; walk = walk->outer)
-        walk->cursor = nullptr;
+    if (mWalks)
+        for (auto& cursor : mWalks->cursors)
+            cursor = nullptr;
     mEntries->Clear();
 }
 
@@ -62,25 +64,26 @@ bool TNotifier::HasListener(const TListener* listener) const { return FindEntry(
 void TNotifier::BroadcastRaw(const void* argument) {
     if (!IsEnabled() || !mEntries)
         return;
-    TBroadcastWalk walk{mEntries->LastNode(), mWalks, false};
-    mWalks = &walk;
+    if (!mWalks)
+        mWalks = TRefPtr<TBroadcastWalks>::Adopt(new TBroadcastWalks);
+    const TRefPtr<TBroadcastWalks> walks = mWalks; // outlives this notifier, should a listener end it
+    const size_t depth = walks->cursors.size();
+    walks->cursors.push_back(mEntries->LastNode());
+    // Inner broadcasts have removed their cursors by the time this one ends, exceptions included.
     struct TWalkEnd {
-        TNotifier* notifier;
-        TBroadcastWalk* walk;
-        ~TWalkEnd() {
-            if (!walk->notifierGone)
-                notifier->mWalks = walk->outer;
-        }
-    } walkEnd{this, &walk};
+        TBroadcastWalks& walks;
+        ~TWalkEnd() { walks.cursors.pop_back(); }
+    } walkEnd{*walks};
 
     // The cursor moves past an entry before it is served, so the listener being served may remove
-    // itself or go; EraseEntry moves the cursor off any other entry that goes.
-    while (walk.cursor) {
-        auto* node = mEntries->Prev(walk.cursor);
+    // itself or go; EraseEntry moves the cursor off any other entry that goes. The cursor is read
+    // from the record each time: a nested broadcast may have moved the vector's storage.
+    while (walks->cursors[depth]) {
+        auto* node = mEntries->Prev(walks->cursors[depth]);
         TListener* listener = node->value.listener;
         if (listener->IsEnabled()) {
             Dispatch(listener, argument);
-            if (walk.notifierGone)
+            if (walks->notifierGone)
                 return;
         }
     }

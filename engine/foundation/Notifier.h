@@ -9,10 +9,13 @@
 // moves it on first, so an erased entry is never served. A listener added during a broadcast is
 // served in it only when its entry lands among those not yet served. Main thread only.
 
+#include "engine/foundation/RefCounted.h"
+#include "engine/foundation/RefPtr.h"
 #include "engine/foundation/SortedTree.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TListener;
 
@@ -59,19 +62,20 @@ protected:
 
 private:
     friend class TListener;
-    // One running broadcast (broadcasts nest when a listener broadcasts again): its cursor, the
-    // next entry to serve, lives here so that erasing an entry can move it off first.
-    struct TBroadcastWalk {
-        TNotifierEntryTree::Node* cursor;
-        TBroadcastWalk* outer;
-        bool notifierGone;
+    // The running broadcasts (they nest when a listener broadcasts again). Each one's cursor, the
+    // next entry it serves, lives here so that erasing an entry can move it off first. Every
+    // running broadcast holds a reference, so the record outlives a notifier destroyed by one of
+    // its listeners and tells the broadcasts to end without touching it.
+    struct TBroadcastWalks : TRefCounted {
+        std::vector<TNotifierEntryTree::Node*> cursors; // outermost first
+        bool notifierGone = false;
     };
     TNotifierEntryTree::Node* FindEntry(const TListener* listener) const;
     void EraseEntry(TNotifierEntryTree::Node* node);
 
     std::unique_ptr<TNotifierEntryTree> mEntries;
     int32_t mEnabled = 1;
-    TBroadcastWalk* mWalks = nullptr; // innermost running broadcast
+    TRefPtr<TBroadcastWalks> mWalks; // made by the first broadcast
 };
 
 class TListener {

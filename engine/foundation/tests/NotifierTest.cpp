@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -259,4 +260,36 @@ TEST(Notifier, DestroyingTheNotifierDuringItsBroadcastEndsTheBroadcast) {
     EXPECT_EQ(log, (std::vector<int>{3000}));
     EXPECT_EQ(high.NotifierCount(), 0);
     EXPECT_EQ(low.NotifierCount(), 0);
+}
+
+TEST(Notifier, DestroyingTheNotifierInANestedBroadcastEndsBothBroadcasts) {
+    std::vector<int> log;
+    Recorder high(log, 3, 30), middle(log, 2, 20), low(log, 1, 10);
+    auto* notifier = new TNotifierOf<int>;
+    notifier->Add(&high);
+    notifier->Add(&middle);
+    notifier->Add(&low);
+    high.onNotify = [&] {
+        if (log.size() == 1)
+            notifier->Broadcast(5); // nested: high again, then middle ends it all
+    };
+    middle.onNotify = [&] { delete notifier; };
+    notifier->Broadcast(0);
+    EXPECT_EQ(log, (std::vector<int>{3000, 3005, 2005}));
+    EXPECT_EQ(low.NotifierCount(), 0);
+}
+
+TEST(Notifier, AListenerThatThrowsEndsTheBroadcastAndTheNextOneServesEveryone) {
+    std::vector<int> log;
+    TNotifierOf<int> notifier;
+    Recorder high(log, 3, 30), low(log, 1, 10);
+    notifier.Add(&high);
+    notifier.Add(&low);
+    high.onNotify = [&] {
+        if (log.size() == 1)
+            throw std::runtime_error("listener failed");
+    };
+    EXPECT_THROW(notifier.Broadcast(0), std::runtime_error);
+    notifier.Broadcast(1);
+    EXPECT_EQ(log, (std::vector<int>{3000, 3001, 1001}));
 }
