@@ -4,17 +4,11 @@
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureSource.h"
+#include "engine/foundation/RefPtr.h"
 
 TCellStrip::TCellStrip(int32_t cells, int32_t pictureId) {
-    TPictureSource* source = FindPictureSource(pictureId);
-    TPicture* picture = nullptr;
-    try {
-        picture = new TPicture(source);
-    } catch (...) {
-        source->Release();
-        throw;
-    }
-    Set(cells, picture, true);
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(pictureId));
+    Set(cells, new TPicture(*source), true);
 }
 
 TCellStrip::TCellStrip(int32_t cells, TPicture* picture, bool owned) { Set(cells, picture, owned); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // --- Headers -----------------------------------------------------------------------------------
 
@@ -112,7 +113,7 @@ void CDibBits::SetFromHeader(const BITMAPINFO* info, uint8_t* bits, int32_t size
 CDib::~CDib() { ReleaseHeader(); }
 
 void CDib::ReleaseHeader() {
-    if (m_header) std::exchange(m_header, nullptr)->Release();
+    m_header.Reset();
 }
 
 void CDib::Free() {
@@ -129,7 +130,7 @@ static size_t ImageBytes(int32_t width, int32_t height, int32_t depth) {
     return static_cast<size_t>(stride * rows);
 }
 
-void CDib::CreateFromHeader(TDibHeader* header, uint32_t flags, CPalette*) {
+void CDib::CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette*) {
     const BITMAPINFO* info = header ? header->Info() : nullptr;
     if (!info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0) throw CUserException("empty DIB");
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -137,8 +138,8 @@ void CDib::CreateFromHeader(TDibHeader* header, uint32_t flags, CPalette*) {
     uint8_t* bits = AllocateBits(bytes);
     SetFromHeader(info, bits, static_cast<int32_t>(bytes), true);
     m_bottomUp = h.biHeight >= 0 ? 1 : 0;
-    if (!(flags & (kDibOwnHeader | kDibSharedHeader))) header = header->Copy();
-    m_header = header;
+    if (!(flags & (kDibOwnHeader | kDibSharedHeader))) header = TRefPtr<TDibHeader>::Adopt(header->Copy());
+    m_header = std::move(header);
 }
 
 int CDib::Accept(TDibHandler* handler, int32_t a, int32_t b, int32_t c) {
@@ -212,6 +213,7 @@ bool CDib::DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDes
 void CDib::InitFromSize(TExtent size, int depth, uint32_t flags, CPalette* palette, TDibHeader* header) {
     const bool identity = depth == 8 && (flags & kDibIdentity);
     const uint32_t tableBytes = 4u * static_cast<uint32_t>(ColorCountForDepth(depth));
+    TRefPtr<TDibHeader> kept; // the reference the DIB keeps once it is made
     if (flags & kDibSharedHeader) {
         if (!header) throw CUserException("shared DIB header missing");
         if (!header->Info()) {
@@ -221,8 +223,10 @@ void CDib::InitFromSize(TExtent size, int depth, uint32_t flags, CPalette* palet
         }
         header->Info()->bmiHeader.biWidth = size.x;
         header->Info()->bmiHeader.biHeight = size.y < 0 ? -size.y : size.y;
+        kept = TRefPtr<TDibHeader>::Share(header);
     } else {
-        header = new TDibHeader;
+        kept = TRefPtr<TDibHeader>::Adopt(new TDibHeader);
+        header = kept.Get();
         header->Allocate(sizeof(BITMAPINFOHEADER) + tableBytes);
         InitDibHeader(header->Info(), size, depth);
         if (FillDefaultColorTable(header->Info(), identity)) header->m_usage = identity ? DIB_PAL_COLORS : DIB_RGB_COLORS;
@@ -235,17 +239,7 @@ void CDib::InitFromSize(TExtent size, int depth, uint32_t flags, CPalette* palet
     if (header->m_usage != DIB_PAL_COLORS && info->bmiHeader.biBitCount == 8 && (flags & kDibIdentity) &&
         FillDefaultColorTable(info, identity))
         header->m_usage = DIB_PAL_COLORS;
-    if (flags & kDibSharedHeader) header->AddRef();
-    else if (!(flags & kDibOwnHeader)) {
-        header = header->Copy();
-        flags |= kDibOwnHeader;
-    }
-    try {
-        CreateFromHeader(header, flags, palette);
-    } catch (...) {
-        if (m_header != header) header->Release(); // the reference counted above is not kept
-        throw;
-    }
+    CreateFromHeader(std::move(kept), flags, palette);
 }
 
 // --- Version and the back-end choice -----------------------------------------------------------

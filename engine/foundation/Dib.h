@@ -22,6 +22,7 @@
 
 #include "engine/foundation/ColorTable.h"
 #include "engine/foundation/Geometry.h"
+#include "engine/foundation/RefPtr.h"
 #include "platform/classlib/GdiClasses.h"
 #include "platform/gdi/WinG.h"
 
@@ -151,8 +152,10 @@ public:
 
     const TDibClass* GetRuntimeClass() const override { return &kClassCDib; }
     void Free() override;
-    // Makes the pixel storage for the header; see the class comments for the flags.
-    virtual void CreateFromHeader(TDibHeader* header, uint32_t flags, CPalette* palette);
+    // Makes the pixel storage for the header and keeps `header`, the reference made for the DIB
+    // from the flags (see the class comments); on failure that reference is dropped. With neither
+    // kDibOwnHeader nor kDibSharedHeader the DIB keeps a private copy instead.
+    virtual void CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette* palette);
     virtual int Accept(TDibHandler* handler, int32_t a, int32_t b, int32_t c);
     virtual int AcceptPlain(TDibHandler* handler);
     // 1:1 SRCCOPY copy of a rectangle to the DC.
@@ -170,12 +173,12 @@ public:
     // Writes width and height (negative when top-down) into the shared header.
     void SyncHeaderSize();
 
-    TDibHeader* Header() const { return m_header; }
+    TDibHeader* Header() const { return m_header.Get(); }
     BITMAPINFO* Info() const { return m_header ? m_header->Info() : nullptr; }
 
 protected:
     void ReleaseHeader();
-    TDibHeader* m_header = nullptr;
+    TRefPtr<TDibHeader> m_header;
 };
 
 // A DIB with a memory DC and a GDI bitmap, kept in gLiveDrawDibs while it lives.
@@ -201,7 +204,7 @@ class CDibSection : public CDibDraw {
 public:
     CDibSection(); // CNotSupportedException on a Win32s system
     const TDibClass* GetRuntimeClass() const override { return &kClassCDibSection; }
-    void CreateFromHeader(TDibHeader* header, uint32_t flags, CPalette* palette) override;
+    void CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette* palette) override;
     bool Draw(CDC* dc, int xDest, int yDest, int xSrc, int ySrc, int width, int height) override;
     bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
                      int hSrc) override;
@@ -213,7 +216,7 @@ class CDibWinG : public CDibDraw {
 public:
     CDibWinG(); // CNotSupportedException when WinG is not loaded
     const TDibClass* GetRuntimeClass() const override { return &kClassCDibWinG; }
-    void CreateFromHeader(TDibHeader* header, uint32_t flags, CPalette* palette) override;
+    void CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette* palette) override;
     bool Draw(CDC* dc, int xDest, int yDest, int xSrc, int ySrc, int width, int height) override;
     bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
                      int hSrc) override;

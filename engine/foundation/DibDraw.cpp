@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 std::vector<CDibDraw*> gLiveDrawDibs;
 int32_t gWinGAllowed = 1;
@@ -43,7 +44,7 @@ CDibSection::CDibSection() {
 
 bool CDibSection::CreateMemoryDC(CDC& dc) { return dc.CreateCompatibleDC(nullptr); }
 
-void CDibSection::CreateFromHeader(TDibHeader* header, uint32_t, CPalette* palette) {
+void CDibSection::CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t, CPalette* palette) {
     try {
         BITMAPINFO* info = header ? header->Info() : nullptr;
         if (!info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0) throw CUserException("empty DIB");
@@ -57,7 +58,7 @@ void CDibSection::CreateFromHeader(TDibHeader* header, uint32_t, CPalette* palet
         if (!m_memoryDC.SelectObject(&m_bitmap)) throw CMemoryException("DIB section not selected");
         if (header->m_usage == DIB_RGB_COLORS && info->bmiHeader.biBitCount <= 8)
             SetDIBColorTable(m_memoryDC, 0, static_cast<UINT>(TableEntries(info)), info->bmiColors);
-        m_header = header;
+        m_header = std::move(header);
         SetFromHeader(info, static_cast<uint8_t*>(bits), -1, false);
     } catch (...) {
         Free();
@@ -138,7 +139,7 @@ bool CDibWinG::CreateMemoryDC(CDC& dc) {
     return create && dc.Attach(create());
 }
 
-void CDibWinG::CreateFromHeader(TDibHeader* header, uint32_t, CPalette* palette) {
+void CDibWinG::CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t, CPalette* palette) {
     TReleasingDibHeader temporary;
     try {
         BITMAPINFO* info = header ? header->Info() : nullptr;
@@ -170,7 +171,7 @@ void CDibWinG::CreateFromHeader(TDibHeader* header, uint32_t, CPalette* palette)
         if (used->bmiHeader.biBitCount <= 8)
             if (auto setTable = Entry<WinGSetDIBColorTableProc>("WinGSetDIBColorTable"))
                 setTable(m_memoryDC, 0, static_cast<UINT>(TableEntries(used)), used->bmiColors);
-        m_header = header;
+        m_header = std::move(header);
         SetFromHeader(info, static_cast<uint8_t*>(bits), -1, false);
     } catch (...) {
         Free();

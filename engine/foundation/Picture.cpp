@@ -12,31 +12,25 @@ CPalette* gDrawPalette = nullptr;
 
 // --- TPicture ---------------------------------------------------------------------------------
 
-TPicture::TPicture(TPictureSource* source) { Decode(source); }
+TPicture::TPicture(TPictureSource& source) { Decode(source); }
 
 TPicture::TPicture(int32_t id) {
-    TPictureSource* source = FindPictureSource(id);
-    try {
-        Decode(source);
-    } catch (...) {
-        source->Release();
-        throw;
-    }
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(id));
+    Decode(*source);
 }
 
 TPicture::TPicture(std::unique_ptr<CDib> dib) : mDib(std::move(dib)) {}
 
 TPicture::~TPicture() = default;
 
-void TPicture::Decode(TPictureSource* source) {
-    mDib = MakePictureDib(source->Size());
+void TPicture::Decode(TPictureSource& source) {
+    mDib = MakePictureDib(source.Size());
     try {
-        source->DrawAt(*this, kZeroPoint);
+        source.DrawAt(*this, kZeroPoint);
     } catch (...) {
         mDib.reset();
         throw;
     }
-    source->Release();
 }
 
 int32_t TPicture::ReservedA() {
@@ -96,13 +90,11 @@ TPictureCacheEntry::~TPictureCacheEntry() {
     const auto it = cache.find(mId);
     if (it != cache.end() && it->second == this)
         cache.erase(it);
-    if (mSource)
-        mSource->Release();
 }
 
 void TPictureCacheEntry::FindSource() {
     if (!mSource)
-        mSource = FindPictureSource(mId);
+        mSource = TRefPtr<TPictureSource>::Adopt(FindPictureSource(mId));
 }
 
 void TPictureCacheEntry::Register() {
@@ -131,9 +123,9 @@ void TPictureCacheEntry::Purge() {
 void TPictureCacheEntry::Touch() {
     if (mId != 0 && !mPicture) {
         FindSource();
-        // The picture consumes the source reference; on failure it stays here for the next try.
-        mPicture = std::make_unique<TPicture>(mSource);
-        mSource = nullptr;
+        mPicture = std::make_unique<TPicture>(*mSource);
+        // Decoded: the source is needed no more. On failure it stays here for the next try.
+        mSource.Reset();
     }
     TPurgeable::Touch();
 }
@@ -174,37 +166,28 @@ TRect TPictureCacheEntry::BoundsAt(TPoint point) const {
 TPictureRef::TPictureRef(int32_t id) {
     auto& cache = PictureCache();
     const auto it = cache.find(id);
-    if (it != cache.end()) {
-        mEntry = it->second;
-    } else {
-        auto* entry = new TPictureCacheEntry(id);
+    TPictureCacheEntry* entry = it != cache.end() ? it->second : nullptr;
+    if (!entry) {
+        entry = new TPictureCacheEntry(id);
         try {
             entry->Register();
         } catch (...) {
             delete entry;
             throw;
         }
-        mEntry = entry;
     }
-    mEntry->AddRef();
+    mEntry = TRefPtr<TPictureCacheEntry>::Share(entry);
 }
 
-TPictureRef::TPictureRef(const TPictureRef& other) : mEntry(other.mEntry) { mEntry->AddRef(); }
-
 TPictureRef& TPictureRef::operator=(const TPictureRef& other) {
-    if (mEntry != other.mEntry) {
-        other.mEntry->AddRef();
-        mEntry->Release();
+    if (mEntry != other.mEntry)
         mEntry = other.mEntry;
-    }
     return *this;
 }
 
-TPictureRef::~TPictureRef() { mEntry->Release(); }
-
 void TPictureRef::Preload() {
     try {
-        TLockGuard lock(mEntry);
+        TLockGuard lock(mEntry.Get());
     } catch (...) {
     }
 }

@@ -18,6 +18,7 @@
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/Purger.h"
 #include "engine/foundation/RefCounted.h"
+#include "engine/foundation/RefPtr.h"
 
 class TPictureSource;
 class TGraphicsPort;
@@ -27,9 +28,9 @@ extern CPalette* gDrawPalette;
 
 class TPicture : public TLockable {
 public:
-    // Decodes the source into a new DIB of its size; on success consumes one reference of the
-    // source. On failure the reference stays with the caller and the exception passes on.
-    explicit TPicture(TPictureSource* source);
+    // Decodes the source into a new DIB of its size. The source is only read: the caller's
+    // reference stays with the caller, who drops it once the picture is made.
+    explicit TPicture(TPictureSource& source);
     // From the picture loaders; CResourceException when no library holds the id.
     explicit TPicture(int32_t id);
     // Around a DIB made elsewhere, taken over.
@@ -57,7 +58,7 @@ public:
     int32_t Height() const { return mDib ? mDib->Height() : 0; }
 
 private:
-    void Decode(TPictureSource* source);
+    void Decode(TPictureSource& source);
     std::unique_ptr<CDib> mDib;
 };
 
@@ -99,7 +100,7 @@ private:
     void FindSource();
 
     int32_t mId;
-    TPictureSource* mSource = nullptr; // one reference held
+    TRefPtr<TPictureSource> mSource; // dropped once the picture is decoded
     std::unique_ptr<TPicture> mPicture;
     TExtent mSize;
     TPoint mOrigin;
@@ -118,17 +119,18 @@ public:
     // The cached entry of the id, made and registered when missing (CResourceException for an id
     // no library holds; nothing is left in the cache then).
     explicit TPictureRef(int32_t id);
-    TPictureRef(const TPictureRef& other);
+    TPictureRef(const TPictureRef& other) = default;
+    // Assigning a reference to the same entry leaves its use stamp alone.
     TPictureRef& operator=(const TPictureRef& other);
-    virtual ~TPictureRef();
+    virtual ~TPictureRef() = default;
 
     // Decodes now; failures are swallowed.
     void Preload();
-    TPictureCacheEntry* Entry() const { return mEntry; }
+    TPictureCacheEntry* Entry() const { return mEntry.Get(); }
     int32_t Id() const { return mEntry->Id(); }
 
 private:
-    TPictureCacheEntry* mEntry;
+    TRefPtr<TPictureCacheEntry> mEntry; // never empty: there is no move
 };
 
 // Draws the picture at point + origin with pixel value 0 transparent. Nothing for id 0.

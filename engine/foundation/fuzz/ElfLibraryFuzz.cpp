@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/foundation/ElfLibrary.h"
+#include "engine/foundation/RefPtr.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 
@@ -60,9 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size)
         gInput->Write(data, UINT(size));
     try {
-        TElfLibrary* library = OpenElfLibrary("C:\\FUZZ.ELF");
+        const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\FUZZ.ELF"));
         Exercise(*library);
-        library->Release();
     } catch (const CException&) {
         // refused with the program's own exception
     }

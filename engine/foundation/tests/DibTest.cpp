@@ -250,6 +250,12 @@ TEST_F(DibTest, ASharedHeaderOutlivesAllButItsLastDib) {
         EXPECT_NE(shared.Info(), nullptr);
     }
     EXPECT_EQ(shared.m_refCount, 1);
+    // A DIB that cannot be made keeps no reference of the header it was given.
+    CDib failed;
+    EXPECT_THROW(failed.InitFromSize(TExtent(0, 4), 8, kDibSharedHeader | kDibIdentity, &mPalette, &shared),
+                 CUserException);
+    EXPECT_EQ(failed.Header(), nullptr);
+    EXPECT_EQ(shared.m_refCount, 1);
     // An auto-delete header goes with its last reference.
     TDibHeader* counted = new TDibHeader;
     counted->AddRef();

@@ -7,6 +7,7 @@
 
 #include "engine/foundation/ElfWriter.h"
 #include "engine/foundation/Purger.h"
+#include "engine/foundation/RefPtr.h"
 #include "platform/base/Clock.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/base/HostFiles.h"
@@ -16,17 +17,6 @@
 namespace {
 
 std::vector<uint8_t> Bytes(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
-
-// Releases a library reference at the end of a test.
-struct LibraryRef {
-    explicit LibraryRef(TElfLibrary* l) : library(l) {}
-    ~LibraryRef() {
-        if (library)
-            library->Release();
-    }
-    TElfLibrary* operator->() const { return library; }
-    TElfLibrary* library;
-};
 
 class ElfLibraryTest : public ::testing::Test {
 protected:
@@ -55,7 +45,7 @@ protected:
 TEST_F(ElfLibraryTest, OpensAndFindsEveryResourceByTypeAndId) {
     writer.SetVersion(2, 5);
     Write("C:\\KESTREL.ELF", writer.Build());
-    LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\KESTREL.ELF"));
     EXPECT_EQ(library->EntryCount(), 5u);
     EXPECT_EQ(library->VersionMajor(), 2);
     EXPECT_EQ(library->VersionMinor(), 5);
@@ -91,7 +81,7 @@ TEST_F(ElfLibraryTest, ByteOrderWordDecidesSwapping) {
         file[4] = c.b4;
         file[5] = c.b5;
         Write("C:\\ORDER.ELF", file);
-        LibraryRef library(OpenElfLibrary("C:\\ORDER.ELF"));
+        const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\ORDER.ELF"));
         EXPECT_EQ(library->NeedsByteSwap(), c.swap);
         EXPECT_EQ(library->ResourceSize('IMG ', 7), 6u);
     }
@@ -99,7 +89,7 @@ TEST_F(ElfLibraryTest, ByteOrderWordDecidesSwapping) {
     little.SetBigEndian(false);
     little.Add('IMG ', 300, Bytes("abc"));
     Write("C:\\LITTLE.ELF", little.Build());
-    LibraryRef library(OpenElfLibrary("C:\\LITTLE.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\LITTLE.ELF"));
     EXPECT_FALSE(library->NeedsByteSwap());
     EXPECT_TRUE(library->HasResource('IMG ', 300)) << "types are reversed on load whatever the byte order";
     EXPECT_EQ(library->ResourceSize('IMG ', 300), 3u);
@@ -108,13 +98,13 @@ TEST_F(ElfLibraryTest, ByteOrderWordDecidesSwapping) {
     file = writer.Build();
     std::memcpy(file.data(), " FLE", 4);
     Write("C:\\REVERSED.ELF", file);
-    LibraryRef reversed(OpenElfLibrary("C:\\REVERSED.ELF"));
+    const auto reversed = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\REVERSED.ELF"));
     EXPECT_TRUE(reversed->HasResource('IMG ', 5));
 }
 
 TEST_F(ElfLibraryTest, HandleLoadsOnFirstLockAndKeepsBytesUntilUnloaded) {
     Write("C:\\KESTREL.ELF", writer.Build());
-    LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\KESTREL.ELF"));
     std::unique_ptr<TResourceHandle> handle(library->OpenResource('IMG ', 7));
     EXPECT_FALSE(handle->IsLoaded());
     EXPECT_EQ(handle->Data(), nullptr);
@@ -175,7 +165,7 @@ TEST_F(ElfLibraryTest, LibrariesAreSearchedInOrder) {
 
 TEST_F(ElfLibraryTest, RepeatedLookupsUseTheOneEntryCache) {
     Write("C:\\KESTREL.ELF", writer.Build());
-    LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\KESTREL.ELF"));
     const uint32_t before = library->SearchCount();
     EXPECT_TRUE(library->HasResource('IMG ', 7));
     EXPECT_TRUE(library->HasResource('IMG ', 7));
@@ -209,7 +199,7 @@ private:
 
 TEST_F(ElfLibraryTest, PurgedEntryIsReadAgainOnItsNextUse) {
     Write("C:\\KESTREL.ELF", writer.Build());
-    LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\KESTREL.ELF"));
     platform::ScopedVirtualClock clock(500);
     InstallPurger(kPurgerReserve);
     {
@@ -260,8 +250,7 @@ TEST_F(ElfLibraryTest, DamagedFilesAreRefusedCleanly) {
     for (const auto& c : cases) {
         Write("C:\\BAD.ELF", c.file);
         try {
-            TElfLibrary* library = OpenElfLibrary("C:\\BAD.ELF");
-            library->Release();
+            const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\BAD.ELF"));
             ADD_FAILURE() << c.name << ": opened";
         } catch (const CFileException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << c.name;
@@ -271,7 +260,7 @@ TEST_F(ElfLibraryTest, DamagedFilesAreRefusedCleanly) {
         }
     }
     try {
-        OpenElfLibrary("C:\\MISSING.ELF");
+        const auto opened = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\MISSING.ELF"));
         ADD_FAILURE() << "missing file opened";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::fileNotFound);
@@ -299,7 +288,7 @@ TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResourceWithoutAllocatingItsS
     WriteElfU32(file.data() + 92 + 20 + 12, 0xFFFFFFF0, true);
     WriteElfU32(file.data() + 92 + 40 + 16, 0xFFFFFFFE, true); // 'PAL ' 5's offset
     Write("C:\\KESTREL.ELF", file);
-    LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\KESTREL.ELF"));
     const struct {
         uint32_t type;
         int32_t id;
@@ -326,7 +315,7 @@ TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResourceWithoutAllocatingItsS
 
 TEST_F(ElfLibraryTest, AfterAFailedReadLaterReadsReportFileNotFound) {
     Write("C:\\KESTREL.ELF", writer.Build());
-    LibraryRef library(OpenElfLibrary("C:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("C:\\KESTREL.ELF"));
     std::unique_ptr<TResourceHandle> handle(library->OpenResource('WAVE', -2));
     // The file shrinks under the open library: the read itself comes up short.
     CFile shrink("C:\\KESTREL.ELF", CFile::modeReadWrite);
@@ -352,7 +341,7 @@ TEST_F(ElfLibraryTest, RemovedDiscIsAHardwareErrorOnWindows95Only) {
     const std::string disc = machine.MountFolder('D', DRIVE_CDROM, "disc");
     Write("D:\\KESTREL.ELF", writer.Build());
     platform::SetWindowsVersion(platform::WindowsClass::Windows95);
-    LibraryRef library(OpenElfLibrary("D:\\KESTREL.ELF"));
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\KESTREL.ELF"));
     EXPECT_EQ(library->DriveLetter(), 'D');
     std::unique_ptr<TResourceHandle> handle(library->OpenResource('IMG ', 5));
 
@@ -377,7 +366,7 @@ TEST_F(ElfLibraryTest, RemovedDiscIsAHardwareErrorOnWindows95Only) {
     handle->Unload();
     EXPECT_EQ(Text(handle.get()), "five");
     try {
-        OpenElfLibrary("D:\\KESTREL.ELF");
+        const auto opened = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\KESTREL.ELF"));
         ADD_FAILURE() << "opened with the disc out";
     } catch (const CFileException& e) {
         EXPECT_EQ(e.m_cause, CFileException::hardIO);

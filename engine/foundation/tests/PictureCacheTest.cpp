@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/CellStrip.h"
 #include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/PictureWriter.h"
@@ -75,6 +76,18 @@ TEST_F(PictureCacheTest, CopiedRefsCountTheirOwnReferenceAndReleaseOnce) {
     }
     EXPECT_EQ(entry->References(), 0);
     EXPECT_EQ(entry->HoldCount(), 1);
+}
+
+TEST_F(PictureCacheTest, AssigningARefOfTheSameEntryNeitherCountsNorStampsAUse) {
+    TPictureRef a(100);
+    TPictureRef b = a;
+    const uint32_t stamped = a.Entry()->LastUse();
+    mClock.Advance(10);
+    b = a;
+    const TPictureRef& same = a;
+    a = same;
+    EXPECT_EQ(a.Entry()->References(), 2);
+    EXPECT_EQ(a.Entry()->LastUse(), stamped);
 }
 
 TEST_F(PictureCacheTest, LockDecodesAndThePurgerTakesOnlyUnreferencedEntries) {
@@ -172,6 +185,13 @@ TEST_F(PictureCacheTest, DecodeFailureReachesTheDrawerAndIsRetriedAtTheNextLock)
     EXPECT_THROW(HitTestPicture(*ref.Entry(), {1, 1}), CResourceException);
     ref.Preload(); // swallowed
     PreloadPicture(102);
+}
+
+TEST_F(PictureCacheTest, PictureOrStripStraightFromAnUndecodableIdThrowsAndDropsTheSource) {
+    // The found source goes with the exception (the sanitizer build reports it otherwise).
+    EXPECT_THROW(TPicture{102}, CResourceException);
+    EXPECT_THROW(TCellStrip(2, 102), CResourceException);
+    EXPECT_FALSE(IsPictureCached(102));
 }
 
 TEST_F(PictureCacheTest, DrawPictureCopiesWithTransparencyAtTheOrigin) {

@@ -15,6 +15,7 @@
 
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureWriter.h"
+#include "engine/foundation/RefPtr.h"
 #include "platform/base/Exceptions.h"
 #include "support/PictureFixtures.h"
 
@@ -72,7 +73,7 @@ protected:
 TEST_F(PictureSourceTest, RunCodeDecodesSinglesAndRunsPerRow) {
     // Row 0: C3 05 02 -> 05 05 05 02; row 1: 0xC1 0xC7 is one literal 0xC7 byte, then a run of 3.
     Lib().Put(kImgType, 1, HandImg(4, 2, 4, {0xC3, 0x05, 0x02, 0xC1, 0xC7, 0xC3, 0x09}, true));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(1));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(1));
     auto picture = DecodeWhole(*source);
     EXPECT_EQ(Pixels(*picture), (std::vector<uint8_t>{5, 5, 5, 2, 0xC7, 9, 9, 9}));
 }
@@ -88,8 +89,8 @@ TEST_F(PictureSourceTest, ImgHeaderFieldsInBothByteOrders) {
         ASSERT_EQ(bytes.size(), 68u + 4u); // header length 36 puts the first code at 68
         EXPECT_EQ(bytes[68], 0x01);
         scope.Library().Put(kImgType, 2, bytes);
-        std::unique_ptr<TPictureSource> source(FindPictureSource(2));
-        auto* img = dynamic_cast<TImgPictureSource*>(source.get());
+        const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(2));
+        auto* img = dynamic_cast<TImgPictureSource*>(source.Get());
         ASSERT_NE(img, nullptr);
         EXPECT_EQ(source->Size(), TExtent(3, 1));
         EXPECT_EQ(source->Origin(), TPoint(-7, 12));
@@ -111,8 +112,8 @@ TEST_F(PictureSourceTest, PcxHeaderGivesSizeAndOrigin) {
     bytes[66] = 10;
     bytes.insert(bytes.end(), {0xCA, 0x42});
     Lib().Put(kPcxType, 3, bytes);
-    std::unique_ptr<TPictureSource> source(FindPictureSource(3));
-    ASSERT_NE(dynamic_cast<TPcxPictureSource*>(source.get()), nullptr);
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(3));
+    ASSERT_NE(dynamic_cast<TPcxPictureSource*>(source.Get()), nullptr);
     EXPECT_EQ(source->Size(), TExtent(10, 1));
     EXPECT_EQ(source->Origin(), TPoint(10, 3));
     EXPECT_EQ(Pixels(*DecodeWhole(*source)), std::vector<uint8_t>(10, 0x42));
@@ -142,7 +143,7 @@ TEST_F(PictureSourceTest, WritersRoundTripThroughTheReaders) {
         SCOPED_TRACE(c.name);
         ScopedPictureLibrary scope(c.bigEndian);
         scope.Library().Put(c.type, 9, c.bytes);
-        std::unique_ptr<TPictureSource> source(FindPictureSource(9));
+        const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(9));
         EXPECT_EQ(source->Size(), TExtent(w, h));
         EXPECT_EQ(Pixels(*DecodeWhole(*source)), pixels);
     }
@@ -158,7 +159,7 @@ TEST_F(PictureSourceTest, EncoderKeepsRunsWithinSixtyThreeAndEscapesHighBytes) {
 TEST_F(PictureSourceTest, DrawAtIntoLargerBottomUpBitmapPlacesTopRowBelowOffset) {
     const auto pixels = PatternPixels(6, 4);
     Lib().Put(kImgType, 4, WriteImg(pixels.data(), 6, 4));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(4));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(4));
     TPicture target(MakePictureDib({20, 12}));
     ASSERT_TRUE(target.Dib()->IsBottomUp());
     FillAll(target, 0xEE);
@@ -169,15 +170,15 @@ TEST_F(PictureSourceTest, DrawAtIntoLargerBottomUpBitmapPlacesTopRowBelowOffset)
             const uint8_t want = inside ? pixels[size_t((y - 5) * 6 + (x - 5))] : 0xEE;
             ASSERT_EQ(target.Dib()->RowAddress(y)[x], want) << x << "," << y;
         }
-    EXPECT_TRUE(static_cast<TDecodedPictureSource*>(source.get())->Decoder()->HasRowIndex());
+    EXPECT_TRUE(static_cast<TDecodedPictureSource*>(source.Get())->Decoder()->HasRowIndex());
 }
 
 TEST_F(PictureSourceTest, WholePictureAtOriginTakesTheStraightPath) {
     const auto pixels = PatternPixels(8, 3);
     Lib().Put(kImgType, 5, WriteImg(pixels.data(), 8, 3));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(5));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(5));
     EXPECT_EQ(Pixels(*DecodeWhole(*source)), pixels);
-    EXPECT_FALSE(static_cast<TDecodedPictureSource*>(source.get())->Decoder()->HasRowIndex());
+    EXPECT_FALSE(static_cast<TDecodedPictureSource*>(source.Get())->Decoder()->HasRowIndex());
 }
 
 // Property: drawing any sub-rectangle gives exactly the pixels of the whole picture there, and
@@ -186,7 +187,7 @@ TEST_F(PictureSourceTest, ClippedDrawMatchesWholeDecodeForEverySubRectangle) {
     const int w = 9, h = 5;
     const auto pixels = PatternPixels(w, h);
     Lib().Put(kImgType, 6, WriteImg(pixels.data(), w, h));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(6));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(6));
     TPicture target(MakePictureDib({w + 4, h + 4}));
     for (int top = 0; top < h; ++top)
         for (int bottom = top + 1; bottom <= h; ++bottom)
@@ -211,7 +212,7 @@ TEST_F(PictureSourceTest, DestinationPastTheBitmapCutsTheSourceAlike) {
     const int w = 6, h = 4;
     const auto pixels = PatternPixels(w, h);
     Lib().Put(kImgType, 7, WriteImg(pixels.data(), w, h));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(7));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(7));
     for (const TPoint at : {TPoint{-3, -2}, TPoint{4, 2}, TPoint{-10, 0}, TPoint{2, 5}}) {
         SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
         TPicture target(MakePictureDib({5, 4}));
@@ -228,7 +229,7 @@ TEST_F(PictureSourceTest, DestinationPastTheBitmapCutsTheSourceAlike) {
 
 TEST_F(PictureSourceTest, PictureOfOtherDepthDrawsNothing) {
     Lib().Put(kImgType, 8, HandImg(2, 1, 2, {0x05, 0x06}, true, 36, 4));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(8));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(8));
     EXPECT_EQ(Pixels(*DecodeWhole(*source)), (std::vector<uint8_t>{0xEE, 0xEE}));
 }
 
@@ -241,7 +242,7 @@ TEST_F(PictureSourceTest, PlanarPcxOfFourBitsKeepsItsSizeAndDrawsNothing) {
     bytes[66] = 2;
     bytes.insert(bytes.end(), {0xC8, 0x55});
     Lib().Put(kPcxType, 12, bytes);
-    std::unique_ptr<TPictureSource> source(FindPictureSource(12));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(12));
     EXPECT_EQ(source->Size(), TExtent(16, 1));
     EXPECT_EQ(source->BitsPerPixel(), 4);
     EXPECT_EQ(Pixels(*DecodeWhole(*source)), std::vector<uint8_t>(16, 0xEE));
@@ -252,7 +253,7 @@ TEST_F(PictureSourceTest, PlanarPcxOfFourBitsKeepsItsSizeAndDrawsNothing) {
 TEST_F(PictureSourceTest, RunPastRowEndIsCutAtTheRowEnd) {
     // Row 0 holds a run of 6 in a 4-byte row; row 1 must still start at the next code.
     Lib().Put(kImgType, 10, HandImg(4, 2, 4, {0xC6, 0x07, 0x01, 0x02, 0x03, 0x04}, true));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(10));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(10));
     EXPECT_EQ(Pixels(*DecodeWhole(*source)), (std::vector<uint8_t>{7, 7, 7, 7, 1, 2, 3, 4}));
     TPicture target(MakePictureDib({4, 2}));
     FillAll(target, 0xEE);
@@ -329,14 +330,14 @@ TEST_F(PictureSourceTest, DamagedHeadersAreRejectedWithTheResourceException) {
         SCOPED_TRACE(c.name);
         ScopedPictureLibrary fresh(true); // one picture per library: types must not shadow each other
         fresh.Library().Put(c.type, 20, c.bytes);
-        EXPECT_THROW(std::unique_ptr<TPictureSource>(FindPictureSource(20)), CResourceException);
+        EXPECT_THROW(static_cast<void>(TRefPtr<TPictureSource>::Adopt(FindPictureSource(20))), CResourceException);
         EXPECT_THROW(TPicture{20}, CResourceException);
     }
 }
 
 TEST_F(PictureSourceTest, PixelDataEndingInsideARowThrowsWhileDrawing) {
     Lib().Put(kImgType, 11, HandImg(4, 2, 4, {0xC4, 0x01, 0x02, 0xC5}, true));
-    std::unique_ptr<TPictureSource> source(FindPictureSource(11));
+    const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(11));
     TPicture target(MakePictureDib({4, 2}));
     EXPECT_THROW(source->DrawAt(target, kZeroPoint), CResourceException);
     EXPECT_THROW(source->DrawRect(target, {1, 1, 3, 2}, {0, 0, 2, 1}), CResourceException);
@@ -373,7 +374,7 @@ TEST_F(PictureSourceTest, MutatedResourcesDrawOrThrowTheResourceException) {
         ScopedPictureLibrary scope(true);
         scope.Library().Put(type, 1, bytes);
         try {
-            std::unique_ptr<TPictureSource> source(FindPictureSource(1));
+            const auto source = TRefPtr<TPictureSource>::Adopt(FindPictureSource(1));
             TPicture target(MakePictureDib({15, 9}));
             source->DrawAt(target, {1, 1});
             source->DrawRect(target, {2, 1, 9, 5}, {0, 0, 7, 4});
