@@ -18,6 +18,13 @@ namespace {
 
 using platform::WindowsClass;
 
+// Entry i of a colour table of palette indices (DIB_PAL_COLORS), read from the header's bytes.
+uint16_t TableIndex(const BITMAPINFO* info, int i) {
+    uint16_t index = 0;
+    std::memcpy(&index, reinterpret_cast<const uint8_t*>(info->bmiColors) + sizeof index * size_t(i), sizeof index);
+    return index;
+}
+
 class DibTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -218,7 +225,7 @@ TEST_F(DibTest, ColourTablesAsRgbOrAsIndices) {
     CDib pal;
     pal.InitFromSize(TExtent(2, 2), 8, kDibIdentity, &mPalette);
     EXPECT_EQ(pal.Header()->m_usage, DIB_PAL_COLORS);
-    EXPECT_EQ(reinterpret_cast<uint16_t*>(pal.Info()->bmiColors)[100], 100);
+    EXPECT_EQ(TableIndex(pal.Info(), 100), 100);
     // A palette object without a GDI palette takes the header's colours.
     CPalette empty;
     TDibHeader* header = new TDibHeader;
@@ -407,7 +414,7 @@ TEST_F(DibTest, DrawBandedOnceAndTheTableComesBack) {
     EXPECT_TRUE(pic.DrawBanded(&mem, &mPalette, 0, 0, 4, 4, 0, 0, 4, 4, 0));
     EXPECT_EQ(static_cast<uint8_t*>(bits)[1 * 4 + 2], 10 + 16 + 2);
     EXPECT_EQ(pic.Header()->m_usage, DIB_PAL_COLORS);
-    EXPECT_EQ(reinterpret_cast<uint16_t*>(pic.Info()->bmiColors)[37], 37);
+    EXPECT_EQ(TableIndex(pic.Info(), 37), 37);
     // Banding on a device without bands draws nothing unless told to fall back.
     std::memset(bits, 0, 16);
     EXPECT_TRUE(pic.DrawBanded(&mem, &mPalette, 0, 0, 4, 4, 0, 0, 4, 4, 1));

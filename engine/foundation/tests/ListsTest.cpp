@@ -110,7 +110,8 @@ TEST(LinkedList, CopyAndAssign) {
     TLinkedList<int> c = ListOf({7});
     c = a;
     EXPECT_EQ(Values(c), (std::vector<int>{1, 2, 3}));
-    c = c;
+    const auto& same = c;
+    c = same;
     EXPECT_EQ(c.Count(), 3);
 }
 
