@@ -28,9 +28,12 @@ test: build
 asan-test:
 	$(MAKE) test PRESET=asan
 
-bench:
-	$(MAKE) build PRESET=release
-	@for b in build/release/bench/*; do [ -x "$$b" ] && "$$b"; done
+# Builds only the benchmark programs and what they link, with the release preset's flags, then
+# runs each; BENCH_ARGS go to every program (e.g. BENCH_ARGS=--benchmark_filter=Tree).
+bench: deps
+	cmake --preset release >/dev/null
+	cmake --build build/release --target tsq_benchmarks -j $(JOBS)
+	@scripts/run-benchmarks.sh build/release $(BENCH_ARGS)
 
 # Formatting is pinned to one clang-format version, so every developer and CI agree.
 format: deps

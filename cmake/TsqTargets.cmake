@@ -1,7 +1,12 @@
 # Shared compile settings and helpers for every library, program and test of the project.
 
+option(TSQ_WERROR "Treat compiler warnings as errors (on in the presets)" OFF)
+
 add_library(tsq_options INTERFACE)
 target_compile_options(tsq_options INTERFACE -Wall -Wextra -Wno-multichar)
+if(TSQ_WERROR)
+  target_compile_options(tsq_options INTERFACE -Werror)
+endif()
 target_compile_definitions(tsq_options INTERFACE $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
 target_include_directories(tsq_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(TSQ_SANITIZE)
@@ -52,6 +57,9 @@ function(tsq_test name)
   endforeach()
 endfunction()
 
+# Every benchmark program and nothing else: `cmake --build <dir> --target tsq_benchmarks`.
+add_custom_target(tsq_benchmarks)
+
 # tsq_benchmark(NAME SOURCES... [DEPS libs...])
 function(tsq_benchmark name)
   if(NOT TSQ_BENCHMARKS)
@@ -60,6 +68,7 @@ function(tsq_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  add_dependencies(tsq_benchmarks ${name})
 endfunction()
 
 # tsq_folder(NAME [SOURCE_DIRS dirs...] [DEPS libs...] [TEST_DEPS libs...])
