@@ -1,9 +1,11 @@
 #include "entities/AdvisorLink.h"
 
+#include <utility>
+
 namespace {
 TAdvisorLink* gCurrentAdvisor = nullptr;
 }
 
 TAdvisorLink* CurrentAdvisor() { return gCurrentAdvisor; }
 
-void SetCurrentAdvisor(TAdvisorLink* advisor) { gCurrentAdvisor = advisor; }
+TAdvisorLink* SetCurrentAdvisor(TAdvisorLink* advisor) { return std::exchange(gCurrentAdvisor, advisor); }

@@ -3,6 +3,8 @@
 // flagged for the advisor completes, the transaction's event is counted. The board-game framework's
 // advisor derives from this and registers itself for its lifetime; two-player games have none.
 
+#include "platform/base/Seam.h"
+
 #include <cstdint>
 
 class TAdvisorLink {
@@ -14,5 +16,7 @@ public:
 
 // The current advisor, or null when there is none.
 TAdvisorLink* CurrentAdvisor();
-// Registers (or, with null, clears) the current advisor; at most one exists at a time.
-void SetCurrentAdvisor(TAdvisorLink* advisor);
+// Registers (or, with null, clears) the current advisor, not owned; at most one exists at a time.
+// Returns the previous one.
+TAdvisorLink* SetCurrentAdvisor(TAdvisorLink* advisor);
+using ScopedAdvisor = platform::ScopedSeam<&SetCurrentAdvisor>;

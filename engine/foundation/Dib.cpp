@@ -249,7 +249,7 @@ TVersionSource gVersionSource = nullptr;
 const TDibClass* gChosenDrawClass = nullptr;
 } // namespace
 
-void SetDibVersionSource(TVersionSource source) { gVersionSource = source; }
+TVersionSource SetDibVersionSource(TVersionSource source) { return std::exchange(gVersionSource, source); }
 
 DWORD DibVersionWord() { return gVersionSource ? gVersionSource() : GetVersion(); }
 

@@ -23,6 +23,7 @@
 #include "engine/foundation/ColorTable.h"
 #include "engine/foundation/Geometry.h"
 #include "engine/foundation/RefPtr.h"
+#include "platform/base/Seam.h"
 #include "platform/classlib/GdiClasses.h"
 #include "platform/gdi/WinG.h"
 
@@ -245,9 +246,11 @@ extern BITMAPINFOHEADER gWinGFormat;
 
 // --- Operations --------------------------------------------------------------------------------
 
-// Where the Windows version word comes from (the system probes at start-up; tests substitute).
+// Where the Windows version word comes from; null: the platform's GetVersion. Tests substitute
+// their own. Returns the previous source.
 using TVersionSource = DWORD (*)();
-void SetDibVersionSource(TVersionSource source); // null: the platform's GetVersion
+TVersionSource SetDibVersionSource(TVersionSource source);
+using ScopedDibVersionSource = platform::ScopedSeam<&SetDibVersionSource>;
 DWORD DibVersionWord();
 // Top bit set (not NT) and major version below 4.
 bool IsWin32sSystem(DWORD versionWord);

@@ -2,6 +2,8 @@
 
 #include "platform/user/Window.h"
 
+#include <utility>
+
 namespace {
 
 TBitmapResourceLoader gBitmapLoader = nullptr;
@@ -35,7 +37,9 @@ TExtent FitRectToAspect(TRect& rect, int32_t numerator, int32_t denominator) {
     return {dw, dh};
 }
 
-void SetBitmapResourceLoader(TBitmapResourceLoader loader) { gBitmapLoader = loader; }
+TBitmapResourceLoader SetBitmapResourceLoader(TBitmapResourceLoader loader) {
+    return std::exchange(gBitmapLoader, loader);
+}
 
 bool TileBitmapResource(CDC& dc, const TRect& area, int32_t bitmapId, TPoint origin) {
     CBitmap bitmap;
@@ -93,7 +97,7 @@ bool DrawBitmapResource(CDC& dc, TPoint point, int32_t bitmapId, DWORD rop, CPal
     return BlitBitmap(dc, point, bitmap, rop, palette);
 }
 
-void SetRedrawHost(const TRedrawHost* host) { gRedrawHost = host; }
+const TRedrawHost* SetRedrawHost(const TRedrawHost* host) { return std::exchange(gRedrawHost, host); }
 
 namespace {
 

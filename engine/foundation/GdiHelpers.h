@@ -7,15 +7,18 @@
 #include <cstdint>
 
 #include "engine/foundation/Geometry.h"
+#include "platform/base/Seam.h"
 #include "platform/classlib/GdiClasses.h"
 
 // Shrinks rect in place to the aspect numerator : denominator, centred in its old place; returns
 // the width and height changes (0 or negative).
 TExtent FitRectToAspect(TRect& rect, int32_t numerator, int32_t denominator);
 
-// A new bitmap for the application's bitmap resource id (caller deletes it), or null.
+// A new bitmap for the application's bitmap resource id (caller deletes it), or null. Installed
+// by the engine application (EngineHost.h); returns the previous loader.
 using TBitmapResourceLoader = HBITMAP (*)(int32_t id);
-void SetBitmapResourceLoader(TBitmapResourceLoader loader);
+TBitmapResourceLoader SetBitmapResourceLoader(TBitmapResourceLoader loader);
+using ScopedBitmapResourceLoader = platform::ScopedSeam<&SetBitmapResourceLoader>;
 
 // Fills area with copies of the bitmap resource, tiles aligned to origin (a floor modulo, so a
 // negative origin aligns like a positive one). False when the bitmap or a memory DC is missing.
@@ -26,14 +29,16 @@ bool DrawBitmapResource(CDC& dc, TPoint point, int32_t bitmapId, DWORD rop, CPal
 // the memory DC first.
 bool BlitBitmap(CDC& dc, TPoint point, HBITMAP bitmap, DWORD rop, CPalette* palette);
 
-// Where RedrawWindowTree finds the main window and its active view (the application sets it).
+// Where RedrawWindowTree finds the main window and its active view. Installed (not owned) by the
+// engine application (EngineHost.h); without one there is no main window. Returns the previous.
 class TRedrawHost {
 public:
     virtual ~TRedrawHost() = default;
-    virtual HWND MainWindow() const = 0;
-    virtual HWND ActiveView() const = 0;
+    virtual HWND MainWindow() const = 0; // null when there is none
+    virtual HWND ActiveView() const = 0; // null when the main window has none
 };
-void SetRedrawHost(const TRedrawHost* host);
+const TRedrawHost* SetRedrawHost(const TRedrawHost* host);
+using ScopedRedrawHost = platform::ScopedSeam<&SetRedrawHost>;
 
 inline constexpr uint32_t kRedrawInvalidate = 0x1;
 inline constexpr uint32_t kRedrawUpdate = 0x2;

@@ -170,8 +170,8 @@ void TBitmapPort::FillRect(const TRect& rect, uint32_t colour) {
     if (!IsValid())
         return;
     uint8_t index = 0;
-    if (gDrawPalette && gDrawPalette->GetSafeHandle())
-        index = uint8_t(gDrawPalette->GetNearestPaletteIndex(PortColourToColorRef(colour)));
+    if (CPalette* palette = DrawPalette(); palette && palette->GetSafeHandle())
+        index = uint8_t(palette->GetNearestPaletteIndex(PortColourToColorRef(colour)));
     const TRect r = rect.Offset(mOrigin);
     FillBits(*mTarget->Dib(), r.left, r.top, r.Width(), r.Height(), index);
 }
@@ -300,8 +300,8 @@ int32_t TBitmapPort::DrawText(const char* text, const TRect& rect, const TTextSt
     memory.SelectObject(previous);
     if (h != 0) {
         uint8_t value = 0;
-        if (gDrawPalette && gDrawPalette->GetSafeHandle())
-            value = uint8_t(gDrawPalette->GetNearestPaletteIndex(PortColourToColorRef(style.colour)));
+        if (CPalette* palette = DrawPalette(); palette && palette->GetSafeHandle())
+            value = uint8_t(palette->GetNearestPaletteIndex(PortColourToColorRef(style.colour)));
         const TPoint at = TPoint(rect.left, rect.top).Add(mOrigin);
         // The work bitmap holds only the rectangle: taller text is cut at its bottom.
         PlotMonoBitmap(mono, dib->RowAddress(0), RowStep(*dib), dib->Width(), dib->Height(), at.x, at.y, value, width,

@@ -2,14 +2,14 @@
 
 #include "engine/foundation/BlockPool.h"
 
+#include <utility>
+
 namespace {
 TEnsureFreeMemoryHook gEnsureFreeMemory = nullptr;
 }
 
 TEnsureFreeMemoryHook SetEnsureFreeMemoryHook(TEnsureFreeMemoryHook hook) {
-    TEnsureFreeMemoryHook previous = gEnsureFreeMemory;
-    gEnsureFreeMemory = hook;
-    return previous;
+    return std::exchange(gEnsureFreeMemory, hook);
 }
 
 TSharedBuffer::TSharedBuffer(int32_t size) : mData(new uint8_t[size > 0 ? size : 1]), mSize(size) {}

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include "engine/foundation/RefCounted.h"
+#include "platform/base/Seam.h"
 
 #include <cstdint>
 
@@ -62,3 +63,4 @@ public:
 // asked. Returns the previous hook.
 using TEnsureFreeMemoryHook = void (*)(uint32_t bytes);
 TEnsureFreeMemoryHook SetEnsureFreeMemoryHook(TEnsureFreeMemoryHook hook);
+using ScopedEnsureFreeMemoryHook = platform::ScopedSeam<&SetEnsureFreeMemoryHook>;

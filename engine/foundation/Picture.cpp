@@ -1,5 +1,6 @@
 #include "engine/foundation/Picture.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/GraphicsPort.h"
@@ -8,7 +9,12 @@
 #include "platform/base/Clock.h"
 #include "platform/user/MessageBox.h"
 
+namespace {
 CPalette* gDrawPalette = nullptr;
+} // namespace
+
+CPalette* SetDrawPalette(CPalette* palette) { return std::exchange(gDrawPalette, palette); }
+CPalette* DrawPalette() { return gDrawPalette; }
 
 // --- TPicture ---------------------------------------------------------------------------------
 
@@ -67,11 +73,11 @@ TDibHeader* PictureHeader() {
 
 std::unique_ptr<CDib> MakePictureDib(TExtent size) {
     auto dib = std::make_unique<CDib>();
-    dib->InitFromSize(size, 8, kDibSharedHeader | kDibIdentity, gDrawPalette, PictureHeader());
+    dib->InitFromSize(size, 8, kDibSharedHeader | kDibIdentity, DrawPalette(), PictureHeader());
     return dib;
 }
 
-std::unique_ptr<CDib> MakePictureDibFor(TExtent size) { return CreateDrawDib(size, 8, kDibIdentity, gDrawPalette); }
+std::unique_ptr<CDib> MakePictureDibFor(TExtent size) { return CreateDrawDib(size, 8, kDibIdentity, DrawPalette()); }
 
 // --- The cache --------------------------------------------------------------------------------
 

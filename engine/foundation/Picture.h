@@ -19,12 +19,17 @@
 #include "engine/foundation/Purger.h"
 #include "engine/foundation/RefCounted.h"
 #include "engine/foundation/RefPtr.h"
+#include "platform/base/Seam.h"
 
 class TPictureSource;
 class TGraphicsPort;
 
-// The application palette as the engine application publishes it; null until then.
-extern CPalette* gDrawPalette;
+// The application palette that pictures, DIBs, graphics ports and window drawing scopes use, as
+// the engine application publishes it (EngineHost.h; not owned); null until then. It may hold no
+// GDI palette yet, so users check its handle. Returns the previous palette.
+CPalette* SetDrawPalette(CPalette* palette);
+CPalette* DrawPalette();
+using ScopedDrawPalette = platform::ScopedSeam<&SetDrawPalette>;
 
 class TPicture : public TLockable {
 public:

@@ -1,6 +1,7 @@
 #include "engine/foundation/Purger.h"
 
 #include <new>
+#include <utility>
 
 #include "engine/foundation/HeapBuffer.h"
 #include "platform/base/Clock.h"
@@ -33,7 +34,9 @@ public:
 };
 
 TPlatformMemoryProbe gPlatformProbe;
-TPurgerMemoryProbe* gProbe = &gPlatformProbe;
+TPurgerMemoryProbe* gInstalledProbe = nullptr;
+
+TPurgerMemoryProbe& Probe() { return gInstalledProbe ? *gInstalledProbe : gPlatformProbe; }
 
 void PurgingNewHandler() {
     // The allocator does not tell the size; the standing reserve is what a retry needs at least.
@@ -115,7 +118,9 @@ const std::list<TPurgeable*>& TPurgeList::Entries() { return List(); }
 
 // --- the purger ----------------------------------------------------------------------------------
 
-void SetPurgerMemoryProbe(TPurgerMemoryProbe* probe) { gProbe = probe ? probe : &gPlatformProbe; }
+TPurgerMemoryProbe* SetPurgerMemoryProbe(TPurgerMemoryProbe* probe) {
+    return std::exchange(gInstalledProbe, probe);
+}
 
 void InstallPurger(uint32_t reserveBytes) {
     gPurging = false;
@@ -194,10 +199,10 @@ int64_t EnsureFreeMemory(uint64_t bytes) {
     const uint64_t wanted = bytes + 262144;
     uint64_t available;
     try {
-        if (gProbe->IsWin32s())
-            available = gProbe->CanAllocate(wanted) ? wanted : 0;
+        if (Probe().IsWin32s())
+            available = Probe().CanAllocate(wanted) ? wanted : 0;
         else
-            available = gProbe->AvailableMemory();
+            available = Probe().AvailableMemory();
         if (available >= wanted)
             return -1;
         return int64_t(available + PurgeUntil(wanted - available));

@@ -13,6 +13,7 @@
 #include <list>
 
 #include "engine/foundation/RefCounted.h"
+#include "platform/base/Seam.h"
 
 class TPurgeable : public TLockable {
 public:
@@ -81,8 +82,9 @@ public:
     virtual bool IsWin32s() = 0;
 };
 
-// Installs a probe (not owned); null restores the default.
-void SetPurgerMemoryProbe(TPurgerMemoryProbe* probe);
+// Installs a probe (not owned; null: the default) and returns the previous one.
+TPurgerMemoryProbe* SetPurgerMemoryProbe(TPurgerMemoryProbe* probe);
+using ScopedPurgerMemoryProbe = platform::ScopedSeam<&SetPurgerMemoryProbe>;
 
 constexpr uint32_t kPurgerReserve = 0x40000; // the application's standing reserve, 256 KB
 

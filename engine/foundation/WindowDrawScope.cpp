@@ -5,9 +5,9 @@
 
 TWindowDrawScope::TWindowDrawScope(TPortViewAdapter* adapter, uint32_t fadeTime) : mAdapter(adapter), mPort(adapter) {
     CDC* dc = mPort.DC();
-    if (gDrawPalette && gDrawPalette->GetSafeHandle() && mPort.IsValid() &&
-        (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
-        mFade = std::make_unique<TRestoringPaletteFade>(dc, gDrawPalette, fadeTime, false, nullptr, 0, 256);
+    CPalette* palette = DrawPalette();
+    if (palette && palette->GetSafeHandle() && mPort.IsValid() && (dc->GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
+        mFade = std::make_unique<TRestoringPaletteFade>(dc, palette, fadeTime, false, nullptr, 0, 256);
 }
 
 TWindowDrawScope::~TWindowDrawScope() {

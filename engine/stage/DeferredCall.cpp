@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 TLinkedList<TDeferredCall*> gDeferredCalls;
 
@@ -14,7 +15,7 @@ void TraceException(CException& exception) {
     platform::DebugPrint("deferred call failed: %s", exception.what());
 }
 
-TExceptionReportHook gReportHook = &TraceException;
+TExceptionReportHook gReportHook = nullptr;
 TDeferredCommandRouter gCommandRouter = nullptr;
 
 // Calls still queued at program exit are deleted without running.
@@ -22,23 +23,14 @@ struct TQueueCleanup {
     ~TQueueCleanup() { DiscardDeferredCalls(); }
 } gQueueCleanup;
 
-void Report(CException& exception) {
-    if (gReportHook)
-        gReportHook(exception);
-}
+void Report(CException& exception) { (gReportHook ? gReportHook : &TraceException)(exception); }
 
 } // namespace
 
-TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook) {
-    TExceptionReportHook previous = gReportHook;
-    gReportHook = hook ? hook : &TraceException;
-    return previous;
-}
+TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook) { return std::exchange(gReportHook, hook); }
 
 TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router) {
-    TDeferredCommandRouter previous = gCommandRouter;
-    gCommandRouter = router;
-    return previous;
+    return std::exchange(gCommandRouter, router);
 }
 
 void TDeferredCommand::Run() {

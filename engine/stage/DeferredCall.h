@@ -5,6 +5,7 @@
 
 #include "engine/foundation/LinkedList.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Seam.h"
 
 #include <cstdint>
 
@@ -39,10 +40,12 @@ private:
 // Makes a TDeferredCommand and posts it.
 void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId);
 
-// The command routing of the pane tree calls RouteCommand; it installs this router when it is
-// linked in, which keeps this queue free of the pane classes. Returns the previous router.
+// Carries a deferred command to its handler's command routing, which keeps this queue free of the
+// pane classes. Installed by the engine application (EngineHost.h); without one a deferred command
+// fails with CException. Returns the previous router.
 using TDeferredCommandRouter = void (*)(TCommandHandler* handler, uint32_t commandId);
 TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router);
+using ScopedDeferredCommandRouter = platform::ScopedSeam<&SetDeferredCommandRouter>;
 
 // The one queue; the newest call stands at the head.
 extern TLinkedList<TDeferredCall*> gDeferredCalls;
@@ -53,7 +56,8 @@ void RunDeferredCalls();
 // Deletes the queued calls without running them (program exit).
 void DiscardDeferredCalls();
 
-// Where exceptions escaping a deferred call are reported; the application installs its own.
-// The default traces the exception. Returns the previous hook.
+// Where exceptions escaping a deferred call are reported; the engine application installs its own
+// (EngineHost.h). Null: the exception is traced. Returns the previous hook.
 using TExceptionReportHook = void (*)(CException& exception);
 TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook);
+using ScopedDeferredCallReportHook = platform::ScopedSeam<&SetDeferredCallReportHook>;

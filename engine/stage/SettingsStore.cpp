@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/base/ByteReader.h"
@@ -152,7 +153,9 @@ void TSettingsStore::SetApplicationNames(const std::string& registryKey, const s
     gProfileName = profileName;
 }
 
-void TSettingsStore::SetStringLoader(StringLoader loader) { gLoader = std::move(loader); }
+TSettingsStore::StringLoader TSettingsStore::SetStringLoader(StringLoader loader) {
+    return std::exchange(gLoader, std::move(loader));
+}
 
 std::string TSettingsStore::GetStringByName(const std::string& section, const std::string& key,
                                             const std::string& defaultValue) const {

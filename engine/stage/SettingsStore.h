@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/base/Seam.h"
 #include "platform/machine/Registry.h"
 
 class TSettingsStore {
@@ -69,8 +70,10 @@ public:
     // them at start-up. An empty registry key selects the profile-file fallback.
     static void SetApplicationNames(const std::string& registryKey, const std::string& profileName);
     // The string table that section and key ids are loaded from: false when the id is unknown.
+    // Installed by the engine application (EngineHost.h); without one no id is known. Returns the
+    // previous loader.
     using StringLoader = std::function<bool(uint32_t id, std::string& text)>;
-    static void SetStringLoader(StringLoader loader);
+    static StringLoader SetStringLoader(StringLoader loader);
 
 protected:
     void SetDirty(bool dirty) { mDirty = dirty ? 1 : 0; }
@@ -82,3 +85,5 @@ private:
     int32_t mDirty = 0;
     int32_t mRead = 0;
 };
+
+using ScopedStringLoader = platform::ScopedSeam<&TSettingsStore::SetStringLoader>;

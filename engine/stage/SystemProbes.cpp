@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
 #include <vector>
 
 DWORD gVersionWord = 0;
@@ -44,12 +45,18 @@ public:
 };
 
 TBuiltInMediaProbe gBuiltInMedia;
-TMediaProbe* gMedia = &gBuiltInMedia;
+TMediaProbe* gInstalledMedia = nullptr;
+
+TMediaProbe& Media() { return gInstalledMedia ? *gInstalledMedia : gBuiltInMedia; }
 
 void* HeapBlock(size_t bytes) { return ::operator new(bytes, std::nothrow); }
 void FreeHeapBlock(void* block) { ::operator delete(block); }
-TProbeBlockAlloc gBlockAlloc = HeapBlock;
-TProbeBlockFree gBlockFree = FreeHeapBlock;
+TProbeBlockAllocator gBlockAllocator;
+
+TProbeBlockAllocator BlockAllocator() {
+    return gBlockAllocator.alloc && gBlockAllocator.release ? gBlockAllocator
+                                                            : TProbeBlockAllocator{HeapBlock, FreeHeapBlock};
+}
 
 struct MemoryReading {
     uint64_t totalPhys, availPhys, totalPage, availPage;
@@ -151,9 +158,8 @@ void GetMemoryFigures(DWORD* total, DWORD* available, DWORD* load, DWORD* totalP
         *load = loadFigure;
 }
 
-void SetProbeBlockAllocator(TProbeBlockAlloc alloc, TProbeBlockFree release) {
-    gBlockAlloc = alloc && release ? alloc : HeapBlock;
-    gBlockFree = alloc && release ? release : FreeHeapBlock;
+TProbeBlockAllocator SetProbeBlockAllocator(TProbeBlockAllocator allocator) {
+    return std::exchange(gBlockAllocator, allocator);
 }
 
 int CanAllocate(uint64_t bytes) {
@@ -161,12 +167,13 @@ int CanAllocate(uint64_t bytes) {
         return bytes < QueryMemory64(1) ? 1 : 0;
     constexpr uint64_t kBlock = 524288;
     constexpr int kMaxBlocks = 30;
+    const TProbeBlockAllocator allocator = BlockAllocator();
     std::vector<void*> blocks;
     uint64_t total = 0;
     int asked = 0;
     while (total < bytes + 2097152 && asked < kMaxBlocks) {
         ++asked;
-        void* block = gBlockAlloc(kBlock);
+        void* block = allocator.alloc(kBlock);
         if (!block)
             break;
         blocks.push_back(block);
@@ -174,24 +181,24 @@ int CanAllocate(uint64_t bytes) {
     }
     const int answer = (total >= bytes || asked == kMaxBlocks) ? 1 : 0;
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
-        gBlockFree(*it);
+        allocator.release(*it);
     return answer;
 }
 
 int IsDirectSoundPresent() {
     if (!IsWindows95())
         return 0;
-    return gMedia->DirectSoundAvailable() ? 1 : 0;
+    return Media().DirectSoundAvailable() ? 1 : 0;
 }
 
 int IsWaveDeviceValid(int deviceId) {
     InitSystemInfo();
     if (deviceId == -1)
         return 1;
-    if (deviceId < 0 || UINT(deviceId) >= gMedia->WaveOutDeviceCount())
+    if (deviceId < 0 || UINT(deviceId) >= Media().WaveOutDeviceCount())
         return 0;
     TWaveOutCapsInfo caps;
-    return gMedia->WaveOutCaps(UINT(deviceId), caps) == kMMSysErrNoError ? 1 : 0;
+    return Media().WaveOutCaps(UINT(deviceId), caps) == kMMSysErrNoError ? 1 : 0;
 }
 
 int GetDriveSpace64(char letter, uint64_t* freeBytes, uint64_t* totalBytes) {
@@ -283,7 +290,7 @@ std::string DescribeWin32sVersion() {
 std::string DescribeWaveDriver() {
     InitSystemInfo();
     TWaveOutCapsInfo caps;
-    const UINT result = gMedia->WaveOutCaps(0, caps);
+    const UINT result = Media().WaveOutCaps(0, caps);
     switch (result) {
     case kMMSysErrNoError:
         return Format("%s v%d.%d", caps.productName.c_str(), int(caps.driverVersion >> 16),
@@ -297,7 +304,7 @@ std::string DescribeWaveDriver() {
 std::string DescribeVideoForWindows() {
     InitSystemInfo();
     std::string reply;
-    if (!gMedia->MciCommand("capability avivideo can play wait", reply))
+    if (!Media().MciCommand("capability avivideo can play wait", reply))
         return "Not detected";
     reply.resize(std::min<size_t>(reply.size(), 31)); // the reply buffer holds 32 characters
     return !reply.empty() && reply[0] == 't' ? "Microsoft Video for Windows" : "Not supported";
@@ -320,4 +327,4 @@ std::string DescribeDriveType(char letter, UINT* type) {
     }
 }
 
-void SetMediaProbe(TMediaProbe* probe) { gMedia = probe ? probe : &gBuiltInMedia; }
+TMediaProbe* SetMediaProbe(TMediaProbe* probe) { return std::exchange(gInstalledMedia, probe); }

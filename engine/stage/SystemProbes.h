@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/base/Seam.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/SystemInfo.h"
 
@@ -44,11 +45,16 @@ void GetMemoryFigures64(uint64_t* total, uint64_t* available, DWORD* load, uint6
 // Win32s blocks of 512 KB are allocated for real (at most 30, while the total is below bytes + 2 MB)
 // and freed again.
 int CanAllocate(uint64_t bytes);
-// The block allocator CanAllocate uses on Win32s (tests count and refuse blocks); null restores
-// the heap's.
+// The block allocator CanAllocate uses on Win32s (tests count and refuse blocks); without both
+// calls, the heap's. Returns the previous allocator.
 using TProbeBlockAlloc = void* (*)(size_t bytes);
 using TProbeBlockFree = void (*)(void* block);
-void SetProbeBlockAllocator(TProbeBlockAlloc alloc, TProbeBlockFree release);
+struct TProbeBlockAllocator {
+    TProbeBlockAlloc alloc = nullptr;
+    TProbeBlockFree release = nullptr;
+};
+TProbeBlockAllocator SetProbeBlockAllocator(TProbeBlockAllocator allocator);
+using ScopedProbeBlockAllocator = platform::ScopedSeam<&SetProbeBlockAllocator>;
 
 // Nonzero only on Windows 95 with a usable DirectSound.
 int IsDirectSoundPresent();
@@ -100,5 +106,7 @@ public:
     virtual bool MciCommand(const std::string& command, std::string& reply) = 0;
 };
 
-// Installs a media probe (not owned); null restores the built-in one.
-void SetMediaProbe(TMediaProbe* probe);
+// Installs a media probe (not owned; null: the built-in one) and returns the previous one. The
+// engine application installs the sound layer's (EngineHost.h).
+TMediaProbe* SetMediaProbe(TMediaProbe* probe);
+using ScopedMediaProbe = platform::ScopedSeam<&SetMediaProbe>;

@@ -4,13 +4,14 @@
 #include "platform/base/Exceptions.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace {
 TTaskList* gFrameTaskList = nullptr;
 }
 
 TTaskList* CurrentFrameTaskList() { return gFrameTaskList; }
-void SetCurrentFrameTaskList(TTaskList* list) { gFrameTaskList = list; }
+TTaskList* SetCurrentFrameTaskList(TTaskList* list) { return std::exchange(gFrameTaskList, list); }
 
 // ---------------------------------------------------------------------------------------------
 

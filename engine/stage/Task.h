@@ -10,6 +10,7 @@
 // order of the rest, when the outermost walk ends. Main thread only.
 
 #include "engine/foundation/LinkedList.h"
+#include "platform/base/Seam.h"
 
 #include <cstdint>
 
@@ -138,9 +139,11 @@ public:
     TSceneTask();
 };
 
-// The frame task list of the running scene controller; the controller publishes it while it runs.
+// The frame task list of the running scene controller; the controller publishes it while it runs
+// (null: none). The setter returns the previous list.
 TTaskList* CurrentFrameTaskList();
-void SetCurrentFrameTaskList(TTaskList* list);
+TTaskList* SetCurrentFrameTaskList(TTaskList* list);
+using ScopedFrameTaskList = platform::ScopedSeam<&SetCurrentFrameTaskList>;
 
 // A task that can be restarted and stopped. A stopped timer is due on the next run of its list,
 // whatever the clock reads; Restart or a run ends the stopped state.

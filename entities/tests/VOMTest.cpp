@@ -441,13 +441,14 @@ TEST_F(VOMManager, CompletionOfAnAdvisorResponseCountsTheEvent) {
     VIN(1).AddResponse({.responseId = 1001, .eventId = kGame, .sequenceMask = 1, .advisorFlag = 1});
     VIN(1).AddResponse({.responseId = 1002, .eventId = kGame, .sequenceMask = 2});
     TCountingAdvisor advisor;
-    SetCurrentAdvisor(&advisor);
-    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
-    Tick(3);
-    VIN(1).Finish(1001);
-    Tick(2);
-    VIN(1).Finish(1002);
-    SetCurrentAdvisor(nullptr);
+    {
+        ScopedAdvisor current(&advisor);
+        vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+        Tick(3);
+        VIN(1).Finish(1001);
+        Tick(2);
+        VIN(1).Finish(1002);
+    }
     EXPECT_EQ(advisor.mEvents, std::vector<int32_t>{kGame});
 
     vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame)); // no advisor: nothing to count, no harm

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "games/gomoku/GomokuPosition.h"
+#include "platform/base/Seam.h"
 
 // ---- Slot lists --------------------------------------------------------------------------------
 
@@ -64,20 +65,8 @@ private:
 using TGomokuChildSideSource = std::function<int32_t()>;
 // Installs a source (empty: none) and returns the previous one.
 TGomokuChildSideSource SetGomokuChildSideSource(TGomokuChildSideSource source);
+using ScopedGomokuChildSideSource = platform::ScopedSeam<&SetGomokuChildSideSource>;
 int32_t GomokuChildSide();
-
-// Installs a fixed child side for a scope and restores the previous source after it.
-class TGomokuChildSideScope {
-public:
-    explicit TGomokuChildSideScope(int32_t side)
-        : mPrevious(SetGomokuChildSideSource([side] { return side; })) {}
-    ~TGomokuChildSideScope() { SetGomokuChildSideSource(std::move(mPrevious)); }
-    TGomokuChildSideScope(const TGomokuChildSideScope&) = delete; // restores exactly once
-    TGomokuChildSideScope& operator=(const TGomokuChildSideScope&) = delete;
-
-private:
-    TGomokuChildSideSource mPrevious;
-};
 
 // ---- Runs -------------------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -26,7 +27,7 @@ ClockSource* gClockSource = nullptr;
 
 } // namespace
 
-void SetClockSource(ClockSource* source) { gClockSource = source; }
+ClockSource* SetClockSource(ClockSource* source) { return std::exchange(gClockSource, source); }
 
 uint32_t TimeOfDaySeconds() {
     if (gClockSource)

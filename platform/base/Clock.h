@@ -3,6 +3,8 @@
 // Callers compare times by the signed difference, never by `<`, so a wrap between two readings is
 // harmless. Main thread only, like everything else on the stage.
 
+#include "platform/base/Seam.h"
+
 #include <cstdint>
 
 // Milliseconds since the clock's origin, wrapping at 2^32.
@@ -36,18 +38,18 @@ private:
     uint32_t mNow;
 };
 
-// Installs the source every reading of timeGetTime uses; null restores the real monotonic clock.
-// The caller keeps ownership and must uninstall before destroying it (ScopedClock does both).
-void SetClockSource(ClockSource* source);
+// Installs the source every reading of timeGetTime uses and returns the previous one; null
+// restores the real monotonic clock. The caller keeps ownership and must uninstall before
+// destroying it (ScopedClockSource and ScopedVirtualClock do both).
+ClockSource* SetClockSource(ClockSource* source);
 ClockSource* GetClockSource();
+using ScopedClockSource = ScopedSeam<&SetClockSource>;
 
-// Installs a virtual clock for the lifetime of a scope (a test fixture) and restores the previous one.
+// Installs a virtual clock of its own for the lifetime of a scope (a test fixture) and restores
+// the previous source.
 class ScopedVirtualClock {
 public:
-    explicit ScopedVirtualClock(uint32_t startMs = 0) : mClock(startMs), mPrevious(GetClockSource()) {
-        SetClockSource(&mClock);
-    }
-    ~ScopedVirtualClock() { SetClockSource(mPrevious); }
+    explicit ScopedVirtualClock(uint32_t startMs = 0) : mClock(startMs), mInstalled(&mClock) {}
     ScopedVirtualClock(const ScopedVirtualClock&) = delete; // the installed pointer refers to mClock
     ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
     VirtualClock& Clock() { return mClock; }
@@ -55,7 +57,7 @@ public:
     uint32_t Now() { return mClock.NowMs(); }
 private:
     VirtualClock mClock;
-    ClockSource* mPrevious;
+    ScopedClockSource mInstalled; // after mClock: uninstalled before the clock goes
 };
 
 // The time of day in whole seconds (since 1970, truncated to 32 bits), for seeding random

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -16,9 +17,7 @@ bool InitialTraceSetting() {
 bool gTraceEnabled = InitialTraceSetting();
 
 TraceSink& Sink() {
-    static TraceSink sink = [](TraceChannel, const std::string& line) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    };
+    static TraceSink sink;
     return sink;
 }
 
@@ -29,6 +28,8 @@ void Emit(TraceChannel channel, const char* format, va_list args) {
     std::vsnprintf(buffer, sizeof buffer, format, args);
     if (Sink())
         Sink()(channel, buffer);
+    else
+        std::fprintf(stderr, "%s\n", buffer);
 }
 
 } // namespace
@@ -50,10 +51,6 @@ void DebugPrintOn(TraceChannel channel, const char* format, ...) {
 void SetTraceEnabled(bool enabled) { gTraceEnabled = enabled; }
 bool IsTraceEnabled() { return gTraceEnabled; }
 
-TraceSink SetTraceSink(TraceSink sink) {
-    TraceSink previous = std::move(Sink());
-    Sink() = std::move(sink);
-    return previous;
-}
+TraceSink SetTraceSink(TraceSink sink) { return std::exchange(Sink(), std::move(sink)); }
 
 } // namespace platform

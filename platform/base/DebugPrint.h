@@ -2,6 +2,8 @@
 // The programs' single trace routine. Silent unless the debug setting is on; a test can swap the
 // sink to read what was traced. Channels group traces by subsystem so one can be turned on alone.
 
+#include "platform/base/Seam.h"
+
 #include <functional>
 #include <string>
 
@@ -17,8 +19,10 @@ void DebugPrintOn(TraceChannel channel, const char* format, ...) __attribute__((
 void SetTraceEnabled(bool enabled);
 bool IsTraceEnabled();
 
+// Where traced lines go; empty: standard error.
 using TraceSink = std::function<void(TraceChannel, const std::string&)>;
-// Replaces where traces go (default: standard error). Returns the previous sink.
+// Replaces where traces go and returns the previous sink.
 TraceSink SetTraceSink(TraceSink sink);
+using ScopedTraceSink = ScopedSeam<&SetTraceSink>;
 
 } // namespace platform

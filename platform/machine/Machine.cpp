@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -433,17 +434,18 @@ Machine& CurrentMachine() {
     return *slot;
 }
 
-void SetCurrentMachine(std::unique_ptr<Machine> machine) { CurrentSlot() = std::move(machine); }
+std::unique_ptr<Machine> SetCurrentMachine(std::unique_ptr<Machine> machine) {
+    return std::exchange(CurrentSlot(), std::move(machine));
+}
 
 ScopedTestMachine::ScopedTestMachine() : mRoot(MakeHostTempDirectory("tsq-machine")) {
-    mPrevious = std::move(CurrentSlot());
     auto machine = std::make_unique<Machine>(mRoot);
     mMachine = machine.get();
-    CurrentSlot() = std::move(machine);
+    mPrevious = SetCurrentMachine(std::move(machine));
 }
 
 ScopedTestMachine::~ScopedTestMachine() {
-    CurrentSlot() = std::move(mPrevious);
+    SetCurrentMachine(std::move(mPrevious));
     RemoveHostTree(mRoot);
 }
 

@@ -103,8 +103,9 @@ private:
 // throws CNotSupportedException instead of using the per-user machine (tests use
 // ScopedTestMachine).
 Machine& CurrentMachine();
-// Replaces the machine in use (null: the setting's, made again on next use).
-void SetCurrentMachine(std::unique_ptr<Machine> machine);
+// Replaces the machine in use (null: the setting's, made again on next use) and returns the
+// previous one.
+std::unique_ptr<Machine> SetCurrentMachine(std::unique_ptr<Machine> machine);
 
 // A machine in a fresh temporary root for one test, with the default table; removed with
 // everything in it afterwards, and the previous machine restored.

@@ -19,8 +19,13 @@ TEST(ClockTest, ScopedClockRestoresThePreviousSource) {
         {
             platform::ScopedVirtualClock inner(5);
             EXPECT_EQ(timeGetTime(), 5u);
+            platform::VirtualClock other(77);
+            platform::ScopedClockSource installed(&other);
+            EXPECT_EQ(timeGetTime(), 77u);
         }
         EXPECT_EQ(timeGetTime(), 100u);
+        EXPECT_EQ(platform::SetClockSource(nullptr), &outer.Clock()) << "the setter returns what it replaces";
+        EXPECT_EQ(platform::SetClockSource(&outer.Clock()), nullptr);
     }
     EXPECT_EQ(platform::GetClockSource(), before);
 }

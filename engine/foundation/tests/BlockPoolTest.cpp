@@ -149,7 +149,7 @@ void RecordRequest(uint32_t bytes) { gRequests.push_back(bytes); }
 
 TEST(HeapBuffer, MemoryBlockAsksForRoomOnlyWhenItHasBytes) {
     gRequests.clear();
-    TEnsureFreeMemoryHook previous = SetEnsureFreeMemoryHook(&RecordRequest);
+    ScopedEnsureFreeMemoryHook hook(&RecordRequest);
     {
         TMemoryHandle empty(new TMemoryBlock(0));
         EXPECT_EQ(empty.Data(), nullptr);
@@ -161,5 +161,4 @@ TEST(HeapBuffer, MemoryBlockAsksForRoomOnlyWhenItHasBytes) {
         EXPECT_EQ(large.Size(), 70000u);
         static_cast<uint8_t*>(large.Data())[69999] = 1;
     }
-    SetEnsureFreeMemoryHook(previous);
 }

@@ -85,9 +85,10 @@ TEST_F(DibTest, VersionClasses) {
         {0x80000104u, false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsWin32sSystem(c.word), c.win32s) << std::hex << c.word;
-    SetDibVersionSource([]() -> DWORD { return 0x80000A03u; });
-    EXPECT_TRUE(IsWin32sSystem());
-    SetDibVersionSource(nullptr);
+    {
+        ScopedDibVersionSource win32s([]() -> DWORD { return 0x80000A03u; });
+        EXPECT_TRUE(IsWin32sSystem());
+    }
     platform::SetWindowsVersion(WindowsClass::Win32s);
     EXPECT_TRUE(IsWin32sSystem()) << "the platform's version word by default";
 }

@@ -281,7 +281,7 @@ public:
 
 TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResourceWithoutAllocatingItsSize) {
     CountingProbe probe;
-    SetPurgerMemoryProbe(&probe);
+    ScopedPurgerMemoryProbe installed(&probe);
     InstallPurger(kPurgerReserve);
     auto file = writer.Build();
     // The second entry ('IMG ' 7) claims a size of nearly 4 GB; another an offset near 4 GB.
@@ -310,7 +310,6 @@ TEST_F(ElfLibraryTest, EntryPastTheEndFailsOnlyThatResourceWithoutAllocatingItsS
     uint8_t buffer[8];
     EXPECT_THROW(library->ReadResource('PAL ', 5, buffer, sizeof buffer), CFileException);
     RemovePurger();
-    SetPurgerMemoryProbe(nullptr);
 }
 
 TEST_F(ElfLibraryTest, AfterAFailedReadLaterReadsReportFileNotFound) {

@@ -248,7 +248,7 @@ TEST_F(PaletteFadeTest, WindowDrawScopePaintsWhileDarkAndFadesToTheNewColours) {
 }
 
 TEST_F(PaletteFadeTest, WindowDrawScopeWithoutApplicationPaletteOnlyRepaints) {
-    gDrawPalette = nullptr;
+    ScopedDrawPalette noApplicationPalette(nullptr);
     ViewState view;
     view.palette = &mApp.palette;
     gView = &view;
@@ -311,28 +311,29 @@ TEST(GdiHelpersTest, TilesCoverTheAreaFromANegativeOriginToo) {
     platform::HeadlessSession session;
     CDC dc;
     dc.Attach(GetDC(nullptr));
-    SetBitmapResourceLoader(TileLoader);
-    for (const TPoint origin : {TPoint{0, 0}, TPoint{-1, -1}, TPoint{5, 6}}) {
-        SCOPED_TRACE(testing::Message() << origin.x << "," << origin.y);
-        const RECT all{0, 0, 40, 40};
-        dc.FillSolidRect(&all, RGB(128, 0, 0));
-        const COLORREF background = dc.GetPixel(30, 30);
-        ASSERT_TRUE(TileBitmapResource(dc, {0, 0, 12, 12}, 7, origin));
-        const COLORREF white = dc.GetPixel(((4 - origin.x % 4) % 4 + 4) % 4, ((4 - origin.y % 4) % 4 + 4) % 4);
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x) {
-                const bool corner = ((x + origin.x) % 4 + 4) % 4 == 0 && ((y + origin.y) % 4 + 4) % 4 == 0;
-                const COLORREF got = dc.GetPixel(x, y);
-                ASSERT_NE(got, background) << x << "," << y << " not covered";
-                ASSERT_EQ(got == white, corner) << x << "," << y;
-            }
-        EXPECT_EQ(dc.GetPixel(12, 12), background) << "clipped to the area";
+    {
+        ScopedBitmapResourceLoader loader(TileLoader);
+        for (const TPoint origin : {TPoint{0, 0}, TPoint{-1, -1}, TPoint{5, 6}}) {
+            SCOPED_TRACE(testing::Message() << origin.x << "," << origin.y);
+            const RECT all{0, 0, 40, 40};
+            dc.FillSolidRect(&all, RGB(128, 0, 0));
+            const COLORREF background = dc.GetPixel(30, 30);
+            ASSERT_TRUE(TileBitmapResource(dc, {0, 0, 12, 12}, 7, origin));
+            const COLORREF white = dc.GetPixel(((4 - origin.x % 4) % 4 + 4) % 4, ((4 - origin.y % 4) % 4 + 4) % 4);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const bool corner = ((x + origin.x) % 4 + 4) % 4 == 0 && ((y + origin.y) % 4 + 4) % 4 == 0;
+                    const COLORREF got = dc.GetPixel(x, y);
+                    ASSERT_NE(got, background) << x << "," << y << " not covered";
+                    ASSERT_EQ(got == white, corner) << x << "," << y;
+                }
+            EXPECT_EQ(dc.GetPixel(12, 12), background) << "clipped to the area";
+        }
+        EXPECT_FALSE(TileBitmapResource(dc, {0, 0, 12, 12}, 8, {0, 0}));
+        EXPECT_TRUE(DrawBitmapResource(dc, {20, 20}, 7, SRCCOPY, nullptr));
+        EXPECT_NE(dc.GetPixel(20, 20), dc.GetPixel(21, 20));
     }
-    EXPECT_FALSE(TileBitmapResource(dc, {0, 0, 12, 12}, 8, {0, 0}));
-    EXPECT_TRUE(DrawBitmapResource(dc, {20, 20}, 7, SRCCOPY, nullptr));
-    EXPECT_NE(dc.GetPixel(20, 20), dc.GetPixel(21, 20));
-    SetBitmapResourceLoader(nullptr);
-    EXPECT_FALSE(DrawBitmapResource(dc, {20, 20}, 7, SRCCOPY, nullptr));
+    EXPECT_FALSE(DrawBitmapResource(dc, {20, 20}, 7, SRCCOPY, nullptr)) << "no loader once the scope ended";
     ReleaseDC(nullptr, dc.Detach());
 }
 

@@ -57,16 +57,11 @@ public:
 
 class PurgerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetPurgerMemoryProbe(&probe);
-        InstallPurger(kPurgerReserve);
-    }
-    void TearDown() override {
-        RemovePurger();
-        SetPurgerMemoryProbe(nullptr);
-    }
+    void SetUp() override { InstallPurger(kPurgerReserve); }
+    void TearDown() override { RemovePurger(); }
     platform::ScopedVirtualClock clock{1000};
     FakeProbe probe;
+    ScopedPurgerMemoryProbe installedProbe{&probe};
     std::vector<Entry*> purged;
 };
 

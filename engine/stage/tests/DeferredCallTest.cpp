@@ -33,13 +33,9 @@ protected:
     void SetUp() override {
         gLog.clear();
         gReports.clear();
-        mPrevious = SetDeferredCallReportHook(&RecordReport);
     }
-    void TearDown() override {
-        DiscardDeferredCalls();
-        SetDeferredCallReportHook(mPrevious);
-    }
-    TExceptionReportHook mPrevious = nullptr;
+    void TearDown() override { DiscardDeferredCalls(); }
+    ScopedDeferredCallReportHook mReports{&RecordReport};
 };
 
 } // namespace
@@ -86,7 +82,7 @@ void RecordRoute(TCommandHandler* handler, uint32_t id) { gRouted.emplace_back(h
 
 TEST_F(DeferredCallTest, DeferredCommandRoutesToItsHandlerAndANullHandlerDoesNothing) {
     gRouted.clear();
-    TDeferredCommandRouter previous = SetDeferredCommandRouter(&RecordRoute);
+    ScopedDeferredCommandRouter router(&RecordRoute);
     auto* handler = reinterpret_cast<TCommandHandler*>(0x1000); // only passed through
     PostDeferredCommand(handler, 57);
     PostDeferredCommand(nullptr, 58);
@@ -96,5 +92,4 @@ TEST_F(DeferredCallTest, DeferredCommandRoutesToItsHandlerAndANullHandlerDoesNot
     EXPECT_EQ(gRouted[0].second, 57u);
     EXPECT_TRUE(gReports.empty());
     EXPECT_TRUE(gDeferredCalls.IsEmpty());
-    SetDeferredCommandRouter(previous);
 }

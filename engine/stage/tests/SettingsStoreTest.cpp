@@ -15,22 +15,17 @@ enum : uint32_t { kSpecial = 100, kGeneral = 101, kUnknownSection = 199, kResour
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TSettingsStore::SetApplicationNames("Corvane", "Tessary");
-        TSettingsStore::SetStringLoader([](uint32_t id, std::string& text) {
-            static const std::map<uint32_t, std::string> table = {
-                {kSpecial, "Special"}, {kGeneral, "General"}, {kResourcePath, "Resource Path"}, {kName, "Name"}};
-            const auto it = table.find(id);
-            if (it == table.end())
-                return false;
-            text = it->second;
-            return true;
-        });
-    }
-    void TearDown() override {
-        TSettingsStore::SetStringLoader(nullptr);
-        TSettingsStore::SetApplicationNames("", "");
-    }
+    void SetUp() override { TSettingsStore::SetApplicationNames("Corvane", "Tessary"); }
+    void TearDown() override { TSettingsStore::SetApplicationNames("", ""); }
+    ScopedStringLoader mStrings{[](uint32_t id, std::string& text) {
+        static const std::map<uint32_t, std::string> table = {
+            {kSpecial, "Special"}, {kGeneral, "General"}, {kResourcePath, "Resource Path"}, {kName, "Name"}};
+        const auto it = table.find(id);
+        if (it == table.end())
+            return false;
+        text = it->second;
+        return true;
+    }};
     // Stores raw data under HKLM\Software\Corvane\Tessary\<section>.
     void Store(const char* section, const char* name, DWORD type, const void* data, DWORD size) {
         HKEY key = nullptr;

@@ -33,11 +33,8 @@ protected:
     void SetUp() override {
         platform::ResetSystemInfo();
         ResetSystemProbes();
-        SetMediaProbe(&media);
     }
     void TearDown() override {
-        SetMediaProbe(nullptr);
-        SetProbeBlockAllocator(nullptr, nullptr);
         platform::ResetSystemInfo();
         ResetSystemProbes();
     }
@@ -47,6 +44,7 @@ protected:
         ResetSystemProbes();
     }
     FakeMedia media;
+    ScopedMediaProbe installedMedia{&media};
 };
 
 TEST_F(SystemProbesTest, WindowsVersionTextsForEachClass) {
@@ -131,7 +129,7 @@ TEST_F(SystemProbesTest, MemoryFiguresAbove4GBSaturateOnly32BitAnswers) {
 TEST_F(SystemProbesTest, Win32sTriesMemoryInBlocksAndFreesThemAll) {
     Version(platform::WindowsClass::Win32s, 3, 10, 166);
     static int asked, live, limit;
-    SetProbeBlockAllocator(
+    ScopedProbeBlockAllocator counting({
         [](size_t bytes) -> void* {
             EXPECT_EQ(bytes, 524288u);
             if (++asked > limit)
@@ -142,7 +140,8 @@ TEST_F(SystemProbesTest, Win32sTriesMemoryInBlocksAndFreesThemAll) {
         [](void* block) {
             --live;
             std::free(block);
-        });
+        },
+    });
     const struct {
         uint64_t bytes;
         int limit;

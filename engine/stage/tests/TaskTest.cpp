@@ -191,7 +191,7 @@ TEST_F(TaskListTest, SceneTaskEntersTheCurrentFrameList) {
         },
         CException);
     TTaskList frame;
-    SetCurrentFrameTaskList(&frame);
+    ScopedFrameTaskList current(&frame);
     struct Frame : TSceneTask {
         int32_t Run() override { return 0; }
     };
@@ -199,7 +199,6 @@ TEST_F(TaskListTest, SceneTaskEntersTheCurrentFrameList) {
     EXPECT_EQ(frame.Count(), 1);
     frame.Run(); // returns 0: owned, so deleted
     EXPECT_EQ(frame.Count(), 0);
-    SetCurrentFrameTaskList(nullptr);
 }
 
 namespace {

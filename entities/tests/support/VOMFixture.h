@@ -64,15 +64,12 @@ protected:
 // Collects the trace lines for the lifetime of a scope.
 class TTraceCapture {
 public:
-    TTraceCapture() : mWasEnabled(platform::IsTraceEnabled()) {
+    TTraceCapture()
+        : mWasEnabled(platform::IsTraceEnabled()),
+          mSink([this](platform::TraceChannel, const std::string& line) { mLines.push_back(line); }) {
         platform::SetTraceEnabled(true);
-        mPrevious = platform::SetTraceSink(
-            [this](platform::TraceChannel, const std::string& line) { mLines.push_back(line); });
     }
-    ~TTraceCapture() {
-        platform::SetTraceSink(std::move(mPrevious));
-        platform::SetTraceEnabled(mWasEnabled);
-    }
+    ~TTraceCapture() { platform::SetTraceEnabled(mWasEnabled); }
     bool Contains(const std::string& text) const {
         for (const std::string& line : mLines) {
             if (line.find(text) != std::string::npos) {
@@ -85,6 +82,6 @@ public:
 
 private:
     bool mWasEnabled;
-    platform::TraceSink mPrevious;
     std::vector<std::string> mLines;
+    platform::ScopedTraceSink mSink; // after mLines, which it fills
 };

@@ -205,7 +205,7 @@ TEST(GomokuRun, TheChildsStonesReadOneWhicheverSideItPlays) {
         EXPECT_TRUE(run.MatchesPattern("1", "1"));
     }
     {
-        TGomokuChildSideScope childPlaysTwo(2);
+        ScopedGomokuChildSideSource childPlaysTwo([] { return 2; });
         EXPECT_EQ(GomokuChildSide(), 2);
         TGomokuRun run(position, {3, 2}, 1, 0, 2);
         EXPECT_EQ(run.OwnCode(), '1');

@@ -220,13 +220,15 @@ TEST_F(MancalaSearchFixture, AvoidsGivingACapture) {
 // row) lie within the shallowest search: extra turns cost no depth.
 TEST_F(MancalaSearchFixture, ExtraTurnChainsAreFollowedWithoutUsingDepth) {
     std::vector<std::string> traces;
-    platform::SetTraceEnabled(true);
-    platform::TraceSink previous = platform::SetTraceSink(
-        [&](platform::TraceChannel, const std::string& text) { traces.push_back(text); });
-    SetUpSearch(MakeCounts({0, 0, 0, 1, 2, 1, 10, 1, 10, 1, 1, 1, 1, 7}), 1, 1, 1);
-    const int32_t pit = SearchedPit();
-    platform::SetTraceSink(previous);
-    platform::SetTraceEnabled(false);
+    int32_t pit = 0;
+    {
+        platform::SetTraceEnabled(true);
+        platform::ScopedTraceSink sink(
+            [&](platform::TraceChannel, const std::string& text) { traces.push_back(text); });
+        SetUpSearch(MakeCounts({0, 0, 0, 1, 2, 1, 10, 1, 10, 1, 1, 1, 1, 7}), 1, 1, 1);
+        pit = SearchedPit();
+        platform::SetTraceEnabled(false);
+    }
 
     EXPECT_EQ(pit, 5);
     EXPECT_EQ(search.DepthReached(), 2);
@@ -242,23 +244,20 @@ TEST_F(MancalaSearchFixture, ExtraTurnChainsAreFollowedWithoutUsingDepth) {
 // Collects the search's iteration traces "[depth,root move=score]" while alive.
 class IterationTraces {
 public:
-    IterationTraces() {
+    IterationTraces()
+        : mSink([this](platform::TraceChannel, const std::string& text) {
+              if (!text.empty() && text[0] == '[') lines.push_back(text);
+          }) {
         platform::SetTraceEnabled(true);
-        mPrevious = platform::SetTraceSink([this](platform::TraceChannel, const std::string& text) {
-            if (!text.empty() && text[0] == '[') lines.push_back(text);
-        });
     }
-    ~IterationTraces() {
-        platform::SetTraceSink(mPrevious);
-        platform::SetTraceEnabled(false);
-    }
-    IterationTraces(const IterationTraces&) = delete;
+    ~IterationTraces() { platform::SetTraceEnabled(false); }
+    IterationTraces(const IterationTraces&) = delete; // the sink refers to this object
     IterationTraces& operator=(const IterationTraces&) = delete;
 
     std::vector<std::string> lines;
 
 private:
-    platform::TraceSink mPrevious;
+    platform::ScopedTraceSink mSink; // after lines, which it fills
 };
 
 // Every line ends the game within the first iteration: 5, 4, 5 (three extra turns) empties

@@ -369,14 +369,13 @@ private:
 TEST_F(T9mmSearchTest, PollsAtMostEvery100Milliseconds) {
     const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
     TickingClock ticking;
-    platform::SetClockSource(&ticking);
+    platform::ScopedClockSource installed(&ticking);
     std::vector<uint32_t> pollTimes;
     mSearch.SetClickProbe([&pollTimes] {
         pollTimes.push_back(timeGetTime());
         return pollTimes.size() == 6; // the click comes at the sixth look
     });
     const int found = Choose(position, 8, 7);
-    platform::SetClockSource(&mClock.Clock());
     EXPECT_EQ(found, 0);
     ASSERT_EQ(pollTimes.size(), 6u);
     for (size_t i = 1; i < pollTimes.size(); ++i)

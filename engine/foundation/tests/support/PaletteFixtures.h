@@ -1,6 +1,6 @@
 #pragma once
 // A headless session with an application palette in place: 256 colours whose animatable middle
-// entries are a ramp, realized on the screen and published as gDrawPalette.
+// entries are a ramp, realized on the screen and published as the drawing palette.
 
 #include <memory>
 
@@ -21,10 +21,8 @@ public:
         screen.Attach(GetDC(nullptr));
         screen.SelectPalette(&palette, FALSE);
         screen.RealizePalette();
-        gDrawPalette = &palette;
     }
     ~ScopedAppPalette() {
-        gDrawPalette = nullptr;
         screen.SelectPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
         ReleaseDC(nullptr, screen.Detach());
     }
@@ -40,6 +38,9 @@ public:
     RGBQUAD quads[256];
     CPalette palette;
     CDC screen;
+
+private:
+    ScopedDrawPalette mPublished{&palette};
 };
 
 } // namespace picture_fixtures

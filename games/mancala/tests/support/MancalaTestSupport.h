@@ -84,12 +84,8 @@ inline std::vector<TMancalaPosition> OpeningPositions() {
 // predictable amount of work. Installs itself for the scope.
 class SteppingClock : public platform::ClockSource {
 public:
-    explicit SteppingClock(uint32_t startMs, uint32_t stepMs)
-        : mNow(startMs), mStep(stepMs), mPrevious(platform::GetClockSource()) {
-        platform::SetClockSource(this);
-    }
-    ~SteppingClock() override { platform::SetClockSource(mPrevious); }
-    SteppingClock(const SteppingClock&) = delete;
+    explicit SteppingClock(uint32_t startMs, uint32_t stepMs) : mNow(startMs), mStep(stepMs), mInstalled(this) {}
+    SteppingClock(const SteppingClock&) = delete; // installed by address
     SteppingClock& operator=(const SteppingClock&) = delete;
     uint32_t NowMs() override {
         const uint32_t now = mNow;
@@ -100,7 +96,7 @@ public:
 private:
     uint32_t mNow;
     uint32_t mStep;
-    platform::ClockSource* mPrevious;
+    platform::ScopedClockSource mInstalled;
 };
 
 } // namespace mancala_test
