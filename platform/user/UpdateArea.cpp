@@ -29,9 +29,6 @@ void AddUpdate(Window* w, const RECT& rect, bool erase) {
     if (!covered)
         w->update.push_back(r);
     w->erase = w->erase || erase;
-    HWND h = w->handle;
-    if (S().invalidateHook)
-        S().invalidateHook(h, r);
 }
 
 void InvalidateTree(HWND h, bool erase) {
@@ -132,12 +129,6 @@ BOOL TakeUpdateArea(HWND h, RECT* paintRect, BOOL* erase, std::vector<RECT>* rec
     w->update.clear();
     w->erase = false;
     return had ? TRUE : FALSE;
-}
-
-InvalidateHook SetInvalidateHook(InvalidateHook hook) {
-    InvalidateHook old = std::move(S().invalidateHook);
-    S().invalidateHook = std::move(hook);
-    return old;
 }
 
 } // namespace platform

@@ -230,9 +230,6 @@ namespace platform {
 // was asked for in *erase, and validates the window. BeginPaint (WindowDC.h) uses it.
 // FALSE when there was nothing to paint.
 BOOL TakeUpdateArea(HWND hwnd, RECT* paintRect, BOOL* erase, std::vector<RECT>* rects);
-// Called for every invalidation, after it is recorded (the drawing layer's region hook).
-using InvalidateHook = std::function<void(HWND, const RECT&)>;
-InvalidateHook SetInvalidateHook(InvalidateHook hook);
 
 // Milliseconds until the next timer that the filter matches falls due (0 when one is due now),
 // or kWaitForever (0xFFFFFFFF) when there is none.

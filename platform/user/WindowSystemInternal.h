@@ -78,7 +78,6 @@ struct State {
     HCURSOR cursor = nullptr;
     int showCount = 0;
     std::string shownTitle;
-    platform::InvalidateHook invalidateHook;
 };
 
 State& S();
