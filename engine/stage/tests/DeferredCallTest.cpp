@@ -93,3 +93,10 @@ TEST_F(DeferredCallTest, DeferredCommandRoutesToItsHandlerAndANullHandlerDoesNot
     EXPECT_TRUE(gReports.empty());
     EXPECT_TRUE(gDeferredCalls.IsEmpty());
 }
+
+TEST_F(DeferredCallTest, DeferredCommandWithoutARouterIsReportedAsAFailure) {
+    PostDeferredCommand(reinterpret_cast<TCommandHandler*>(0x1000), 57);
+    RunDeferredCalls();
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_NE(gReports[0].find("no command router"), std::string::npos) << gReports[0];
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The engine application as the layers beneath it see it. The foundation and the stage call a few
+// services that only the application can give: its windows, its palette, its resources, its
+// command routing and its way of telling the user about a failure. The application implements
+// TEngineHost and installs it once, at the start of its InitInstance, before its first screen;
+// each service then reaches the seam that calls it. Tests install a host of their own with
+// ScopedEngineHost. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/base/Exceptions.h"
+#include "platform/base/Seam.h"
+#include "platform/classlib/GdiClasses.h"
+
+class TCommandHandler;
+class TMediaProbe;
+
+class TEngineHost {
+public:
+    virtual ~TEngineHost() = default;
+
+    // The main window, null before it is made and after it is gone.
+    virtual HWND MainWindow() const = 0;
+    // The main window's active view, null when it has none.
+    virtual HWND ActiveView() const = 0;
+    // The application palette, the one logical palette that every screen, picture and video
+    // shares. The object lives as long as the host and may hold no GDI palette yet (until the
+    // first screen sets its colours). Asked once, when the host is installed.
+    virtual CPalette* AppPalette() = 0;
+    // A new bitmap for the application's bitmap resource id (the caller deletes it), or null.
+    virtual HBITMAP LoadBitmapResource(int32_t id) = 0;
+    // The application's string-table text for id; false when the id is unknown.
+    virtual bool LoadString(uint32_t id, std::string& text) = 0;
+    // Carries out a command that was posted for later (PostDeferredCommand): the handler's
+    // command routing. Exceptions pass on to ReportException.
+    virtual void RouteCommand(TCommandHandler* handler, uint32_t commandId) = 0;
+    // Tells the user about an exception that escaped a deferred call. Must accept any exception
+    // and may be called again while it runs (a message box dispatches messages).
+    virtual void ReportException(CException& exception) = 0;
+    // The media devices as the system probes see them (the sound layer's), or null for the
+    // probes' built-in answers. Asked once, when the host is installed.
+    virtual TMediaProbe* MediaProbe() = 0;
+};
+
+// Installs the host (not owned; null: none) and returns the previous one. Each service goes into
+// its seam:
+//   MainWindow, ActiveView  SetRedrawHost            (RedrawWindowTree)
+//   AppPalette              SetDrawPalette           (pictures, DIBs, ports, window drawing scopes)
+//   LoadBitmapResource      SetBitmapResourceLoader  (TileBitmapResource, DrawBitmapResource)
+//   LoadString              TSettingsStore::SetStringLoader
+//   RouteCommand            SetDeferredCommandRouter
+//   ReportException         SetDeferredCallReportHook
+//   MediaProbe              SetMediaProbe            (the system probes' wave and video answers)
+// Null puts every one of them back to its default. Installing a host replaces whatever those seams
+// held; a seam installed on its own afterwards (a test's ScopedMediaProbe) overrides the host's
+// service for its own scope.
+TEngineHost* SetEngineHost(TEngineHost* host);
+TEngineHost* EngineHost();
+using ScopedEngineHost = platform::ScopedSeam<&SetEngineHost>;
