@@ -23,8 +23,7 @@ void Trace(const char* operation, int32_t responseId) {
 CVOM::CVOM(TTaskList* taskList) : TListedTask(0, false, false, taskList), mRandomResponses(*this) {
     // A manager deleted while busy leaves "busy" remembered; the new screen must still announce
     // its own first busy state.
-    gLastQueueTrans = 0;
-    gLastSpecial = 0;
+    ForgetLastStates();
 }
 
 CVOM::~CVOM() {
@@ -39,6 +38,11 @@ CVOM::~CVOM() {
 
 int32_t CVOM::LastQueueTrans() { return gLastQueueTrans; }
 int32_t CVOM::LastSpecial() { return gLastSpecial; }
+
+void CVOM::ForgetLastStates() {
+    gLastQueueTrans = 0;
+    gLastSpecial = 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Registry and broadcasts

@@ -107,6 +107,8 @@ public:
     // The program-wide busy memory: the last busy value (1 busy) and the last Special value.
     static int32_t LastQueueTrans();
     static int32_t LastSpecial();
+    // Forgets both, as a new manager does.
+    static void ForgetLastStates();
 
 private:
     std::unique_ptr<CVOMTransaction> NewTransaction(std::unique_ptr<CVOMEvent> event, int32_t mask,

@@ -10,11 +10,6 @@
 
 namespace {
 
-class EnumNameTables : public ::testing::Test {
-protected:
-    void TearDown() override { ClearEnumNameTables(); }
-};
-
 struct CountCase {
     int32_t game;
     const char* list;
@@ -50,7 +45,7 @@ const CountCase kCounts[] = {
     {kEnumGameGomoku, "board locations", &gBoardLocationNames, 1},
 };
 
-TEST_F(EnumNameTables, EveryListHasTheCountOfItsGame) {
+TEST(EnumNameTables, EveryListHasTheCountOfItsGame) {
     for (const CountCase& c : kCounts) {
         BuildEnumNameTables(c.game);
         EXPECT_EQ(c.names->Count(), c.count) << "game " << c.game << ", " << c.list;
@@ -119,14 +114,14 @@ const LookupCase kLookups[] = {
     {kEnumGameGomoku, &gPlayerModeNames, 2, "2Player"},
 };
 
-TEST_F(EnumNameTables, LookupsFindTheFirstPairOfEachValue) {
+TEST(EnumNameTables, LookupsFindTheFirstPairOfEachValue) {
     for (const LookupCase& c : kLookups) {
         BuildEnumNameTables(c.game);
         EXPECT_STREQ(c.names->Lookup(c.value), c.expected) << "game " << c.game << ", value " << c.value;
     }
 }
 
-TEST_F(EnumNameTables, AnotherGameReplacesTheNamesOfTheFirst) {
+TEST(EnumNameTables, AnotherGameReplacesTheNamesOfTheFirst) {
     BuildEnumNameTables(kEnumGameMancala);
     EXPECT_STREQ(gEventShortNames.Lookup(kSGClickOppSide), "SGClickOppSide");
     BuildEnumNameTables(kEnumGameGomoku);
@@ -136,7 +131,7 @@ TEST_F(EnumNameTables, AnotherGameReplacesTheNamesOfTheFirst) {
     EXPECT_STREQ(gEventNames.Lookup(100001), kEnumNotFound);
 }
 
-TEST_F(EnumNameTables, OpeningTheSameGameTwiceKeepsOneCopy) {
+TEST(EnumNameTables, OpeningTheSameGameTwiceKeepsOneCopy) {
     BuildEnumNameTables(kEnumGame9mm);
     BuildEnumNameTables(kEnumGame9mm);
     EXPECT_EQ(gTraceVerbNames.Count(), 32);
@@ -144,7 +139,7 @@ TEST_F(EnumNameTables, OpeningTheSameGameTwiceKeepsOneCopy) {
     EXPECT_EQ(gEventClassNames.Count(), 7);
 }
 
-TEST_F(EnumNameTables, UnknownGameLeavesOnlyTheTraceVerbsAndTheyDoNotPileUp) {
+TEST(EnumNameTables, UnknownGameLeavesOnlyTheTraceVerbsAndTheyDoNotPileUp) {
     BuildEnumNameTables(7);
     BuildEnumNameTables(7);
     EXPECT_EQ(gTraceVerbNames.Count(), 32);

@@ -53,4 +53,9 @@ bool IsTraceEnabled() { return gTraceEnabled; }
 
 TraceSink SetTraceSink(TraceSink sink) { return std::exchange(Sink(), std::move(sink)); }
 
+void ResetTracing() {
+    gTraceEnabled = InitialTraceSetting();
+    Sink() = nullptr;
+}
+
 } // namespace platform

@@ -25,4 +25,7 @@ using TraceSink = std::function<void(TraceChannel, const std::string&)>;
 TraceSink SetTraceSink(TraceSink sink);
 using ScopedTraceSink = ScopedSeam<&SetTraceSink>;
 
+// Tracing as the program starts: on or off as the setting says, into standard error (tests).
+void ResetTracing();
+
 } // namespace platform

@@ -17,16 +17,10 @@ namespace {
 
 class DisplayPaletteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::ResetSystemInfo();
-        platform::ResetScreen();
-        platform::SetDisplayPaletteMode(true);
-        mObjects = platform::LiveGdiObjectCount();
-    }
+    void SetUp() override { mObjects = platform::LiveGdiObjectCount(); }
     void TearDown() override {
         EXPECT_EQ(platform::LiveGdiObjectCount(), mObjects) << "objects leaked";
         EXPECT_EQ(platform::LiveDCCount(), 0) << "DCs leaked";
-        platform::SetDisplayPaletteMode(true);
     }
 
     // 256 entries: static colours at both ends, distinct reserved colours in between.
@@ -100,7 +94,6 @@ TEST_F(DisplayPaletteTest, ForegroundRealizationLoadsTheMiddleAndKeepsTheStatics
 }
 
 TEST_F(DisplayPaletteTest, ARealizationThatChangesColoursIsAnnouncedToTopLevelWindows) {
-    platform::ResetWindowSystem();
     static std::vector<WPARAM> heard;
     heard.clear();
     WNDCLASS wc;
@@ -122,7 +115,6 @@ TEST_F(DisplayPaletteTest, ARealizationThatChangesColoursIsAnnouncedToTopLevelWi
     EXPECT_EQ(heard.size(), 1u) << "nothing changed, nothing said";
     ReleaseDC(window, dc);
     DeleteObject(pal);
-    platform::ResetWindowSystem();
 }
 
 TEST_F(DisplayPaletteTest, ThePaletteHookHearsEachChangeWithTheRealizingWindowAndGivesBackThePrevious) {

@@ -32,9 +32,6 @@ struct Info {
 class GdiBlitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetSystemInfo();
-        platform::ResetScreen();
-        platform::SetDisplayPaletteMode(true);
         mObjects = platform::LiveGdiObjectCount();
         // The application palette: statics at the ends, distinct reserved colours between.
         std::vector<uint8_t> block(LogPaletteSize(256));
@@ -504,7 +501,6 @@ TEST_F(GdiBlitTest, ABitmapLivesInOneDCAtATimeAndIsNotDeletedWhileSelected) {
 }
 
 TEST_F(GdiBlitTest, WindowDCDrawsIntoTheScreenInsideTheWindow) {
-    platform::ResetWindowSystem();
     WNDCLASS wc;
     wc.lpszClassName = "GdiBlitTestWindow";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
@@ -540,11 +536,9 @@ TEST_F(GdiBlitTest, WindowDCDrawsIntoTheScreenInsideTheWindow) {
     EXPECT_EQ(screen.Get(110, 55), 0);
     DeleteObject(brush);
     DestroyWindow(top);
-    platform::ResetWindowSystem();
 }
 
 TEST_F(GdiBlitTest, ChildWindowsDrawInsideTheirParentAndClipChildrenKeepsThemApart) {
-    platform::ResetWindowSystem();
     WNDCLASS wc;
     wc.lpszClassName = "GdiBlitTestPane";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
@@ -573,7 +567,6 @@ TEST_F(GdiBlitTest, ChildWindowsDrawInsideTheirParentAndClipChildrenKeepsThemApa
     DeleteObject(red);
     DeleteObject(blue);
     DestroyWindow(frame);
-    platform::ResetWindowSystem();
 }
 
 } // namespace

@@ -16,8 +16,6 @@ namespace {
 class TextDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetSystemInfo();
-        platform::SetDisplayPaletteMode(true);
         mObjects = platform::LiveGdiObjectCount();
         mDC = CreateCompatibleDC(nullptr);
         std::vector<uint8_t> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));

@@ -10,13 +10,7 @@
 
 namespace {
 
-class WinGTest : public ::testing::Test {
-protected:
-    void SetUp() override { platform::ResetWinG(); }
-    void TearDown() override { platform::ResetWinG(); }
-};
-
-TEST_F(WinGTest, LoadsOnlyByItsNameAndWhileAvailable) {
+TEST(WinGTest, LoadsOnlyByItsNameAndWhileAvailable) {
     platform::WinGModule* m = platform::LoadWinGModule("WinG32");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(platform::LoadWinGModule("wing32.DLL"), m);
@@ -30,7 +24,7 @@ TEST_F(WinGTest, LoadsOnlyByItsNameAndWhileAvailable) {
     EXPECT_EQ(platform::LoadWinGModule("WinG32"), nullptr);
 }
 
-TEST_F(WinGTest, EntryPointsByNameAndAMissingOne) {
+TEST(WinGTest, EntryPointsByNameAndAMissingOne) {
     platform::WinGModule* m = platform::LoadWinGModule("WinG32");
     for (const char* name : {"WinGRecommendDIBFormat", "WinGCreateDC", "WinGCreateBitmap", "WinGSetDIBColorTable",
                              "WinGBitBlt", "WinGStretchBlt"})
@@ -41,7 +35,7 @@ TEST_F(WinGTest, EntryPointsByNameAndAMissingOne) {
     platform::FreeWinGModule(m);
 }
 
-TEST_F(WinGTest, RecommendationCreationAndBlit) {
+TEST(WinGTest, RecommendationCreationAndBlit) {
     platform::WinGModule* m = platform::LoadWinGModule("WinG32");
     auto recommend = reinterpret_cast<WinGRecommendDIBFormatProc>(platform::WinGProcAddress(m, "WinGRecommendDIBFormat"));
     auto createDC = reinterpret_cast<WinGCreateDCProc>(platform::WinGProcAddress(m, "WinGCreateDC"));

@@ -142,6 +142,18 @@ void ShareTopLevelWindows(bool on) {
 
 bool SharingTopLevelWindows() { return gSharing; }
 
+void ResetSharedWindows() {
+    if (gListPath[0]) {
+        std::string raise = gListPath; // the list's path with ".raise" for ".txt"
+        raise.replace(raise.size() - 4, 4, ".raise");
+        std::remove(raise.c_str());
+        ::unlink(gListPath);
+    }
+    gListPath[0] = '\0';
+    gSharing = false;
+    gLastRaiseCheck = 0;
+}
+
 void PublishTopLevelWindows() {
     if (!gSharing)
         return;

@@ -14,5 +14,8 @@ namespace platform {
 // Turned on by the real programs at start (StartProgramBackend) and by tests of this feature.
 void ShareTopLevelWindows(bool on);
 bool SharingTopLevelWindows();
+// Sharing off as at start, without asking the machine: removes the list this program published
+// (tests, where the machine may be gone already).
+void ResetSharedWindows();
 
 } // namespace platform

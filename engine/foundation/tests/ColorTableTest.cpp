@@ -24,13 +24,9 @@ struct InfoBlock {
 class ColorTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetSystemInfo();
-        platform::ResetScreen();
-        platform::SetDisplayPaletteMode(true);
         for (int i = 0; i < 256; ++i)
             mQuads[i] = RGBQUAD{static_cast<BYTE>(i / 2), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 0};
     }
-    void TearDown() override { platform::SetDisplayPaletteMode(true); }
     RGBQUAD mQuads[256];
 };
 

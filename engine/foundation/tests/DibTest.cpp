@@ -28,16 +28,6 @@ uint16_t TableIndex(const BITMAPINFO* info, int i) {
 class DibTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::ResetSystemInfo();
-        platform::ResetScreen();
-        platform::SetDisplayPaletteMode(true);
-        platform::ResetWinG();
-        SetDibVersionSource(nullptr);
-        UnloadWinG();
-        ForgetDrawDibClass();
-        gWinGAllowed = 1;
-        gForcedWinGOrientation = 0;
-        gWinGFormat = BITMAPINFOHEADER{};
         mObjects = platform::LiveGdiObjectCount();
         for (int i = 0; i < 256; ++i)
             mQuads[i] = RGBQUAD{static_cast<BYTE>(i / 2), static_cast<BYTE>(255 - i), static_cast<BYTE>(i), 0};
@@ -50,10 +40,6 @@ protected:
         mScreen.SelectPalette(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
         ReleaseDC(nullptr, mScreen.Detach());
         mPalette.DeleteObject();
-        UnloadWinG();
-        ForgetDrawDibClass();
-        platform::ResetWinG();
-        platform::ResetSystemInfo();
         EXPECT_TRUE(gLiveDrawDibs.empty());
         EXPECT_EQ(platform::LiveGdiObjectCount(), mObjects) << "GDI objects leaked";
         EXPECT_EQ(platform::LiveDCCount(), 0) << "DCs leaked";

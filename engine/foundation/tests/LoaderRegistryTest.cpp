@@ -29,7 +29,6 @@ protected:
         AddLibrary(first);
         AddLibrary(second);
     }
-    void TearDown() override { RemoveAllLibraries(); }
     MemoryLibrary* first = nullptr;
     MemoryLibrary* second = nullptr;
 };

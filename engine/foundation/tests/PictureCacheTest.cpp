@@ -40,7 +40,6 @@ protected:
     void TearDown() override {
         PurgeUnusedPictures();
         EXPECT_TRUE(PictureCache().empty()) << "a test left referenced pictures behind";
-        TPurgeList::Clear();
     }
     platform::ScopedVirtualClock mClock{1000};
     ScopedPictureLibrary mScope{true};

@@ -222,7 +222,6 @@ TEST(RegionTest, InvalidateWindowReachesOnlyALiveWindow) {
     TRectRegion r({1, 1, 5, 5});
     r.InvalidateWindow(host); // no window: nothing happens
 
-    platform::ResetWindowSystem();
     WNDCLASS wc{};
     wc.lpszClassName = "RegionTestView";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };

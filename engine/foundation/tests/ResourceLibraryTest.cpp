@@ -13,12 +13,7 @@ namespace {
 
 using testing_resources::MemoryLibrary;
 
-class ResourceLibraryList : public ::testing::Test {
-protected:
-    void TearDown() override { RemoveAllLibraries(); }
-};
-
-TEST_F(ResourceLibraryList, FirstLibraryAnswersUntilRemoved) {
+TEST(ResourceLibraryList, FirstLibraryAnswersUntilRemoved) {
     auto* first = new MemoryLibrary;
     auto* second = new MemoryLibrary;
     first->Put('IMG ', 5, {1});
@@ -52,7 +47,7 @@ TEST_F(ResourceLibraryList, FirstLibraryAnswersUntilRemoved) {
     EXPECT_EQ(LibraryCount(), 1);
 }
 
-TEST_F(ResourceLibraryList, MissingIdentityRaisesResourceExceptionButHasResourceAnswers) {
+TEST(ResourceLibraryList, MissingIdentityRaisesResourceExceptionButHasResourceAnswers) {
     auto* library = new MemoryLibrary;
     library->Put('WAVE', 1, {0});
     AddLibrary(library);
@@ -64,7 +59,7 @@ TEST_F(ResourceLibraryList, MissingIdentityRaisesResourceExceptionButHasResource
     EXPECT_THROW(ReadResource('WAVE', 2, buffer, 1), CResourceException);
 }
 
-TEST_F(ResourceLibraryList, RemovingDropsOnlyTheListsReference) {
+TEST(ResourceLibraryList, RemovingDropsOnlyTheListsReference) {
     int deletions = 0;
     auto* shared = new MemoryLibrary(&deletions);
     auto* owned = new MemoryLibrary(&deletions);

@@ -34,7 +34,6 @@ protected:
         gLog.clear();
         gReports.clear();
     }
-    void TearDown() override { DiscardDeferredCalls(); }
     ScopedDeferredCallReportHook mReports{&RecordReport};
 };
 

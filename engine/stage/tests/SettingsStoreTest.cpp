@@ -16,7 +16,6 @@ enum : uint32_t { kSpecial = 100, kGeneral = 101, kUnknownSection = 199, kResour
 class SettingsStoreTest : public ::testing::Test {
 protected:
     void SetUp() override { TSettingsStore::SetApplicationNames("Corvane", "Tessary"); }
-    void TearDown() override { TSettingsStore::SetApplicationNames("", ""); }
     ScopedStringLoader mStrings{[](uint32_t id, std::string& text) {
         static const std::map<uint32_t, std::string> table = {
             {kSpecial, "Special"}, {kGeneral, "General"}, {kResourcePath, "Resource Path"}, {kName, "Name"}};

@@ -30,14 +30,6 @@ public:
 
 class SystemProbesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::ResetSystemInfo();
-        ResetSystemProbes();
-    }
-    void TearDown() override {
-        platform::ResetSystemInfo();
-        ResetSystemProbes();
-    }
     // Sets the version and makes the probes read it again.
     void Version(platform::WindowsClass kind, int major, int minor, int build) {
         platform::SetWindowsVersion(kind, major, minor, build);

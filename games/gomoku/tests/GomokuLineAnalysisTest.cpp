@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "games/gomoku/GomokuGlobals.h"
 #include "games/gomoku/GomokuLineAnalysis.h"
 #include "games/gomoku/tests/support/GomokuFixtures.h"
 
@@ -218,6 +219,13 @@ TEST(GomokuRun, TheChildsStonesReadOneWhicheverSideItPlays) {
         auto twos = table.RunsOfLength(2, 2);
         ASSERT_NE(twos.Next(), nullptr);
     }
+    EXPECT_EQ(GomokuChildSide(), 1);
+}
+
+TEST(GomokuRun, ResettingTheGlobalsForgetsTheChildSideSource) {
+    SetGomokuChildSideSource([] { return 2; });
+    ASSERT_EQ(GomokuChildSide(), 2);
+    ResetGomokuGlobals();
     EXPECT_EQ(GomokuChildSide(), 1);
 }
 

@@ -19,13 +19,10 @@ public:
     explicit BytesLibrary(bool bigEndian = true) : MemoryLibrary(nullptr, bigEndian) {}
 };
 
-// Installs a fresh library and the picture loaders for one test; removes them after.
+// Installs a library and the picture loaders for one test; removes them after.
 class ScopedPictureLibrary {
 public:
     explicit ScopedPictureLibrary(bool bigEndian = true) : mLibrary(new BytesLibrary(bigEndian)) {
-        RemoveAllLibraries();
-        gPictureLoaders.Clear();
-        gPaletteLoaders.Clear();
         AddLibrary(mLibrary);
         RegisterPictureLoaders();
     }

@@ -1,0 +1,5 @@
+#include "games/gomoku/GomokuGlobals.h"
+
+#include "games/gomoku/GomokuLineAnalysis.h"
+
+void ResetGomokuGlobals() { SetGomokuChildSideSource(nullptr); }

@@ -1,0 +1,41 @@
+#include "platform/testing/PlatformGlobals.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
+#include "platform/base/Settings.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Screen.h"
+#include "platform/gdi/WinG.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
+#include "platform/machine/Registry.h"
+#include "platform/machine/SystemInfo.h"
+#include "platform/user/Backend.h"
+#include "platform/user/Cursor.h"
+#include "platform/user/SharedWindows.h"
+#include "platform/user/Window.h"
+
+namespace platform {
+
+void ResetPlatformGlobals() {
+    ResetSharedWindows();
+    ReloadSettings(); // before the facts, which start from the settings
+    ResetTracing();
+    SetClockSource(nullptr);
+
+    ResetWindowSystem();
+    ResetCursors();
+    ResetScreen();
+    ResetPresentCount();
+    ResetSystemInfo();
+    ResetDisplay(); // the static colours go into the freshly blanked hardware palette
+    ResetWinG();
+    StopBackend();
+
+    SetCurrentMachine(nullptr);
+    SetRegistryFolder({});
+    SetErrorMode(0);
+    SetLastError(0);
+}
+
+} // namespace platform
