@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= debug
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan-test bench format check-format clean
+.PHONY: all deps configure build run test asan-test shuffle-test bench format check-format clean
 
 all: build
 
@@ -27,6 +27,11 @@ test: build
 
 asan-test:
 	$(MAKE) test PRESET=asan
+
+# Every test program twice in one process, its cases shuffled (SEED picks the order; default: a
+# new one each run, printed).
+shuffle-test: build
+	@scripts/run-shuffled.sh $(BUILD) $(SEED)
 
 # Builds only the benchmark programs and what they link, with the release preset's flags, then
 # runs each; BENCH_ARGS go to every program (e.g. BENCH_ARGS=--benchmark_filter=Tree).
