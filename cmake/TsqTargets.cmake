@@ -73,7 +73,7 @@ endfunction()
 
 # tsq_folder(NAME [SOURCE_DIRS dirs...] [DEPS libs...] [TEST_DEPS libs...])
 # The library of one layout folder: every *.cpp of the folder (or of its SOURCE_DIRS, relative to
-# it). Its tests/support/*.cpp become one test-support library NAME_testsupport; all its tests/*.cpp
+# it). Its tests/support/*.cpp are built once, as the object library NAME_testsupport; all its tests/*.cpp
 # one test program NAME_tests (each case a CTest test); every bench/*.cpp a benchmark program in
 # <build>/bench; every fuzz/*.cpp a libFuzzer target in the fuzzing build and a fuzz-smoke test in
 # the others.
@@ -99,7 +99,9 @@ function(tsq_folder name)
   set(test_deps ${name} ${ARG_TEST_DEPS})
   file(GLOB support CONFIGURE_DEPENDS ${dir}/tests/support/*.cpp)
   if(support)
-    add_library(${name}_testsupport STATIC ${support})
+    # An object library, so that support sources that only register something (the globals
+    # resets) are linked into the program rather than dropped as unreferenced archive members.
+    add_library(${name}_testsupport OBJECT ${support})
     target_link_libraries(${name}_testsupport PUBLIC ${test_deps} tsq_platform_testing GTest::gtest)
     list(APPEND test_deps ${name}_testsupport)
   endif()

@@ -26,7 +26,6 @@ void ResetPlatformGlobals() {
     ResetWindowSystem();
     ResetCursors();
     ResetScreen();
-    ResetPresentCount();
     ResetSystemInfo();
     ResetDisplay(); // the static colours go into the freshly blanked hardware palette
     ResetWinG();

@@ -18,6 +18,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 
 namespace {
 
