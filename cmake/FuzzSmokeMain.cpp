@@ -48,20 +48,19 @@ std::vector<uint8_t> Mutate(std::vector<uint8_t> bytes) {
         size_t at = bytes.empty() ? 0 : Next() % bytes.size();
         switch (Next() % 5) {
         case 0:
-            if (!bytes.empty()) bytes[at] ^= static_cast<uint8_t>(1u << (Next() % 8));
+            if (!bytes.empty())
+                bytes[at] ^= static_cast<uint8_t>(1u << (Next() % 8));
             break;
         case 1:
-            if (!bytes.empty()) bytes[at] = kInteresting[Next() % sizeof kInteresting];
+            if (!bytes.empty())
+                bytes[at] = kInteresting[Next() % sizeof kInteresting];
             break;
-        case 2:
-            bytes.insert(bytes.begin() + at, 1 + Next() % 16, static_cast<uint8_t>(Next()));
-            break;
+        case 2: bytes.insert(bytes.begin() + at, 1 + Next() % 16, static_cast<uint8_t>(Next())); break;
         case 3:
-            if (!bytes.empty()) bytes.erase(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + 1 + Next() % 16));
+            if (!bytes.empty())
+                bytes.erase(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + 1 + Next() % 16));
             break;
-        default:
-            bytes.resize(at);
-            break;
+        default: bytes.resize(at); break;
         }
     }
     return bytes;

@@ -66,10 +66,9 @@ const char* CEnumNameList::Lookup(int32_t value) const {
 }
 
 void ClearEnumNameTables() {
-    for (CEnumNameList* list : {&gTraceVerbNames, &gEventNames, &gEventShortNames, &gResponseNames,
-                                &gResponseCodes, &gVINNames, &gMoveKindNames, &gGameStateNames,
-                                &gBoardLocationNames, &gEventClassNames, &gPlayerModeNames,
-                                &gMessagePhaseNames, &gOnOffOnlyNames}) {
+    for (CEnumNameList* list :
+         {&gTraceVerbNames, &gEventNames, &gEventShortNames, &gResponseNames, &gResponseCodes, &gVINNames, &gMoveKindNames,
+          &gGameStateNames, &gBoardLocationNames, &gEventClassNames, &gPlayerModeNames, &gMessagePhaseNames, &gOnOffOnlyNames}) {
         list->Clear();
     }
     gEnumNameTablesBuilt = 0;
@@ -81,16 +80,9 @@ void BuildEnumNameTables(int32_t game) {
     ClearEnumNameTables();
     AppendTraceVerbNames();
     switch (game) {
-    case kEnumGame9mm:
-        Build9mmNameTables();
-        break;
-    case kEnumGameMancala:
-        BuildMancalaNameTables();
-        break;
-    case kEnumGameGomoku:
-        BuildGomokuNameTables();
-        break;
-    default:
-        break;
+    case kEnumGame9mm: Build9mmNameTables(); break;
+    case kEnumGameMancala: BuildMancalaNameTables(); break;
+    case kEnumGameGomoku: BuildGomokuNameTables(); break;
+    default: break;
     }
 }

@@ -56,13 +56,7 @@ constexpr TNamePair kTraceVerbs[] = {
 };
 
 constexpr TNamePair kEventClasses[] = {
-    {0, "NoType"},
-    {1, "Special"},
-    {1, "S"},
-    {2, "Clock"},
-    {2, "C"},
-    {3, "Game"},
-    {3, "G"},
+    {0, "NoType"}, {1, "Special"}, {1, "S"}, {2, "Clock"}, {2, "C"}, {3, "Game"}, {3, "G"},
 };
 
 constexpr TNamePair kMessagePhases[] = {
@@ -980,75 +974,26 @@ constexpr TNamePair k9mmResponseCodes[] = {
 };
 
 constexpr TNamePair k9mmVINNames[] = {
-    {0, "NilVin"},
-    {1, "Maiden"},
-    {1, "M"},
-    {2, "Albatross"},
-    {2, "A"},
-    {3, "Viking"},
-    {3, "V"},
-    {4, "Face"},
-    {4, "F"},
-    {5, "Wooden"},
-    {5, "W"},
-    {6, "Board"},
-    {6, "S"},
-    {6, "C"},
-    {6, "R"},
+    {0, "NilVin"}, {1, "Maiden"}, {1, "M"}, {2, "Albatross"}, {2, "A"}, {3, "Viking"}, {3, "V"}, {4, "Face"},
+    {4, "F"},      {5, "Wooden"}, {5, "W"}, {6, "Board"},     {6, "S"}, {6, "C"},      {6, "R"},
 };
 
 constexpr TNamePair k9mmMoveKinds[] = {
-    {0, "Nonsense Move"},
-    {3, "Place Move"},
-    {4, "Slide Move"},
-    {5, "Jump Move"},
-    {6, "Lift Move"},
+    {0, "Nonsense Move"}, {3, "Place Move"}, {4, "Slide Move"}, {5, "Jump Move"}, {6, "Lift Move"},
 };
 
 constexpr TNamePair k9mmGameStates[] = {
-    {0, "NilGameState"},
-    {4, "Player 1 Place"},
-    {1, "Player 1 Move"},
-    {5, "Player 1 Jump"},
-    {6, "Player 1 Capture"},
-    {7, "Player 1 Won"},
-    {8, "Player 2 Place"},
-    {2, "Player 2 Move"},
-    {9, "Player 2 Jump"},
-    {10, "Player 2 Capture"},
-    {11, "Player 2 Won"},
+    {0, "NilGameState"},     {4, "Player 1 Place"},    {1, "Player 1 Move"},  {5, "Player 1 Jump"},
+    {6, "Player 1 Capture"}, {7, "Player 1 Won"},      {8, "Player 2 Place"}, {2, "Player 2 Move"},
+    {9, "Player 2 Jump"},    {10, "Player 2 Capture"}, {11, "Player 2 Won"},
 };
 
 constexpr TNamePair k9mmBoardLocations[] = {
-    {0, "slot0"},
-    {1, "slot1"},
-    {2, "slot2"},
-    {3, "slot3"},
-    {4, "slot4"},
-    {5, "slot5"},
-    {6, "slot6"},
-    {7, "slot7"},
-    {8, "slot8"},
-    {9, "slot9"},
-    {10, "slot10"},
-    {11, "slot11"},
-    {12, "slot12"},
-    {13, "slot13"},
-    {14, "slot14"},
-    {15, "slot15"},
-    {16, "slot16"},
-    {17, "slot17"},
-    {18, "slot18"},
-    {19, "slot19"},
-    {20, "slot20"},
-    {21, "slot21"},
-    {22, "slot22"},
-    {23, "slot23"},
-    {24, "1bin"},
-    {25, "2bin"},
-    {26, "1lost"},
-    {27, "2lost"},
-    {28, "bogus"},
+    {0, "slot0"},   {1, "slot1"},   {2, "slot2"},   {3, "slot3"},   {4, "slot4"},   {5, "slot5"},
+    {6, "slot6"},   {7, "slot7"},   {8, "slot8"},   {9, "slot9"},   {10, "slot10"}, {11, "slot11"},
+    {12, "slot12"}, {13, "slot13"}, {14, "slot14"}, {15, "slot15"}, {16, "slot16"}, {17, "slot17"},
+    {18, "slot18"}, {19, "slot19"}, {20, "slot20"}, {21, "slot21"}, {22, "slot22"}, {23, "slot23"},
+    {24, "1bin"},   {25, "2bin"},   {26, "1lost"},  {27, "2lost"},  {28, "bogus"},
 };
 
 constexpr TNamePair kMancalaEventNames[] = {
@@ -1791,29 +1736,13 @@ constexpr TNamePair kMancalaResponseCodes[] = {
 };
 
 constexpr TNamePair kMancalaVINNames[] = {
-    {0, "NilVin"},
-    {12, "Child"},
-    {12, "C"},
-    {14, "Villager"},
-    {14, "V"},
-    {13, "Hyena"},
-    {13, "H"},
-    {15, "Animal"},
-    {15, "A"},
-    {16, "Expert Helper"},
-    {16, "E"},
-    {6, "Board"},
-    {6, "B"},
+    {0, "NilVin"}, {12, "Child"},         {12, "C"}, {14, "Villager"}, {14, "V"}, {13, "Hyena"}, {13, "H"}, {15, "Animal"},
+    {15, "A"},     {16, "Expert Helper"}, {16, "E"}, {6, "Board"},     {6, "B"},
 };
 
 constexpr TNamePair kMancalaMoveKinds[] = {
-    {1, "Normal Move"},
-    {0, "Nonsense Move"},
-    {7, "Dist Lift Move"},
-    {8, "Dist Drop Move"},
-    {9, "Capture Lift Move"},
-    {10, "Capture Drop Move"},
-    {2, "Empty Move"},
+    {1, "Normal Move"},       {0, "Nonsense Move"},      {7, "Dist Lift Move"}, {8, "Dist Drop Move"},
+    {9, "Capture Lift Move"}, {10, "Capture Drop Move"}, {2, "Empty Move"},
 };
 
 constexpr TNamePair kMancalaGameStates[] = {
@@ -1824,21 +1753,9 @@ constexpr TNamePair kMancalaGameStates[] = {
 };
 
 constexpr TNamePair kMancalaBoardLocations[] = {
-    {28, "bogus"},
-    {0, "slot 0"},
-    {1, "slot 1"},
-    {2, "slot 2"},
-    {3, "slot 3"},
-    {4, "slot 4"},
-    {5, "slot 5"},
-    {6, "Player 1 Store"},
-    {7, "slot 7"},
-    {8, "slot 8"},
-    {9, "slot 9"},
-    {10, "slot 10"},
-    {11, "slot 11"},
-    {12, "slot 12"},
-    {13, "Player 2 Store"},
+    {28, "bogus"}, {0, "slot 0"},   {1, "slot 1"},         {2, "slot 2"},   {3, "slot 3"},
+    {4, "slot 4"}, {5, "slot 5"},   {6, "Player 1 Store"}, {7, "slot 7"},   {8, "slot 8"},
+    {9, "slot 9"}, {10, "slot 10"}, {11, "slot 11"},       {12, "slot 12"}, {13, "Player 2 Store"},
 };
 
 constexpr TNamePair kGomokuEventNames[] = {
@@ -2481,19 +2398,8 @@ constexpr TNamePair kGomokuResponseCodes[] = {
 };
 
 constexpr TNamePair kGomokuVINNames[] = {
-    {0, "NilVin"},
-    {7, "Samurai"},
-    {7, "S"},
-    {8, "Geisha"},
-    {8, "G"},
-    {9, "Dragon"},
-    {9, "D"},
-    {10, "Monkey"},
-    {10, "M"},
-    {11, "TurtleAndFrog"},
-    {11, "T"},
-    {6, "Board"},
-    {6, "B"},
+    {0, "NilVin"}, {7, "Samurai"},        {7, "S"},  {8, "Geisha"}, {8, "G"}, {9, "Dragon"}, {9, "D"}, {10, "Monkey"},
+    {10, "M"},     {11, "TurtleAndFrog"}, {11, "T"}, {6, "Board"},  {6, "B"},
 };
 
 constexpr TNamePair kGomokuMoveKinds[] = {

@@ -21,7 +21,7 @@ enum : int32_t {
 class TGameMsg {
 public:
     TGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode)
-        : mState(state), mClassCode(classCode), mResultCode(resultCode), mPlayer(player) {}
+            : mState(state), mClassCode(classCode), mResultCode(resultCode), mPlayer(player) {}
     virtual ~TGameMsg() = default;
     TGameMsg(const TGameMsg&) = default;
     TGameMsg& operator=(const TGameMsg&) = default;

@@ -79,14 +79,14 @@ public:
     int32_t GetKind() const override { return kResponseKindEvent; }
 
     int32_t mEventId;
-    int32_t mSequenceMask;   // positions the response may take in a transaction
-    int32_t mGroupMask;      // refused when the transaction already holds one of these bits
-    int32_t mPrerequisiteId; // must directly follow this response; kNoResponseId = none
+    int32_t mSequenceMask;     // positions the response may take in a transaction
+    int32_t mGroupMask;        // refused when the transaction already holds one of these bits
+    int32_t mPrerequisiteId;   // must directly follow this response; kNoResponseId = none
     int32_t mVOMFlagCondition; // 0 always, 1 only while the VOM flag is clear, 2 only while set
-    int32_t mStartMode;      // 1: may start mStartDelay ms after its predecessor started
+    int32_t mStartMode;        // 1: may start mStartDelay ms after its predecessor started
     int32_t mStartDelay;
-    int32_t mWeight;         // chance among the candidates of one position; 0 never
-    int32_t mAdvisorFlag;    // count the event with the advisor when this completes
+    int32_t mWeight;      // chance among the candidates of one position; 0 never
+    int32_t mAdvisorFlag; // count the event with the advisor when this completes
 };
 
 // One 'TCR ' record: a reaction shown when another response starts.
@@ -107,8 +107,7 @@ public:
 class CClickResponse : public CResponse {
 public:
     explicit CClickResponse(std::span<const int32_t, kClickRecordWords> record);
-    CClickResponse(int32_t responseId, int32_t share, int32_t exclusiveUnits, int32_t extraValue,
-                   int32_t chance);
+    CClickResponse(int32_t responseId, int32_t share, int32_t exclusiveUnits, int32_t extraValue, int32_t chance);
     std::unique_ptr<CResponse> Clone() const override;
     int32_t GetKind() const override { return kResponseKindClick; }
 
@@ -119,8 +118,8 @@ public:
 class CRandomResponse : public CResponse {
 public:
     explicit CRandomResponse(std::span<const int32_t, kRandomActionRecordWords> record);
-    CRandomResponse(int32_t responseId, int32_t share, int32_t exclusiveUnits, int32_t extraValue,
-                    int32_t baseDelay, int32_t randomRange, int32_t dueTime);
+    CRandomResponse(int32_t responseId, int32_t share, int32_t exclusiveUnits, int32_t extraValue, int32_t baseDelay,
+                    int32_t randomRange, int32_t dueTime);
     std::unique_ptr<CResponse> Clone() const override;
     int32_t GetKind() const override { return kResponseKindRandom; }
 

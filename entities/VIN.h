@@ -53,11 +53,9 @@ public:
     // CVOM::ResponseCompleted (unless the manager cancels or completes it first).
     virtual int32_t StartorCompleteResponse(int32_t responseId, const CVOMEvent& event) = 0;
     // A response of VIN `vinId` began to play; mask and sequence are the transaction's played ones.
-    virtual void ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask,
-                                 int32_t sequence) = 0;
+    virtual void ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask, int32_t sequence) = 0;
     // A response of VIN `vinId` (0 when the manager found none) completed.
-    virtual void ResponseCompleted(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask,
-                                   int32_t sequence) = 0;
+    virtual void ResponseCompleted(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask, int32_t sequence) = 0;
     // At least one response of a transaction was accepted; the manager passes on the answer of the
     // last VIN asked.
     virtual int32_t TransactionStarted() = 0;
@@ -68,10 +66,10 @@ public:
     virtual const CResponse* ActivateResponse() = 0;
 
     // Owning VIN: the manager cancels or completes one of its responses.
-    virtual int32_t CancelActivation(int32_t responseId) = 0; // accepted, not yet playing
-    virtual int32_t CancelResponse(int32_t responseId) = 0;   // playing: cut short, unreported
-    virtual void CancelRandomResponse(int32_t responseId) = 0; // an idle action
-    virtual void CompleteResponse(int32_t responseId) = 0;     // never accepted: final state now
+    virtual int32_t CancelActivation(int32_t responseId) = 0;        // accepted, not yet playing
+    virtual int32_t CancelResponse(int32_t responseId) = 0;          // playing: cut short, unreported
+    virtual void CancelRandomResponse(int32_t responseId) = 0;       // an idle action
+    virtual void CompleteResponse(int32_t responseId) = 0;           // never accepted: final state now
     virtual void CompleteInProgressResponse(int32_t responseId) = 0; // playing: end now, unreported
     virtual void CompleteActivatedResponse(int32_t responseId) = 0;  // accepted: drop it, final state
 

@@ -14,8 +14,7 @@ int32_t gLastQueueTrans = 0;
 int32_t gLastSpecial = 0;
 
 void Trace(const char* operation, int32_t responseId) {
-    platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::%s(%s)", operation,
-                           gResponseNames.Lookup(responseId));
+    platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::%s(%s)", operation, gResponseNames.Lookup(responseId));
 }
 
 } // namespace
@@ -109,8 +108,8 @@ void CVOM::ForEachRegistered(const std::function<void(int32_t id, CVIN&)>& f) {
 CVIN* CVOM::OwnerOf(const CResponse& response, const char* operation) {
     CVIN* vin = FindVIN(response.mVINId);
     if (vin == nullptr) {
-        platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::%s: VIN %d of response %d is not registered",
-                               operation, response.mVINId, response.mResponseId);
+        platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::%s: VIN %d of response %d is not registered", operation,
+                               response.mVINId, response.mResponseId);
     }
     return vin;
 }
@@ -180,8 +179,8 @@ int32_t CVOM::Tick() {
     return 1;
 }
 
-std::unique_ptr<CVOMTransaction> CVOM::NewTransaction(std::unique_ptr<CVOMEvent> event, int32_t mask,
-                                                      int32_t sequence, std::unique_ptr<CResponse> first) {
+std::unique_ptr<CVOMTransaction> CVOM::NewTransaction(std::unique_ptr<CVOMEvent> event, int32_t mask, int32_t sequence,
+                                                      std::unique_ptr<CResponse> first) {
     CancelRandomResponses();
     return std::make_unique<CVOMTransaction>(*this, std::move(event), mask, sequence, std::move(first));
 }
@@ -248,8 +247,7 @@ bool CVOM::ClockPreempt() {
 
 bool CVOM::SpecialPreempt() {
     const CVOMEvent* head = mQueue.Front();
-    if (!head || head->mClass != kEventClassSpecial ||
-        (mCurrent && mCurrent->Event().mClass == kEventClassSpecial)) {
+    if (!head || head->mClass != kEventClassSpecial || (mCurrent && mCurrent->Event().mClass == kEventClassSpecial)) {
         return false;
     }
     if (mSuspended) {
@@ -287,8 +285,7 @@ void CVOM::Flush() {
 void CVOM::ActivateResponse(int32_t vinId, const CResponse& response, const CVOMEvent* prerequisite, int32_t mask,
                             int32_t sequence) {
     if (FindVIN(vinId) == nullptr) {
-        platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::ActivateResponse: VIN %d is not registered",
-                               vinId);
+        platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::ActivateResponse: VIN %d is not registered", vinId);
         return;
     }
     Flush();
@@ -327,8 +324,8 @@ void CVOM::ActivateResponse(int32_t vinId, const CResponse& response, const CVOM
 void CVOM::ResponseCompleted(int32_t responseId) {
     Trace("ResponseCompleted", responseId);
     if (!mCurrent) {
-        platform::DebugPrintOn(platform::TraceChannel::Events,
-                               "CVOM::ResponseCompleted: no current transaction for response %d", responseId);
+        platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::ResponseCompleted: no current transaction for response %d",
+                               responseId);
         return;
     }
     CVOMTransaction* current = mCurrent.get();
@@ -372,9 +369,8 @@ void CVOM::NotifyResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEv
     }
     CVOMTransaction* current = mCurrent.get();
     current->RecordStarted(responseId, vinId);
-    ForEachVIN([&](CVIN& vin) {
-        vin.ResponsePlaying(responseId, vinId, event, current->PlayedMask(), current->PlayedSequence());
-    });
+    ForEachVIN(
+        [&](CVIN& vin) { vin.ResponsePlaying(responseId, vinId, event, current->PlayedMask(), current->PlayedSequence()); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -111,8 +111,8 @@ public:
     static void ForgetLastStates();
 
 private:
-    std::unique_ptr<CVOMTransaction> NewTransaction(std::unique_ptr<CVOMEvent> event, int32_t mask,
-                                                    int32_t sequence, std::unique_ptr<CResponse> first);
+    std::unique_ptr<CVOMTransaction> NewTransaction(std::unique_ptr<CVOMEvent> event, int32_t mask, int32_t sequence,
+                                                    std::unique_ptr<CResponse> first);
     void CancelRandomResponses();
     void StartNext();
     void ResumeSuspended();

@@ -13,7 +13,7 @@ std::unique_ptr<CVOMEvent> CVOMPlainEvent::Clone() const { return std::make_uniq
 std::unique_ptr<CVOMEvent> CVOMTimerEvent::Clone() const { return std::make_unique<CVOMTimerEvent>(*this); }
 
 CVOMPayloadEvent::CVOMPayloadEvent(int32_t id, int32_t eventClass, std::unique_ptr<TGameMsg> payload)
-    : CVOMEvent(kEventKindPayload, id, eventClass), mPayload(std::move(payload)) {}
+        : CVOMEvent(kEventKindPayload, id, eventClass), mPayload(std::move(payload)) {}
 
 std::unique_ptr<CVOMEvent> CVOMPayloadEvent::Clone() const {
     return std::make_unique<CVOMPayloadEvent>(mId, mClass, ClonePayload());
@@ -25,8 +25,7 @@ bool CVOMEventQueue::Push(const CVOMEvent& event) {
     std::unique_ptr<CVOMEvent> clone = event.Clone();
     if (!clone) {
         platform::DebugPrintOn(platform::TraceChannel::Events,
-                               "CVOMEventQueue::Push: event %d of kind %d has no copy; not queued",
-                               event.mId, event.mKind);
+                               "CVOMEventQueue::Push: event %d of kind %d has no copy; not queued", event.mId, event.mKind);
         return false;
     }
     if (clone->mClass == kEventClassSpecial || clone->mClass == kEventClassClock) {

@@ -97,13 +97,11 @@ class TVOMGameMsgEvent : public CVOMPayloadEvent {
 public:
     // Carries a copy of the message.
     TVOMGameMsgEvent(int32_t id, int32_t eventClass, const TMsg& message)
-        : CVOMPayloadEvent(id, eventClass, std::make_unique<TMsg>(message)) {}
+            : CVOMPayloadEvent(id, eventClass, std::make_unique<TMsg>(message)) {}
     TVOMGameMsgEvent(int32_t id, int32_t eventClass, std::unique_ptr<TMsg> message)
-        : CVOMPayloadEvent(id, eventClass, std::move(message)) {}
+            : CVOMPayloadEvent(id, eventClass, std::move(message)) {}
 
-    std::unique_ptr<CVOMEvent> Clone() const override {
-        return std::make_unique<TVOMGameMsgEvent>(mId, mClass, CopyMessage());
-    }
+    std::unique_ptr<CVOMEvent> Clone() const override { return std::make_unique<TVOMGameMsgEvent>(mId, mClass, CopyMessage()); }
     std::unique_ptr<TGameMsg> ClonePayload() const override { return CopyMessage(); }
     // The message, or null when the event carries none.
     const TMsg* Message() const { return static_cast<const TMsg*>(GetPayload()); }

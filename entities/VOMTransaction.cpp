@@ -12,13 +12,10 @@
 namespace {
 
 const CEventResponse* AsEvent(const CResponse* response) {
-    return response && response->GetKind() == kResponseKindEvent ? static_cast<const CEventResponse*>(response)
-                                                                   : nullptr;
+    return response && response->GetKind() == kResponseKindEvent ? static_cast<const CEventResponse*>(response) : nullptr;
 }
 const CReactionResponse* AsReaction(const CResponse* response) {
-    return response && response->GetKind() == kResponseKindReaction
-               ? static_cast<const CReactionResponse*>(response)
-               : nullptr;
+    return response && response->GetKind() == kResponseKindReaction ? static_cast<const CReactionResponse*>(response) : nullptr;
 }
 
 } // namespace
@@ -97,9 +94,9 @@ void CRandomResponseList::RemoveById(int32_t responseId) {
 // ---------------------------------------------------------------------------------------------
 // CVOMTransaction
 
-CVOMTransaction::CVOMTransaction(CVOM& manager, std::unique_ptr<CVOMEvent> event, int32_t mask,
-                                 int32_t sequence, std::unique_ptr<CResponse> first)
-    : mManager(manager), mEvent(std::move(event)) {
+CVOMTransaction::CVOMTransaction(CVOM& manager, std::unique_ptr<CVOMEvent> event, int32_t mask, int32_t sequence,
+                                 std::unique_ptr<CResponse> first)
+        : mManager(manager), mEvent(std::move(event)) {
     if (!mEvent) {
         mEvent = std::make_unique<CVOMPlainEvent>(kPlaceholderEventId, kEventClassGame);
     }
@@ -167,13 +164,10 @@ void CVOMTransaction::RecomputeMasks() {
     }
 }
 
-void CVOMTransaction::Remember(const CResponse& refused) {
-    mRefused.emplace_back(refused.mVINId, refused.mResponseId);
-}
+void CVOMTransaction::Remember(const CResponse& refused) { mRefused.emplace_back(refused.mVINId, refused.mResponseId); }
 
 bool CVOMTransaction::WasRefused(const CResponse& candidate) const {
-    return std::find(mRefused.begin(), mRefused.end(), std::make_pair(candidate.mVINId, candidate.mResponseId)) !=
-           mRefused.end();
+    return std::find(mRefused.begin(), mRefused.end(), std::make_pair(candidate.mVINId, candidate.mResponseId)) != mRefused.end();
 }
 
 void CVOMTransaction::Gather(int32_t excludedVINId) {
@@ -207,8 +201,7 @@ void CVOMTransaction::Gather(int32_t excludedVINId) {
         }
         excludedVINId = 0;
     }
-    platform::DebugPrintOn(platform::TraceChannel::Events,
-                           "CVOMTransaction::Gather: stopped after %d positions (event %d)",
+    platform::DebugPrintOn(platform::TraceChannel::Events, "CVOMTransaction::Gather: stopped after %d positions (event %d)",
                            kMaxSequencePositions, mEvent->mId);
 }
 
@@ -216,8 +209,7 @@ int32_t CVOMTransaction::Prune(CResponseList& candidates) {
     const uint32_t next = static_cast<uint32_t>(mSequence) << 1;
     for (int32_t i = candidates.Count() - 1; i >= 0; --i) {
         const CEventResponse* c = AsEvent(candidates.At(i));
-        const bool fits = c && (mSequence == 0 ? c->mSequenceMask == 1
-                                               : (static_cast<uint32_t>(c->mSequenceMask) & next) != 0);
+        const bool fits = c && (mSequence == 0 ? c->mSequenceMask == 1 : (static_cast<uint32_t>(c->mSequenceMask) & next) != 0);
         if (!fits) {
             candidates.Unlink(i);
         }
@@ -442,11 +434,10 @@ void CVOMTransaction::CheckTimeOut() {
     const uint32_t now = timeGetTime();
     for (int32_t i = 0; i < Count(); ++i) {
         const CResponse* r = At(i);
-        if (r->HasStarted() && !r->IsFinished() &&
-            static_cast<int32_t>(now - (r->mPlayStart + kTransactionTimeOutMs)) > 0) {
+        if (r->HasStarted() && !r->IsFinished() && static_cast<int32_t>(now - (r->mPlayStart + kTransactionTimeOutMs)) > 0) {
             platform::DebugPrintOn(platform::TraceChannel::Events,
-                                   "CVOMTransaction: response %d of VIN %d timed out; completing event %d",
-                                   r->mResponseId, r->mVINId, mEvent->mId);
+                                   "CVOMTransaction: response %d of VIN %d timed out; completing event %d", r->mResponseId,
+                                   r->mVINId, mEvent->mId);
             CompleteAll();
             return;
         }

@@ -19,9 +19,8 @@ namespace {
 
 int Usage(const char* why) {
     std::fprintf(stderr, "elfpack: %s\n", why);
-    std::fprintf(stderr,
-                 "usage: elfpack [--version MAJOR.MINOR] [--little-endian] OUTPUT TYPE ID FILE...\n"
-                 "       elfpack [--version MAJOR.MINOR] [--little-endian] OUTPUT --list LISTFILE\n");
+    std::fprintf(stderr, "usage: elfpack [--version MAJOR.MINOR] [--little-endian] OUTPUT TYPE ID FILE...\n"
+                         "       elfpack [--version MAJOR.MINOR] [--little-endian] OUTPUT --list LISTFILE\n");
     return 2;
 }
 
@@ -43,8 +42,7 @@ int main(int argc, char** argv) {
             } else if (args[i] == "--version" && i + 1 < args.size()) {
                 unsigned major = 0, minor = 0;
                 char tail = 0;
-                if (std::sscanf(args[i + 1].c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major > 255 ||
-                    minor > 255)
+                if (std::sscanf(args[i + 1].c_str(), "%u.%u%c", &major, &minor, &tail) != 2 || major > 255 || minor > 255)
                     return Usage("--version takes MAJOR.MINOR, each 0 to 255");
                 writer.SetVersion(uint8_t(major), uint8_t(minor));
                 ++i;

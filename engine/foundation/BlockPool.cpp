@@ -29,15 +29,13 @@ struct alignas(std::max_align_t) TBlockChunk {
 
 namespace {
 
-TBlockChunk*& HeaderOf(void* block) {
-    return *reinterpret_cast<TBlockChunk**>(static_cast<unsigned char*>(block) - kSlotHeader);
-}
+TBlockChunk*& HeaderOf(void* block) { return *reinterpret_cast<TBlockChunk**>(static_cast<unsigned char*>(block) - kSlotHeader); }
 void*& LinkOf(void* block) { return *static_cast<void**>(block); }
 
 } // namespace
 
 TBlockPool::TBlockPool(size_t blockSize)
-    : mSlotSize(kSlotHeader + RoundUp(blockSize < sizeof(void*) ? sizeof(void*) : blockSize)) {
+        : mSlotSize(kSlotHeader + RoundUp(blockSize < sizeof(void*) ? sizeof(void*) : blockSize)) {
     NewChunk();
     mCurrent = mFirst;
 }
@@ -138,9 +136,7 @@ int TBlockPool::ChunkCount() const {
 
 int32_t TBlockPool::CurrentChunkSequence() const { return mCurrent->sequence; }
 
-int32_t TBlockPool::ChunkSequenceOf(const void* block) const {
-    return HeaderOf(const_cast<void*>(block))->sequence;
-}
+int32_t TBlockPool::ChunkSequenceOf(const void* block) const { return HeaderOf(const_cast<void*>(block))->sequence; }
 
 void* PoolAlloc(size_t size) {
     if (size > kPoolMaxBlockSize)

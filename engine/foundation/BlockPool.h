@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t kPoolMaxBlockSize = 30;   // largest request served from a pool
+constexpr size_t kPoolMaxBlockSize = 30; // largest request served from a pool
 constexpr int kPoolBlocksPerChunk = 100;
 constexpr int kPoolEmptyChunksKept = 2;
 
@@ -38,7 +38,7 @@ private:
     void NewChunk();
     void ReleaseChunk(TBlockChunk* chunk);
 
-    size_t mSlotSize;          // header plus block, a multiple of the alignment
+    size_t mSlotSize; // header plus block, a multiple of the alignment
     int16_t mBlocksPerChunk = kPoolBlocksPerChunk;
     int16_t mEmptyKept = kPoolEmptyChunksKept;
     TBlockChunk* mFirst = nullptr;

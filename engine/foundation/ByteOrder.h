@@ -20,8 +20,7 @@ void Swap32(int32_t* value);
 void Swap32Copy(uint32_t* value);
 
 constexpr uint32_t FourCharCode(char a, char b, char c, char d) {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
-           uint32_t(uint8_t(d));
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
 }
 // Writes the code's four characters in reading order.
 void FourCharCodeToBytes(uint32_t code, uint8_t* bytes);

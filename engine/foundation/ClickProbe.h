@@ -7,11 +7,11 @@
 #include <cstdint>
 
 // Kinds of input for PeekUserInput, combinable.
-inline constexpr UINT kInputAnyMouse = 0x100;     // every mouse message, moves included
-inline constexpr UINT kInputKeyboard = 0x200;     // the keyboard range
-inline constexpr UINT kInputLeftButton = 0x400;   // left button down and up
-inline constexpr UINT kInputAnyButton = 0x800;    // every button message
-inline constexpr UINT kInputEverything = 0xFFFF;  // any message at all
+inline constexpr UINT kInputAnyMouse = 0x100;    // every mouse message, moves included
+inline constexpr UINT kInputKeyboard = 0x200;    // the keyboard range
+inline constexpr UINT kInputLeftButton = 0x400;  // left button down and up
+inline constexpr UINT kInputAnyButton = 0x800;   // every button message
+inline constexpr UINT kInputEverything = 0xFFFF; // any message at all
 
 // Nonzero when a message of the selected kinds waits in the thread's queue for `window` (null: any
 // window). removeFlag is PM_NOREMOVE or PM_REMOVE; a removing peek removes at most one message.

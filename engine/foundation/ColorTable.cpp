@@ -28,7 +28,8 @@ int ColorCountForDepth(int depth) {
 }
 
 int ColorCount(const BITMAPINFO* info) {
-    if (!info) return 0;
+    if (!info)
+        return 0;
     return info->bmiHeader.biClrUsed ? static_cast<int>(info->bmiHeader.biClrUsed)
                                      : ColorCountForDepth(info->bmiHeader.biBitCount);
 }
@@ -47,7 +48,8 @@ void InitDibHeader(BITMAPINFO* info, TExtent size, int depth) {
 }
 
 bool FillDefaultColorTable(BITMAPINFO* info, bool identity) {
-    if (!info) return false;
+    if (!info)
+        return false;
     switch (info->bmiHeader.biBitCount) {
     case 1:
         info->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
@@ -55,14 +57,18 @@ bool FillDefaultColorTable(BITMAPINFO* info, bool identity) {
         return true;
     case 4: {
         PALETTEENTRY stock[16];
-        if (GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 16, stock) != 16) return false;
-        for (int i = 0; i < 16; ++i) info->bmiColors[i] = Quad(stock[i]);
+        if (GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 16, stock) != 16)
+            return false;
+        for (int i = 0; i < 16; ++i)
+            info->bmiColors[i] = Quad(stock[i]);
         return true;
     }
     case 8: {
-        if (!identity) return false;
+        if (!identity)
+            return false;
         const int n = ColorCount(info);
-        for (int i = 0; i < n; ++i) Indices(info)[i] = static_cast<uint16_t>(i);
+        for (int i = 0; i < n; ++i)
+            Indices(info)[i] = static_cast<uint16_t>(i);
         return true;
     }
     default: return false;
@@ -70,33 +76,44 @@ bool FillDefaultColorTable(BITMAPINFO* info, bool identity) {
 }
 
 bool CopyPaletteToColorTable(BITMAPINFO* info, const CPalette* palette) {
-    if (!info || ColorCount(info) != 256) return false;
+    if (!info || ColorCount(info) != 256)
+        return false;
     PALETTEENTRY entries[256];
-    if (!PaletteEntries(palette, entries)) return false;
-    for (int i = 0; i < 256; ++i) info->bmiColors[i] = Quad(entries[i]);
+    if (!PaletteEntries(palette, entries))
+        return false;
+    for (int i = 0; i < 256; ++i)
+        info->bmiColors[i] = Quad(entries[i]);
     return true;
 }
 
 bool ColorTableToRgb(BITMAPINFO* info, const CPalette* palette, bool direct) {
-    if (!info || ColorCount(info) != 256) return false;
+    if (!info || ColorCount(info) != 256)
+        return false;
     PALETTEENTRY entries[256];
-    if (!PaletteEntries(palette, entries)) return false;
+    if (!PaletteEntries(palette, entries))
+        return false;
     if (direct) {
-        for (int i = 0; i < 256; ++i) info->bmiColors[i] = Quad(entries[i]);
+        for (int i = 0; i < 256; ++i)
+            info->bmiColors[i] = Quad(entries[i]);
         return true;
     }
     // The 4-byte colours overlap the 2-byte indices they replace: read every index first.
     uint16_t indices[256];
     std::memcpy(indices, Indices(info), sizeof indices);
-    for (int i = 0; i < 256; ++i) info->bmiColors[i] = indices[i] < 256 ? Quad(entries[indices[i]]) : RGBQUAD{};
+    for (int i = 0; i < 256; ++i)
+        info->bmiColors[i] = indices[i] < 256 ? Quad(entries[indices[i]]) : RGBQUAD{};
     return true;
 }
 
 bool ConvertColorTable(BITMAPINFO* info, bool toIndices, const CPalette* palette, bool flag) {
-    if (!toIndices) return ColorTableToRgb(info, palette, flag);
-    if (!info || ColorCount(info) != 256) return false;
-    if (flag) return info->bmiHeader.biBitCount == 8 && FillDefaultColorTable(info, true);
-    if (!palette || !palette->GetSafeHandle()) return false;
+    if (!toIndices)
+        return ColorTableToRgb(info, palette, flag);
+    if (!info || ColorCount(info) != 256)
+        return false;
+    if (flag)
+        return info->bmiHeader.biBitCount == 8 && FillDefaultColorTable(info, true);
+    if (!palette || !palette->GetSafeHandle())
+        return false;
     // Index i lies in bytes 2i..2i+1, below colour i + 1: a forward pass reads each colour first.
     for (int i = 0; i < 256; ++i) {
         const RGBQUAD q = info->bmiColors[i];
@@ -106,11 +123,14 @@ bool ConvertColorTable(BITMAPINFO* info, bool toIndices, const CPalette* palette
 }
 
 bool EnsurePaletteFromHeader(const TDibHeader* header, CPalette* palette) {
-    if (!header || !palette || palette->GetSafeHandle()) return true;
+    if (!header || !palette || palette->GetSafeHandle())
+        return true;
     const BITMAPINFO* info = header->Info();
-    if (!info || info->bmiHeader.biBitCount != 8) return true;
+    if (!info || info->bmiHeader.biBitCount != 8)
+        return true;
     // A table of palette indices holds no colours to build a palette from.
-    if (header->m_usage == DIB_PAL_COLORS) return true;
+    if (header->m_usage == DIB_PAL_COLORS)
+        return true;
     return MakePaletteFromColors(info->bmiColors, ColorCount(info), palette, nullptr);
 }
 
@@ -118,7 +138,8 @@ bool FillStaticColors(PALETTEENTRY* entries, int count, CDC* dc) {
     CDC ic;
     HDC hdc = dc ? dc->GetSafeHdc() : nullptr;
     if (!hdc) {
-        if (!ic.CreateIC("DISPLAY", nullptr, nullptr, nullptr)) return false;
+        if (!ic.CreateIC("DISPLAY", nullptr, nullptr, nullptr))
+            return false;
         hdc = ic.GetSafeHdc();
     }
     const bool paletteDevice = (GetDeviceCaps(hdc, RASTERCAPS) & RC_PALETTE) != 0;
@@ -130,7 +151,8 @@ bool FillStaticColors(PALETTEENTRY* entries, int count, CDC* dc) {
     }
     const int half = reserved / 2;
     const int top = size - half;
-    if (!entries || count != size) return false;
+    if (!entries || count != size)
+        return false;
     if (GetSystemPaletteUse(hdc) == SYSPAL_NOSTATIC) {
         entries[0] = PALETTEENTRY{0, 0, 0, 0};
         entries[255] = PALETTEENTRY{255, 255, 255, 0};
@@ -151,18 +173,24 @@ bool FillStaticColors(PALETTEENTRY* entries, int count, CDC* dc) {
 }
 
 bool MakePaletteFromColors(const RGBQUAD* quads, int n, CPalette* palette, CDC* dc) {
-    if (!palette) return false;
+    if (!palette)
+        return false;
     std::vector<uint8_t> block(LogPaletteSize(256));
     auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
     lp->palVersion = 0x300;
     lp->palNumEntries = 256;
     for (int i = 0; i < 256; ++i) {
         PALETTEENTRY& e = lp->palPalEntry[i];
-        if (quads && i < n) e = PALETTEENTRY{quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, PC_RESERVED};
-        else e = PALETTEENTRY{0, 0, 0, PC_RESERVED};
+        if (quads && i < n)
+            e = PALETTEENTRY{quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, PC_RESERVED};
+        else
+            e = PALETTEENTRY{0, 0, 0, PC_RESERVED};
     }
-    if (!FillStaticColors(lp->palPalEntry, 256, dc)) return false;
-    if (palette->GetSafeHandle()) palette->AnimatePalette(0, 256, lp->palPalEntry);
-    else if (!palette->CreatePalette(lp)) return false;
+    if (!FillStaticColors(lp->palPalEntry, 256, dc))
+        return false;
+    if (palette->GetSafeHandle())
+        palette->AnimatePalette(0, 256, lp->palPalEntry);
+    else if (!palette->CreatePalette(lp))
+        return false;
     return palette->GetSafeHandle() != nullptr;
 }

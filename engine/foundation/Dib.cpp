@@ -15,7 +15,8 @@
 TDibHeader::~TDibHeader() { FreeInfo(); }
 
 bool TDibHeader::Allocate(uint32_t size) {
-    if (size < sizeof(BITMAPINFOHEADER)) return false;
+    if (size < sizeof(BITMAPINFOHEADER))
+        return false;
     m_block.assign((static_cast<size_t>(size) + 3) / 4, 0);
     m_infoSize = size;
     return true;
@@ -40,7 +41,8 @@ TDibHeader* TDibHeader::Copy() const {
 
 int32_t TDibHeader::Release() {
     const int32_t left = --m_refCount;
-    if (left == 0 && m_autoDelete) delete this;
+    if (left == 0 && m_autoDelete)
+        delete this;
     return left;
 }
 
@@ -59,13 +61,15 @@ const TDibClass kClassCDibWinG{"CDibWinG", &kClassCDibDraw, []() -> CDibBits* { 
 
 bool TDibClass::IsDerivedFrom(const TDibClass* other) const {
     for (const TDibClass* c = this; c; c = c->base)
-        if (c == other) return true;
+        if (c == other)
+            return true;
     return false;
 }
 
 const TDibClass* FindDibClass(const std::string& name) {
     for (const TDibClass* c : {&kClassCDibBits, &kClassCDib, &kClassCDibDraw, &kClassCDibSection, &kClassCDibWinG})
-        if (name == c->name) return c;
+        if (name == c->name)
+            return c;
     return nullptr;
 }
 
@@ -97,7 +101,8 @@ static int32_t StrideOf(int32_t width, int32_t depth) {
 void CDibBits::SetFromHeader(const BITMAPINFO* info, uint8_t* bits, int32_t size, bool owns) {
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int32_t height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
-    if (bits != m_storage.get()) m_storage.reset();
+    if (bits != m_storage.get())
+        m_storage.reset();
     m_bits = bits;
     m_ownsBits = owns ? 1 : 0;
     m_depth = h.biBitCount;
@@ -112,9 +117,7 @@ void CDibBits::SetFromHeader(const BITMAPINFO* info, uint8_t* bits, int32_t size
 
 CDib::~CDib() { ReleaseHeader(); }
 
-void CDib::ReleaseHeader() {
-    m_header.Reset();
-}
+void CDib::ReleaseHeader() { m_header.Reset(); }
 
 void CDib::Free() {
     CDibBits::Free();
@@ -132,19 +135,19 @@ static size_t ImageBytes(int32_t width, int32_t height, int32_t depth) {
 
 void CDib::CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette*) {
     const BITMAPINFO* info = header ? header->Info() : nullptr;
-    if (!info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0) throw CUserException("empty DIB");
+    if (!info || info->bmiHeader.biWidth <= 0 || info->bmiHeader.biHeight == 0)
+        throw CUserException("empty DIB");
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const size_t bytes = ImageBytes(h.biWidth, h.biHeight, h.biBitCount);
     uint8_t* bits = AllocateBits(bytes);
     SetFromHeader(info, bits, static_cast<int32_t>(bytes), true);
     m_bottomUp = h.biHeight >= 0 ? 1 : 0;
-    if (!(flags & (kDibOwnHeader | kDibSharedHeader))) header = TRefPtr<TDibHeader>::Adopt(header->Copy());
+    if (!(flags & (kDibOwnHeader | kDibSharedHeader)))
+        header = TRefPtr<TDibHeader>::Adopt(header->Copy());
     m_header = std::move(header);
 }
 
-int CDib::Accept(TDibHandler* handler, int32_t a, int32_t b, int32_t c) {
-    return handler ? handler->Visit(this, a, b, c) : 0;
-}
+int CDib::Accept(TDibHandler* handler, int32_t a, int32_t b, int32_t c) { return handler ? handler->Visit(this, a, b, c) : 0; }
 
 int CDib::AcceptPlain(TDibHandler* handler) { return handler ? handler->VisitPlain(this) : 0; }
 
@@ -160,18 +163,21 @@ bool CDib::Draw(CDC* dc, int xDest, int yDest, int xSrc, int ySrc, int width, in
 }
 
 bool CDib::StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc) {
-    if (!dc || !Info()) return false;
+    if (!dc || !Info())
+        return false;
     SyncHeaderSize();
-    return StretchDIBits(dc->GetSafeHdc(), xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, m_bits, Info(),
-                         m_header->m_usage, SRCCOPY) != GDI_ERROR;
+    return StretchDIBits(dc->GetSafeHdc(), xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc, m_bits, Info(), m_header->m_usage,
+                         SRCCOPY) != GDI_ERROR;
 }
 
-bool CDib::DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                      int wSrc, int hSrc, uint32_t flags) {
-    if (!dc || !Info()) return false;
+bool CDib::DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
+                      int hSrc, uint32_t flags) {
+    if (!dc || !Info())
+        return false;
     SyncHeaderSize();
     HPALETTE previous = nullptr;
-    if (palette && palette->GetSafeHandle()) previous = dc->SelectPalette(palette, TRUE);
+    if (palette && palette->GetSafeHandle())
+        previous = dc->SelectPalette(palette, TRUE);
     const bool indices = m_header->m_usage == DIB_PAL_COLORS;
     if (indices) {
         ConvertColorTable(Info(), false, palette, (flags & 4) != 0);
@@ -186,13 +192,16 @@ bool CDib::DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDes
             RECT band{};
             const int ok = dc->Escape(NEXTBAND, 0, nullptr, &band);
             if (ok <= 0) {
-                if (!IsRectEmpty(band)) result = false;
+                if (!IsRectEmpty(band))
+                    result = false;
                 break;
             }
-            if (IsRectEmpty(band)) break;
+            if (IsRectEmpty(band))
+                break;
             dc->DPtoLP(&band);
             RECT part;
-            if (!IntersectRect(&part, &band, &dest)) continue;
+            if (!IntersectRect(&part, &band, &dest))
+                continue;
             const int sx = xSrc + static_cast<int>(static_cast<int64_t>(part.left - xDest) * wSrc / std::max(wDest, 1));
             const int sy = ySrc + static_cast<int>(static_cast<int64_t>(part.top - yDest) * hSrc / std::max(hDest, 1));
             const int sw = static_cast<int>(static_cast<int64_t>(part.right - part.left) * wSrc / std::max(wDest, 1));
@@ -200,13 +209,15 @@ bool CDib::DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDes
             if (!StretchDraw(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, sx, sy, sw, sh))
                 result = false;
         }
-        if (!result && (flags & 2)) result = StretchDraw(dc, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc);
+        if (!result && (flags & 2))
+            result = StretchDraw(dc, xDest, yDest, wDest, hDest, xSrc, ySrc, wSrc, hSrc);
     }
     if (indices) {
         ConvertColorTable(Info(), true, palette, (flags & 4) != 0);
         m_header->m_usage = DIB_PAL_COLORS;
     }
-    if (previous) dc->SelectPalette(previous, TRUE);
+    if (previous)
+        dc->SelectPalette(previous, TRUE);
     return result;
 }
 
@@ -215,11 +226,14 @@ void CDib::InitFromSize(TExtent size, int depth, uint32_t flags, CPalette* palet
     const uint32_t tableBytes = 4u * static_cast<uint32_t>(ColorCountForDepth(depth));
     TRefPtr<TDibHeader> kept; // the reference the DIB keeps once it is made
     if (flags & kDibSharedHeader) {
-        if (!header) throw CUserException("shared DIB header missing");
+        if (!header)
+            throw CUserException("shared DIB header missing");
         if (!header->Info()) {
-            if (!header->Allocate(sizeof(BITMAPINFOHEADER) + tableBytes)) throw CMemoryException();
+            if (!header->Allocate(sizeof(BITMAPINFOHEADER) + tableBytes))
+                throw CMemoryException();
             InitDibHeader(header->Info(), TExtent(0, 0), depth);
-            if (FillDefaultColorTable(header->Info(), identity)) header->m_usage = identity ? DIB_PAL_COLORS : DIB_RGB_COLORS;
+            if (FillDefaultColorTable(header->Info(), identity))
+                header->m_usage = identity ? DIB_PAL_COLORS : DIB_RGB_COLORS;
         }
         header->Info()->bmiHeader.biWidth = size.x;
         header->Info()->bmiHeader.biHeight = size.y < 0 ? -size.y : size.y;
@@ -229,7 +243,8 @@ void CDib::InitFromSize(TExtent size, int depth, uint32_t flags, CPalette* palet
         header = kept.Get();
         header->Allocate(sizeof(BITMAPINFOHEADER) + tableBytes);
         InitDibHeader(header->Info(), size, depth);
-        if (FillDefaultColorTable(header->Info(), identity)) header->m_usage = identity ? DIB_PAL_COLORS : DIB_RGB_COLORS;
+        if (FillDefaultColorTable(header->Info(), identity))
+            header->m_usage = identity ? DIB_PAL_COLORS : DIB_RGB_COLORS;
         flags |= kDibOwnHeader;
     }
     BITMAPINFO* info = header->Info();
@@ -258,7 +273,8 @@ bool IsWin32sSystem(DWORD versionWord) { return (versionWord & 0x80000000u) && (
 bool IsWin32sSystem() { return IsWin32sSystem(DibVersionWord()); }
 
 const TDibClass* ChooseDibClass() {
-    if (!IsWin32sSystem()) return &kClassCDibSection;
+    if (!IsWin32sSystem())
+        return &kClassCDibSection;
     return gWinGAllowed && gWinGLibrary ? &kClassCDibWinG : &kClassCDib;
 }
 
@@ -267,9 +283,11 @@ const TDibClass* ChosenDrawDibClass() { return gChosenDrawClass; }
 void ForgetDrawDibClass() { gChosenDrawClass = nullptr; }
 
 std::unique_ptr<CDib> CreateDrawDib(TExtent size, int depth, uint32_t flags, CPalette* palette) {
-    if (!gChosenDrawClass) gChosenDrawClass = ChooseDibClass();
+    if (!gChosenDrawClass)
+        gChosenDrawClass = ChooseDibClass();
     std::unique_ptr<CDib> dib(static_cast<CDib*>(gChosenDrawClass->CreateObject()));
-    if (!dib) throw CMemoryException();
+    if (!dib)
+        throw CMemoryException();
     CDC display;
     if (display.CreateDC("DISPLAY", nullptr, nullptr, nullptr) && !(display.GetDeviceCaps(RASTERCAPS) & RC_PALETTE))
         flags &= ~kDibIdentity;

@@ -40,7 +40,7 @@ inline constexpr uint32_t kDibSharedHeader = 8;
 class TDibHeader {
 public:
     TDibHeader() = default;
-    virtual ~TDibHeader(); // frees the info block
+    virtual ~TDibHeader();                  // frees the info block
     TDibHeader(const TDibHeader&) = delete; // shared by pointer and count, copied only by Copy
     TDibHeader& operator=(const TDibHeader&) = delete;
 
@@ -96,7 +96,7 @@ const TDibClass* FindDibClass(const std::string& name);
 class CDibBits {
 public:
     CDibBits() = default;
-    virtual ~CDibBits(); // frees owned bits
+    virtual ~CDibBits();                // frees owned bits
     CDibBits(const CDibBits&) = delete; // owns its pixel memory
     CDibBits& operator=(const CDibBits&) = delete;
 
@@ -161,12 +161,11 @@ public:
     virtual int AcceptPlain(TDibHandler* handler);
     // 1:1 SRCCOPY copy of a rectangle to the DC.
     virtual bool Draw(CDC* dc, int xDest, int yDest, int xSrc, int ySrc, int width, int height);
-    virtual bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
-                             int hSrc);
+    virtual bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc);
     // Drawing to a printer or preview DC: flags 0 draws once; 1 and 2 band through NEXTBAND (2
     // falls back to one draw when banding fails). The palette may be null.
-    virtual bool DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDest, int hDest, int xSrc,
-                            int ySrc, int wSrc, int hSrc, uint32_t flags);
+    virtual bool DrawBanded(CDC* dc, CPalette* palette, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
+                            int hSrc, uint32_t flags);
 
     // Prepares a header for (width, height) and depth and calls CreateFromHeader. header is used
     // only with kDibSharedHeader. A negative height makes a top-down DIB (unless shared).
@@ -197,7 +196,7 @@ public:
     CBitmap& Bitmap() { return m_bitmap; }
 
 protected:
-    CBitmap m_bitmap;  // declared first: the DC holding it goes first
+    CBitmap m_bitmap; // declared first: the DC holding it goes first
     CDC m_memoryDC;
 };
 
@@ -207,8 +206,7 @@ public:
     const TDibClass* GetRuntimeClass() const override { return &kClassCDibSection; }
     void CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette* palette) override;
     bool Draw(CDC* dc, int xDest, int yDest, int xSrc, int ySrc, int width, int height) override;
-    bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
-                     int hSrc) override;
+    bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc) override;
     bool CreateMemoryDC(CDC& dc) override;
     int SetColorTable(UINT first, UINT count, const RGBQUAD* quads) override;
 };
@@ -219,8 +217,7 @@ public:
     const TDibClass* GetRuntimeClass() const override { return &kClassCDibWinG; }
     void CreateFromHeader(TRefPtr<TDibHeader> header, uint32_t flags, CPalette* palette) override;
     bool Draw(CDC* dc, int xDest, int yDest, int xSrc, int ySrc, int width, int height) override;
-    bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc,
-                     int hSrc) override;
+    bool StretchDraw(CDC* dc, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc) override;
     bool CreateMemoryDC(CDC& dc) override;
     int SetColorTable(UINT first, UINT count, const RGBQUAD* quads) override;
 };

@@ -89,8 +89,7 @@ void TElfLibrary::ReadDirectory() {
     if (!ElfDirectoryFits(mHeader, mLength))
         throw CFileException(CFileException::endOfFile, -1, mPath,
                              std::to_string(mHeader.entryCount) + " directory entries at offset " +
-                                 std::to_string(mHeader.directoryOffset) + " reach past the end at " +
-                                 std::to_string(mLength));
+                                 std::to_string(mHeader.directoryOffset) + " reach past the end at " + std::to_string(mLength));
     // Bounded by the file's length, so a damaged count cannot ask for more memory than the file has.
     std::vector<uint8_t> raw(size_t(mHeader.entryCount) * kElfEntrySize);
     if (!raw.empty())
@@ -144,7 +143,7 @@ TElfLibrary* OpenElfLibrary(const std::string& path) { return new TElfLibrary(pa
 // --- TElfResourceHandle --------------------------------------------------------------------------
 
 TElfResourceHandle::TElfResourceHandle(TElfLibrary* library, uint32_t size, uint32_t offset)
-    : mLibrary(library), mSize(size), mOffset(offset) {}
+        : mLibrary(library), mSize(size), mOffset(offset) {}
 
 TElfResourceHandle::~TElfResourceHandle() {
     mPin.reset();

@@ -16,8 +16,7 @@ void TElfWriter::Add(uint32_t type, int32_t id, std::vector<uint8_t> bytes) {
 }
 
 bool TElfWriter::Has(uint32_t type, int32_t id) const {
-    return std::any_of(mEntries.begin(), mEntries.end(),
-                       [&](const Entry& e) { return e.type == type && e.id == id; });
+    return std::any_of(mEntries.begin(), mEntries.end(), [&](const Entry& e) { return e.type == type && e.id == id; });
 }
 
 std::vector<uint8_t> TElfWriter::Build() const {
@@ -25,9 +24,8 @@ std::vector<uint8_t> TElfWriter::Build() const {
     sorted.reserve(mEntries.size());
     for (const Entry& e : mEntries)
         sorted.push_back(&e);
-    std::sort(sorted.begin(), sorted.end(), [](const Entry* a, const Entry* b) {
-        return CompareElfKey(a->type, a->id, b->type, b->id) < 0;
-    });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Entry* a, const Entry* b) { return CompareElfKey(a->type, a->id, b->type, b->id) < 0; });
 
     const uint64_t directoryOffset = kElfHeaderSize;
     uint64_t total = directoryOffset + uint64_t(sorted.size()) * kElfEntrySize;
@@ -72,9 +70,7 @@ uint32_t ParseElfTypeText(const std::string& text) {
     return code;
 }
 
-void TElfWriter::WriteFile(const std::string& hostPath) const {
-    platform::WriteHostFileAtomic(hostPath, Build());
-}
+void TElfWriter::WriteFile(const std::string& hostPath) const { platform::WriteHostFileAtomic(hostPath, Build()); }
 
 namespace {
 

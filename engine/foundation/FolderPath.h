@@ -33,7 +33,8 @@ public:
     int CompareKeys(const TStringPair& a, const TStringPair& b) const override { return a.key.Compare(b.key); }
     // The first node met whose name equals key, or null.
     Node* FindKey(const TString& key) const {
-        return static_cast<Node*>(Search([&](const TTreeNode* n) { return key.Compare(static_cast<const Node*>(n)->value.key); }));
+        return static_cast<Node*>(
+            Search([&](const TTreeNode* n) { return key.Compare(static_cast<const Node*>(n)->value.key); }));
     }
     Node* InsertKeyValue(const TString& key, const TFolderPath& value) { return InsertValue({key, value}); }
 };

@@ -37,9 +37,7 @@ TExtent FitRectToAspect(TRect& rect, int32_t numerator, int32_t denominator) {
     return {dw, dh};
 }
 
-TBitmapResourceLoader SetBitmapResourceLoader(TBitmapResourceLoader loader) {
-    return std::exchange(gBitmapLoader, loader);
-}
+TBitmapResourceLoader SetBitmapResourceLoader(TBitmapResourceLoader loader) { return std::exchange(gBitmapLoader, loader); }
 
 bool TileBitmapResource(CDC& dc, const TRect& area, int32_t bitmapId, TPoint origin) {
     CBitmap bitmap;

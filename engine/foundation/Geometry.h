@@ -11,7 +11,10 @@ struct TPoint {
     constexpr TPoint() = default;
     constexpr TPoint(int32_t px, int32_t py) : x(px), y(py) {}
 
-    void Set(int32_t px, int32_t py) { x = px; y = py; }
+    void Set(int32_t px, int32_t py) {
+        x = px;
+        y = py;
+    }
     TPoint Copy() const { return *this; }
     TPoint Add(TPoint p) const { return {x + p.x, y + p.y}; }
     TPoint Subtract(TPoint p) const { return {x - p.x, y - p.y}; }
@@ -82,7 +85,11 @@ struct TTrackPoint {
     int32_t y = -1;
     uint32_t flag = 0;
 
-    void Reset() { x = -1; y = -1; flag = 0; }
+    void Reset() {
+        x = -1;
+        y = -1;
+        flag = 0;
+    }
 };
 
 inline constexpr TPoint kZeroPoint{0, 0};

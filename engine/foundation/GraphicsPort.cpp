@@ -176,8 +176,7 @@ void TBitmapPort::FillRect(const TRect& rect, uint32_t colour) {
     FillBits(*mTarget->Dib(), r.left, r.top, r.Width(), r.Height(), index);
 }
 
-int32_t TBitmapPort::Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip,
-                          int32_t mode) {
+int32_t TBitmapPort::Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip, int32_t mode) {
     if (!IsValid() || !picture.Dib())
         return 0;
     bool haveBox = false;

@@ -20,8 +20,8 @@ class TPicture;
 // The text style as far as ports read it.
 struct TTextStyle {
     int32_t reserved = 0;
-    int32_t height = 0;    // font height in pixels
-    uint32_t colour = 0;   // 0x00RRGGBB
+    int32_t height = 0;  // font height in pixels
+    uint32_t colour = 0; // 0x00RRGGBB
 };
 
 // 0x00RRGGBB to a COLORREF.
@@ -43,8 +43,7 @@ public:
     virtual void FillRect(const TRect& rect, uint32_t colour) = 0;
     // Copies (source, size) of the picture with its top-left on destination. Mode 1 leaves the
     // target alone where the picture's pixel is 0, mode 0 copies every pixel. clip may be null.
-    virtual int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip,
-                         int32_t mode) = 0;
+    virtual int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip, int32_t mode) = 0;
     virtual TPoint GetOrigin() const = 0;
     virtual void SetOrigin(TPoint point) = 0;
     virtual void OffsetOrigin(TPoint delta) = 0;
@@ -87,8 +86,7 @@ public:
     bool IsValid() const override { return mDC && mDC->GetSafeHdc(); }
     void FillRect(const TRect& rect, uint32_t colour) override;
     // An opaque copy: the clip rect and the mode are not used on this port.
-    int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip,
-                 int32_t mode) override;
+    int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip, int32_t mode) override;
     TPoint GetOrigin() const override;
     void SetOrigin(TPoint point) override;
     void OffsetOrigin(TPoint delta) override;
@@ -138,8 +136,7 @@ public:
     void FillRect(const TRect& rect, uint32_t colour) override;
     // Clipped to the clip box (the clip region's bounds, narrowed by clip) and to both bitmaps.
     // A clip that was given but holds nothing draws nothing. Returns 1 when something was copied.
-    int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip,
-                 int32_t mode) override;
+    int32_t Blit(TPoint destination, TPicture& picture, TPoint source, TExtent size, const TRect* clip, int32_t mode) override;
     TPoint GetOrigin() const override { return mOrigin; }
     // The clip region moves with it, so that it stays fixed on the bitmap.
     void SetOrigin(TPoint point) override;

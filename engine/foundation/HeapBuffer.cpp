@@ -8,9 +8,7 @@ namespace {
 TEnsureFreeMemoryHook gEnsureFreeMemory = nullptr;
 }
 
-TEnsureFreeMemoryHook SetEnsureFreeMemoryHook(TEnsureFreeMemoryHook hook) {
-    return std::exchange(gEnsureFreeMemory, hook);
-}
+TEnsureFreeMemoryHook SetEnsureFreeMemoryHook(TEnsureFreeMemoryHook hook) { return std::exchange(gEnsureFreeMemory, hook); }
 
 TSharedBuffer::TSharedBuffer(int32_t size) : mData(new uint8_t[size > 0 ? size : 1]), mSize(size) {}
 

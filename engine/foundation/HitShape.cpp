@@ -2,9 +2,7 @@
 
 #include "engine/foundation/Picture.h"
 
-void TRectHitShape::MoveTo(TPoint point) {
-    mRect = mRect.Offset(point.Subtract({mRect.left, mRect.top}));
-}
+void TRectHitShape::MoveTo(TPoint point) { mRect = mRect.Offset(point.Subtract({mRect.left, mRect.top})); }
 
 TPictureHitShape::TPictureHitShape() = default;
 

@@ -177,6 +177,7 @@ public:
             return *this;
         }
         bool operator!=(const Iterator& other) const { return mNode != other.mNode; }
+
     private:
         Node* mNode;
         Node* mHead;

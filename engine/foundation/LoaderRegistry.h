@@ -58,9 +58,9 @@ class TPictureSource;
 class TPaletteSource;
 class TSoundCacheEntry;
 
-extern TLoaderRegistry<TPictureSource> gPictureLoaders;  // 'PCX ', then 'IMG '
-extern TLoaderRegistry<TPaletteSource> gPaletteLoaders;  // 'PAL '
-extern TLoaderRegistry<TSoundCacheEntry> gSoundLoaders;  // filled by the sound layer
+extern TLoaderRegistry<TPictureSource> gPictureLoaders; // 'PCX ', then 'IMG '
+extern TLoaderRegistry<TPaletteSource> gPaletteLoaders; // 'PAL '
+extern TLoaderRegistry<TSoundCacheEntry> gSoundLoaders; // filled by the sound layer
 
 // The reader for a picture or palette id; CResourceException when none is found.
 TPictureSource* FindPictureSource(int32_t id);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/user/Backend.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
+#include "platform/user/Backend.h"
 #include "platform/user/Messages.h"
 
 uint32_t WaitWithMessages(uint32_t ms, bool pump) {
@@ -32,8 +32,8 @@ uint32_t WaitWithMessages(uint32_t ms, bool pump) {
     }
 }
 
-void InterpolatePalette(int32_t first, int32_t n, const PALETTEENTRY* from, const PALETTEENTRY* to,
-                        PALETTEENTRY* out, int32_t percent) {
+void InterpolatePalette(int32_t first, int32_t n, const PALETTEENTRY* from, const PALETTEENTRY* to, PALETTEENTRY* out,
+                        int32_t percent) {
     percent = std::clamp(percent, 0, 100);
     for (int32_t i = first; i < first + n; ++i) {
         out[i].peRed = BYTE(from[i].peRed + MulDiv(to[i].peRed - from[i].peRed, percent, 100));
@@ -86,9 +86,9 @@ bool TPaletteFade::Run(CDC* dc, const PALETTEENTRY* target, int32_t first, int32
     return true;
 }
 
-TRestoringPaletteFade::TRestoringPaletteFade(CDC* dc, CPalette* palette, uint32_t duration, bool pump,
-                                             const PALETTEENTRY* target, int32_t first, int32_t count)
-    : TPaletteFade(palette, duration, pump), mDC(dc) {
+TRestoringPaletteFade::TRestoringPaletteFade(CDC* dc, CPalette* palette, uint32_t duration, bool pump, const PALETTEENTRY* target,
+                                             int32_t first, int32_t count)
+        : TPaletteFade(palette, duration, pump), mDC(dc) {
     // The saved range never reaches past the palette's 256 entries.
     mFirst = std::clamp(first, 0, 256);
     mCount = std::clamp(count - (mFirst - first), 0, 256 - mFirst);

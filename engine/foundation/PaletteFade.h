@@ -17,19 +17,18 @@ uint32_t WaitWithMessages(uint32_t ms, bool pump);
 
 // Entries first .. first + n - 1 of out = from + (to - from) * percent / 100 (percent clamped to
 // 0 .. 100), per colour; the flags of out are left alone.
-void InterpolatePalette(int32_t first, int32_t n, const PALETTEENTRY* from, const PALETTEENTRY* to,
-                        PALETTEENTRY* out, int32_t percent);
+void InterpolatePalette(int32_t first, int32_t n, const PALETTEENTRY* from, const PALETTEENTRY* to, PALETTEENTRY* out,
+                        int32_t percent);
 
 class TPaletteFade {
 public:
-    TPaletteFade(CPalette* palette, uint32_t duration, bool pump)
-        : mPalette(palette), mDuration(duration), mPump(pump) {}
+    TPaletteFade(CPalette* palette, uint32_t duration, bool pump) : mPalette(palette), mDuration(duration), mPump(pump) {}
     TPaletteFade(const TPaletteFade&) = delete; // animates one palette object
     TPaletteFade& operator=(const TPaletteFade&) = delete;
     virtual ~TPaletteFade() = default;
 
-    virtual void Interpolate(int32_t percent, int32_t first, int32_t n, const PALETTEENTRY* from,
-                             const PALETTEENTRY* to, PALETTEENTRY* out) {
+    virtual void Interpolate(int32_t percent, int32_t first, int32_t n, const PALETTEENTRY* from, const PALETTEENTRY* to,
+                             PALETTEENTRY* out) {
         InterpolatePalette(first, n, from, to, out, percent);
     }
 
@@ -37,8 +36,7 @@ public:
     // current colours to target (indexed from `first`) in steps fromPercent .. toPercent. False,
     // changing nothing, unless dc is a palette device and the palette has 256 entries and the range
     // holds an animatable entry. A fade whose percents are equal is one step without waiting.
-    bool Run(CDC* dc, const PALETTEENTRY* target, int32_t first, int32_t count, int32_t fromPercent,
-             int32_t toPercent);
+    bool Run(CDC* dc, const PALETTEENTRY* target, int32_t first, int32_t count, int32_t fromPercent, int32_t toPercent);
 
     CPalette* Palette() const { return mPalette; }
     uint32_t Duration() const { return mDuration; }
@@ -58,8 +56,8 @@ class TRestoringPaletteFade : public TPaletteFade {
 public:
     // Saves the colours of entries first .. first + count - 1 (cut to the 256 entries) and fades
     // them to black. target, when given, holds the colours to come back to (indexed from first).
-    TRestoringPaletteFade(CDC* dc, CPalette* palette, uint32_t duration, bool pump, const PALETTEENTRY* target,
-                          int32_t first, int32_t count);
+    TRestoringPaletteFade(CDC* dc, CPalette* palette, uint32_t duration, bool pump, const PALETTEENTRY* target, int32_t first,
+                          int32_t count);
     // Fades back to the restore colours; after a refused fade-out they are put back at once.
     ~TRestoringPaletteFade() override;
 

@@ -194,8 +194,7 @@ TPictureRef& TPictureRef::operator=(const TPictureRef& other) {
 void TPictureRef::Preload() {
     try {
         TLockGuard lock(mEntry.Get());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 // --- Drawing and hit tests --------------------------------------------------------------------
@@ -205,8 +204,7 @@ void DrawPicture(TPictureCacheEntry& entry, TGraphicsPort& port, TPoint point, c
         return;
     TLockGuard lock(entry);
     if (TPicture* picture = entry.Picture())
-        port.Blit(point.Add(entry.Origin()), *picture, kZeroPoint, {picture->Width(), picture->Height()}, clip,
-                  1);
+        port.Blit(point.Add(entry.Origin()), *picture, kZeroPoint, {picture->Width(), picture->Height()}, clip, 1);
 }
 
 bool HitTestPicture(TPictureCacheEntry& entry, TPoint point) {

@@ -113,8 +113,8 @@ void TRleDecoder::DrawClipped(uint8_t* destinationTop, const TRect& s, const TRe
         return;
     if (!mData)
         Damaged("resource not locked");
-    if (s == TRect(0, 0, mWidth, mHeight) && d.left == 0 && d.top == 0 && d.Width() >= mWidth &&
-        d.Height() >= mHeight && mBytesPerRow <= (step < 0 ? -step : step)) {
+    if (s == TRect(0, 0, mWidth, mHeight) && d.left == 0 && d.top == 0 && d.Width() >= mWidth && d.Height() >= mHeight &&
+        mBytesPerRow <= (step < 0 ? -step : step)) {
         DecodeAll(destinationTop, step);
         return;
     }

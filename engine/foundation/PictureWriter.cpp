@@ -27,8 +27,7 @@ void AppendRows(std::vector<uint8_t>& out, const uint8_t* pixels, int32_t width,
 }
 
 void CheckSize(int32_t width, int32_t height, int32_t bytesPerRow) {
-    if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX || bytesPerRow < width ||
-        bytesPerRow > INT16_MAX)
+    if (width <= 0 || height <= 0 || width > INT16_MAX || height > INT16_MAX || bytesPerRow < width || bytesPerRow > INT16_MAX)
         throw CResourceException("picture size out of range for the format");
 }
 

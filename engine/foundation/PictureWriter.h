@@ -15,9 +15,9 @@ std::vector<uint8_t> EncodeRleRow(const uint8_t* row, int32_t bytes);
 
 struct TImgWriteOptions {
     TPoint origin;
-    int32_t bytesPerRow = 0;    // 0: the width; bytes past the width are written as 0
-    uint32_t extraWord = 0;     // the 32-bit word at offset 48
-    bool bigEndian = true;      // the engine library's byte order
+    int32_t bytesPerRow = 0; // 0: the width; bytes past the width are written as 0
+    uint32_t extraWord = 0;  // the 32-bit word at offset 48
+    bool bigEndian = true;   // the engine library's byte order
 };
 std::vector<uint8_t> WriteImg(const uint8_t* pixels, int32_t width, int32_t height, const TImgWriteOptions& options = {});
 

@@ -10,8 +10,8 @@
 
 #include "engine/foundation/Dib.h"
 
-void CopyRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
-              int32_t width, int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy) {
+void CopyRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep, int32_t width,
+              int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy) {
     const size_t bytes = size_t(width) * size_t(bytesPerPixel);
     for (int32_t r = 0; r < rows; ++r) {
         copy(destination, source, bytes);
@@ -47,8 +47,8 @@ void CopyRowRuns(uint8_t* destination, const uint8_t* source, int32_t x, int32_t
 
 } // namespace
 
-void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
-                         ptrdiff_t sourceStep, int32_t width, int32_t rows, int32_t, TCopyRoutine copy) {
+void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
+                         int32_t width, int32_t rows, int32_t, TCopyRoutine copy) {
     for (int32_t r = 0; r < rows; ++r) {
         int32_t x = 0;
 #if defined(__SSE2__)
@@ -78,9 +78,7 @@ void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const 
 
 const TRowCopier gRowCopiers[2] = {CopyRows, CopyRowsTransparent};
 
-ptrdiff_t RowStep(const CDibBits& dib) {
-    return dib.IsBottomUp() ? -ptrdiff_t(dib.Stride()) : ptrdiff_t(dib.Stride());
-}
+ptrdiff_t RowStep(const CDibBits& dib) { return dib.IsBottomUp() ? -ptrdiff_t(dib.Stride()) : ptrdiff_t(dib.Stride()); }
 
 void ClipCopyRect(TPoint& source, TPoint& destination, TExtent& size, const TRect& bounds) {
     if (destination.x < bounds.left) {
@@ -108,8 +106,8 @@ void* SafeMove(void* d, const void* s, size_t n) { return std::memmove(d, s, n);
 
 } // namespace
 
-void CopyBits(const CDibBits& source, TPoint sourcePoint, TExtent size, CDibBits& destination,
-              TPoint destinationPoint, int32_t mode) {
+void CopyBits(const CDibBits& source, TPoint sourcePoint, TExtent size, CDibBits& destination, TPoint destinationPoint,
+              int32_t mode) {
     if (!source.Bits() || !destination.Bits() || (mode != kCopyOpaque && mode != kCopyTransparent))
         return;
     if (source.Depth() != destination.Depth() || source.Depth() % 8 != 0)
@@ -151,8 +149,8 @@ void CopyBits(const CDibBits& source, TPoint sourcePoint, TExtent size, CDibBits
 void FillBits(CDibBits& dib, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t value) {
     if (!dib.Bits() || dib.Depth() % 8 != 0 || width <= 0 || height <= 0)
         return;
-    const TRect area = TRect(x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height))
-                           .Intersect({0, 0, dib.Width(), dib.Height()});
+    const TRect area =
+        TRect(x, y, int32_t(int64_t(x) + width), int32_t(int64_t(y) + height)).Intersect({0, 0, dib.Width(), dib.Height()});
     if (area.IsEmpty())
         return;
     const int32_t bpp = dib.Depth() / 8;
@@ -160,12 +158,10 @@ void FillBits(CDibBits& dib, int32_t x, int32_t y, int32_t width, int32_t height
         std::memset(dib.RowAddress(r) + ptrdiff_t(area.left) * bpp, value, size_t(area.Width()) * bpp);
 }
 
-bool PlotMonoBitmap(const CBitmap& bitmap, uint8_t* destinationRow0, ptrdiff_t destinationStep,
-                    int32_t destinationWidth, int32_t destinationHeight, int32_t x, int32_t y, uint8_t value,
-                    int32_t width, int32_t height) {
+bool PlotMonoBitmap(const CBitmap& bitmap, uint8_t* destinationRow0, ptrdiff_t destinationStep, int32_t destinationWidth,
+                    int32_t destinationHeight, int32_t x, int32_t y, uint8_t value, int32_t width, int32_t height) {
     BITMAP info{};
-    if (!destinationRow0 || !bitmap.GetSafeHandle() || !bitmap.GetBitmap(&info) || info.bmWidthBytes <= 0 ||
-        info.bmHeight <= 0)
+    if (!destinationRow0 || !bitmap.GetSafeHandle() || !bitmap.GetBitmap(&info) || info.bmWidthBytes <= 0 || info.bmHeight <= 0)
         return false;
     std::vector<uint8_t> bits(size_t(info.bmWidthBytes) * size_t(info.bmHeight));
     if (bitmap.GetBitmapBits(LONG(bits.size()), bits.data()) <= 0)

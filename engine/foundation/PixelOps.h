@@ -17,19 +17,18 @@ class CBitmap;
 
 // A copy of `bytes` bytes in the form of memcpy/memmove.
 using TCopyRoutine = void* (*)(void* destination, const void* source, size_t bytes);
-using TRowCopier = void (*)(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
-                            ptrdiff_t sourceStep, int32_t width, int32_t rows, int32_t bytesPerPixel,
-                            TCopyRoutine copy);
+using TRowCopier = void (*)(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
+                            int32_t width, int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy);
 
 inline constexpr int32_t kCopyOpaque = 0;
 inline constexpr int32_t kCopyTransparent = 1;
 
 // Every row of width * bytesPerPixel bytes copied with `copy`.
-void CopyRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
-              int32_t width, int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy);
+void CopyRows(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep, int32_t width,
+              int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy);
 // One byte per pixel; runs of non-zero source bytes are copied, zero bytes skipped.
-void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source,
-                         ptrdiff_t sourceStep, int32_t width, int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy);
+void CopyRowsTransparent(uint8_t* destination, ptrdiff_t destinationStep, const uint8_t* source, ptrdiff_t sourceStep,
+                         int32_t width, int32_t rows, int32_t bytesPerPixel, TCopyRoutine copy);
 
 // Indexed by the copy mode.
 extern const TRowCopier gRowCopiers[2];
@@ -45,8 +44,8 @@ void ClipCopyRect(TPoint& source, TPoint& destination, TExtent& size, const TRec
 // destinationPoint of `destination`. Clipped to both bitmaps; source and destination may be the
 // same DIB, overlapping in any direction. Both DIBs must have the same depth (8 bits for mode 1);
 // other combinations copy nothing.
-void CopyBits(const CDibBits& source, TPoint sourcePoint, TExtent size, CDibBits& destination,
-              TPoint destinationPoint, int32_t mode);
+void CopyBits(const CDibBits& source, TPoint sourcePoint, TExtent size, CDibBits& destination, TPoint destinationPoint,
+              int32_t mode);
 
 // Fills the part of (x, y, width, height) inside the DIB with value.
 void FillBits(CDibBits& dib, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t value);
@@ -55,6 +54,5 @@ void FillBits(CDibBits& dib, int32_t x, int32_t y, int32_t width, int32_t height
 // significant bit first). The plotted area, (x, y, width, height) on the destination, is clipped
 // to the destination's (destinationWidth, destinationHeight) and to the bitmap's own size.
 // False when the bitmap's bits cannot be read.
-bool PlotMonoBitmap(const CBitmap& bitmap, uint8_t* destinationRow0, ptrdiff_t destinationStep,
-                    int32_t destinationWidth, int32_t destinationHeight, int32_t x, int32_t y, uint8_t value,
-                    int32_t width, int32_t height);
+bool PlotMonoBitmap(const CBitmap& bitmap, uint8_t* destinationRow0, ptrdiff_t destinationStep, int32_t destinationWidth,
+                    int32_t destinationHeight, int32_t x, int32_t y, uint8_t value, int32_t width, int32_t height);

@@ -118,9 +118,7 @@ const std::list<TPurgeable*>& TPurgeList::Entries() { return List(); }
 
 // --- the purger ----------------------------------------------------------------------------------
 
-TPurgerMemoryProbe* SetPurgerMemoryProbe(TPurgerMemoryProbe* probe) {
-    return std::exchange(gInstalledProbe, probe);
-}
+TPurgerMemoryProbe* SetPurgerMemoryProbe(TPurgerMemoryProbe* probe) { return std::exchange(gInstalledProbe, probe); }
 
 void InstallPurger(uint32_t reserveBytes) {
     gPurging = false;
@@ -148,8 +146,7 @@ bool IsPurgerInstalled() { return gInstalled; }
 uint64_t PurgeOne(uint32_t requestBytes) {
     TPurgeable* best = nullptr;
     for (TPurgeable* entry : List()) {
-        if (entry->Priority() <= 0 || entry->HoldCount() <= 0 || entry->LockCount() > 0 ||
-            !entry->CanPurge(requestBytes))
+        if (entry->Priority() <= 0 || entry->HoldCount() <= 0 || entry->LockCount() > 0 || !entry->CanPurge(requestBytes))
             continue;
         if (!best || entry->Priority() > best->Priority() ||
             (entry->Priority() == best->Priority() && UsedBefore(entry->LastUse(), best->LastUse())))

@@ -36,11 +36,10 @@ public:
     TRefPtr(TRefPtr&& other) noexcept : mObject(std::exchange(other.mObject, nullptr)) {}
     // From a holder of a derived class, on the same terms.
     template <class U>
-        requires std::convertible_to<U*, T*>
-    TRefPtr(const TRefPtr<U>& other) : TRefPtr(Share(other.Get())) {}
+    requires std::convertible_to<U*, T*> TRefPtr(const TRefPtr<U>& other) : TRefPtr(Share(other.Get())) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    TRefPtr(TRefPtr<U>&& other) noexcept : mObject(other.Detach()) {}
+    requires std::convertible_to<U*, T*> TRefPtr(TRefPtr<U>&& other)
+    noexcept : mObject(other.Detach()) {}
 
     // By value: the new reference is taken before the old one goes, which also makes assigning a
     // holder to itself harmless.

@@ -22,9 +22,7 @@ void InvalidateOne(const TRegionWindowHost& host, const TRect& rect) {
 
 bool TRectRegion::Intersects(const TRect& rect) const { return Touches(mRect, rect); }
 
-void TRectRegion::IntersectRect(const TRect& rect) {
-    mRect = rect.IsEmpty() ? kEmptyRect : mRect.Intersect(rect);
-}
+void TRectRegion::IntersectRect(const TRect& rect) { mRect = rect.IsEmpty() ? kEmptyRect : mRect.Intersect(rect); }
 
 void TRectRegion::AddToRectList(TRectListRegion& target) const { target.UnionRect(mRect); }
 

@@ -157,9 +157,7 @@ public:
     int CompareNodes(const TTreeNode* a, const TTreeNode* b) const final {
         return CompareKeys(static_cast<const Node*>(a)->value, static_cast<const Node*>(b)->value);
     }
-    TTreeNode* CloneNode(const TTreeNode* node) const override {
-        return NewNode(static_cast<const Node*>(node)->value);
-    }
+    TTreeNode* CloneNode(const TTreeNode* node) const override { return NewNode(static_cast<const Node*>(node)->value); }
 
     // A prepared, unlinked node holding a copy of value.
     Node* NewNode(const T& value) const {
@@ -182,9 +180,8 @@ public:
 
     // The first node met whose payload compares equal to probe, or null.
     Node* Find(const T& probe) const {
-        return static_cast<Node*>(Search([&](const TTreeNode* n) {
-            return CompareKeys(probe, static_cast<const Node*>(n)->value);
-        }));
+        return static_cast<Node*>(
+            Search([&](const TTreeNode* n) { return CompareKeys(probe, static_cast<const Node*>(n)->value); }));
     }
 
     Node* FirstNode() const { return static_cast<Node*>(First()); }
@@ -223,6 +220,7 @@ public:
             return *this;
         }
         bool operator!=(const Iterator& other) const { return mNode != other.mNode; }
+
     private:
         void Advance() { mNode = mNext ? mTree->TSortedTree::Next(mNext) : nullptr; }
         const TKeyedTree* mTree;
@@ -253,14 +251,11 @@ public:
     using Base = TKeyedTree<TKeyValue<K, V>>;
     using Node = typename Base::Node;
 
-    int CompareKeys(const TKeyValue<K, V>& a, const TKeyValue<K, V>& b) const override {
-        return Order()(a.key, b.key);
-    }
+    int CompareKeys(const TKeyValue<K, V>& a, const TKeyValue<K, V>& b) const override { return Order()(a.key, b.key); }
     // The first node met with this key, or null.
     Node* FindKey(const K& key) const {
-        return static_cast<Node*>(this->Search([&](const TTreeNode* n) {
-            return Order()(key, static_cast<const Node*>(n)->value.key);
-        }));
+        return static_cast<Node*>(
+            this->Search([&](const TTreeNode* n) { return Order()(key, static_cast<const Node*>(n)->value.key); }));
     }
     Node* InsertKeyValue(const K& key, const V& value) { return this->InsertValue({key, value}); }
 };
@@ -280,6 +275,7 @@ public:
     // Leaves every iterator still registered unattached and at the end (the tree is going).
     void DetachAll();
     int32_t Count() const { return mIterators.Count(); }
+
 private:
     TOrderedTree<TSafeTreeIteratorBase*> mIterators;
 };
@@ -288,6 +284,7 @@ class TSafeTreeIteratorBase {
 public:
     TTreeNode* NodePtr() const { return mNode; }
     bool AtEnd() const { return mNode == nullptr; }
+
 protected:
     TSafeTreeIteratorBase(TTreeNode* node, TSafeTreeRegistry* registry) : mNode(node), mRegistry(registry) {
         if (mRegistry)
@@ -349,7 +346,7 @@ public:
 private:
     friend Tree;
     TSafeTreeIterator(const Tree* tree, TTreeNode* node)
-        : TSafeTreeIteratorBase(node, tree ? tree->mRegistry : nullptr), mTree(tree) {}
+            : TSafeTreeIteratorBase(node, tree ? tree->mRegistry : nullptr), mTree(tree) {}
     const Tree* mTree = nullptr;
 };
 

@@ -11,9 +11,7 @@ TLinkedList<TDeferredCall*> gDeferredCalls;
 
 namespace {
 
-void TraceException(CException& exception) {
-    platform::DebugPrint("deferred call failed: %s", exception.what());
-}
+void TraceException(CException& exception) { platform::DebugPrint("deferred call failed: %s", exception.what()); }
 
 TExceptionReportHook gReportHook = nullptr;
 TDeferredCommandRouter gCommandRouter = nullptr;
@@ -29,9 +27,7 @@ void Report(CException& exception) { (gReportHook ? gReportHook : &TraceExceptio
 
 TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook) { return std::exchange(gReportHook, hook); }
 
-TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router) {
-    return std::exchange(gCommandRouter, router);
-}
+TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router) { return std::exchange(gCommandRouter, router); }
 
 void TDeferredCommand::Run() {
     if (!mHandler)
@@ -41,9 +37,7 @@ void TDeferredCommand::Run() {
     gCommandRouter(mHandler, mCommandId);
 }
 
-void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId) {
-    (new TDeferredCommand(handler, commandId))->Post();
-}
+void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId) { (new TDeferredCommand(handler, commandId))->Post(); }
 
 void TDeferredCall::Post() { gDeferredCalls.Prepend(this); }
 

@@ -22,8 +22,8 @@ bool LoadText(uint32_t id, std::string& text) { return gLoader && gLoader(id, te
 // Opens or creates one key under a parent; null on failure.
 HKEY CreateKey(HKEY parent, const std::string& name) {
     HKEY key = nullptr;
-    if (RegCreateKeyEx(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kSectionAccess, nullptr, &key,
-                       nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyEx(parent, name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kSectionAccess, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return nullptr;
     return key;
 }
@@ -54,8 +54,7 @@ std::string IntText(int32_t value) {
 
 // --- the handlers of each kind, by section and key texts ---------------------------------------
 
-std::string RegistryGetString(HKEY root, const std::string& section, const std::string& key,
-                              const std::string& defaultValue) {
+std::string RegistryGetString(HKEY root, const std::string& section, const std::string& key, const std::string& defaultValue) {
     HKEY sectionKey = OpenPath(root, &section);
     if (!sectionKey)
         return defaultValue;
@@ -78,8 +77,7 @@ int RegistryWriteString(HKEY root, const std::string& section, const char* key, 
         return 0;
     LONG rc;
     if (value)
-        rc = RegSetValueEx(sectionKey, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                           DWORD(std::strlen(value) + 1));
+        rc = RegSetValueEx(sectionKey, key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), DWORD(std::strlen(value) + 1));
     else
         rc = RegDeleteValue(sectionKey, key);
     RegCloseKey(sectionKey);
@@ -127,7 +125,7 @@ int32_t IniGetInt(const std::string& file, const std::string& section, const std
 } // namespace
 
 TSettingsStore::TSettingsStore(HKEY root)
-    : mRoot(root ? root : HKEY_LOCAL_MACHINE), mKind(mRoot == HKEY_CURRENT_USER ? kApplicationProfile : kRegistry) {}
+        : mRoot(root ? root : HKEY_LOCAL_MACHINE), mKind(mRoot == HKEY_CURRENT_USER ? kApplicationProfile : kRegistry) {}
 
 TSettingsStore::~TSettingsStore() { mDirty = 0; }
 
@@ -160,8 +158,7 @@ TSettingsStore::StringLoader TSettingsStore::SetStringLoader(StringLoader loader
 std::string TSettingsStore::GetStringByName(const std::string& section, const std::string& key,
                                             const std::string& defaultValue) const {
     switch (mKind) {
-    case kPrivateIni:
-        return IniGetString(mIniPath, section, key, defaultValue);
+    case kPrivateIni: return IniGetString(mIniPath, section, key, defaultValue);
     case kApplicationProfile:
     case kRegistry: {
         if (gRegistryKey.empty())
@@ -169,50 +166,43 @@ std::string TSettingsStore::GetStringByName(const std::string& section, const st
         // The application profile is the registry under HKEY_CURRENT_USER.
         return RegistryGetString(mKind == kRegistry ? mRoot : HKEY_CURRENT_USER, section, key, defaultValue);
     }
-    default:
-        return defaultValue;
+    default: return defaultValue;
     }
 }
 
 int TSettingsStore::WriteStringByName(const std::string& section, const char* key, const char* value) {
     switch (mKind) {
-    case kPrivateIni:
-        return IniWriteString(mIniPath, section, key, value);
+    case kPrivateIni: return IniWriteString(mIniPath, section, key, value);
     case kApplicationProfile:
     case kRegistry:
         if (gRegistryKey.empty())
             return IniWriteString(gProfileName, section, key, value);
         return RegistryWriteString(mKind == kRegistry ? mRoot : HKEY_CURRENT_USER, section, key, value);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 int32_t TSettingsStore::GetIntByName(const std::string& section, const std::string& key, int32_t defaultValue) const {
     switch (mKind) {
-    case kPrivateIni:
-        return IniGetInt(mIniPath, section, key, defaultValue);
+    case kPrivateIni: return IniGetInt(mIniPath, section, key, defaultValue);
     case kApplicationProfile:
     case kRegistry:
         if (gRegistryKey.empty())
             return IniGetInt(gProfileName, section, key, defaultValue);
         return RegistryGetInt(mKind == kRegistry ? mRoot : HKEY_CURRENT_USER, section, key, defaultValue);
-    default:
-        return defaultValue;
+    default: return defaultValue;
     }
 }
 
 int TSettingsStore::WriteIntByName(const std::string& section, const std::string& key, int32_t value) {
     switch (mKind) {
-    case kPrivateIni:
-        return IniWriteString(mIniPath, section, key.c_str(), IntText(value).c_str());
+    case kPrivateIni: return IniWriteString(mIniPath, section, key.c_str(), IntText(value).c_str());
     case kApplicationProfile:
     case kRegistry:
         if (gRegistryKey.empty())
             return IniWriteString(gProfileName, section, key.c_str(), IntText(value).c_str());
         return RegistryWriteInt(mKind == kRegistry ? mRoot : HKEY_CURRENT_USER, section, key, value);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -286,8 +276,7 @@ std::string TSettingsStore::ReadRegistryString(HKEY key, const char* valueName, 
     // One more byte than stored: other programs store strings without their terminator.
     std::vector<char> buffer(size_t(size) + 1, '\0');
     DWORD got = size;
-    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueEx(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return defaultValue;
     buffer[std::min<size_t>(got, size)] = '\0';

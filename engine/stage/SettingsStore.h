@@ -46,8 +46,7 @@ public:
     int WriteInt(uint32_t sectionId, const char* key, int32_t value);
 
     // The same by section and key texts (what the id forms call after loading the texts).
-    std::string GetStringByName(const std::string& section, const std::string& key,
-                                const std::string& defaultValue) const;
+    std::string GetStringByName(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     int WriteStringByName(const std::string& section, const char* key, const char* value);
     int32_t GetIntByName(const std::string& section, const std::string& key, int32_t defaultValue) const;
     int WriteIntByName(const std::string& section, const std::string& key, int32_t value);

@@ -54,8 +54,7 @@ void FreeHeapBlock(void* block) { ::operator delete(block); }
 TProbeBlockAllocator gBlockAllocator;
 
 TProbeBlockAllocator BlockAllocator() {
-    return gBlockAllocator.alloc && gBlockAllocator.release ? gBlockAllocator
-                                                            : TProbeBlockAllocator{HeapBlock, FreeHeapBlock};
+    return gBlockAllocator.alloc && gBlockAllocator.release ? gBlockAllocator : TProbeBlockAllocator{HeapBlock, FreeHeapBlock};
 }
 
 struct MemoryReading {
@@ -67,8 +66,7 @@ MemoryReading ReadMemory() {
     MEMORYSTATUSEX status;
     if (!GlobalMemoryStatusEx(&status))
         return {};
-    return {status.ullTotalPhys, status.ullAvailPhys, status.ullTotalPageFile, status.ullAvailPageFile,
-            status.dwMemoryLoad};
+    return {status.ullTotalPhys, status.ullAvailPhys, status.ullTotalPageFile, status.ullAvailPageFile, status.dwMemoryLoad};
 }
 
 std::string RootOf(char letter) {
@@ -125,8 +123,8 @@ uint64_t QueryMemory64(int kind) {
 
 DWORD QueryMemory(int kind) { return Saturate(QueryMemory64(kind)); }
 
-void GetMemoryFigures64(uint64_t* total, uint64_t* available, DWORD* load, uint64_t* totalPhysical,
-                        uint64_t* availablePhysical, uint64_t* totalPageFile, uint64_t* availablePageFile) {
+void GetMemoryFigures64(uint64_t* total, uint64_t* available, DWORD* load, uint64_t* totalPhysical, uint64_t* availablePhysical,
+                        uint64_t* totalPageFile, uint64_t* availablePageFile) {
     InitSystemInfo();
     const MemoryReading m = ReadMemory();
     if (total)
@@ -158,9 +156,7 @@ void GetMemoryFigures(DWORD* total, DWORD* available, DWORD* load, DWORD* totalP
         *load = loadFigure;
 }
 
-TProbeBlockAllocator SetProbeBlockAllocator(TProbeBlockAllocator allocator) {
-    return std::exchange(gBlockAllocator, allocator);
-}
+TProbeBlockAllocator SetProbeBlockAllocator(TProbeBlockAllocator allocator) { return std::exchange(gBlockAllocator, allocator); }
 
 int CanAllocate(uint64_t bytes) {
     if (!IsWin32s())
@@ -293,8 +289,7 @@ std::string DescribeWaveDriver() {
     const UINT result = Media().WaveOutCaps(0, caps);
     switch (result) {
     case kMMSysErrNoError:
-        return Format("%s v%d.%d", caps.productName.c_str(), int(caps.driverVersion >> 16),
-                      int(caps.driverVersion & 0xFFFF));
+        return Format("%s v%d.%d", caps.productName.c_str(), int(caps.driverVersion >> 16), int(caps.driverVersion & 0xFFFF));
     case kMMSysErrBadDeviceId: return "Unable to specify a device driver";
     case kMMSysErrNoMem: return "Not enough memory to find out";
     default: return "Unable to locate a device driver"; // no driver, or any other failure

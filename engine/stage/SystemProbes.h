@@ -26,9 +26,9 @@ void InitSystemInfo();
 void ResetSystemProbes();
 
 // The version classes of gVersionWord.
-bool IsWindowsNT();  // bit 31 clear
-bool IsWin32s();     // bit 31 set, major below 4
-bool IsWindows95();  // bit 31 set, major 4 or more
+bool IsWindowsNT(); // bit 31 clear
+bool IsWin32s();    // bit 31 set, major below 4
+bool IsWindows95(); // bit 31 set, major 4 or more
 
 // Memory kinds: 0 total physical + total page file; 1 available physical + available page file;
 // 2 memory load (percent); 3 total physical; 4 available physical; 5 total page file; 6 available
@@ -36,10 +36,10 @@ bool IsWindows95();  // bit 31 set, major 4 or more
 DWORD QueryMemory(int kind);      // saturating at 0xFFFFFFFF
 uint64_t QueryMemory64(int kind); // whole figures
 // One reading; each non-null output receives its figure (the first two are the sums above).
-void GetMemoryFigures(DWORD* total, DWORD* available, DWORD* load, DWORD* totalPhysical,
-                      DWORD* availablePhysical, DWORD* totalPageFile, DWORD* availablePageFile);
-void GetMemoryFigures64(uint64_t* total, uint64_t* available, DWORD* load, uint64_t* totalPhysical,
-                        uint64_t* availablePhysical, uint64_t* totalPageFile, uint64_t* availablePageFile);
+void GetMemoryFigures(DWORD* total, DWORD* available, DWORD* load, DWORD* totalPhysical, DWORD* availablePhysical,
+                      DWORD* totalPageFile, DWORD* availablePageFile);
+void GetMemoryFigures64(uint64_t* total, uint64_t* available, DWORD* load, uint64_t* totalPhysical, uint64_t* availablePhysical,
+                        uint64_t* totalPageFile, uint64_t* availablePageFile);
 
 // Nonzero when that much memory can be had. NT and Windows 95 compare with QueryMemory(1); on
 // Win32s blocks of 512 KB are allocated for real (at most 30, while the total is below bytes + 2 MB)

@@ -169,7 +169,7 @@ void MoveToList(Member* member, List* current, List* list) {
 TTask::TTask(int32_t interval, bool suspended) : TTaskBase(interval, suspended, timeGetTime()) {}
 
 TListedTask::TListedTask(int32_t interval, bool suspended, bool owned, TTaskList* list)
-    : TTask(interval, suspended), mOwned(owned ? 1 : 0) {
+        : TTask(interval, suspended), mOwned(owned ? 1 : 0) {
     SetList(list);
 }
 
@@ -210,7 +210,7 @@ void TTimer::Stop() {
 }
 
 TListedTimer::TListedTimer(int32_t interval, bool suspended, bool owned, TTimerList* list)
-    : TTimer(interval, suspended), mOwned(owned ? 1 : 0) {
+        : TTimer(interval, suspended), mOwned(owned ? 1 : 0) {
     SetList(list);
 }
 
@@ -219,7 +219,7 @@ TListedTimer::~TListedTimer() { SetList(nullptr); }
 void TListedTimer::SetList(TTimerList* list) { MoveToList(this, mList, list); }
 
 TTimerList::TTimerList(int32_t interval, bool suspended, bool owned, TTimerList* list)
-    : TListedTimer(interval, suspended, owned, list) {
+        : TListedTimer(interval, suspended, owned, list) {
     TTimer::Stop(); // starts with last run 0
 }
 

@@ -20,7 +20,7 @@ class TTimerList;
 class TTaskBase {
 public:
     TTaskBase(int32_t interval, bool suspended, uint32_t lastRun)
-        : mSuspended(suspended ? 1 : 0), mInterval(interval), mLastRun(lastRun) {}
+            : mSuspended(suspended ? 1 : 0), mInterval(interval), mLastRun(lastRun) {}
     TTaskBase(const TTaskBase&) = delete; // lists hold task addresses
     TTaskBase& operator=(const TTaskBase&) = delete;
     virtual ~TTaskBase() = default;
@@ -111,7 +111,7 @@ private:
 class TTaskList : public TListedTask {
 public:
     TTaskList(int32_t interval = 0, bool suspended = false, bool owned = false, TTaskList* list = nullptr)
-        : TListedTask(interval, suspended, owned, list) {}
+            : TListedTask(interval, suspended, owned, list) {}
     // Drops every member (deleting the owned ones), then leaves its own list.
     ~TTaskList() override;
 

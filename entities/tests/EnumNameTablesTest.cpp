@@ -90,7 +90,7 @@ const LookupCase kLookups[] = {
     {kEnumGame9mm, &gResponseCodes, k9mmAlbGreeting1, "A1"},
     {kEnumGame9mm, &gResponseCodes, k9mmAlbMoviePrompt, "AM"},
     {kEnumGame9mm, &gResponseCodes, k9mmAlbL2BlinkPlayer2Won, "A83"},
-    {kEnumGame9mm, &gResponseCodes, k9mmVikingBored1, "V3"},      // V2 and V4 are skipped
+    {kEnumGame9mm, &gResponseCodes, k9mmVikingBored1, "V3"},       // V2 and V4 are skipped
     {kEnumGame9mm, &gResponseCodes, k9mmFaceIWillPlayFirst, "F7"}, // F5 and F6 are skipped
     {kEnumGame9mm, &gResponseCodes, k9mmBoardDoNothing, "Nothing"},
     {kEnumGame9mm, &gResponseCodes, k9mmBoardHiliteOppsMoveablePieceInDoubleMill, "S40"},

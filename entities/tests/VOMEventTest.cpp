@@ -42,15 +42,21 @@ struct PushCase {
 TEST(VOMEventQueue, ClassPolicyOnPush) {
     const PushCase cases[] = {
         {"clock onto special, clock, game keeps the special",
-         {{1, kEventClassSpecial}, {2, kEventClassClock}, {3, kEventClassGame}}, {4, kEventClassClock}, "S1 C4"},
+         {{1, kEventClassSpecial}, {2, kEventClassClock}, {3, kEventClassGame}},
+         {4, kEventClassClock},
+         "S1 C4"},
         {"special onto special, game", {{1, kEventClassSpecial}, {2, kEventClassGame}}, {3, kEventClassSpecial}, "S1 S3"},
         {"special onto game events empties the queue",
-         {{1, kEventClassGame}, {2, kEventClassGame}}, {3, kEventClassSpecial}, "S3"},
+         {{1, kEventClassGame}, {2, kEventClassGame}},
+         {3, kEventClassSpecial},
+         "S3"},
         {"clock onto game events empties the queue", {{1, kEventClassGame}}, {2, kEventClassClock}, "C2"},
         {"clock onto clock replaces it", {{1, kEventClassClock}}, {2, kEventClassClock}, "C2"},
         {"onto an empty queue", {}, {1, kEventClassClock}, "C1"},
         {"game behind anything deletes nothing",
-         {{1, kEventClassSpecial}, {2, kEventClassClock}, {3, kEventClassGame}}, {4, kEventClassGame}, "S1 C2 G3 G4"},
+         {{1, kEventClassSpecial}, {2, kEventClassClock}, {3, kEventClassGame}},
+         {4, kEventClassGame},
+         "S1 C2 G3 G4"},
         {"an unknown class is treated as a game event", {{1, kEventClassGame}}, {2, 7}, "G1 G2"},
     };
     for (const PushCase& c : cases) {
@@ -60,8 +66,7 @@ TEST(VOMEventQueue, ClassPolicyOnPush) {
         }
         ASSERT_TRUE(queue.Push(c.pushed));
         EXPECT_EQ(Describe(queue), c.after) << c.name;
-        EXPECT_EQ(queue.ContainsClass(kEventClassClock), std::string(c.after).find('C') != std::string::npos)
-            << c.name;
+        EXPECT_EQ(queue.ContainsClass(kEventClassClock), std::string(c.after).find('C') != std::string::npos) << c.name;
     }
 }
 

@@ -15,11 +15,11 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr int32_t kGame = 12;    // a Game event id
+constexpr int32_t kGame = 12; // a Game event id
 constexpr int32_t kGame2 = 13;
 constexpr int32_t kSpecial = 20; // posted as Special
 constexpr int32_t kSpecial2 = 21;
-constexpr int32_t kClock = 30;   // posted as Clock
+constexpr int32_t kClock = 30; // posted as Clock
 constexpr int32_t kClock2 = 31;
 
 class VOMManager : public VOMFixture {};
@@ -38,8 +38,8 @@ TEST_F(VOMManager, TheRoadOfOneEvent) {
     log.Clear();
 
     Tick(); // the first response is accepted; the second waits for it to finish
-    EXPECT_EQ(log.Lines(), (Lines{"1:StartResponse 1001", "1:ResponseStarted 1001 mask 2",
-                                  "2:ResponseStarted 1001 mask 2", "1:TransactionStarted", "2:TransactionStarted"}));
+    EXPECT_EQ(log.Lines(), (Lines{"1:StartResponse 1001", "1:ResponseStarted 1001 mask 2", "2:ResponseStarted 1001 mask 2",
+                                  "1:TransactionStarted", "2:TransactionStarted"}));
     log.Clear();
 
     Tick(); // and played
@@ -50,8 +50,7 @@ TEST_F(VOMManager, TheRoadOfOneEvent) {
     Tick(3); // nothing moves while it plays
     EXPECT_TRUE(log.Lines().empty());
     VIN(1).Finish(1001);
-    EXPECT_EQ(log.Lines(), (Lines{"1:ResponseCompleted 1001 of 1 mask 2 seq 1",
-                                  "2:ResponseCompleted 1001 of 1 mask 2 seq 1"}));
+    EXPECT_EQ(log.Lines(), (Lines{"1:ResponseCompleted 1001 of 1 mask 2 seq 1", "2:ResponseCompleted 1001 of 1 mask 2 seq 1"}));
     log.Clear();
 
     Tick(2);
@@ -157,8 +156,8 @@ TEST_F(VOMManager, FlushCompletesQueuedSpecialEventsAndDeletesTheRest) {
     log.Clear();
 
     vom->Flush();
-    EXPECT_EQ(log.Lines(), (Lines{"1:CompleteInProgressResponse 1003", "1:NewEvent 20", "1:CompleteResponse 1001",
-                                  "1:NewEvent 21"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"1:CompleteInProgressResponse 1003", "1:NewEvent 20", "1:CompleteResponse 1001", "1:NewEvent 21"}));
     EXPECT_TRUE(vom->Queue().IsEmpty());
     EXPECT_EQ(vom->CurrentTransaction(), nullptr);
     EXPECT_EQ(VIN(1).GetVOMState(), kVOMStateBusy); // flushing leaves the busy state to the next tick
@@ -475,12 +474,9 @@ TEST_F(VOMManager, PerResponseCallsForAMissingVINAreGuardedTracedAndStillStamp) 
     };
     const Case cases[] = {
         {"CancelResponse", [](CVOM& v, CResponse& r) { EXPECT_EQ(v.CancelResponse(r), 0); }, true, true, false, false},
-        {"CancelActivation", [](CVOM& v, CResponse& r) { EXPECT_EQ(v.CancelActivation(r), 0); }, false, false, false,
-         false},
-        {"CompleteInProgressResponse", [](CVOM& v, CResponse& r) { v.CompleteInProgressResponse(r); }, false, true,
-         false, true},
-        {"CompleteActivatedResponse", [](CVOM& v, CResponse& r) { v.CompleteActivatedResponse(r); }, false, true, true,
-         true},
+        {"CancelActivation", [](CVOM& v, CResponse& r) { EXPECT_EQ(v.CancelActivation(r), 0); }, false, false, false, false},
+        {"CompleteInProgressResponse", [](CVOM& v, CResponse& r) { v.CompleteInProgressResponse(r); }, false, true, false, true},
+        {"CompleteActivatedResponse", [](CVOM& v, CResponse& r) { v.CompleteActivatedResponse(r); }, false, true, true, true},
         {"CompleteResponse", [](CVOM& v, CResponse& r) { v.CompleteResponse(r); }, false, true, true, true},
     };
     BuildEnumNameTables(kEnumGame9mm);
@@ -569,8 +565,8 @@ TEST(VOMBusyTraceObserver, TracesBusyAndIdleOnly) {
     for (int32_t code : {kVOMStateBusy, kVOMStateSpecialStarted, kVOMStateIdle, kVOMStateSpecialEnded}) {
         busy.Broadcast(&code);
     }
-    EXPECT_EQ(trace.Lines(), (Lines{"Computer Players NO PLAY (VOM active) : 004321",
-                                    "Computer Players PLAY (VOM inactive) : 004321"}));
+    EXPECT_EQ(trace.Lines(),
+              (Lines{"Computer Players NO PLAY (VOM active) : 004321", "Computer Players PLAY (VOM inactive) : 004321"}));
 }
 
 } // namespace

@@ -69,8 +69,7 @@ TEST_F(VOMTransactions, SequenceGroupPrerequisiteAndConditionRules) {
     const int32_t g = kGame;
     const ChoiceCase cases[] = {
         {"the first position takes sequence mask exactly 1",
-         {{1, {.responseId = 1001, .eventId = g, .sequenceMask = 3, .groupMask = 8}},
-          {1, {.responseId = 1002, .eventId = g}}},
+         {{1, {.responseId = 1001, .eventId = g, .sequenceMask = 3, .groupMask = 8}}, {1, {.responseId = 1002, .eventId = g}}},
          0,
          {1002, 1001}}, // 3 only fits from the second position on (its group keeps it to one)
         {"each position needs the bit after the last chosen mask",
@@ -121,10 +120,7 @@ TEST_F(VOMTransactions, SequenceGroupPrerequisiteAndConditionRules) {
          {{1, {.responseId = 1001, .eventId = g, .sequenceMask = 1, .prerequisite = 1001}}},
          0,
          {}},
-        {"responses of other events are not candidates",
-         {{1, {.responseId = 1001, .eventId = 99, .sequenceMask = 1}}},
-         0,
-         {}},
+        {"responses of other events are not candidates", {{1, {.responseId = 1001, .eventId = 99, .sequenceMask = 1}}}, 0, {}},
     };
     for (const ChoiceCase& c : cases) {
         vins.clear();
@@ -154,10 +150,15 @@ TEST_F(VOMTransactions, SharesExclusiveUnitsAndStartModeDecideWhoPlaysTogether) 
     };
     for (const LoadCase& c : cases) {
         vins.clear();
-        VIN(1).AddResponse({.responseId = 1001, .eventId = kGame, .sequenceMask = 1, .share = c.shareA,
-                            .exclusiveUnits = c.unitsA});
-        VIN(2).AddResponse({.responseId = 1, .eventId = kGame, .sequenceMask = 2, .startMode = c.startModeB,
-                            .startDelay = c.delayB, .share = c.shareB, .exclusiveUnits = c.unitsB});
+        VIN(1).AddResponse(
+            {.responseId = 1001, .eventId = kGame, .sequenceMask = 1, .share = c.shareA, .exclusiveUnits = c.unitsA});
+        VIN(2).AddResponse({.responseId = 1,
+                            .eventId = kGame,
+                            .sequenceMask = 2,
+                            .startMode = c.startModeB,
+                            .startDelay = c.delayB,
+                            .share = c.shareB,
+                            .exclusiveUnits = c.unitsB});
         log.Clear();
         vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
         Tick(3);
@@ -189,8 +190,7 @@ TEST_F(VOMTransactions, StartModeOneStartsTheDelayAfterThePredecessorStarted) {
 
 TEST_F(VOMTransactions, ACueLetsTheNextResponseStartWithoutWaiting) {
     VIN(1).AddResponse({.responseId = 1001, .eventId = kGame, .sequenceMask = 1});
-    VIN(2).AddResponse({.responseId = 1, .eventId = kGame, .sequenceMask = 2, .startMode = 1, .startDelay = 5000,
-                        .share = 90});
+    VIN(2).AddResponse({.responseId = 1, .eventId = kGame, .sequenceMask = 2, .startMode = 1, .startDelay = 5000, .share = 90});
     vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
     Tick(3);
     ASSERT_TRUE(VIN(1).IsPlaying(1001));
@@ -286,7 +286,7 @@ TEST_F(VOMTransactions, RemovingAResponseRecomputesTheMasksInsteadOfTogglingBits
     ASSERT_EQ(CurrentIds(), (Ids{1, 2001}));
     ASSERT_EQ(vom->CurrentTransaction()->Mask(), 4);
 
-    vins.erase(2); // VIN 2 leaves: its entry and everything behind it go, then the choice is redone
+    vins.erase(2);                      // VIN 2 leaves: its entry and everything behind it go, then the choice is redone
     EXPECT_EQ(CurrentIds(), Ids{2001}); // toggling 4 off twice would have left bit 4 set and excluded it
     EXPECT_EQ(vom->CurrentTransaction()->Mask(), 4);
     EXPECT_EQ(vom->CurrentTransaction()->Sequence(), 1);

@@ -10,8 +10,7 @@
 namespace {
 
 constexpr TGomokuLevelTraits kLevels[10] = {
-    {40, 20, 9}, {35, 15, 9}, {30, 12, 8}, {25, 10, 7}, {20, 9, 7},
-    {15, 8, 6},  {10, 6, 4},  {8, 4, 3},   {5, 2, 2},   {0, 0, 0},
+    {40, 20, 9}, {35, 15, 9}, {30, 12, 8}, {25, 10, 7}, {20, 9, 7}, {15, 8, 6}, {10, 6, 4}, {8, 4, 3}, {5, 2, 2}, {0, 0, 0},
 };
 
 // Counted draws before a random move takes any empty intersection.
@@ -28,8 +27,7 @@ struct Candidate {
     int32_t own, hi, lo;
 };
 
-std::unique_ptr<TGomokuEvaluator> MakeEvaluator(const TGomokuPosition& position,
-                                                const TGomokuWeights& weights) {
+std::unique_ptr<TGomokuEvaluator> MakeEvaluator(const TGomokuPosition& position, const TGomokuWeights& weights) {
     try {
         return std::make_unique<TGomokuEvaluator>(position, weights);
     } catch (const std::bad_alloc&) {
@@ -45,9 +43,7 @@ TGomokuComputerPlayer::TGomokuComputerPlayer() {
     mRandom.Seed(mSeed);
 }
 
-TGomokuLevelTraits TGomokuComputerPlayer::TraitsOf(int32_t level) {
-    return kLevels[std::clamp(level, 1, 10) - 1];
-}
+TGomokuLevelTraits TGomokuComputerPlayer::TraitsOf(int32_t level) { return kLevels[std::clamp(level, 1, 10) - 1]; }
 
 void TGomokuComputerPlayer::SetLevel(int32_t level) {
     mLevel = std::clamp(level, 1, 10);
@@ -58,28 +54,33 @@ void TGomokuComputerPlayer::SetLevel(int32_t level) {
 }
 
 bool TGomokuComputerPlayer::IsPositionChange(const TGomokuGameMsg& message) {
-    return message.mClassCode == kGomokuMsgNewGame ||
-           message.mClassCode == kGomokuMsgPositionReplaced ||
+    return message.mClassCode == kGomokuMsgNewGame || message.mClassCode == kGomokuMsgPositionReplaced ||
            message.mClassCode == kGomokuMsgStonePlaced;
 }
 
 int32_t TGomokuComputerPlayer::GetMove() {
-    if (!mMoveReady) mMoveReady = ChooseMove();
+    if (!mMoveReady)
+        mMoveReady = ChooseMove();
     return mMoveReady;
 }
 
 int32_t TGomokuComputerPlayer::ChooseMove() {
-    if (!IsActive()) return 0;
+    if (!IsActive())
+        return 0;
     const int32_t chance = OwnStonesPlayed() < kOpeningStones ? 0 : mRandomMoveChance;
-    if (mRandom.Next() % 100 < chance) return ChooseRandomMove();
+    if (mRandom.Next() % 100 < chance)
+        return ChooseRandomMove();
     return ChooseBestMove();
 }
 
 int32_t TGomokuComputerPlayer::ChooseBestMove() {
-    if (!IsActive()) return 0;
+    if (!IsActive())
+        return 0;
     const auto evaluator = MakeEvaluator(*mPosition, mWeights);
-    if (!evaluator) return 0;
-    if (!IsMyTurn()) return 0;
+    if (!evaluator)
+        return 0;
+    if (!IsMyTurn())
+        return 0;
 
     const int32_t n = mPosition->Size();
     const int32_t other = 3 - mSide;
@@ -97,44 +98,53 @@ int32_t TGomokuComputerPlayer::ChooseBestMove() {
     for (int32_t k = 0; count - 1 - k > 1; ++k) {
         const int32_t m = count - 1 - k;
         const int32_t r = mRandom.Next() % m;
-        if (r != 0) std::swap(entries[k], entries[k + r]);
+        if (r != 0)
+            std::swap(entries[k], entries[k + r]);
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Candidate& a, const Candidate& b) {
-        return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.hi != b.hi ? a.hi > b.hi : a.lo > b.lo; });
 
     int32_t empties = 0;
-    while (empties < count && entries[empties].own != 0) ++empties;
-    if (empties == 0) return 0;
+    while (empties < count && entries[empties].own != 0)
+        ++empties;
+    if (empties == 0)
+        return 0;
     int32_t lastWin = 0;
     for (int32_t k = 1; k < empties; ++k)
-        if (entries[k].own >= kGomokuScoreFive) lastWin = k;
+        if (entries[k].own >= kGomokuScoreFive)
+            lastWin = k;
 
     int32_t choices = empties;
-    if (lastWin != 0 && mRandom.Next() % 100 < mWinChoiceChance) choices = lastWin;
-    auto distance = [&](const Candidate& e) {
-        return entries[0].hi != e.hi ? entries[0].hi - e.hi : entries[0].lo - e.lo;
-    };
-    while (choices > 1 && distance(entries[choices - 1]) > mTolerance) --choices;
+    if (lastWin != 0 && mRandom.Next() % 100 < mWinChoiceChance)
+        choices = lastWin;
+    auto distance = [&](const Candidate& e) { return entries[0].hi != e.hi ? entries[0].hi - e.hi : entries[0].lo - e.lo; };
+    while (choices > 1 && distance(entries[choices - 1]) > mTolerance)
+        --choices;
 
     int32_t index = choices > 1 ? mRandom.Next() % choices : 0;
-    if (OwnStonesPlayed() < kOpeningStones) index = 0;
+    if (OwnStonesPlayed() < kOpeningStones)
+        index = 0;
     mChosenSlot.Set(entries[index].x, entries[index].y);
     return 1;
 }
 
 int32_t TGomokuComputerPlayer::ChooseRandomMove() {
-    if (!IsActive()) return 0;
+    if (!IsActive())
+        return 0;
     const auto evaluator = MakeEvaluator(*mPosition, mWeights);
-    if (!evaluator) return 0;
-    if (!IsMyTurn()) return 0;
+    if (!evaluator)
+        return 0;
+    if (!IsMyTurn())
+        return 0;
     // A full board has nothing to draw; the loop below would never end.
-    if (evaluator->EmptyCount() <= 0) return 0;
+    if (evaluator->EmptyCount() <= 0)
+        return 0;
 
     const int32_t n = mPosition->Size();
     auto onOpenLine = [&](int32_t x, int32_t y) {
         for (int32_t family = 0; family < 4; ++family)
-            if (evaluator->IsFree(1, family, x, y) || evaluator->IsFree(2, family, x, y)) return true;
+            if (evaluator->IsFree(1, family, x, y) || evaluator->IsFree(2, family, x, y))
+                return true;
         return false;
     };
 
@@ -153,13 +163,15 @@ int32_t TGomokuComputerPlayer::ChooseRandomMove() {
         }
         const int32_t x = mRandom.Next() % n;
         const int32_t y = mRandom.Next() % n;
-        if (mPosition->Cell(x, y) != 0) continue;
+        if (mPosition->Cell(x, y) != 0)
+            continue;
         if (triesLeft == 0) {
             mChosenSlot.Set(x, y);
             return 1;
         }
         --triesLeft;
-        if (!evaluator->InNeighbourhood(x, y)) continue;
+        if (!evaluator->InNeighbourhood(x, y))
+            continue;
         if (onOpenLine(x, y)) {
             mChosenSlot.Set(x, y);
             return 1;

@@ -61,7 +61,8 @@ const std::array<uint8_t, 32>& TGomokuEvaluator::FiveCellTable() {
 uint32_t TGomokuEvaluator::NineCellWindow(int32_t p) {
     const int32_t lo = p - 4 < 0 ? 0 : p - 4;
     const int32_t hi = p + 4 > kGomokuMaxLines - 1 ? kGomokuMaxLines - 1 : p + 4;
-    if (hi < lo) return 0;
+    if (hi < lo)
+        return 0;
     return LowBits(hi + 1) & ~LowBits(lo);
 }
 
@@ -70,13 +71,15 @@ uint32_t TGomokuEvaluator::PruneToFives(uint32_t mask) {
     int32_t bit = 0;
     while (bit < 32) {
         const uint32_t rest = mask >> bit;
-        if (rest == 0) break;
+        if (rest == 0)
+            break;
         if ((rest & 1u) == 0) {
             bit += std::countr_zero(rest);
             continue;
         }
         const int32_t run = std::countr_one(rest);
-        if (run >= 5) kept |= LowBits(run) << bit;
+        if (run >= 5)
+            kept |= LowBits(run) << bit;
         bit += run;
     }
     return kept;
@@ -84,7 +87,8 @@ uint32_t TGomokuEvaluator::PruneToFives(uint32_t mask) {
 
 uint32_t TGomokuEvaluator::LineFlags(uint32_t freeMask, uint32_t stones, int32_t p) {
     uint32_t window = PruneToFives(freeMask & NineCellWindow(p));
-    if (window == 0) return 0;
+    if (window == 0)
+        return 0;
     uint32_t pattern = (stones | (1u << p)) & window;
     const int32_t shift = std::countr_zero(window);
     window >>= shift;
@@ -109,17 +113,20 @@ uint32_t TGomokuEvaluator::LineFlags(uint32_t freeMask, uint32_t stones, int32_t
 }
 
 int32_t TGomokuEvaluator::ScoreCounts(const int32_t counts[6], const TGomokuWeights& weights) {
-    const int32_t twos = counts[0], threes = counts[1], openThrees = counts[2], fours = counts[3],
-                  openFours = counts[4], fives = counts[5];
-    if (fives > 0) return kGomokuScoreFive;
-    if (openFours > 0 || fours > 1) return kGomokuScoreOpenFour;
-    if (openThrees + fours > 1) return kGomokuScoreDoubleThreat;
+    const int32_t twos = counts[0], threes = counts[1], openThrees = counts[2], fours = counts[3], openFours = counts[4],
+                  fives = counts[5];
+    if (fives > 0)
+        return kGomokuScoreFive;
+    if (openFours > 0 || fours > 1)
+        return kGomokuScoreOpenFour;
+    if (openThrees + fours > 1)
+        return kGomokuScoreDoubleThreat;
     return weights.two * twos + weights.three * threes + weights.four * fours;
 }
 
 TGomokuEvaluator::TGomokuEvaluator(const TGomokuPosition& position, const TGomokuWeights& weights)
-    : mSize(position.Size()), mEmptyCount(position.Size() * position.Size()), mWeights(weights),
-      mNeighbourhood{}, mColours{} {
+        : mSize(position.Size()), mEmptyCount(position.Size() * position.Size()),
+          mWeights(weights), mNeighbourhood{}, mColours{} {
     const int32_t n = mSize;
     for (auto& block : mColours) {
         for (int32_t i = 0; i < n; ++i) {
@@ -131,18 +138,19 @@ TGomokuEvaluator::TGomokuEvaluator(const TGomokuPosition& position, const TGomok
             block.free[kGomokuDiagonalDown][k] = LowBits(length);
             block.free[kGomokuDiagonalUp][k] = LowBits(length);
         }
-        for (auto& score : block.scores) score = 1;
+        for (auto& score : block.scores)
+            score = 1;
     }
     for (int32_t x = 0; x < n; ++x)
         for (int32_t y = 0; y < n; ++y) {
             const int32_t colour = position.Cell(x, y);
-            if (colour == 1 || colour == 2) PlaceStone(colour, 3 - colour, x, y);
+            if (colour == 1 || colour == 2)
+                PlaceStone(colour, 3 - colour, x, y);
         }
     ScoreAllCells();
 }
 
-bool TGomokuEvaluator::LineIndex(int32_t family, int32_t x, int32_t y, int32_t* index,
-                                 int32_t* bit) const {
+bool TGomokuEvaluator::LineIndex(int32_t family, int32_t x, int32_t y, int32_t* index, int32_t* bit) const {
     const int32_t n = mSize;
     int32_t i = 0, b = 0;
     switch (family) {
@@ -158,7 +166,8 @@ bool TGomokuEvaluator::LineIndex(int32_t family, int32_t x, int32_t y, int32_t* 
         break;
     default: return false;
     }
-    if (family >= kGomokuDiagonalDown && (i < 0 || i > 2 * n - 10)) return false;
+    if (family >= kGomokuDiagonalDown && (i < 0 || i > 2 * n - 10))
+        return false;
     *index = i;
     *bit = b;
     return true;
@@ -166,7 +175,8 @@ bool TGomokuEvaluator::LineIndex(int32_t family, int32_t x, int32_t y, int32_t* 
 
 bool TGomokuEvaluator::IsFree(int32_t colour, int32_t family, int32_t x, int32_t y) const {
     int32_t index, bit;
-    if (!LineIndex(family, x, y, &index, &bit)) return false;
+    if (!LineIndex(family, x, y, &index, &bit))
+        return false;
     return (Block(colour).free[family][index] >> bit) & 1u;
 }
 
@@ -176,15 +186,18 @@ void TGomokuEvaluator::PlaceStone(int32_t own, int32_t other, int32_t x, int32_t
     ColourBlock& theirs = Block(other);
     for (int32_t family = 0; family < 4; ++family) {
         int32_t index, bit;
-        if (!LineIndex(family, x, y, &index, &bit)) continue;
+        if (!LineIndex(family, x, y, &index, &bit))
+            continue;
         mine.stones[family][index] |= 1u << bit;
         theirs.free[family][index] = PruneToFives(theirs.free[family][index] & ~(1u << bit));
     }
     mine.scores[kGomokuMaxLines * y + x] = 0;
     for (int32_t ny = y - 1; ny <= y + 1; ++ny) {
-        if (ny < 0 || ny >= mSize) continue;
+        if (ny < 0 || ny >= mSize)
+            continue;
         for (int32_t nx = x - 1; nx <= x + 1; ++nx)
-            if (nx >= 0 && nx < mSize) mNeighbourhood[ny] |= 1u << nx;
+            if (nx >= 0 && nx < mSize)
+                mNeighbourhood[ny] |= 1u << nx;
     }
 }
 
@@ -193,13 +206,16 @@ int32_t TGomokuEvaluator::ScoreCell(int32_t colour, int32_t x, int32_t y) const 
     int32_t counts[6] = {};
     for (int32_t family = 0; family < 4; ++family) {
         int32_t index, bit;
-        if (!LineIndex(family, x, y, &index, &bit)) continue;
+        if (!LineIndex(family, x, y, &index, &bit))
+            continue;
         const uint32_t flags = LineFlags(block.free[family][index], block.stones[family][index], bit);
         for (int32_t f = 0; f < 6; ++f)
-            if (flags & (1u << f)) ++counts[f];
+            if (flags & (1u << f))
+                ++counts[f];
     }
     const int32_t s = ScoreCounts(counts, mWeights);
-    if (s == 0) return 1;
+    if (s == 0)
+        return 1;
     return InNeighbourhood(x, y) ? s + 1 : s;
 }
 
@@ -207,8 +223,8 @@ void TGomokuEvaluator::ScoreAllCells() {
     // Stones are read back from the colours' lines, so a caller's PlaceStone counts as played.
     for (int32_t x = 0; x < mSize; ++x)
         for (int32_t y = 0; y < mSize; ++y) {
-            const bool occupied = ((mColours[0].stones[kGomokuHorizontal][y] |
-                                    mColours[1].stones[kGomokuHorizontal][y]) >> x) & 1u;
+            const bool occupied =
+                ((mColours[0].stones[kGomokuHorizontal][y] | mColours[1].stones[kGomokuHorizontal][y]) >> x) & 1u;
             const int32_t cell = kGomokuMaxLines * y + x;
             if (occupied) {
                 mColours[0].scores[cell] = 0;

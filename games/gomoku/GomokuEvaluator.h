@@ -61,19 +61,13 @@ public:
     }
 
     // The score of playing (x, y) for a colour: 0 occupied, else 1..99.
-    int32_t Score(int32_t colour, int32_t x, int32_t y) const {
-        return Block(colour).scores[kGomokuMaxLines * y + x];
-    }
+    int32_t Score(int32_t colour, int32_t x, int32_t y) const { return Block(colour).scores[kGomokuMaxLines * y + x]; }
     // (x, y) is a stone or touches one.
     bool InNeighbourhood(int32_t x, int32_t y) const { return (mNeighbourhood[y] >> x) & 1u; }
     // The colour could still make five through (x, y) along the line of this family.
     bool IsFree(int32_t colour, int32_t family, int32_t x, int32_t y) const;
-    uint32_t FreeMask(int32_t colour, int32_t family, int32_t index) const {
-        return Block(colour).free[family][index];
-    }
-    uint32_t StoneLine(int32_t colour, int32_t family, int32_t index) const {
-        return Block(colour).stones[family][index];
-    }
+    uint32_t FreeMask(int32_t colour, int32_t family, int32_t index) const { return Block(colour).free[family][index]; }
+    uint32_t StoneLine(int32_t colour, int32_t family, int32_t index) const { return Block(colour).stones[family][index]; }
     int32_t EmptyCount() const { return mEmptyCount; }
     int32_t Size() const { return mSize; }
 

@@ -87,8 +87,7 @@ public:
     // A run of `length` stones from `start` along (dx, dy); longer than five is stored as five.
     // The position is borrowed and must outlive the run. Cell codes read the child's side as it
     // stands when the run is made.
-    TGomokuRun(const TGomokuPosition& position, TGomokuPoint start, int32_t dx, int32_t dy,
-               int32_t length);
+    TGomokuRun(const TGomokuPosition& position, TGomokuPoint start, int32_t dx, int32_t dy, int32_t length);
 
     TGomokuPoint Start() const { return mStart; }
     TGomokuPoint End() const { return mEnd; }
@@ -143,9 +142,8 @@ public:
 
 private:
     friend class TGomokuRunTable;
-    TGomokuRunCursor(const std::vector<TGomokuRun>& runs, int32_t length, TGomokuPoint slot,
-                     bool bySlot)
-        : mRuns(&runs), mLength(length), mSlot(slot), mBySlot(bySlot) {}
+    TGomokuRunCursor(const std::vector<TGomokuRun>& runs, int32_t length, TGomokuPoint slot, bool bySlot)
+            : mRuns(&runs), mLength(length), mSlot(slot), mBySlot(bySlot) {}
 
     const std::vector<TGomokuRun>* mRuns;
     size_t mIndex = 0;
@@ -166,16 +164,13 @@ public:
 
     const std::vector<TGomokuRun>& Runs(int32_t colour) const { return mRuns[colour == 2 ? 1 : 0]; }
     TGomokuRunCursor RunsOf(int32_t colour) const { return {Runs(colour), 0, {}, false}; }
-    TGomokuRunCursor RunsOfLength(int32_t colour, int32_t length) const {
-        return {Runs(colour), length, {}, false};
-    }
+    TGomokuRunCursor RunsOfLength(int32_t colour, int32_t length) const { return {Runs(colour), length, {}, false}; }
     TGomokuRunCursor RunsThrough(int32_t colour, TGomokuPoint slot, int32_t length) const {
         return {Runs(colour), length, slot, true};
     }
 
 private:
-    void ScanLine(const TGomokuPosition& position, int32_t x, int32_t y, int32_t dx, int32_t dy,
-                  int32_t cells);
+    void ScanLine(const TGomokuPosition& position, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t cells);
 
     std::vector<TGomokuRun> mRuns[2];
 };
@@ -186,8 +181,7 @@ private:
 // backward side. Runs of length 0 are skipped; with a length, only runs of exactly that length.
 class TGomokuTouchingRuns {
 public:
-    TGomokuTouchingRuns(const TGomokuPosition& position, TGomokuPoint slot, int32_t colour,
-                        int32_t length = 0);
+    TGomokuTouchingRuns(const TGomokuPosition& position, TGomokuPoint slot, int32_t colour, int32_t length = 0);
     const TGomokuRun* Next() { return mIndex < mRuns.size() ? &mRuns[mIndex++] : nullptr; }
 
 private:

@@ -89,9 +89,8 @@ private:
 class TGomokuGameMsg : public TGameMsg {
 public:
     TGomokuGameMsg() : TGameMsg(0, 0, 0, kGomokuResultOffBoard) {}
-    TGomokuGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode,
-                   const TGomokuSlot& slot)
-        : TGameMsg(state, classCode, player, resultCode), mSlot(slot) {}
+    TGomokuGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode, const TGomokuSlot& slot)
+            : TGameMsg(state, classCode, player, resultCode), mSlot(slot) {}
 
     // The attempted slot for classes 3 and 6; the no-slot value for classes 4 and 5.
     TGomokuSlot mSlot;
@@ -123,8 +122,7 @@ public:
 
     // 1 when the attempt is legal. Either out-pointer may be null; class becomes 6 when legal,
     // else 3 with the refusal code in result.
-    int32_t CheckMove(const TGomokuSlot& slot, int32_t side, int32_t* classCode,
-                      int32_t* result) const;
+    int32_t CheckMove(const TGomokuSlot& slot, int32_t side, int32_t* classCode, int32_t* result) const;
     // Checks, places the stone when legal and announces the attempt either way; 1 when a stone was
     // placed. Side 0 means whoever is to move. A call from inside one of this position's
     // announcements returns 0 at once, without a message or a change. The message, when given,

@@ -32,16 +32,16 @@ enum : int32_t {
 // Result codes of the legality test.
 enum : int32_t {
     kMancalaLegal = 0,
-    kMancalaNoMove = 1,          // kind 0 or 2
+    kMancalaNoMove = 1, // kind 0 or 2
     kMancalaNotYourTurn = 2,
-    kMancalaNobodyMoves = 3,     // a state where nobody moves
+    kMancalaNobodyMoves = 3, // a state where nobody moves
     kMancalaGameIsOver = 4,
-    kMancalaStepOffered = 15,    // a sowing step offered as a player's move
+    kMancalaStepOffered = 15, // a sowing step offered as a player's move
     kMancalaSowingUnderWay = 16,
     kMancalaNotOwnPit = 17,
     kMancalaOwnStore = 18,
     kMancalaOpponentStore = 19,
-    kMancalaOffBoard = 20,       // outside 0-13
+    kMancalaOffBoard = 20, // outside 0-13
     kMancalaEmptyPit = 21,
 };
 
@@ -52,9 +52,8 @@ class TMancalaGameMsg : public TGameMsg {
 public:
     // State 0, class 0, player 0, result code 1 and the empty move.
     TMancalaGameMsg() : TGameMsg(0, 0, 0, kGameMsgNoMove) {}
-    TMancalaGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode,
-                    const TMancalaMove& move)
-        : TGameMsg(state, classCode, player, resultCode), mMove(move) {}
+    TMancalaGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode, const TMancalaMove& move)
+            : TGameMsg(state, classCode, player, resultCode), mMove(move) {}
 
     TMancalaMove mMove;
 };

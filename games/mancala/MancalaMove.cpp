@@ -1,8 +1,10 @@
 #include "games/mancala/MancalaMove.h"
 
 int32_t MancalaOwner(int32_t location) {
-    if (location >= kMancalaFirstPit1 && location < kMancalaStore1) return 1;
-    if (location >= kMancalaFirstPit2 && location < kMancalaStore2) return 2;
+    if (location >= kMancalaFirstPit1 && location < kMancalaStore1)
+        return 1;
+    if (location >= kMancalaFirstPit2 && location < kMancalaStore2)
+        return 2;
     return 0;
 }
 
@@ -10,16 +12,15 @@ bool MancalaIsPit(int32_t location) { return MancalaOwner(location) != 0; }
 
 int32_t MancalaOwnStore(int32_t player) { return player == 1 ? kMancalaStore1 : kMancalaStore2; }
 
-int32_t MancalaOpposite(int32_t location) {
-    return MancalaIsPit(location) ? 12 - location : kMancalaNoLocation;
-}
+int32_t MancalaOpposite(int32_t location) { return MancalaIsPit(location) ? 12 - location : kMancalaNoLocation; }
 
 const char* MancalaLocationName(int32_t location) {
-    static const char* const kNames[14] = {"slot 0", "slot 1", "slot 2",  "slot 3",  "slot 4",
-                                           "slot 5", "Player 1 Store",    "slot 7",  "slot 8",
-                                           "slot 9", "slot 10", "slot 11", "slot 12", "Player 2 Store"};
-    if (location >= 0 && location < 14) return kNames[location];
-    if (location == kMancalaNoLocation) return "bogus";
+    static const char* const kNames[14] = {"slot 0", "slot 1", "slot 2", "slot 3",  "slot 4",  "slot 5",  "Player 1 Store",
+                                           "slot 7", "slot 8", "slot 9", "slot 10", "slot 11", "slot 12", "Player 2 Store"};
+    if (location >= 0 && location < 14)
+        return kNames[location];
+    if (location == kMancalaNoLocation)
+        return "bogus";
     return "";
 }
 

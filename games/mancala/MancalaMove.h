@@ -48,8 +48,7 @@ class TMancalaMove {
 public:
     // The empty move {28, 28, 2, 0}.
     TMancalaMove() = default;
-    TMancalaMove(int32_t from, int32_t to, int32_t kind, int32_t count)
-        : from(from), to(to), kind(kind), count(count) {}
+    TMancalaMove(int32_t from, int32_t to, int32_t kind, int32_t count) : from(from), to(to), kind(kind), count(count) {}
 
     static TMancalaMove Empty() { return TMancalaMove(); }
     static TMancalaMove Pit(int32_t pit) {

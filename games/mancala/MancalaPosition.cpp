@@ -69,7 +69,8 @@ void TMancalaPosition::NewGame() {
 }
 
 void TMancalaPosition::Assign(const TMancalaPosition& other) {
-    if (&other == this) return;
+    if (&other == this)
+        return;
     mState = other.mState;
     mStonesPerPit = other.mStonesPerPit;
     mInstant = other.mInstant;
@@ -77,7 +78,8 @@ void TMancalaPosition::Assign(const TMancalaPosition& other) {
     mCounts = other.mCounts;
     mBusy = 0;
     mInternalStep = 0;
-    if (mQuiet == 0) NotifyPositionEvent(kMancalaMsgPositionReplaced, 0);
+    if (mQuiet == 0)
+        NotifyPositionEvent(kMancalaMsgPositionReplaced, 0);
 }
 
 void TMancalaPosition::SetPosition(const TMancalaPosition& other) {
@@ -99,14 +101,14 @@ void TMancalaPosition::SetUp(const std::array<int32_t, kMancalaBoardLocations>& 
     mInternalStep = 0;
 }
 
-bool TMancalaPosition::CheckMove(const TMancalaMove& move, int32_t player, int32_t& classCode,
-                                 int32_t& resultCode) {
+bool TMancalaPosition::CheckMove(const TMancalaMove& move, int32_t player, int32_t& classCode, int32_t& resultCode) {
     classCode = kMancalaMsgRefused;
     resultCode = kMancalaLegal;
 
     if (mInternalStep) {
         mInternalStep = 0;
-        if (move.IsStep()) classCode = move.kind;
+        if (move.IsStep())
+            classCode = move.kind;
         return true;
     }
 
@@ -132,7 +134,8 @@ bool TMancalaPosition::CheckMove(const TMancalaMove& move, int32_t player, int32
         return false;
     }
     const int32_t toMove = mState;
-    if (player == 0) player = toMove;
+    if (player == 0)
+        player = toMove;
     if (player != toMove) {
         resultCode = kMancalaNotYourTurn;
         return false;
@@ -171,13 +174,16 @@ bool TMancalaPosition::TryMove(const TMancalaMove& move, int32_t player, TMancal
     const bool applied = legal && ApplyTransition(move);
     message.mState = mState;
     Broadcast(message);
-    if (out) *out = message;
-    if (applied) mFresh = 0;
+    if (out)
+        *out = message;
+    if (applied)
+        mFresh = 0;
     return applied;
 }
 
 void TMancalaPosition::StepOnce() {
-    if (mState != kMancalaDistributing || mBusy) return;
+    if (mState != kMancalaDistributing || mBusy)
+        return;
     if (mInstant) {
         RunSowing();
         TryMove(TMancalaMove::Empty(), mSower); // the refusal carries the new state
@@ -198,14 +204,18 @@ void TMancalaPosition::StepOnce() {
 }
 
 int32_t TMancalaPosition::GetWinner() const {
-    if (mState != kMancalaGameOver) return 0;
+    if (mState != kMancalaGameOver)
+        return 0;
     int32_t total1 = 0;
     int32_t total2 = 0;
-    for (int32_t location = 0; location <= kMancalaStore1; ++location) total1 += mCounts[location];
+    for (int32_t location = 0; location <= kMancalaStore1; ++location)
+        total1 += mCounts[location];
     for (int32_t location = kMancalaFirstPit2; location <= kMancalaStore2; ++location)
         total2 += mCounts[location];
-    if (total1 > total2) return 1;
-    if (total2 > total1) return 2;
+    if (total1 > total2)
+        return 1;
+    if (total2 > total1)
+        return 2;
     return 0;
 }
 
@@ -224,13 +234,12 @@ int32_t TMancalaPosition::Count(int32_t location) const {
 int32_t TMancalaPosition::RowTotal(int32_t player) const {
     const int32_t first = player == 1 ? kMancalaFirstPit1 : kMancalaFirstPit2;
     int32_t total = 0;
-    for (int32_t pit = first; pit < first + 6; ++pit) total += mCounts[pit];
+    for (int32_t pit = first; pit < first + 6; ++pit)
+        total += mCounts[pit];
     return total;
 }
 
-int32_t TMancalaPosition::Slot(int32_t location) {
-    return (location >= 0 && location <= kMancalaHand) ? location : kSentinel;
-}
+int32_t TMancalaPosition::Slot(int32_t location) { return (location >= 0 && location <= kMancalaHand) ? location : kSentinel; }
 
 void TMancalaPosition::EndSowing() {
     mCursor = kMancalaNoLocation;
@@ -240,7 +249,8 @@ void TMancalaPosition::EndSowing() {
 void TMancalaPosition::NextStep(TMancalaMove& out) {
     out = TMancalaMove::Empty();
     const bool sowing = mStepKind >= kMancalaDistLift && mStepKind <= kMancalaCaptureDrop;
-    if (!sowing || mCursor < 0 || mCursor >= kMancalaBoardLocations) return;
+    if (!sowing || mCursor < 0 || mCursor >= kMancalaBoardLocations)
+        return;
 
     switch (mStepKind) {
     case kMancalaDistLift:
@@ -290,22 +300,26 @@ bool TMancalaPosition::ApplyTransition(const TMancalaMove& move) {
         mState = kMancalaDistributing;
         mStepKind = kMancalaDistLift;
         mCursor = move.IsNoMove() ? kMancalaNoLocation : move.from;
-        if (mInstant) RunSowing();
+        if (mInstant)
+            RunSowing();
         return true;
     }
-    if (mState != kMancalaDistributing) return false;
+    if (mState != kMancalaDistributing)
+        return false;
 
     int32_t next = 0;
     if (move.kind == kMancalaDistDrop && mStepKind == kNoSowing)
         next = move.to == MancalaOwnStore(mSower) ? OpponentOf(mSower) : mSower;
-    if (move.kind == kMancalaCaptureDrop) PassTurn(mSower);
+    if (move.kind == kMancalaCaptureDrop)
+        PassTurn(mSower);
 
     const int32_t to = move.IsNoMove() ? kSentinel : Slot(move.to);
     const int32_t from = move.IsNoMove() ? kSentinel : Slot(move.from);
     mCounts[to] = static_cast<int8_t>(mCounts[to] + move.count);
     mCounts[from] = static_cast<int8_t>(mCounts[from] - move.count);
 
-    if (next != 0) PassTurn(next);
+    if (next != 0)
+        PassTurn(next);
     return true;
 }
 

@@ -30,11 +30,11 @@ constexpr TSowingTable BuildSowingTable() {
             int32_t location = pit;
             for (int32_t n = 0; n < stones; ++n) {
                 location = location >= 13 ? 0 : location + 1;
-                if (location == skipped) location = location >= 13 ? 0 : location + 1;
+                if (location == skipped)
+                    location = location >= 13 ? 0 : location + 1;
                 ++entry[location];
             }
-            const bool ownRow = owner == 1 ? (location >= 0 && location < 6)
-                                           : (location >= 7 && location < 13);
+            const bool ownRow = owner == 1 ? (location >= 0 && location < 6) : (location >= 7 && location < 13);
             entry[14] = static_cast<uint8_t>(location);
             entry[15] = ownRow ? static_cast<uint8_t>(12 - location) : kSowingNoPit;
         }
@@ -129,7 +129,8 @@ TMancalaSearch::TMancalaSearch(ClickProbe clickProbe) {
 }
 
 TMancalaSearch::~TMancalaSearch() {
-    if (--Pool().liveSearches == 0) Pool().Drain();
+    if (--Pool().liveSearches == 0)
+        Pool().Drain();
 }
 
 int32_t TMancalaSearch::LiveInstances() { return Pool().liveSearches; }
@@ -140,8 +141,10 @@ void TMancalaSearch::SetClickProbe(ClickProbe clickProbe) {
 }
 
 void TMancalaSearch::SetLevel(int32_t level) {
-    if (level < 1) level = 1;
-    if (level > 10) level = 10;
+    if (level < 1)
+        level = 1;
+    if (level > 10)
+        level = 10;
     const LevelSettings& settings = kLevels[level - 1];
     mLevel = level;
     mMaxDepth = settings.maxDepth;
@@ -152,18 +155,19 @@ void TMancalaSearch::SetLevel(int32_t level) {
 }
 
 bool TMancalaSearch::GetMove() {
-    if (!mMoveReady) mMoveReady = Think() ? 1 : 0;
+    if (!mMoveReady)
+        mMoveReady = Think() ? 1 : 0;
     return mMoveReady != 0;
 }
 
 bool TMancalaSearch::MessageInvalidatesMove(const TMancalaGameMsg& message) {
-    return message.mClassCode == kMancalaMsgNewGame ||
-           message.mClassCode == kMancalaMsgPositionReplaced ||
+    return message.mClassCode == kMancalaMsgNewGame || message.mClassCode == kMancalaMsgPositionReplaced ||
            message.mClassCode == kMancalaMsgMoveAccepted;
 }
 
 void TMancalaSearch::TakeMessage(const TMancalaGameMsg& message) {
-    if (mMoveReady && MessageInvalidatesMove(message)) mMoveReady = 0;
+    if (mMoveReady && MessageInvalidatesMove(message))
+        mMoveReady = 0;
     mLastMsg = message;
 }
 
@@ -187,8 +191,10 @@ bool TMancalaSearch::Think() {
         mPlayedRandom = true;
         return PickRandomMove();
     }
-    if (Search()) return true;
-    if (mAborted) return false;
+    if (Search())
+        return true;
+    if (mAborted)
+        return false;
     // No line without a click (no time for even one iteration to produce a move): a legal pit is
     // better than thinking again on every tick.
     mPlayedRandom = true;
@@ -196,7 +202,8 @@ bool TMancalaSearch::Think() {
 }
 
 bool TMancalaSearch::PickRandomMove() {
-    if (!mPosition || mSide == 0 || mPosition->SideToMove() != mSide) return false;
+    if (!mPosition || mSide == 0 || mPosition->SideToMove() != mSide)
+        return false;
     int32_t classCode = 0;
     int32_t resultCode = 0;
     for (int32_t tries = 0; tries < kPickRandomTries; ++tries) {
@@ -218,14 +225,16 @@ bool TMancalaSearch::PickRandomMove() {
 }
 
 bool TMancalaSearch::IsTimeUp() {
-    if (mTimeUp) return true;
+    if (mTimeUp)
+        return true;
     if ((mLeafBudget != 0 && mLeafCount > mLeafBudget) || platform::TimeReached(timeGetTime(), mDeadline))
         mTimeUp = 1;
     return mTimeUp != 0;
 }
 
 bool TMancalaSearch::PollClick() {
-    if (mAborted) return true;
+    if (mAborted)
+        return true;
     const uint32_t now = timeGetTime();
     if (platform::TimeReached(now, mNextClickPoll)) {
         mNextClickPoll = now + kClickPollMs;
@@ -251,7 +260,8 @@ int32_t TMancalaSearch::Evaluate(const TSearchBoard& board, int32_t forSide, int
     if (row1 == 0 || row2 == 0) {
         const int32_t total1 = row1 + b[kMancalaStore1];
         const int32_t total2 = row2 + b[kMancalaStore2];
-        if (total1 == total2) return 0;
+        if (total1 == total2)
+            return 0;
         const int32_t winner = total1 > total2 ? 1 : 2;
         const int32_t winnerTotal = winner == 1 ? total1 : total2;
         const int32_t forSideWins = (forSide == 1) == (winner == 1);
@@ -263,13 +273,19 @@ int32_t TMancalaSearch::Evaluate(const TSearchBoard& board, int32_t forSide, int
     const int32_t own = b[ownStore];
     const int32_t opp = b[oppStore];
     const int32_t left = total - own - opp;
-    if (own > half) return own + 1999;
-    if (opp > half) return own - 999;
-    if (own == half) return left + 1000;
-    if (opp == half) return -100 - left;
+    if (own > half)
+        return own + 1999;
+    if (opp > half)
+        return own - 999;
+    if (own == half)
+        return left + 1000;
+    if (opp == half)
+        return -100 - left;
     const int32_t need = half - own + 1;
-    if (left == need) return -need;
-    if (left == 0) return 1000; // unreachable with stones in both rows; keeps the division safe
+    if (left == need)
+        return -need;
+    if (left == 0)
+        return 1000; // unreachable with stones in both rows; keeps the division safe
     return 1000 - (need * 1000) / left;
 }
 
@@ -293,7 +309,8 @@ int32_t TMancalaSearch::Sow(TSearchBoard& board, int32_t pit, int32_t toMove) {
     const int32_t facing = last[15];
     c[14] = c[15] = 0;
 
-    if (facing == kSowingNoPit) return landing == ownStore ? toMove : 3 - toMove;
+    if (facing == kSowingNoPit)
+        return landing == ownStore ? toMove : 3 - toMove;
     if (c[landing] == 1 && c[facing] != 0) {
         c[ownStore] = static_cast<uint8_t>(c[ownStore] + c[facing] + 1);
         c[landing] = 0;
@@ -317,23 +334,26 @@ TMancalaSearch::LinePtr TMancalaSearch::Leaf(const TSearchBoard& board) {
     return NewLine(Evaluate(board, mSide, mStonesPerPit));
 }
 
-TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, bool checkTime,
-                                                  int32_t depth, int32_t alpha, int32_t beta,
-                                                  int32_t toMove, TSearchLine* pvLine,
-                                                  bool randomize, int32_t* pvMoveScore) {
+TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, bool checkTime, int32_t depth, int32_t alpha,
+                                                  int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize,
+                                                  int32_t* pvMoveScore) {
     ++mNodeCount;
-    if (checkTime && (IsTimeUp() || PollClick())) return nullptr;
+    if (checkTime && (IsTimeUp() || PollClick()))
+        return nullptr;
 
     const bool maximizing = toMove == mSide;
     const int32_t firstPit = toMove == 1 ? kMancalaFirstPit1 : kMancalaFirstPit2;
     const int32_t opponentFirstPit = toMove == 1 ? kMancalaFirstPit2 : kMancalaFirstPit1;
     const auto& b = board.bytes;
 
-    if (depth == 0) return Leaf(board);
+    if (depth == 0)
+        return Leaf(board);
     bool opponentEmpty = true;
     for (int32_t pit = opponentFirstPit; pit < opponentFirstPit + 6; ++pit)
-        if (b[pit] != 0) opponentEmpty = false;
-    if (opponentEmpty) return Leaf(board);
+        if (b[pit] != 0)
+            opponentEmpty = false;
+    if (opponentEmpty)
+        return Leaf(board);
 
     int32_t pvMove = -1;
     bool lineEnd = false;
@@ -349,15 +369,19 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
     int32_t list[6];
     int32_t n = 0;
     for (int32_t pit = firstPit; pit < firstPit + 6; ++pit)
-        if (b[pit] != 0 && pit != pvMove) list[n++] = pit;
-    if (pvMove >= 0) list[n++] = pvMove;
-    if (n == 0) return Leaf(board);
+        if (b[pit] != 0 && pit != pvMove)
+            list[n++] = pit;
+    if (pvMove >= 0)
+        list[n++] = pvMove;
+    if (n == 0)
+        return Leaf(board);
 
     if (randomize && n > 1) {
         int32_t i = 0;
         for (int32_t m = n; m > 1; --m, ++i) {
             int32_t r = 0;
-            while (r == 0) r = RandomBelow(m);
+            while (r == 0)
+                r = RandomBelow(m);
             std::swap(list[i], list[i + r]);
         }
     }
@@ -367,13 +391,13 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
         const int32_t pit = list[index];
         TSearchBoard child = board;
         const int32_t next = Sow(child, pit, toMove);
-        LinePtr line = AlphaBeta(child, checkTime, next == toMove ? depth : depth - 1, alpha, beta,
-                                 next, pvLine, false);
+        LinePtr line = AlphaBeta(child, checkTime, next == toMove ? depth : depth - 1, alpha, beta, next, pvLine, false);
         if (!line) {
             lineEnd = false;
             continue;
         }
-        if (pvMoveScore && pit == pvMove) *pvMoveScore = line->score;
+        if (pvMoveScore && pit == pvMove)
+            *pvMoveScore = line->score;
         if (lineEnd) {
             pvLine->score = line->score; // the old line scored at this depth
             lineEnd = false;
@@ -383,14 +407,17 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
             line->Append(pit);
             result = std::move(line);
         }
-        if (beta <= alpha) return result;
+        if (beta <= alpha)
+            return result;
     }
-    if (result) return result;
+    if (result)
+        return result;
     return NewLine(maximizing ? alpha : beta);
 }
 
 bool TMancalaSearch::Search() {
-    if (!mPosition || (mSide != 1 && mSide != 2)) return false;
+    if (!mPosition || (mSide != 1 && mSide != 2))
+        return false;
     TSearchBoard board;
     const int8_t* counts = mPosition->Counts();
     for (int32_t location = 0; location < kMancalaBoardLocations; ++location)
@@ -418,20 +445,23 @@ bool TMancalaSearch::Search() {
     bool haveResult = false;
     int32_t keep = 0;
     for (int32_t depth = 2;; depth += 2) {
-        if (mAborted || (mMaxDepth != 0 && depth > mMaxDepth) || depth > kDeepestIteration) break;
+        if (mAborted || (mMaxDepth != 0 && depth > mMaxDepth) || depth > kDeepestIteration)
+            break;
         const int32_t savedCount = best ? best->count : 0;
         // The kept line's root move is searched first, with the whole window, so its score is
         // exact; it stays at kWindow (no score) when the move is not searched.
         int32_t keptMoveScore = kWindow;
-        LinePtr line = AlphaBeta(board, haveResult, depth, -kWindow, kWindow, mSide, best.get(), !best,
-                                 best ? &keptMoveScore : nullptr);
-        if (best) best->count = savedCount;
+        LinePtr line =
+            AlphaBeta(board, haveResult, depth, -kWindow, kWindow, mSide, best.get(), !best, best ? &keptMoveScore : nullptr);
+        if (best)
+            best->count = savedCount;
         if (haveResult) {
             if (!line) {
                 platform::DebugPrintOn(platform::TraceChannel::Ai, "\nuh oh\n");
                 break;
             }
-            if (IsTimeUp()) break;
+            if (IsTimeUp())
+                break;
         }
         if (best && line) {
             // The bonus keeps the choice steady between iterations. A kept move that this
@@ -452,14 +482,14 @@ bool TMancalaSearch::Search() {
             best = std::move(line);
         }
         if (best)
-            platform::DebugPrintOn(platform::TraceChannel::Ai, "[%d,%d=%d]", depth, best->RootMove(),
-                                   best->score);
+            platform::DebugPrintOn(platform::TraceChannel::Ai, "[%d,%d=%d]", depth, best->RootMove(), best->score);
         haveResult = true;
         mDepthReached = depth;
     }
 
     if (best && best->count > 0) {
-        if (!mAborted) mChosen = TMancalaMove::Pit(best->RootMove());
+        if (!mAborted)
+            mChosen = TMancalaMove::Pit(best->RootMove());
         return !mAborted;
     }
     platform::DebugPrintOn(platform::TraceChannel::Ai, "\nthis ain't right\n");

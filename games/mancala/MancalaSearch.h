@@ -52,7 +52,7 @@ class TMancalaSearch {
 public:
     using ClickProbe = std::function<bool()>;
 
-    static constexpr int32_t kWindow = 20000;  // the root's alpha-beta window is +-kWindow
+    static constexpr int32_t kWindow = 20000; // the root's alpha-beta window is +-kWindow
     static constexpr int32_t kDeepestIteration = 15;
     static constexpr uint32_t kClickPollMs = 100;
 
@@ -132,9 +132,8 @@ private:
 
     static LinePtr NewLine(int32_t score);
     // pvMoveScore, given at the root only, receives the score of the pv line's move at this node.
-    LinePtr AlphaBeta(const TSearchBoard& board, bool checkTime, int32_t depth, int32_t alpha,
-                      int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize,
-                      int32_t* pvMoveScore = nullptr);
+    LinePtr AlphaBeta(const TSearchBoard& board, bool checkTime, int32_t depth, int32_t alpha, int32_t beta, int32_t toMove,
+                      TSearchLine* pvLine, bool randomize, int32_t* pvMoveScore = nullptr);
     LinePtr Leaf(const TSearchBoard& board);
     bool PollClick();
 

@@ -9,10 +9,8 @@
 class T9mmGameMsg : public TGameMsg {
 public:
     T9mmGameMsg() : TGameMsg(k9mmNilGameState, k9mmMsgRejected, 0, k9mmPartialNothingLifted) {}
-    T9mmGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode,
-                const T9mmMove& move)
-        : TGameMsg(state, classCode, player, resultCode), mFrom(move.from), mTo(move.to),
-          mPhase(move.phase) {}
+    T9mmGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode, const T9mmMove& move)
+            : TGameMsg(state, classCode, player, resultCode), mFrom(move.from), mTo(move.to), mPhase(move.phase) {}
     ~T9mmGameMsg() override = default;
     T9mmGameMsg(const T9mmGameMsg&) = default;
     T9mmGameMsg& operator=(const T9mmGameMsg&) = default;

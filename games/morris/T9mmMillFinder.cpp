@@ -5,16 +5,27 @@ namespace {
 using MillTable = std::array<std::array<int16_t, 3>, 16>;
 
 constexpr MillTable kMills = {{
-    {0, 1, 2},    {2, 3, 4},    {4, 5, 6},    {6, 7, 0},
-    {8, 9, 10},   {10, 11, 12}, {12, 13, 14}, {14, 15, 8},
-    {16, 17, 18}, {18, 19, 20}, {20, 21, 22}, {22, 23, 16},
-    {1, 9, 17},   {3, 11, 19},  {5, 13, 21},  {7, 15, 23},
+    {0, 1, 2},
+    {2, 3, 4},
+    {4, 5, 6},
+    {6, 7, 0},
+    {8, 9, 10},
+    {10, 11, 12},
+    {12, 13, 14},
+    {14, 15, 8},
+    {16, 17, 18},
+    {18, 19, 20},
+    {20, 21, 22},
+    {22, 23, 16},
+    {1, 9, 17},
+    {3, 11, 19},
+    {5, 13, 21},
+    {7, 15, 23},
 }};
 
 constexpr std::array<std::array<int16_t, 2>, 24> kMillsOfPoint = {{
-    {0, 3},  {0, 12}, {0, 1},  {13, 1}, {2, 1},  {2, 14}, {2, 3},  {15, 3},
-    {4, 7},  {4, 12}, {4, 5},  {13, 5}, {6, 5},  {6, 14}, {6, 7},  {15, 7},
-    {8, 11}, {8, 12}, {8, 9},  {13, 9}, {10, 9}, {10, 14}, {10, 11}, {15, 11},
+    {0, 3}, {0, 12}, {0, 1}, {13, 1}, {2, 1},  {2, 14}, {2, 3}, {15, 3}, {4, 7},  {4, 12},  {4, 5},   {13, 5},
+    {6, 5}, {6, 14}, {6, 7}, {15, 7}, {8, 11}, {8, 12}, {8, 9}, {13, 9}, {10, 9}, {10, 14}, {10, 11}, {15, 11},
 }};
 
 bool MillContains(int32_t mill, int32_t point) {
@@ -35,10 +46,9 @@ const std::array<int16_t, 2>& T9mmMillFinder::MillsOfPoint(int32_t point) {
 
 T9mmMillFinder::T9mmMillFinder() = default;
 
-T9mmMillFinder::T9mmMillFinder(const T9mmPosition& position, int32_t kind, int32_t player,
-                               int32_t filterPoint)
-    : mPosition(position), mKind(kind), mPlayer(static_cast<int16_t>(player)),
-      mFilterPoint(static_cast<int16_t>(filterPoint)), mValid(1), mMill(-1) {
+T9mmMillFinder::T9mmMillFinder(const T9mmPosition& position, int32_t kind, int32_t player, int32_t filterPoint)
+        : mPosition(position), mKind(kind), mPlayer(static_cast<int16_t>(player)),
+          mFilterPoint(static_cast<int16_t>(filterPoint)), mValid(1), mMill(-1) {
     Advance();
 }
 
@@ -239,8 +249,7 @@ bool T9mmMillFinder::Answers(int32_t mill) {
         mPoints.Clear();
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -252,9 +261,7 @@ TPositionList PositionListIntersect(const TPositionList& list, const TPositionLi
     return common;
 }
 
-TPositionCursor PositionListFind(TPositionList& list, int16_t value) {
-    return TPositionCursor(list.IndexOf(value), &list);
-}
+TPositionCursor PositionListFind(TPositionList& list, int16_t value) { return TPositionCursor(list.IndexOf(value), &list); }
 
 void PositionListErase(TPositionList& list, const TPositionCursor& cursor) {
     const int32_t index = cursor.Index();

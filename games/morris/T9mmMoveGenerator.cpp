@@ -6,8 +6,7 @@ int32_t OpponentOf(int32_t player) { return player == 1 ? 2 : 1; }
 
 } // namespace
 
-T9mmMoveEnumerator::T9mmMoveEnumerator(const T9mmPosition& position, int32_t player)
-    : mPosition(position), mPlayer(player) {}
+T9mmMoveEnumerator::T9mmMoveEnumerator(const T9mmPosition& position, int32_t player) : mPosition(position), mPlayer(player) {}
 
 void T9mmMoveEnumerator::Fetch() {
     Advance();
@@ -17,8 +16,7 @@ void T9mmMoveEnumerator::Fetch() {
 
 // --- placing
 
-T9mmPlaceEnumerator::T9mmPlaceEnumerator(const T9mmPosition& position, int32_t player)
-    : T9mmMoveEnumerator(position, player) {
+T9mmPlaceEnumerator::T9mmPlaceEnumerator(const T9mmPosition& position, int32_t player) : T9mmMoveEnumerator(position, player) {
     Fetch();
 }
 
@@ -41,8 +39,7 @@ T9mmMove T9mmPlaceEnumerator::GetCurrent() const {
 
 // --- sliding
 
-T9mmSlideEnumerator::T9mmSlideEnumerator(const T9mmPosition& position, int32_t player)
-    : T9mmMoveEnumerator(position, player) {
+T9mmSlideEnumerator::T9mmSlideEnumerator(const T9mmPosition& position, int32_t player) : T9mmMoveEnumerator(position, player) {
     Fetch();
 }
 
@@ -75,7 +72,7 @@ T9mmMove T9mmSlideEnumerator::GetCurrent() const {
 // --- flying
 
 T9mmFlyEnumerator::T9mmFlyEnumerator(const T9mmPosition& position, int32_t player)
-    : T9mmMoveEnumerator(position, player), mTarget(static_cast<int16_t>(position.GetMaxPoint())) {
+        : T9mmMoveEnumerator(position, player), mTarget(static_cast<int16_t>(position.GetMaxPoint())) {
     Fetch();
 }
 
@@ -98,14 +95,12 @@ void T9mmFlyEnumerator::Advance() {
     }
 }
 
-T9mmMove T9mmFlyEnumerator::GetCurrent() const {
-    return T9mmMove(mSource, mTarget, k9mmWholeMove);
-}
+T9mmMove T9mmFlyEnumerator::GetCurrent() const { return T9mmMove(mSource, mTarget, k9mmWholeMove); }
 
 // --- capturing
 
 T9mmCaptureEnumerator::T9mmCaptureEnumerator(const T9mmPosition& position, int32_t player)
-    : T9mmMoveEnumerator(position, player) {
+        : T9mmMoveEnumerator(position, player) {
     Fetch();
 }
 
@@ -120,8 +115,7 @@ void T9mmCaptureEnumerator::Advance() {
             mValid = 0;
             return;
         }
-        if (mPosition.GetLocation(mVictim) == opponent &&
-            (!mPosition.IsInMill(mVictim) || mPosition.AllInMills(opponent)))
+        if (mPosition.GetLocation(mVictim) == opponent && (!mPosition.IsInMill(mVictim) || mPosition.AllInMills(opponent)))
             return;
     }
 }
@@ -158,7 +152,7 @@ T9mmMoveGenerator::T9mmMoveGenerator(const T9mmPosition& position, int32_t playe
 }
 
 T9mmMoveGenerator::T9mmMoveGenerator(const T9mmMoveGenerator& other)
-    : mEnumerator(other.mEnumerator ? other.mEnumerator->Clone() : nullptr) {}
+        : mEnumerator(other.mEnumerator ? other.mEnumerator->Clone() : nullptr) {}
 
 T9mmMoveGenerator& T9mmMoveGenerator::operator=(const T9mmMoveGenerator& other) {
     if (&other != this)
@@ -176,7 +170,7 @@ T9mmMoveGenerator T9mmMoveGenerator::operator++(int) {
 // --- one man's targets
 
 T9mmManTargetEnumerator::T9mmManTargetEnumerator(const T9mmPosition& position, int32_t point)
-    : mPosition(position), mOwner(static_cast<int16_t>(position.GetLocation(point))), mPoint(point) {
+        : mPosition(position), mOwner(static_cast<int16_t>(position.GetLocation(point))), mPoint(point) {
     if (point < 0 || point > position.GetMaxPoint())
         mOwner = 0;
     Advance();

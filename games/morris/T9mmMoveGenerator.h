@@ -45,6 +45,7 @@ public:
     std::unique_ptr<T9mmMoveEnumerator> Clone() const override;
     void Advance() override;
     T9mmMove GetCurrent() const override;
+
 private:
     int16_t mTarget = -1;
 };
@@ -56,6 +57,7 @@ public:
     std::unique_ptr<T9mmMoveEnumerator> Clone() const override;
     void Advance() override;
     T9mmMove GetCurrent() const override;
+
 private:
     int16_t mSource = -1;
     int16_t mDirection = 3;
@@ -68,6 +70,7 @@ public:
     std::unique_ptr<T9mmMoveEnumerator> Clone() const override;
     void Advance() override;
     T9mmMove GetCurrent() const override;
+
 private:
     int16_t mSource = -1;
     int16_t mTarget;
@@ -80,6 +83,7 @@ public:
     std::unique_ptr<T9mmMoveEnumerator> Clone() const override;
     void Advance() override;
     T9mmMove GetCurrent() const override;
+
 private:
     int16_t mVictim = -1;
 };

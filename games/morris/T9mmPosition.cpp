@@ -10,41 +10,35 @@ constexpr int32_t N = k9mmNoLocation;
 using Row = T9mmNeighbourRow;
 
 constexpr std::array<Row, 24> kNeighbours16 = {{
-    {1, 7, N, N}, {0, 2, 9, N},  {1, 3, N, N}, {2, 4, 11, N}, {3, 5, N, N},  {4, 6, 13, N},
-    {5, 7, N, N}, {0, 6, 15, N}, {9, 15, N, N}, {1, 8, 10, N}, {9, 11, N, N}, {3, 10, 12, N},
-    {11, 13, N, N}, {5, 12, 14, N}, {13, 15, N, N}, {7, 8, 14, N},
-    {N, N, N, N}, {N, N, N, N}, {N, N, N, N}, {N, N, N, N}, {N, N, N, N}, {N, N, N, N},
-    {N, N, N, N}, {N, N, N, N},
+    {1, 7, N, N},  {0, 2, 9, N},  {1, 3, N, N},  {2, 4, 11, N},  {3, 5, N, N},   {4, 6, 13, N},  {5, 7, N, N},   {0, 6, 15, N},
+    {9, 15, N, N}, {1, 8, 10, N}, {9, 11, N, N}, {3, 10, 12, N}, {11, 13, N, N}, {5, 12, 14, N}, {13, 15, N, N}, {7, 8, 14, N},
+    {N, N, N, N},  {N, N, N, N},  {N, N, N, N},  {N, N, N, N},   {N, N, N, N},   {N, N, N, N},   {N, N, N, N},   {N, N, N, N},
 }};
 
 constexpr std::array<Row, 24> kNeighbours24 = {{
-    {1, 7, N, N},     {0, 2, 9, N},     {1, 3, N, N},     {2, 4, 11, N},    {3, 5, N, N},
-    {4, 6, 13, N},    {5, 7, N, N},     {0, 6, 15, N},    {9, 15, N, N},    {1, 8, 10, 17},
-    {9, 11, N, N},    {3, 10, 12, 19},  {11, 13, N, N},   {5, 12, 14, 21},  {13, 15, N, N},
-    {7, 8, 14, 23},   {17, 23, N, N},   {9, 16, 18, N},   {17, 19, N, N},   {11, 18, 20, N},
-    {19, 21, N, N},   {13, 20, 22, N},  {21, 23, N, N},   {15, 16, 22, N},
+    {1, 7, N, N},   {0, 2, 9, N},    {1, 3, N, N},   {2, 4, 11, N},   {3, 5, N, N},   {4, 6, 13, N},
+    {5, 7, N, N},   {0, 6, 15, N},   {9, 15, N, N},  {1, 8, 10, 17},  {9, 11, N, N},  {3, 10, 12, 19},
+    {11, 13, N, N}, {5, 12, 14, 21}, {13, 15, N, N}, {7, 8, 14, 23},  {17, 23, N, N}, {9, 16, 18, N},
+    {17, 19, N, N}, {11, 18, 20, N}, {19, 21, N, N}, {13, 20, 22, N}, {21, 23, N, N}, {15, 16, 22, N},
 }};
 
 constexpr std::array<Row, 24> kNeighboursDiagonal = {{
-    {1, 7, 8, N},     {0, 2, 9, N},     {1, 3, 10, N},    {2, 4, 11, N},    {3, 5, 12, N},
-    {4, 6, 13, N},    {5, 7, 14, N},    {0, 6, 15, N},    {0, 9, 15, 16},   {1, 8, 10, 17},
-    {2, 9, 11, 18},   {3, 10, 12, 19},  {4, 11, 13, 20},  {5, 12, 14, 21},  {6, 13, 15, 22},
-    {7, 8, 14, 23},   {8, 17, 23, N},   {9, 16, 18, N},   {10, 17, 19, N},  {11, 18, 20, N},
-    {12, 19, 21, N},  {13, 20, 22, N},  {14, 21, 23, N},  {15, 16, 22, N},
+    {1, 7, 8, N},    {0, 2, 9, N},    {1, 3, 10, N},   {2, 4, 11, N},   {3, 5, 12, N},   {4, 6, 13, N},
+    {5, 7, 14, N},   {0, 6, 15, N},   {0, 9, 15, 16},  {1, 8, 10, 17},  {2, 9, 11, 18},  {3, 10, 12, 19},
+    {4, 11, 13, 20}, {5, 12, 14, 21}, {6, 13, 15, 22}, {7, 8, 14, 23},  {8, 17, 23, N},  {9, 16, 18, N},
+    {10, 17, 19, N}, {11, 18, 20, N}, {12, 19, 21, N}, {13, 20, 22, N}, {14, 21, 23, N}, {15, 16, 22, N},
 }};
 
 using Mill = std::array<int32_t, 3>;
 using MillPair = std::array<Mill, 2>;
 
 constexpr std::array<MillPair, 24> kMillsThrough = {{
-    {{{0, 1, 2}, {0, 6, 7}}},      {{{0, 1, 2}, {1, 9, 17}}},     {{{0, 1, 2}, {2, 3, 4}}},
-    {{{2, 3, 4}, {3, 11, 19}}},    {{{2, 3, 4}, {4, 5, 6}}},      {{{4, 5, 6}, {5, 13, 21}}},
-    {{{0, 6, 7}, {4, 5, 6}}},      {{{0, 6, 7}, {7, 15, 23}}},    {{{8, 9, 10}, {8, 14, 15}}},
-    {{{1, 9, 17}, {8, 9, 10}}},    {{{8, 9, 10}, {10, 11, 12}}},  {{{3, 11, 19}, {10, 11, 12}}},
-    {{{10, 11, 12}, {12, 13, 14}}}, {{{5, 13, 21}, {12, 13, 14}}}, {{{8, 14, 15}, {12, 13, 14}}},
-    {{{7, 15, 23}, {8, 14, 15}}},  {{{16, 17, 18}, {16, 22, 23}}}, {{{1, 9, 17}, {16, 17, 18}}},
-    {{{16, 17, 18}, {18, 19, 20}}}, {{{3, 11, 19}, {18, 19, 20}}}, {{{18, 19, 20}, {20, 21, 22}}},
-    {{{5, 13, 21}, {20, 21, 22}}}, {{{16, 22, 23}, {20, 21, 22}}}, {{{7, 15, 23}, {16, 22, 23}}},
+    {{{0, 1, 2}, {0, 6, 7}}},       {{{0, 1, 2}, {1, 9, 17}}},     {{{0, 1, 2}, {2, 3, 4}}},       {{{2, 3, 4}, {3, 11, 19}}},
+    {{{2, 3, 4}, {4, 5, 6}}},       {{{4, 5, 6}, {5, 13, 21}}},    {{{0, 6, 7}, {4, 5, 6}}},       {{{0, 6, 7}, {7, 15, 23}}},
+    {{{8, 9, 10}, {8, 14, 15}}},    {{{1, 9, 17}, {8, 9, 10}}},    {{{8, 9, 10}, {10, 11, 12}}},   {{{3, 11, 19}, {10, 11, 12}}},
+    {{{10, 11, 12}, {12, 13, 14}}}, {{{5, 13, 21}, {12, 13, 14}}}, {{{8, 14, 15}, {12, 13, 14}}},  {{{7, 15, 23}, {8, 14, 15}}},
+    {{{16, 17, 18}, {16, 22, 23}}}, {{{1, 9, 17}, {16, 17, 18}}},  {{{16, 17, 18}, {18, 19, 20}}}, {{{3, 11, 19}, {18, 19, 20}}},
+    {{{18, 19, 20}, {20, 21, 22}}}, {{{5, 13, 21}, {20, 21, 22}}}, {{{16, 22, 23}, {20, 21, 22}}}, {{{7, 15, 23}, {16, 22, 23}}},
 }};
 
 constexpr Row kNoNeighbours = {N, N, N, N};
@@ -56,12 +50,15 @@ int32_t CapturePileOf(int32_t side) { return side == 1 ? k9mmLost2 : k9mmLost1; 
 
 int32_t SideOfState(int32_t state) {
     switch (state) {
-    case k9mmPlayer1Move: case k9mmPlayer1Place: case k9mmPlayer1Jump: case k9mmPlayer1Capture:
-        return 1;
-    case k9mmPlayer2Move: case k9mmPlayer2Place: case k9mmPlayer2Jump: case k9mmPlayer2Capture:
-        return 2;
-    default:
-        return 0;
+    case k9mmPlayer1Move:
+    case k9mmPlayer1Place:
+    case k9mmPlayer1Jump:
+    case k9mmPlayer1Capture: return 1;
+    case k9mmPlayer2Move:
+    case k9mmPlayer2Place:
+    case k9mmPlayer2Jump:
+    case k9mmPlayer2Capture: return 2;
+    default: return 0;
     }
 }
 
@@ -71,9 +68,7 @@ bool IsSlideOrJumpState(int32_t s) {
 bool IsJumpState(int32_t s) { return s == k9mmPlayer1Jump || s == k9mmPlayer2Jump; }
 bool IsPlaceState(int32_t s) { return s == k9mmPlayer1Place || s == k9mmPlayer2Place; }
 
-int32_t NormalisedMen(int32_t men) {
-    return (men == 5 || men == 6 || men == 9 || men == 11 || men == 12) ? men : 9;
-}
+int32_t NormalisedMen(int32_t men) { return (men == 5 || men == 6 || men == 9 || men == 11 || men == 12) ? men : 9; }
 
 // Keeps the broadcasting flag up for the length of one broadcast.
 class BroadcastScope {
@@ -82,6 +77,7 @@ public:
     ~BroadcastScope() { mFlag = mWas; }
     BroadcastScope(const BroadcastScope&) = delete;
     BroadcastScope& operator=(const BroadcastScope&) = delete;
+
 private:
     bool& mFlag;
     bool mWas;
@@ -91,23 +87,21 @@ private:
 
 const char* Get9mmLocationName(int32_t location) {
     static const char* const kNames[k9mmLocationCount] = {
-        "slot0",  "slot1",  "slot2",  "slot3",  "slot4",  "slot5",  "slot6",  "slot7",
-        "slot8",  "slot9",  "slot10", "slot11", "slot12", "slot13", "slot14", "slot15",
-        "slot16", "slot17", "slot18", "slot19", "slot20", "slot21", "slot22", "slot23",
-        "1bin",   "2bin",   "1lost",  "2lost",  "bogus"};
+        "slot0",  "slot1",  "slot2",  "slot3",  "slot4",  "slot5",  "slot6",  "slot7",  "slot8",  "slot9",
+        "slot10", "slot11", "slot12", "slot13", "slot14", "slot15", "slot16", "slot17", "slot18", "slot19",
+        "slot20", "slot21", "slot22", "slot23", "1bin",   "2bin",   "1lost",  "2lost",  "bogus"};
     return (location >= 0 && location < k9mmLocationCount) ? kNames[location] : "bogus";
 }
 
 const char* Get9mmStateName(int32_t state) {
-    static const char* const kNames[12] = {
-        "NilGameState",     "Player 1 Move",    "Player 2 Move", "",
-        "Player 1 Place",   "Player 1 Jump",    "Player 1 Capture", "Player 1 Won",
-        "Player 2 Place",   "Player 2 Jump",    "Player 2 Capture", "Player 2 Won"};
+    static const char* const kNames[12] = {"NilGameState",   "Player 1 Move", "Player 2 Move",    "",
+                                           "Player 1 Place", "Player 1 Jump", "Player 1 Capture", "Player 1 Won",
+                                           "Player 2 Place", "Player 2 Jump", "Player 2 Capture", "Player 2 Won"};
     return (state >= 0 && state < 12) ? kNames[state] : "";
 }
 
 T9mmRulesConfig::T9mmRulesConfig(int32_t menPerSide, int32_t flyingAllowed)
-    : men(NormalisedMen(menPerSide)), flying(flyingAllowed != 0 ? 1 : 0) {}
+        : men(NormalisedMen(menPerSide)), flying(flyingAllowed != 0 ? 1 : 0) {}
 
 T9mmPosition::T9mmPosition() { Reset(); }
 
@@ -124,8 +118,7 @@ T9mmPosition& T9mmPosition::operator=(const T9mmPosition& other) {
 bool T9mmPosition::RefuseWhileBroadcasting(const char* what) const {
     if (!mBroadcasting)
         return false;
-    platform::DebugPrintOn(platform::TraceChannel::General,
-                           "9mm rules: %s during a broadcast ignored", what);
+    platform::DebugPrintOn(platform::TraceChannel::General, "9mm rules: %s during a broadcast ignored", what);
     assert(!"the Morris position was replaced from inside its own broadcast");
     return true;
 }
@@ -191,8 +184,7 @@ int T9mmPosition::TryMove(const T9mmMove& move, int32_t player, T9mmGameMsg* msg
     return applied;
 }
 
-int T9mmPosition::CheckMove(const T9mmMove& move, int32_t player, int32_t* classOut,
-                            int32_t* resultOut) const {
+int T9mmPosition::CheckMove(const T9mmMove& move, int32_t player, int32_t* classOut, int32_t* resultOut) const {
     int32_t klass = k9mmMsgRejected;
     int32_t result = k9mmAccepted;
     int legal = 0;
@@ -319,8 +311,7 @@ int T9mmPosition::ApplyMove(const T9mmMove& move) {
     return 1;
 }
 
-int T9mmPosition::GetLegalMoveMap(const T9mmMove& move, int32_t player, int32_t* map,
-                                  int32_t* classOut) const {
+int T9mmPosition::GetLegalMoveMap(const T9mmMove& move, int32_t player, int32_t* map, int32_t* classOut) const {
     for (int32_t i = 0; i < kMapSize; ++i)
         map[i] = 0;
     if (classOut)
@@ -431,13 +422,9 @@ int T9mmPosition::HasMovablePiece(int32_t player) const {
     return 0;
 }
 
-int32_t T9mmPosition::MenOnBoard(int32_t player) const {
-    return mMenPerSide - GetHand(player) - GetLost(player);
-}
+int32_t T9mmPosition::MenOnBoard(int32_t player) const { return mMenPerSide - GetHand(player) - GetLost(player); }
 
-int T9mmPosition::MayFly(int32_t player) const {
-    return mFlyingAllowed && MenOnBoard(player) < 4 ? 1 : 0;
-}
+int T9mmPosition::MayFly(int32_t player) const { return mFlyingAllowed && MenOnBoard(player) < 4 ? 1 : 0; }
 
 int T9mmPosition::IsLost(int32_t player) const {
     if (GetHand(player) > 0)

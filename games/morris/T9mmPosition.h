@@ -59,8 +59,7 @@ public:
     int TryMove(const T9mmMove& move, int32_t player, T9mmGameMsg* msgOut = nullptr);
     // 1 when the move is legal for `player` (0: the side to move). The class code is 1 for a whole
     // move, 2 for a partial one, 3 for a refusal; the result code says why (k9mmAccepted ..).
-    int CheckMove(const T9mmMove& move, int32_t player, int32_t* classOut = nullptr,
-                  int32_t* resultOut = nullptr) const;
+    int CheckMove(const T9mmMove& move, int32_t player, int32_t* classOut = nullptr, int32_t* resultOut = nullptr) const;
     // What `player` can do next, for highlighting; see the map layout below. Answers 1 with class
     // 2 for a partial move, CheckMove's answer for a whole move, 0 when the game is over, the
     // player is not to move or nothing can be chosen.
@@ -72,8 +71,7 @@ public:
         kMapFirstPoint = 4,
         kMapSize = 28,
     };
-    int GetLegalMoveMap(const T9mmMove& move, int32_t player, int32_t* map,
-                        int32_t* classOut = nullptr) const;
+    int GetLegalMoveMap(const T9mmMove& move, int32_t player, int32_t* map, int32_t* classOut = nullptr) const;
     int32_t ClassifyMove(const T9mmMove& move) const;
     // Applies a whole move for the side to move without a legality test, with the state change.
     // Every location it would touch is bounds-checked first: a move naming a location outside

@@ -42,14 +42,15 @@ constexpr int32_t kSpreadPercent[10] = {60, 50, 43, 38, 33, 28, 23, 18, 8, 0};
 
 int32_t PhaseOfState(int32_t state) {
     switch (state) {
-    case k9mmPlayer1Place: case k9mmPlayer2Place:
-        return 0;
-    case k9mmPlayer1Move: case k9mmPlayer2Move: case k9mmPlayer1Jump: case k9mmPlayer2Jump:
-        return 1;
-    case k9mmPlayer1Capture: case k9mmPlayer2Capture:
-        return 2;
-    default:
-        return -1;
+    case k9mmPlayer1Place:
+    case k9mmPlayer2Place: return 0;
+    case k9mmPlayer1Move:
+    case k9mmPlayer2Move:
+    case k9mmPlayer1Jump:
+    case k9mmPlayer2Jump: return 1;
+    case k9mmPlayer1Capture:
+    case k9mmPlayer2Capture: return 2;
+    default: return -1;
     }
 }
 
@@ -59,9 +60,7 @@ inline uint32_t Bit(int32_t p) { return 1u << p; }
 
 // --- line pool
 
-T9mmLinePool::T9mmLinePool(int32_t capacity) : mNodes(static_cast<size_t>(std::max(capacity, 0))) {
-    Reset();
-}
+T9mmLinePool::T9mmLinePool(int32_t capacity) : mNodes(static_cast<size_t>(std::max(capacity, 0))) { Reset(); }
 
 void T9mmLinePool::Reset() {
     mFreeHead = -1;
@@ -98,8 +97,7 @@ int32_t T9mmLinePool::FreeCount() const {
 
 // --- search
 
-T9mmSearch::T9mmSearch(int32_t linePoolCapacity)
-    : mClickProbe(IsClickPending), mPool(linePoolCapacity) {}
+T9mmSearch::T9mmSearch(int32_t linePoolCapacity) : mClickProbe(IsClickPending), mPool(linePoolCapacity) {}
 
 T9mmSearch::~T9mmSearch() = default;
 
@@ -117,9 +115,7 @@ void T9mmSearch::SetLevel(int32_t level) {
     }
 }
 
-void T9mmSearch::SetClickProbe(ClickProbe probe) {
-    mClickProbe = probe ? std::move(probe) : ClickProbe(IsClickPending);
-}
+void T9mmSearch::SetClickProbe(ClickProbe probe) { mClickProbe = probe ? std::move(probe) : ClickProbe(IsClickPending); }
 
 bool T9mmSearch::PollClick() {
     const uint32_t now = timeGetTime();
@@ -129,9 +125,7 @@ bool T9mmSearch::PollClick() {
     return mClickProbe();
 }
 
-bool T9mmSearch::PastDeadline() const {
-    return static_cast<int32_t>(timeGetTime() - mDeadline) > 0;
-}
+bool T9mmSearch::PastDeadline() const { return static_cast<int32_t>(timeGetTime() - mDeadline) > 0; }
 
 int T9mmSearch::ChooseMove(int32_t playerTwoMoves) {
     mReport = Report{};
@@ -155,8 +149,7 @@ int T9mmSearch::ChooseMove(int32_t playerTwoMoves) {
         for (int32_t s = 1; s <= 2; ++s)
             bits.side[s] = SideBits{mPosition->GetOwnedMask(s), mPosition->GetHand(s), mPosition->GetLost(s)};
         const bool poll = deeper && mPollDeepIterations;
-        const int32_t result = Search(0, phase, poll, depth, kAlphaStart, kBetaStart, mSide, bits,
-                                      true, true, nullptr);
+        const int32_t result = Search(0, phase, poll, depth, kAlphaStart, kBetaStart, mSide, bits, true, true, nullptr);
         if (result >= kTimedOut) {
             mReport.deeperIterationCut = true;
             if (result == kClicked) {
@@ -165,8 +158,7 @@ int T9mmSearch::ChooseMove(int32_t playerTwoMoves) {
             } else if (result == kTimedOut) {
                 platform::DebugPrintOn(platform::TraceChannel::Ai, "Computer Player Timed Out");
             } else {
-                platform::DebugPrintOn(platform::TraceChannel::Ai,
-                                       "Interrupted But Don't Know Why ********************");
+                platform::DebugPrintOn(platform::TraceChannel::Ai, "Interrupted But Don't Know Why ********************");
             }
             break;
         }
@@ -196,11 +188,10 @@ bool T9mmSearch::ChooseAmongRoots() {
     kept.reserve(mRootLines.size());
     for (const RootRecord& record : mRootLines)
         kept.push_back(&record);
-    std::stable_sort(kept.begin(), kept.end(),
-                     [](const RootRecord* a, const RootRecord* b) { return a->score > b->score; });
-    kept.erase(std::unique(kept.begin(), kept.end(),
-                           [](const RootRecord* a, const RootRecord* b) { return a->score == b->score; }),
-               kept.end());
+    std::stable_sort(kept.begin(), kept.end(), [](const RootRecord* a, const RootRecord* b) { return a->score > b->score; });
+    kept.erase(
+        std::unique(kept.begin(), kept.end(), [](const RootRecord* a, const RootRecord* b) { return a->score == b->score; }),
+        kept.end());
 
     const int32_t best = kept.front()->score;
     const int32_t worst = kept.back()->score;
@@ -235,8 +226,7 @@ void T9mmSearch::RecordRoot(int32_t from, int32_t to, int32_t score, int16_t chi
     mRootLines.push_back(std::move(record));
 }
 
-int32_t T9mmSearch::GenerateMoves(int32_t phase, int32_t sideToMove, const Bits& bits, int8_t* from,
-                                  int8_t* to) const {
+int32_t T9mmSearch::GenerateMoves(int32_t phase, int32_t sideToMove, const Bits& bits, int8_t* from, int8_t* to) const {
     const BoardTables& t = Tables();
     const int32_t opponent = sideToMove == 1 ? 2 : 1;
     const SideBits& me = bits.side[sideToMove];
@@ -286,8 +276,7 @@ int32_t T9mmSearch::GenerateMoves(int32_t phase, int32_t sideToMove, const Bits&
             const int32_t p = (start + k) % 24;
             if (!(them.mask & Bit(p)))
                 continue;
-            const bool inMill = (them.mask & t.mill[p][0]) == t.mill[p][0] ||
-                                (them.mask & t.mill[p][1]) == t.mill[p][1];
+            const bool inMill = (them.mask & t.mill[p][0]) == t.mill[p][0] || (them.mask & t.mill[p][1]) == t.mill[p][1];
             if (!inMill && !outsideFound) {
                 outsideFound = true;
                 count = 0;
@@ -301,9 +290,8 @@ int32_t T9mmSearch::GenerateMoves(int32_t phase, int32_t sideToMove, const Bits&
     return count;
 }
 
-int32_t T9mmSearch::Search(int32_t score, int32_t phase, bool poll, int32_t depth, int32_t alpha,
-                           int32_t beta, int32_t sideToMove, const Bits& bits, bool maximising,
-                           bool root, int16_t* lineOut) {
+int32_t T9mmSearch::Search(int32_t score, int32_t phase, bool poll, int32_t depth, int32_t alpha, int32_t beta,
+                           int32_t sideToMove, const Bits& bits, bool maximising, bool root, int16_t* lineOut) {
     if (poll) {
         if (PollClick())
             return kClicked;
@@ -390,10 +378,9 @@ int32_t T9mmSearch::Search(int32_t score, int32_t phase, bool poll, int32_t dept
         int16_t childLine = -1;
         if (depthLeft > 0) {
             const int32_t result =
-                closedMill ? Search(lineScore, nextPhase, poll, depthLeft, alpha, beta, sideToMove,
-                                    next, maximising, false, &childLine)
-                           : Search(lineScore, nextPhase, poll, depthLeft, alpha, beta, opponent,
-                                    next, !maximising, false, &childLine);
+                closedMill
+                    ? Search(lineScore, nextPhase, poll, depthLeft, alpha, beta, sideToMove, next, maximising, false, &childLine)
+                    : Search(lineScore, nextPhase, poll, depthLeft, alpha, beta, opponent, next, !maximising, false, &childLine);
             if (result > 2147483644) {
                 mPool.FreeLine(bestLine);
                 return result;

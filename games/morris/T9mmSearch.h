@@ -97,10 +97,10 @@ public:
         int32_t score;
     };
     struct Report {
-        int64_t nodes = 0;              // Search calls, both iterations
-        int32_t deepestDepth = 0;       // depth of the last iteration that ran to its end
+        int64_t nodes = 0;        // Search calls, both iterations
+        int32_t deepestDepth = 0; // depth of the last iteration that ran to its end
         bool deeperIterationCut = false;
-        std::vector<RootChoice> roots;  // deduplicated root scores of that iteration, best first
+        std::vector<RootChoice> roots; // deduplicated root scores of that iteration, best first
         int32_t chosenScore = 0;
         std::vector<T9mmMove> chosenLine; // the line of play expected after the chosen move
     };
@@ -120,11 +120,9 @@ private:
         std::vector<T9mmMove> line; // the root move first
     };
 
-    int32_t Search(int32_t score, int32_t phase, bool poll, int32_t depth, int32_t alpha,
-                   int32_t beta, int32_t sideToMove, const Bits& bits, bool maximising, bool root,
-                   int16_t* lineOut);
-    int32_t GenerateMoves(int32_t phase, int32_t sideToMove, const Bits& bits, int8_t* from,
-                          int8_t* to) const;
+    int32_t Search(int32_t score, int32_t phase, bool poll, int32_t depth, int32_t alpha, int32_t beta, int32_t sideToMove,
+                   const Bits& bits, bool maximising, bool root, int16_t* lineOut);
+    int32_t GenerateMoves(int32_t phase, int32_t sideToMove, const Bits& bits, int8_t* from, int8_t* to) const;
     bool PollClick();
     bool PastDeadline() const;
     void RecordRoot(int32_t from, int32_t to, int32_t score, int16_t childLine);

@@ -7,13 +7,13 @@
 namespace platform {
 
 ByteReader::ByteReader(const uint8_t* data, size_t size, std::string name)
-    : mData(data), mSize(data ? size : 0), mName(std::move(name)) {}
+        : mData(data), mSize(data ? size : 0), mName(std::move(name)) {}
 
 ByteReader::ByteReader(std::span<const uint8_t> bytes, std::string name)
-    : ByteReader(bytes.data(), bytes.size(), std::move(name)) {}
+        : ByteReader(bytes.data(), bytes.size(), std::move(name)) {}
 
 ByteReader::ByteReader(const uint8_t* data, size_t size, size_t base, const std::string& name)
-    : mData(data), mSize(size), mBase(base), mName(name) {}
+        : mData(data), mSize(size), mBase(base), mName(name) {}
 
 void ByteReader::Require(size_t n) const {
     if (!Has(n))
@@ -90,14 +90,12 @@ ByteReader ByteReader::Slice(size_t offset, size_t n) const {
     return ByteReader(mData + offset, n, mBase + offset, mName);
 }
 
-void ByteReader::Fail(int cause, const std::string& reason) const {
-    throw CFileException(cause, -1, mName, reason);
-}
+void ByteReader::Fail(int cause, const std::string& reason) const { throw CFileException(cause, -1, mName, reason); }
 
 void ByteReader::ThrowPastEnd(size_t at, size_t n) const {
     throw CFileException(CFileException::endOfFile, -1, mName,
-                         std::to_string(n) + (n == 1 ? " byte" : " bytes") + " wanted at offset " +
-                             std::to_string(mBase + at) + ", the data ends at " + std::to_string(mBase + mSize));
+                         std::to_string(n) + (n == 1 ? " byte" : " bytes") + " wanted at offset " + std::to_string(mBase + at) +
+                             ", the data ends at " + std::to_string(mBase + mSize));
 }
 
 } // namespace platform

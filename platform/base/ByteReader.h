@@ -36,7 +36,7 @@ public:
     ByteReader(const uint8_t* data, size_t size, std::string name);
     ByteReader(std::span<const uint8_t> bytes, std::string name);
     ByteReader(const std::vector<uint8_t>& bytes, std::string name)
-        : ByteReader(std::span<const uint8_t>(bytes), std::move(name)) {}
+            : ByteReader(std::span<const uint8_t>(bytes), std::move(name)) {}
     // The reader would outlive a temporary vector.
     ByteReader(std::vector<uint8_t>&&, std::string) = delete;
 

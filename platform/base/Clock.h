@@ -55,6 +55,7 @@ public:
     VirtualClock& Clock() { return mClock; }
     void Advance(uint32_t deltaMs) { mClock.Advance(deltaMs); }
     uint32_t Now() { return mClock.NowMs(); }
+
 private:
     VirtualClock mClock;
     ScopedClockSource mInstalled; // after mClock: uninstalled before the clock goes

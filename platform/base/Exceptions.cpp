@@ -28,11 +28,11 @@ const char* CauseText(int cause) {
 } // namespace
 
 CFileException::CFileException(int cause, long osError, std::string fileName)
-    : CException(std::string(CauseText(cause)) + (fileName.empty() ? "" : ": " + fileName)),
-      m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
+        : CException(std::string(CauseText(cause)) + (fileName.empty() ? "" : ": " + fileName)), m_cause(cause),
+          m_lOsError(osError), m_strFileName(std::move(fileName)) {}
 
 CFileException::CFileException(int cause, long osError, std::string fileName, const std::string& detail)
-    : CFileException(cause, osError, std::move(fileName)) {
+        : CFileException(cause, osError, std::move(fileName)) {
     if (!detail.empty())
         mWhat += " (" + detail + ")";
 }

@@ -12,6 +12,7 @@ public:
     CException() = default;
     explicit CException(std::string what) : mWhat(std::move(what)) {}
     const char* what() const noexcept override { return mWhat.empty() ? "CException" : mWhat.c_str(); }
+
 protected:
     std::string mWhat;
 };

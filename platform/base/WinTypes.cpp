@@ -3,8 +3,7 @@
 #include <algorithm>
 
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
     if (IsRectEmpty(r)) {
         *out = RECT{};
         return FALSE;
@@ -26,7 +25,7 @@ BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {
         *out = *a;
         return TRUE;
     }
-    *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
-                std::max(a->bottom, b->bottom)};
+    *out =
+        RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
     return TRUE;
 }

@@ -74,7 +74,12 @@ inline constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<int16_t>(HIWOR
 // Rectangle helpers with the usual semantics (empty = no area).
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline void SetRect(RECT* r, int l, int t, int rr, int b) { *r = RECT{l, t, rr, b}; }
-inline void OffsetRect(RECT* r, int dx, int dy) { r->left += dx; r->right += dx; r->top += dy; r->bottom += dy; }
+inline void OffsetRect(RECT* r, int dx, int dy) {
+    r->left += dx;
+    r->right += dx;
+    r->top += dy;
+    r->bottom += dy;
+}
 inline bool PtInRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 // Both return FALSE and an empty result when there is no area.
 BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);

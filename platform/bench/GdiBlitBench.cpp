@@ -25,7 +25,8 @@ struct Scene {
         auto* lp = reinterpret_cast<LOGPALETTE*>(lpBlock.data());
         lp->palNumEntries = 256;
         for (int i = 0; i < 256; ++i)
-            lp->palPalEntry[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3), PC_RESERVED};
+            lp->palPalEntry[i] =
+                PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3), PC_RESERVED};
         palette = CreatePalette(lp);
         screen = GetDC(nullptr);
         SelectPalette(screen, palette, FALSE);
@@ -48,7 +49,8 @@ struct Scene {
         void* p = nullptr;
         section = CreateDIBSection(memory, info, DIB_RGB_COLORS, &p, nullptr, 0);
         bits = static_cast<uint8_t*>(p);
-        for (int i = 0; i < platform::kScreenWidth * platform::kScreenHeight; ++i) bits[i] = static_cast<uint8_t>(i * 7);
+        for (int i = 0; i < platform::kScreenWidth * platform::kScreenHeight; ++i)
+            bits[i] = static_cast<uint8_t>(i * 7);
         SelectObject(memory, section);
     }
     ~Scene() {
@@ -62,21 +64,24 @@ struct Scene {
 
 void BM_BlitFullScreenPassThrough(benchmark::State& state) {
     Scene scene(true);
-    for (auto _ : state) BitBlt(scene.screen, 0, 0, 640, 480, scene.memory, 0, 0, SRCCOPY);
+    for (auto _ : state)
+        BitBlt(scene.screen, 0, 0, 640, 480, scene.memory, 0, 0, SRCCOPY);
     benchmark::DoNotOptimize(platform::ScreenSurface().Get(1, 1));
 }
 BENCHMARK(BM_BlitFullScreenPassThrough);
 
 void BM_BlitFullScreenMapped(benchmark::State& state) {
     Scene scene(false);
-    for (auto _ : state) BitBlt(scene.screen, 0, 0, 640, 480, scene.memory, 0, 0, SRCCOPY);
+    for (auto _ : state)
+        BitBlt(scene.screen, 0, 0, 640, 480, scene.memory, 0, 0, SRCCOPY);
     benchmark::DoNotOptimize(platform::ScreenSurface().Get(1, 1));
 }
 BENCHMARK(BM_BlitFullScreenMapped);
 
 void BM_StretchHalfToFullScreen(benchmark::State& state) {
     Scene scene(true);
-    for (auto _ : state) StretchBlt(scene.screen, 0, 0, 640, 480, scene.memory, 0, 0, 320, 240, SRCCOPY);
+    for (auto _ : state)
+        StretchBlt(scene.screen, 0, 0, 640, 480, scene.memory, 0, 0, 320, 240, SRCCOPY);
 }
 BENCHMARK(BM_StretchHalfToFullScreen);
 
@@ -84,7 +89,8 @@ void BM_FillFullScreen(benchmark::State& state) {
     Scene scene(true);
     HBRUSH brush = CreateSolidBrush(RGB(30, 200, 10));
     RECT all{0, 0, 640, 480};
-    for (auto _ : state) FillRect(scene.screen, &all, brush);
+    for (auto _ : state)
+        FillRect(scene.screen, &all, brush);
     DeleteObject(brush);
 }
 BENCHMARK(BM_FillFullScreen);

@@ -18,14 +18,16 @@ public:
 
     HGDIOBJ GetSafeHandle() const { return m_hObject; }
     BOOL Attach(HGDIOBJ object) {
-        if (!object) return FALSE;
+        if (!object)
+            return FALSE;
         DeleteObject();
         m_hObject = object;
         return TRUE;
     }
     HGDIOBJ Detach() { return std::exchange(m_hObject, nullptr); }
     BOOL DeleteObject() {
-        if (!m_hObject) return FALSE;
+        if (!m_hObject)
+            return FALSE;
         return ::DeleteObject(std::exchange(m_hObject, nullptr));
     }
 
@@ -43,9 +45,7 @@ public:
     UINT GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const {
         return ::GetPaletteEntries(*this, start, count, out);
     }
-    void AnimatePalette(UINT start, UINT count, const PALETTEENTRY* entries) {
-        ::AnimatePalette(*this, start, count, entries);
-    }
+    void AnimatePalette(UINT start, UINT count, const PALETTEENTRY* entries) { ::AnimatePalette(*this, start, count, entries); }
     UINT GetNearestPaletteIndex(COLORREF color) const { return ::GetNearestPaletteIndex(*this, color); }
 };
 
@@ -97,13 +97,15 @@ public:
     CDC(const CDC&) = delete; // one owner per handle
     CDC& operator=(const CDC&) = delete;
     virtual ~CDC() {
-        if (m_hDC) ::DeleteDC(m_hDC);
+        if (m_hDC)
+            ::DeleteDC(m_hDC);
     }
 
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const { return m_hDC; }
     BOOL Attach(HDC hdc) {
-        if (!hdc) return FALSE;
+        if (!hdc)
+            return FALSE;
         m_hDC = hdc;
         return TRUE;
     }
@@ -116,7 +118,8 @@ public:
     }
     BOOL CreateCompatibleDC(const CDC* dc) { return Attach(::CreateCompatibleDC(dc ? dc->m_hDC : nullptr)); }
     BOOL DeleteDC() {
-        if (!m_hDC) return FALSE;
+        if (!m_hDC)
+            return FALSE;
         return ::DeleteDC(std::exchange(m_hDC, nullptr));
     }
 
@@ -183,9 +186,7 @@ public:
     BOOL PtVisible(POINT p) const { return ::PtVisible(m_hDC, p.x, p.y); }
     BOOL RectVisible(const RECT* r) const { return ::RectVisible(m_hDC, r); }
 
-    int DrawText(const char* text, int length, RECT* rect, UINT format) {
-        return ::DrawText(m_hDC, text, length, rect, format);
-    }
+    int DrawText(const char* text, int length, RECT* rect, UINT format) { return ::DrawText(m_hDC, text, length, rect, format); }
     SIZE GetTextExtent(const char* text, int length) const {
         SIZE s;
         ::GetTextExtentPoint32(m_hDC, text, length, &s);

@@ -33,7 +33,8 @@ DisplayState& State() {
 void PushHardwarePalette() {
     Palette256& hw = HardwarePalette();
     const auto& sys = State().system;
-    for (size_t i = 0; i < 256; ++i) hw[i] = RGBColor{sys[i].peRed, sys[i].peGreen, sys[i].peBlue};
+    for (size_t i = 0; i < 256; ++i)
+        hw[i] = RGBColor{sys[i].peRed, sys[i].peGreen, sys[i].peBlue};
 }
 
 void LoadStatics() {
@@ -56,7 +57,8 @@ gdi::PaletteChangedHook& PaletteChanged() {
 
 bool initialised = false;
 void EnsureInitialised() {
-    if (initialised) return;
+    if (initialised)
+        return;
     initialised = true;
     State().system.fill(PALETTEENTRY{});
     LoadStatics();
@@ -100,7 +102,8 @@ uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b)
         if (bestDistance < 0 || d < bestDistance) {
             bestDistance = d;
             best = i;
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return static_cast<uint8_t>(best);
@@ -142,7 +145,8 @@ void RealizeInto(PaletteObj& pal, bool foreground) {
 }
 
 void ForgetPalette(PaletteObj& pal) {
-    if (State().foreground == &pal) State().foreground = nullptr;
+    if (State().foreground == &pal)
+        State().foreground = nullptr;
 }
 
 HPALETTE ForegroundPalette() { return State().foreground ? State().foreground->handle : nullptr; }
@@ -157,8 +161,10 @@ HPALETTE StockPalette() {
     static HPALETTE stock = [] {
         auto pal = std::make_unique<PaletteObj>();
         pal->stock = true;
-        for (size_t i = 0; i < 20; ++i) pal->entries.push_back(kStatic[i]);
-        for (size_t i = 0; i < 20; ++i) pal->xlate[i] = static_cast<uint8_t>(i < 10 ? i : 236 + i);
+        for (size_t i = 0; i < 20; ++i)
+            pal->entries.push_back(kStatic[i]);
+        for (size_t i = 0; i < 20; ++i)
+            pal->xlate[i] = static_cast<uint8_t>(i < 10 ? i : 236 + i);
         pal->realized = pal->entries;
         return static_cast<HPALETTE>(AddObject(std::move(pal)));
     }();
@@ -172,13 +178,16 @@ using namespace platform;
 using namespace platform::gdi;
 
 UINT GetSystemPaletteUse(HDC hdc) {
-    if (!LookupDC(hdc) || !DisplayHasPalette()) return SYSPAL_ERROR;
+    if (!LookupDC(hdc) || !DisplayHasPalette())
+        return SYSPAL_ERROR;
     return State().use;
 }
 
 UINT SetSystemPaletteUse(HDC hdc, UINT use) {
-    if (!LookupDC(hdc) || !DisplayHasPalette()) return SYSPAL_ERROR;
-    if (use != SYSPAL_STATIC && use != SYSPAL_NOSTATIC) return SYSPAL_ERROR;
+    if (!LookupDC(hdc) || !DisplayHasPalette())
+        return SYSPAL_ERROR;
+    if (use != SYSPAL_STATIC && use != SYSPAL_NOSTATIC)
+        return SYSPAL_ERROR;
     EnsureInitialised();
     UINT previous = State().use;
     State().use = use;
@@ -188,15 +197,18 @@ UINT SetSystemPaletteUse(HDC hdc, UINT use) {
 }
 
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out) {
-    if (!LookupDC(hdc) || !DisplayHasPalette() || !out) return 0;
+    if (!LookupDC(hdc) || !DisplayHasPalette() || !out)
+        return 0;
     EnsureInitialised();
     UINT copied = 0;
-    for (UINT i = start; i < 256 && copied < count; ++i, ++copied) out[copied] = State().system[i];
+    for (UINT i = start; i < 256 && copied < count; ++i, ++copied)
+        out[copied] = State().system[i];
     return copied;
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
-    if (!logPalette || logPalette->palNumEntries == 0 || logPalette->palNumEntries > 256) return nullptr;
+    if (!logPalette || logPalette->palNumEntries == 0 || logPalette->palNumEntries > 256)
+        return nullptr;
     auto pal = std::make_unique<PaletteObj>();
     pal->entries.assign(logPalette->palPalEntry, logPalette->palPalEntry + logPalette->palNumEntries);
     PaletteObj* raw = pal.get();
@@ -208,31 +220,38 @@ HPALETTE CreatePalette(const LOGPALETTE* logPalette) {
 
 UINT GetPaletteEntries(HPALETTE h, UINT start, UINT count, PALETTEENTRY* out) {
     PaletteObj* pal = As<PaletteObj>(h, Kind::Palette);
-    if (!pal) return 0;
+    if (!pal)
+        return 0;
     const UINT n = static_cast<UINT>(pal->entries.size());
-    if (!out) return n;
+    if (!out)
+        return n;
     UINT copied = 0;
-    for (UINT i = start; i < n && copied < count; ++i, ++copied) out[copied] = pal->entries[i];
+    for (UINT i = start; i < n && copied < count; ++i, ++copied)
+        out[copied] = pal->entries[i];
     return copied;
 }
 
 UINT SetPaletteEntries(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* entries) {
     PaletteObj* pal = As<PaletteObj>(h, Kind::Palette);
-    if (!pal || pal->stock || !entries) return 0;
+    if (!pal || pal->stock || !entries)
+        return 0;
     UINT copied = 0;
-    for (UINT i = start; i < pal->entries.size() && copied < count; ++i, ++copied) pal->entries[i] = entries[copied];
+    for (UINT i = start; i < pal->entries.size() && copied < count; ++i, ++copied)
+        pal->entries[i] = entries[copied];
     return copied;
 }
 
 BOOL AnimatePalette(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* entries) {
     PaletteObj* pal = As<PaletteObj>(h, Kind::Palette);
-    if (!pal || pal->stock || !entries) return FALSE;
+    if (!pal || pal->stock || !entries)
+        return FALSE;
     DisplayState& s = State();
     const int half = s.use == SYSPAL_NOSTATIC ? 1 : 10;
     bool shown = false;
     for (UINT k = 0; k < count && start + k < pal->entries.size(); ++k) {
         const size_t i = start + k;
-        if (!(pal->entries[i].peFlags & PC_RESERVED)) continue;
+        if (!(pal->entries[i].peFlags & PC_RESERVED))
+            continue;
         pal->entries[i] = entries[k];
         if (s.foreground == pal && static_cast<int>(i) >= half && static_cast<int>(i) < 256 - half) {
             PALETTEENTRY e = entries[k];
@@ -241,13 +260,15 @@ BOOL AnimatePalette(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* entr
             shown = true;
         }
     }
-    if (shown) PushHardwarePalette();
+    if (shown)
+        PushHardwarePalette();
     return TRUE;
 }
 
 UINT GetNearestPaletteIndex(HPALETTE h, COLORREF color) {
     PaletteObj* pal = As<PaletteObj>(h, Kind::Palette);
-    if (!pal) return CLR_INVALID;
+    if (!pal)
+        return CLR_INVALID;
     const int n = static_cast<int>(pal->entries.size());
     if ((color >> 24) == 0x01) {
         int i = static_cast<int>(color & 0xFFFF);
@@ -258,7 +279,8 @@ UINT GetNearestPaletteIndex(HPALETTE h, COLORREF color) {
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE h, BOOL forceBackground) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !As<PaletteObj>(h, Kind::Palette)) return nullptr;
+    if (!dc || !As<PaletteObj>(h, Kind::Palette))
+        return nullptr;
     HPALETTE previous = dc->state.palette ? dc->state.palette : StockPalette();
     dc->state.palette = h;
     dc->state.paletteBackground = forceBackground != FALSE;
@@ -267,18 +289,22 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE h, BOOL forceBackground) {
 
 UINT RealizePalette(HDC hdc) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return static_cast<UINT>(GDI_ERROR);
+    if (!dc)
+        return static_cast<UINT>(GDI_ERROR);
     PaletteObj* pal = SelectedPalette(*dc);
-    if (!pal) return 0;
+    if (!pal)
+        return 0;
     const bool foreground = dc->kind == DCKind::Screen && !dc->state.paletteBackground;
     auto before = State().system;
     RealizeInto(*pal, foreground);
     UINT changed = 0;
     for (size_t i = 0; i < 256; ++i)
-        if (!(before[i] == State().system[i])) ++changed;
+        if (!(before[i] == State().system[i]))
+            ++changed;
     if (changed) {
         gdi::PaletteChangedHook hook = PaletteChanged(); // a window may replace it while told
-        if (hook) hook(dc->window);
+        if (hook)
+            hook(dc->window);
     }
     return changed;
 }

@@ -28,11 +28,13 @@ bool Intersect(RECT* out, const RECT& a, const RECT& b) {
 static bool NonEmpty(const RECT& r) { return r.right > r.left && r.bottom > r.top; }
 
 Region::Region(const RECT& r) {
-    if (NonEmpty(r)) mRects.push_back(r);
+    if (NonEmpty(r))
+        mRects.push_back(r);
 }
 
 RECT Region::Box() const {
-    if (mRects.empty()) return RECT{};
+    if (mRects.empty())
+        return RECT{};
     RECT box = mRects.front();
     for (const RECT& r : mRects) {
         box.left = std::min(box.left, r.left);
@@ -43,20 +45,20 @@ RECT Region::Box() const {
     return box;
 }
 
-int Region::Complexity() const {
-    return mRects.empty() ? NULLREGION : mRects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
-}
+int Region::Complexity() const { return mRects.empty() ? NULLREGION : mRects.size() == 1 ? SIMPLEREGION : COMPLEXREGION; }
 
 bool Region::Contains(int x, int y) const {
     for (const RECT& r : mRects)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return true;
     return false;
 }
 
 bool Region::Touches(const RECT& q) const {
     RECT tmp;
     for (const RECT& r : mRects)
-        if (Intersect(&tmp, r, q)) return true;
+        if (Intersect(&tmp, r, q))
+            return true;
     return false;
 }
 
@@ -74,7 +76,8 @@ Region Region::And(const Region& other) const {
     RECT tmp;
     for (const RECT& a : mRects)
         for (const RECT& b : other.mRects)
-            if (Intersect(&tmp, a, b)) out.mRects.push_back(tmp);
+            if (Intersect(&tmp, a, b))
+                out.mRects.push_back(tmp);
     out.Merge();
     return out;
 }
@@ -86,17 +89,22 @@ static void Subtract(const RECT& a, const RECT& b, std::vector<RECT>* out) {
         out->push_back(a);
         return;
     }
-    if (a.top < i.top) out->push_back(RECT{a.left, a.top, a.right, i.top});
-    if (i.bottom < a.bottom) out->push_back(RECT{a.left, i.bottom, a.right, a.bottom});
-    if (a.left < i.left) out->push_back(RECT{a.left, i.top, i.left, i.bottom});
-    if (i.right < a.right) out->push_back(RECT{i.right, i.top, a.right, i.bottom});
+    if (a.top < i.top)
+        out->push_back(RECT{a.left, a.top, a.right, i.top});
+    if (i.bottom < a.bottom)
+        out->push_back(RECT{a.left, i.bottom, a.right, a.bottom});
+    if (a.left < i.left)
+        out->push_back(RECT{a.left, i.top, i.left, i.bottom});
+    if (i.right < a.right)
+        out->push_back(RECT{i.right, i.top, a.right, i.bottom});
 }
 
 Region Region::Diff(const Region& other) const {
     std::vector<RECT> pieces = mRects;
     for (const RECT& b : other.mRects) {
         std::vector<RECT> next;
-        for (const RECT& a : pieces) Subtract(a, b, &next);
+        for (const RECT& a : pieces)
+            Subtract(a, b, &next);
         pieces.swap(next);
     }
     Region out;
@@ -140,7 +148,8 @@ void Region::Merge() {
                     a.bottom = std::max(a.bottom, b.bottom);
                     joined = true;
                 }
-                if (joined) mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(j));
+                if (joined)
+                    mRects.erase(mRects.begin() + static_cast<std::ptrdiff_t>(j));
             }
         }
     }
@@ -166,13 +175,16 @@ uintptr_t Key(const void* h) { return reinterpret_cast<uintptr_t>(h); }
 
 HBRUSH StockBrush(int which) {
     static HBRUSH brushes[6] = {};
-    if (which < 0 || which > 5) return nullptr;
+    if (which < 0 || which > 5)
+        return nullptr;
     if (!brushes[which]) {
         static const int grey[5] = {255, 192, 128, 64, 0};
         auto b = std::make_unique<BrushObj>();
         b->stock = true;
-        if (which == NULL_BRUSH) b->hollow = true;
-        else b->color = RGB(grey[which], grey[which], grey[which]);
+        if (which == NULL_BRUSH)
+            b->hollow = true;
+        else
+            b->color = RGB(grey[which], grey[which], grey[which]);
         brushes[which] = static_cast<HBRUSH>(AddObject(std::move(b)));
     }
     return brushes[which];
@@ -194,7 +206,8 @@ HBITMAP StockBitmap() {
 bool SelectedAnywhere(HGDIOBJ h) {
     for (auto& [key, dc] : DCs()) {
         const DCState& s = dc->state;
-        if (s.brush == h || s.font == h || s.bitmap == h) return true;
+        if (s.brush == h || s.font == h || s.bitmap == h)
+            return true;
     }
     return false;
 }
@@ -203,7 +216,8 @@ bool SelectedAnywhere(HGDIOBJ h) {
 
 Object* Lookup(HGDIOBJ h, Kind kind) {
     auto it = Objects().find(Key(h));
-    if (it == Objects().end() || it->second->kind != kind) return nullptr;
+    if (it == Objects().end() || it->second->kind != kind)
+        return nullptr;
     return it->second.get();
 }
 
@@ -294,7 +308,8 @@ Target TargetOfBitmap(BitmapObj& bm) {
 bool TargetOf(DC& dc, Target* out) {
     if (dc.kind == DCKind::Memory) {
         BitmapObj* bm = As<BitmapObj>(dc.state.bitmap ? dc.state.bitmap : StockBitmap(), Kind::Bitmap);
-        if (!bm) return false;
+        if (!bm)
+            return false;
         *out = TargetOfBitmap(*bm);
         return true;
     }
@@ -314,20 +329,21 @@ bool TargetOf(DC& dc, Target* out) {
 }
 
 // Device point -> target pixel.
-static POINT TargetOffset(const DC& dc) {
-    return dc.kind == DCKind::Screen ? dc.screenOrigin : POINT{0, 0};
-}
+static POINT TargetOffset(const DC& dc) { return dc.kind == DCKind::Screen ? dc.screenOrigin : POINT{0, 0}; }
 
 static Region Bounds(DC& dc) {
-    if (dc.kind == DCKind::Screen) return dc.systemClip;
+    if (dc.kind == DCKind::Screen)
+        return dc.systemClip;
     Target t;
-    if (dc.kind == DCKind::Memory && TargetOf(dc, &t)) return Region(RECT{0, 0, t.width, t.height});
+    if (dc.kind == DCKind::Memory && TargetOf(dc, &t))
+        return Region(RECT{0, 0, t.width, t.height});
     return Region(RECT{0, 0, kScreenWidth, kScreenHeight});
 }
 
 static Region VisibleArea(DC& dc) {
     Region area = Bounds(dc);
-    if (dc.state.hasClip) area = area.And(dc.state.clip);
+    if (dc.state.hasClip)
+        area = area.And(dc.state.clip);
     return area;
 }
 
@@ -337,7 +353,8 @@ COLORREF ResolveColor(DC& dc, COLORREF color) {
     if ((color >> 24) == 0x01) {
         PaletteObj* pal = SelectedPalette(dc);
         size_t i = color & 0xFFFF;
-        if (!pal || i >= pal->entries.size()) return 0;
+        if (!pal || i >= pal->entries.size())
+            return 0;
         const PALETTEENTRY& e = pal->entries[i];
         return RGB(e.peRed, e.peGreen, e.peBlue);
     }
@@ -354,7 +371,8 @@ static const std::vector<PALETTEENTRY>& MatchColors(const PaletteObj& pal) {
 static uint8_t MatchIndex(const PaletteObj& pal, BYTE r, BYTE g, BYTE b) {
     for (size_t i = 0; i < pal.entries.size(); ++i) {
         const PALETTEENTRY& e = pal.entries[i];
-        if (e.peRed == r && e.peGreen == g && e.peBlue == b) return static_cast<uint8_t>(i);
+        if (e.peRed == r && e.peGreen == g && e.peBlue == b)
+            return static_cast<uint8_t>(i);
     }
     const auto& colors = MatchColors(pal);
     return NearestIndex(colors.data(), static_cast<int>(colors.size()), r, g, b);
@@ -364,7 +382,8 @@ static uint8_t NearestInTable(const BitmapObj& bm, COLORREF c, int sameIndex) {
     const BYTE r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     if (sameIndex >= 0 && sameIndex < bm.tableSize) {
         const RGBQUAD& q = bm.table[static_cast<size_t>(sameIndex)];
-        if (q.rgbRed == r && q.rgbGreen == g && q.rgbBlue == b) return static_cast<uint8_t>(sameIndex);
+        if (q.rgbRed == r && q.rgbGreen == g && q.rgbBlue == b)
+            return static_cast<uint8_t>(sameIndex);
     }
     PALETTEENTRY entries[256];
     for (int i = 0; i < bm.tableSize; ++i)
@@ -376,7 +395,8 @@ static uint8_t NearestInTable(const BitmapObj& bm, COLORREF c, int sameIndex) {
 static bool Bright(COLORREF c) { return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 >= 12800; }
 
 uint8_t IndexForColor(DC& dc, const Target& t, COLORREF color) {
-    if (t.bpp == 1) return Bright(ResolveColor(dc, color)) ? 1 : 0;
+    if (t.bpp == 1)
+        return Bright(ResolveColor(dc, color)) ? 1 : 0;
     if (t.device) {
         PaletteObj* pal = SelectedPalette(dc);
         if ((color >> 24) == 0x01) {
@@ -407,8 +427,10 @@ Source SourceOf(DC& dc, const Target& t) {
     Source s;
     s.t = t;
     s.offset = TargetOffset(dc);
-    if (t.bpp == 1) s.mode = SourceMode::Mono;
-    else if (t.device) s.mode = SourceMode::Device;
+    if (t.bpp == 1)
+        s.mode = SourceMode::Mono;
+    else if (t.device)
+        s.mode = SourceMode::Device;
     else if (t.bitmap->palIndexTable) {
         s.mode = SourceMode::PalIndices;
         s.indices = t.bitmap->palIndices.data();
@@ -451,7 +473,8 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
         } else if (src.mode == SourceMode::Mono) {
             out = IndexForColor(dest, dt, v ? dest.state.bkColor : dest.state.textColor);
         } else if (dt.device) {
-            if (src.mode == SourceMode::Device) out = static_cast<uint8_t>(v);
+            if (src.mode == SourceMode::Device)
+                out = static_cast<uint8_t>(v);
             else if (src.mode == SourceMode::PalIndices) {
                 int logical = v < src.tableSize ? src.indices[v] : 0;
                 out = logical < n ? pal->xlate[static_cast<size_t>(logical)] : 0;
@@ -463,8 +486,10 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
                 bool same = marked || (v < n && (EntryColor(pal->entries[static_cast<size_t>(v)]) == c ||
                                                  (static_cast<size_t>(v) < pal->realized.size() &&
                                                   EntryColor(pal->realized[static_cast<size_t>(v)]) == c)));
-                if (same) out = pal->xlate[static_cast<size_t>(v)];
-                else out = pal->xlate[MatchIndex(*pal, GetRValue(c), GetGValue(c), GetBValue(c))];
+                if (same)
+                    out = pal->xlate[static_cast<size_t>(v)];
+                else
+                    out = pal->xlate[MatchIndex(*pal, GetRValue(c), GetGValue(c), GetBValue(c))];
             }
         } else {
             out = NearestInTable(*dt.bitmap, colorOf(v), v);
@@ -478,15 +503,17 @@ enum class RopUse { Source, Pattern, Dest };
 
 bool Classify(DWORD rop, RopUse* use) {
     switch (rop) {
-    case SRCCOPY: case SRCPAINT: case SRCAND: case SRCINVERT: case SRCERASE: case NOTSRCCOPY:
-        *use = RopUse::Source;
-        return true;
-    case PATCOPY: case PATINVERT:
-        *use = RopUse::Pattern;
-        return true;
-    case DSTINVERT: case BLACKNESS: case WHITENESS:
-        *use = RopUse::Dest;
-        return true;
+    case SRCCOPY:
+    case SRCPAINT:
+    case SRCAND:
+    case SRCINVERT:
+    case SRCERASE:
+    case NOTSRCCOPY: *use = RopUse::Source; return true;
+    case PATCOPY:
+    case PATINVERT: *use = RopUse::Pattern; return true;
+    case DSTINVERT:
+    case BLACKNESS:
+    case WHITENESS: *use = RopUse::Dest; return true;
     default: return false;
     }
 }
@@ -512,18 +539,39 @@ inline uint8_t ApplyRop(DWORD rop, uint8_t s, uint8_t d, uint8_t p, uint8_t mask
 // source coordinates (null source for pattern and destination operations).
 BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs, int ys, int ws, int hs, DWORD rop) {
     RopUse use;
-    if (!Classify(rop, &use)) return FALSE;
-    if (use == RopUse::Source && !src) return FALSE;
+    if (!Classify(rop, &use))
+        return FALSE;
+    if (use == RopUse::Source && !src)
+        return FALSE;
     Target dt;
-    if (!TargetOf(dest, &dt)) return FALSE;
-    if (w == 0 || h == 0) return TRUE;
+    if (!TargetOf(dest, &dt))
+        return FALSE;
+    if (w == 0 || h == 0)
+        return TRUE;
     bool mirrorX = false, mirrorY = false;
-    if (w < 0) { x += w; w = -w; mirrorX = !mirrorX; }
-    if (h < 0) { y += h; h = -h; mirrorY = !mirrorY; }
+    if (w < 0) {
+        x += w;
+        w = -w;
+        mirrorX = !mirrorX;
+    }
+    if (h < 0) {
+        y += h;
+        h = -h;
+        mirrorY = !mirrorY;
+    }
     if (src) {
-        if (ws == 0 || hs == 0) return TRUE;
-        if (ws < 0) { xs += ws; ws = -ws; mirrorX = !mirrorX; }
-        if (hs < 0) { ys += hs; hs = -hs; mirrorY = !mirrorY; }
+        if (ws == 0 || hs == 0)
+            return TRUE;
+        if (ws < 0) {
+            xs += ws;
+            ws = -ws;
+            mirrorX = !mirrorX;
+        }
+        if (hs < 0) {
+            ys += hs;
+            hs = -hs;
+            mirrorY = !mirrorY;
+        }
     }
     const POINT vo = dest.state.viewportOrg;
     const int X = x + vo.x, Y = y + vo.y;
@@ -533,16 +581,18 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
     uint8_t pattern = 0;
     if (use == RopUse::Pattern) {
         BrushObj* brush = As<BrushObj>(dest.state.brush ? dest.state.brush : StockBrush(WHITE_BRUSH), Kind::Brush);
-        if (!brush || brush->hollow) return TRUE;
+        if (!brush || brush->hollow)
+            return TRUE;
         pattern = IndexForColor(dest, dt, brush->color);
     }
     std::array<uint8_t, 256> xlate{};
-    if (src) xlate = Translation(dest, dt, *src);
+    if (src)
+        xlate = Translation(dest, dt, *src);
 
-    const bool plainCopy = src && rop == SRCCOPY && ws == w && hs == h && !mirrorX && !mirrorY && src->t.bpp == 8 &&
-                           dt.bpp == 8;
+    const bool plainCopy = src && rop == SRCCOPY && ws == w && hs == h && !mirrorX && !mirrorY && src->t.bpp == 8 && dt.bpp == 8;
     bool identity = true;
-    for (int v = 0; v < 256 && identity; ++v) identity = xlate[static_cast<size_t>(v)] == v;
+    for (int v = 0; v < 256 && identity; ++v)
+        identity = xlate[static_cast<size_t>(v)] == v;
 
     for (const RECT& r : VisibleParts(dest, RECT{X, Y, X + w, Y + h})) {
         if (!src && rop == PATCOPY && dt.bpp == 8) {
@@ -560,15 +610,22 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
                 const int sy = ys + (dy - Y) + src->offset.y;
                 int sx = xs + (r.left - X) + src->offset.x;
                 int dx = r.left, n = r.right - r.left;
-                if (sy < 0 || sy >= src->t.height) continue;
-                if (sx < 0) { dx -= sx; n += sx; sx = 0; }
+                if (sy < 0 || sy >= src->t.height)
+                    continue;
+                if (sx < 0) {
+                    dx -= sx;
+                    n += sx;
+                    sx = 0;
+                }
                 n = std::min(n, src->t.width - sx);
-                if (n <= 0) continue;
+                if (n <= 0)
+                    continue;
                 uint8_t* d = dt.row0 + static_cast<ptrdiff_t>(dy + off.y) * dt.step + dx + off.x;
                 const uint8_t* p = src->t.row0 + static_cast<ptrdiff_t>(sy) * src->t.step + sx;
                 std::memmove(d, p, static_cast<size_t>(n));
                 if (!identity)
-                    for (int i = 0; i < n; ++i) d[i] = xlate[d[i]];
+                    for (int i = 0; i < n; ++i)
+                        d[i] = xlate[d[i]];
             }
             continue;
         }
@@ -577,7 +634,8 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
             if (src) {
                 int k = static_cast<int>((static_cast<long long>(dy - Y) * hs) / h);
                 sy = ys + (mirrorY ? hs - 1 - k : k) + src->offset.y;
-                if (sy < 0 || sy >= src->t.height) continue;
+                if (sy < 0 || sy >= src->t.height)
+                    continue;
             }
             const int ty = dy + off.y;
             for (int dx = r.left; dx < r.right; ++dx) {
@@ -586,7 +644,8 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
                 if (src) {
                     int k = static_cast<int>((static_cast<long long>(dx - X) * ws) / w);
                     int sx = xs + (mirrorX ? ws - 1 - k : k) + src->offset.x;
-                    if (sx < 0 || sx >= src->t.width) continue;
+                    if (sx < 0 || sx >= src->t.width)
+                        continue;
                     s = xlate[src->t.Get(sx, sy)];
                 }
                 uint8_t d = use == RopUse::Pattern && rop == PATCOPY ? 0 : dt.Get(tx, ty);
@@ -616,26 +675,31 @@ using namespace platform::gdi;
 // --- Device contexts ---------------------------------------------------------------------------
 
 static bool IsDisplayDriver(const char* driver) {
-    if (!driver) return false;
+    if (!driver)
+        return false;
     std::string d(driver);
-    for (char& c : d) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : d)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return d == "DISPLAY";
 }
 
 HDC CreateDC(const char* driver, const char*, const char*, const void*) {
-    if (!IsDisplayDriver(driver)) return nullptr;
+    if (!IsDisplayDriver(driver))
+        return nullptr;
     return CreateScreenDC(nullptr, POINT{0, 0}, Region(RECT{0, 0, kScreenWidth, kScreenHeight}));
 }
 
 HDC CreateIC(const char* driver, const char*, const char*, const void*) {
-    if (!IsDisplayDriver(driver)) return nullptr;
+    if (!IsDisplayDriver(driver))
+        return nullptr;
     auto dc = std::make_unique<DC>();
     dc->kind = DCKind::Info;
     return AddDC(std::move(dc));
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
-    if (hdc && !LookupDC(hdc)) return nullptr;
+    if (hdc && !LookupDC(hdc))
+        return nullptr;
     auto dc = std::make_unique<DC>();
     dc->kind = DCKind::Memory;
     return AddDC(std::move(dc));
@@ -643,14 +707,17 @@ HDC CreateCompatibleDC(HDC hdc) {
 
 BOOL DeleteDC(HDC hdc) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    if (BitmapObj* bm = As<BitmapObj>(dc->state.bitmap, Kind::Bitmap)) bm->selectedIn = nullptr;
+    if (!dc)
+        return FALSE;
+    if (BitmapObj* bm = As<BitmapObj>(dc->state.bitmap, Kind::Bitmap))
+        bm->selectedIn = nullptr;
     DCs().erase(Key(hdc));
     return TRUE;
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!LookupDC(hdc)) return 0;
+    if (!LookupDC(hdc))
+        return 0;
     const bool pal = DisplayHasPalette();
     switch (index) {
     case BITSPIXEL: return pal ? 8 : 24;
@@ -667,24 +734,30 @@ int GetDeviceCaps(HDC hdc, int index) {
 }
 
 static void Reselect(HDC hdc, DC& dc, HBITMAP previous) {
-    if (previous == dc.state.bitmap) return;
-    if (BitmapObj* old = As<BitmapObj>(previous, Kind::Bitmap)) old->selectedIn = nullptr;
-    if (BitmapObj* now = As<BitmapObj>(dc.state.bitmap, Kind::Bitmap)) now->selectedIn = hdc;
+    if (previous == dc.state.bitmap)
+        return;
+    if (BitmapObj* old = As<BitmapObj>(previous, Kind::Bitmap))
+        old->selectedIn = nullptr;
+    if (BitmapObj* now = As<BitmapObj>(dc.state.bitmap, Kind::Bitmap))
+        now->selectedIn = hdc;
 }
 
 int SaveDC(HDC hdc) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
+    if (!dc)
+        return 0;
     dc->saved.push_back(dc->state);
     return static_cast<int>(dc->saved.size());
 }
 
 BOOL RestoreDC(HDC hdc, int level) {
     DC* dc = LookupDC(hdc);
-    if (!dc || level == 0) return FALSE;
+    if (!dc || level == 0)
+        return FALSE;
     const int depth = static_cast<int>(dc->saved.size());
     int target = level > 0 ? level : depth + level + 1; // 1-based index of the state to restore
-    if (target < 1 || target > depth) return FALSE;
+    if (target < 1 || target > depth)
+        return FALSE;
     HBITMAP previous = dc->state.bitmap;
     dc->state = dc->saved[static_cast<size_t>(target - 1)];
     dc->saved.resize(static_cast<size_t>(target - 1));
@@ -694,9 +767,11 @@ BOOL RestoreDC(HDC hdc, int level) {
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     auto it = Objects().find(Key(object));
-    if (it == Objects().end()) return nullptr;
+    if (it == Objects().end())
+        return nullptr;
     switch (it->second->kind) {
     case Kind::Brush: {
         HGDIOBJ previous = dc->state.brush ? dc->state.brush : StockBrush(WHITE_BRUSH);
@@ -709,9 +784,11 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         return previous;
     }
     case Kind::Bitmap: {
-        if (dc->kind != DCKind::Memory) return nullptr;
+        if (dc->kind != DCKind::Memory)
+            return nullptr;
         auto* bm = static_cast<BitmapObj*>(it->second.get());
-        if (bm->selectedIn && bm->selectedIn != hdc && !bm->stock) return nullptr;
+        if (bm->selectedIn && bm->selectedIn != hdc && !bm->stock)
+            return nullptr;
         HBITMAP previous = dc->state.bitmap ? dc->state.bitmap : StockBitmap();
         dc->state.bitmap = static_cast<HBITMAP>(object);
         Reselect(hdc, *dc, previous);
@@ -731,7 +808,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     switch (type) {
     case OBJ_BRUSH: return dc->state.brush ? dc->state.brush : StockBrush(WHITE_BRUSH);
     case OBJ_PAL: return dc->state.palette ? dc->state.palette : StockPalette();
@@ -743,23 +821,28 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->state.viewportOrg;
+    if (!dc)
+        return FALSE;
+    if (previous)
+        *previous = dc->state.viewportOrg;
     dc->state.viewportOrg = POINT{x, y};
     return TRUE;
 }
 
 BOOL GetViewportOrgEx(HDC hdc, POINT* out) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !out) return FALSE;
+    if (!dc || !out)
+        return FALSE;
     *out = dc->state.viewportOrg;
     return TRUE;
 }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->state.viewportOrg;
+    if (!dc)
+        return FALSE;
+    if (previous)
+        *previous = dc->state.viewportOrg;
     dc->state.viewportOrg.x += dx;
     dc->state.viewportOrg.y += dy;
     return TRUE;
@@ -767,7 +850,8 @@ BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous) {
 
 BOOL DPtoLP(HDC hdc, POINT* points, int count) {
     DC* dc = LookupDC(hdc);
-    if (!dc || (!points && count > 0)) return FALSE;
+    if (!dc || (!points && count > 0))
+        return FALSE;
     for (int i = 0; i < count; ++i) {
         points[i].x -= dc->state.viewportOrg.x;
         points[i].y -= dc->state.viewportOrg.y;
@@ -775,17 +859,18 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count) {
     return TRUE;
 }
 
-#define DC_FIELD_SETTER(Type, Name, field, invalid)        \
-    Type Set##Name(HDC hdc, Type value) {                  \
-        DC* dc = LookupDC(hdc);                            \
-        if (!dc) return invalid;                           \
-        Type previous = dc->state.field;                   \
-        dc->state.field = value;                           \
-        return previous;                                   \
-    }                                                      \
-    Type Get##Name(HDC hdc) {                              \
-        DC* dc = LookupDC(hdc);                            \
-        return dc ? dc->state.field : invalid;             \
+#define DC_FIELD_SETTER(Type, Name, field, invalid)                                                                              \
+    Type Set##Name(HDC hdc, Type value) {                                                                                        \
+        DC* dc = LookupDC(hdc);                                                                                                  \
+        if (!dc)                                                                                                                 \
+            return invalid;                                                                                                      \
+        Type previous = dc->state.field;                                                                                         \
+        dc->state.field = value;                                                                                                 \
+        return previous;                                                                                                         \
+    }                                                                                                                            \
+    Type Get##Name(HDC hdc) {                                                                                                    \
+        DC* dc = LookupDC(hdc);                                                                                                  \
+        return dc ? dc->state.field : invalid;                                                                                   \
     }
 
 DC_FIELD_SETTER(COLORREF, TextColor, textColor, CLR_INVALID)
@@ -794,7 +879,8 @@ DC_FIELD_SETTER(COLORREF, BkColor, bkColor, CLR_INVALID)
 
 int SetBkMode(HDC hdc, int mode) {
     DC* dc = LookupDC(hdc);
-    if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
     int previous = dc->state.bkMode;
     dc->state.bkMode = mode;
     return previous;
@@ -807,7 +893,8 @@ int GetBkMode(HDC hdc) {
 
 int SetStretchBltMode(HDC hdc, int mode) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return 0;
+    if (!dc)
+        return 0;
     int previous = dc->state.stretchMode;
     dc->state.stretchMode = mode;
     return previous;
@@ -821,14 +908,18 @@ BOOL GdiFlush() { return TRUE; }
 
 BOOL DeleteObject(HGDIOBJ object) {
     auto it = Objects().find(Key(object));
-    if (it == Objects().end()) return FALSE;
-    if (it->second->stock) return TRUE;
+    if (it == Objects().end())
+        return FALSE;
+    if (it->second->stock)
+        return TRUE;
     if (it->second->kind == Kind::Palette) {
         // A palette may go while a DC still holds it: those DCs fall back to the default palette.
         for (auto& [key, dc] : DCs()) {
-            if (dc->state.palette == object) dc->state.palette = nullptr;
+            if (dc->state.palette == object)
+                dc->state.palette = nullptr;
             for (DCState& saved : dc->saved)
-                if (saved.palette == object) saved.palette = nullptr;
+                if (saved.palette == object)
+                    saved.palette = nullptr;
         }
         ForgetPalette(static_cast<PaletteObj&>(*it->second));
     } else if (SelectedAnywhere(object)) {
@@ -840,21 +931,29 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 HGDIOBJ GetStockObject(int which) {
     switch (which) {
-    case WHITE_BRUSH: case LTGRAY_BRUSH: case GRAY_BRUSH: case DKGRAY_BRUSH: case BLACK_BRUSH: case NULL_BRUSH:
-        return StockBrush(which);
+    case WHITE_BRUSH:
+    case LTGRAY_BRUSH:
+    case GRAY_BRUSH:
+    case DKGRAY_BRUSH:
+    case BLACK_BRUSH:
+    case NULL_BRUSH: return StockBrush(which);
     case DEFAULT_PALETTE: return StockPalette();
-    case SYSTEM_FONT: case DEFAULT_GUI_FONT: return StockFont();
+    case SYSTEM_FONT:
+    case DEFAULT_GUI_FONT: return StockFont();
     default: return nullptr;
     }
 }
 
 int GetObject(HGDIOBJ object, int size, void* out) {
     auto it = Objects().find(Key(object));
-    if (it == Objects().end()) return 0;
+    if (it == Objects().end())
+        return 0;
     switch (it->second->kind) {
     case Kind::Bitmap: {
-        if (!out) return sizeof(BITMAP);
-        if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+        if (!out)
+            return sizeof(BITMAP);
+        if (size < static_cast<int>(sizeof(BITMAP)))
+            return 0;
         auto* bm = static_cast<BitmapObj*>(it->second.get());
         BITMAP info;
         info.bmWidth = bm->width;
@@ -867,15 +966,19 @@ int GetObject(HGDIOBJ object, int size, void* out) {
         return sizeof(BITMAP);
     }
     case Kind::Palette: {
-        if (!out) return sizeof(WORD);
-        if (size < static_cast<int>(sizeof(WORD))) return 0;
+        if (!out)
+            return sizeof(WORD);
+        if (size < static_cast<int>(sizeof(WORD)))
+            return 0;
         WORD n = static_cast<WORD>(static_cast<PaletteObj*>(it->second.get())->entries.size());
         std::memcpy(out, &n, sizeof n);
         return sizeof(WORD);
     }
     case Kind::Font: {
-        if (!out) return sizeof(LOGFONT);
-        if (size < static_cast<int>(sizeof(LOGFONT))) return 0;
+        if (!out)
+            return sizeof(LOGFONT);
+        if (size < static_cast<int>(sizeof(LOGFONT)))
+            return 0;
         std::memcpy(out, &static_cast<FontObj*>(it->second.get())->lf, sizeof(LOGFONT));
         return sizeof(LOGFONT);
     }
@@ -886,26 +989,31 @@ int GetObject(HGDIOBJ object, int size, void* out) {
 // --- Bitmaps -----------------------------------------------------------------------------------
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-    if (width <= 0 || height <= 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 8)) return nullptr;
+    if (width <= 0 || height <= 0 || planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 8))
+        return nullptr;
     auto bm = std::make_unique<BitmapObj>();
     bm->width = width;
     bm->height = height;
     bm->bpp = static_cast<int>(bitsPerPixel);
     const long long stride = StrideFor(width, bm->bpp, 2);
-    if (stride * height > kMaxBitmapBytes) return nullptr;
+    if (stride * height > kMaxBitmapBytes)
+        return nullptr;
     bm->stride = static_cast<int>(stride);
     bm->store.assign(static_cast<size_t>(bm->stride) * static_cast<size_t>(height), 0);
-    if (bits) std::memcpy(bm->store.data(), bits, bm->store.size());
+    if (bits)
+        std::memcpy(bm->store.data(), bits, bm->store.size());
     return static_cast<HBITMAP>(AddObject(std::move(bm)));
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return nullptr;
+    if (!dc)
+        return nullptr;
     UINT bpp = 8;
     if (dc->kind == DCKind::Memory) {
         Target t;
-        if (TargetOf(*dc, &t) && t.bpp == 1) bpp = 1;
+        if (TargetOf(*dc, &t) && t.bpp == 1)
+            bpp = 1;
     }
     return CreateBitmap(width, height, 1, bpp, nullptr);
 }
@@ -926,15 +1034,18 @@ static void MarkTablePalette(DC& dc, BitmapObj& bm) {
 }
 
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, void*, DWORD) {
-    if (bits) *bits = nullptr;
-    if (!info) return nullptr;
+    if (bits)
+        *bits = nullptr;
+    if (!info)
+        return nullptr;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int bpp = h.biBitCount;
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || (bpp != 1 && bpp != 4 && bpp != 8) ||
         h.biCompression != BI_RGB || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
         return nullptr;
     DC* dc = LookupDC(hdc);
-    if (usage == DIB_PAL_COLORS && !dc) return nullptr;
+    if (usage == DIB_PAL_COLORS && !dc)
+        return nullptr;
     auto bm = std::make_unique<BitmapObj>();
     bm->dibSection = true;
     bm->width = h.biWidth;
@@ -942,7 +1053,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     bm->bottomUp = h.biHeight > 0;
     bm->bpp = bpp;
     const long long stride = StrideFor(bm->width, bpp, 4);
-    if (stride * bm->height > kMaxBitmapBytes) return nullptr;
+    if (stride * bm->height > kMaxBitmapBytes)
+        return nullptr;
     bm->stride = static_cast<int>(stride);
     bm->store.assign(static_cast<size_t>(bm->stride) * static_cast<size_t>(bm->height), 0);
     const int maxColors = 1 << bpp;
@@ -957,27 +1069,33 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
             bm->table[static_cast<size_t>(i)] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
         }
     } else {
-        for (int i = 0; i < bm->tableSize; ++i) bm->table[static_cast<size_t>(i)] = info->bmiColors[i];
-        if (dc) MarkTablePalette(*dc, *bm);
+        for (int i = 0; i < bm->tableSize; ++i)
+            bm->table[static_cast<size_t>(i)] = info->bmiColors[i];
+        if (dc)
+            MarkTablePalette(*dc, *bm);
     }
     BitmapObj* raw = bm.get();
     HBITMAP handle = static_cast<HBITMAP>(AddObject(std::move(bm)));
-    if (bits) *bits = raw->store.data();
+    if (bits)
+        *bits = raw->store.data();
     return handle;
 }
 
 static BitmapObj* SelectedDib(HDC hdc) {
     DC* dc = LookupDC(hdc);
-    if (!dc || dc->kind != DCKind::Memory) return nullptr;
+    if (!dc || dc->kind != DCKind::Memory)
+        return nullptr;
     BitmapObj* bm = As<BitmapObj>(dc->state.bitmap, Kind::Bitmap);
     return bm && bm->dibSection ? bm : nullptr;
 }
 
 UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
     BitmapObj* bm = SelectedDib(hdc);
-    if (!bm || !colors) return 0;
+    if (!bm || !colors)
+        return 0;
     UINT set = 0;
-    for (UINT i = start; i < static_cast<UINT>(bm->tableSize) && set < count; ++i, ++set) bm->table[i] = colors[set];
+    for (UINT i = start; i < static_cast<UINT>(bm->tableSize) && set < count; ++i, ++set)
+        bm->table[i] = colors[set];
     if (set) {
         bm->palIndexTable = false;
         MarkTablePalette(*LookupDC(hdc), *bm);
@@ -987,15 +1105,18 @@ UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
 
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors) {
     BitmapObj* bm = SelectedDib(hdc);
-    if (!bm || !colors) return 0;
+    if (!bm || !colors)
+        return 0;
     UINT got = 0;
-    for (UINT i = start; i < static_cast<UINT>(bm->tableSize) && got < count; ++i, ++got) colors[got] = bm->table[i];
+    for (UINT i = start; i < static_cast<UINT>(bm->tableSize) && got < count; ++i, ++got)
+        colors[got] = bm->table[i];
     return got;
 }
 
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* out) {
     BitmapObj* bm = As<BitmapObj>(bitmap, Kind::Bitmap);
-    if (!bm || !out || count <= 0) return 0;
+    if (!bm || !out || count <= 0)
+        return 0;
     Target t = TargetOfBitmap(*bm);
     auto* dst = static_cast<uint8_t*>(out);
     LONG copied = 0;
@@ -1013,25 +1134,29 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
-                DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) {
     DC* d = LookupDC(dest);
-    if (!d) return FALSE;
+    if (!d)
+        return FALSE;
     RopUse use;
-    if (!Classify(rop, &use)) return FALSE;
-    if (use != RopUse::Source) return StretchCore(*d, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
+    if (!Classify(rop, &use))
+        return FALSE;
+    if (use != RopUse::Source)
+        return StretchCore(*d, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
     DC* s = LookupDC(src);
     Target st;
-    if (!s || !TargetOf(*s, &st)) return FALSE;
+    if (!s || !TargetOf(*s, &st))
+        return FALSE;
     Source source = SourceOf(*s, st);
-    return StretchCore(*d, x, y, width, height, &source, xSrc + s->state.viewportOrg.x, ySrc + s->state.viewportOrg.y,
-                       wSrc, hSrc, rop);
+    return StretchCore(*d, x, y, width, height, &source, xSrc + s->state.viewportOrg.x, ySrc + s->state.viewportOrg.y, wSrc, hSrc,
+                       rop);
 }
 
-int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc,
-                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) {
     DC* d = LookupDC(dest);
-    if (!d || !bits || !info) return GDI_ERROR;
+    if (!d || !bits || !info)
+        return GDI_ERROR;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int bpp = h.biBitCount;
     if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || (bpp != 1 && bpp != 4 && bpp != 8) ||
@@ -1039,7 +1164,8 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int y
         return GDI_ERROR;
     const int height0 = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const long long wideStride = StrideFor(h.biWidth, bpp, 4);
-    if (wideStride > INT32_MAX) return GDI_ERROR;
+    if (wideStride > INT32_MAX)
+        return GDI_ERROR;
     const int stride = static_cast<int>(wideStride);
     Source s;
     s.t.width = h.biWidth;
@@ -1068,14 +1194,16 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int y
         s.mode = SourceMode::Table;
         s.table = info->bmiColors;
     }
-    if (!StretchCore(*d, x, y, width, height, &s, xSrc, ySrc, wSrc, hSrc, rop)) return GDI_ERROR;
+    if (!StretchCore(*d, x, y, width, height, &s, xSrc, ySrc, wSrc, hSrc, rop))
+        return GDI_ERROR;
     return hSrc < 0 ? -hSrc : hSrc;
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     DC* dc = LookupDC(hdc);
     RopUse use;
-    if (!dc || !Classify(rop, &use) || use == RopUse::Source) return FALSE;
+    if (!dc || !Classify(rop, &use) || use == RopUse::Source)
+        return FALSE;
     return StretchCore(*dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
 }
 
@@ -1087,11 +1215,12 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !rect || !As<BrushObj>(brush, Kind::Brush)) return 0;
+    if (!dc || !rect || !As<BrushObj>(brush, Kind::Brush))
+        return 0;
     HBRUSH previous = dc->state.brush;
     dc->state.brush = brush;
-    BOOL ok = StretchCore(*dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, nullptr, 0,
-                          0, 0, 0, PATCOPY);
+    BOOL ok =
+        StretchCore(*dc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, nullptr, 0, 0, 0, 0, PATCOPY);
     dc->state.brush = previous;
     return ok;
 }
@@ -1099,9 +1228,11 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     DC* dc = LookupDC(hdc);
     Target t;
-    if (!dc || !TargetOf(*dc, &t)) return CLR_INVALID;
+    if (!dc || !TargetOf(*dc, &t))
+        return CLR_INVALID;
     const int dx = x + dc->state.viewportOrg.x, dy = y + dc->state.viewportOrg.y;
-    if (!VisibleArea(*dc).Contains(dx, dy)) return CLR_INVALID;
+    if (!VisibleArea(*dc).Contains(dx, dy))
+        return CLR_INVALID;
     const POINT off = TargetOffset(*dc);
     uint8_t v = IndexForColor(*dc, t, color);
     t.Set(dx + off.x, dy + off.y, v);
@@ -1111,12 +1242,15 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
 COLORREF GetPixel(HDC hdc, int x, int y) {
     DC* dc = LookupDC(hdc);
     Target t;
-    if (!dc || !TargetOf(*dc, &t)) return CLR_INVALID;
+    if (!dc || !TargetOf(*dc, &t))
+        return CLR_INVALID;
     const int dx = x + dc->state.viewportOrg.x, dy = y + dc->state.viewportOrg.y;
-    if (!Bounds(*dc).Contains(dx, dy)) return CLR_INVALID;
+    if (!Bounds(*dc).Contains(dx, dy))
+        return CLR_INVALID;
     const POINT off = TargetOffset(*dc);
     uint8_t v = t.Get(dx + off.x, dy + off.y);
-    if (t.bpp == 1) return v ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    if (t.bpp == 1)
+        return v ? RGB(255, 255, 255) : RGB(0, 0, 0);
     if (t.device) {
         const PALETTEENTRY& e = SystemPalette()[v];
         return RGB(e.peRed, e.peGreen, e.peBlue);
@@ -1139,7 +1273,8 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 
 BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
     RegionObj* r = As<RegionObj>(rgn, Kind::Region);
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     r->region = Region(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     return TRUE;
 }
@@ -1148,7 +1283,8 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
     RegionObj* d = As<RegionObj>(dest, Kind::Region);
     RegionObj* ra = As<RegionObj>(a, Kind::Region);
     RegionObj* rb = As<RegionObj>(b, Kind::Region);
-    if (!d || !ra || (mode != RGN_COPY && !rb)) return ERROR;
+    if (!d || !ra || (mode != RGN_COPY && !rb))
+        return ERROR;
     switch (mode) {
     case RGN_AND: d->region = ra->region.And(rb->region); break;
     case RGN_OR: d->region = ra->region.Or(rb->region); break;
@@ -1162,14 +1298,16 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
 
 int GetRgnBox(HRGN rgn, RECT* out) {
     RegionObj* r = As<RegionObj>(rgn, Kind::Region);
-    if (!r || !out) return ERROR;
+    if (!r || !out)
+        return ERROR;
     *out = r->region.Box();
     return r->region.Complexity();
 }
 
 int OffsetRgn(HRGN rgn, int dx, int dy) {
     RegionObj* r = As<RegionObj>(rgn, Kind::Region);
-    if (!r) return ERROR;
+    if (!r)
+        return ERROR;
     r->region.Offset(dx, dy);
     return r->region.Complexity();
 }
@@ -1192,10 +1330,12 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 
 int SelectClipRgn(HDC hdc, HRGN rgn) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     RegionObj* r = As<RegionObj>(rgn, Kind::Region);
     if (!r) {
-        if (rgn) return ERROR;
+        if (rgn)
+            return ERROR;
         dc->state.hasClip = false;
         dc->state.clip = Region();
         return VisibleArea(*dc).Complexity();
@@ -1213,7 +1353,8 @@ static RECT DeviceRect(const DC& dc, int left, int top, int right, int bottom) {
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     Region r(DeviceRect(*dc, left, top, right, bottom));
     dc->state.clip = dc->state.hasClip ? dc->state.clip.And(r) : r;
     dc->state.hasClip = true;
@@ -1222,7 +1363,8 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
     DC* dc = LookupDC(hdc);
-    if (!dc) return ERROR;
+    if (!dc)
+        return ERROR;
     Region r(DeviceRect(*dc, left, top, right, bottom));
     dc->state.clip = (dc->state.hasClip ? dc->state.clip : Bounds(*dc)).Diff(r);
     dc->state.hasClip = true;
@@ -1231,7 +1373,8 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
 
 int GetClipBox(HDC hdc, RECT* out) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !out) return ERROR;
+    if (!dc || !out)
+        return ERROR;
     Region area = VisibleArea(*dc);
     RECT box = area.Box();
     OffsetRect(&box, -dc->state.viewportOrg.x, -dc->state.viewportOrg.y);
@@ -1246,26 +1389,30 @@ BOOL PtVisible(HDC hdc, int x, int y) {
 
 BOOL RectVisible(HDC hdc, const RECT* rect) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !rect) return FALSE;
+    if (!dc || !rect)
+        return FALSE;
     return VisibleArea(*dc).Touches(DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom));
 }
 
 int MulDiv(int number, int numerator, int denominator) {
-    if (denominator == 0) return -1;
+    if (denominator == 0)
+        return -1;
     int64_t product = static_cast<int64_t>(number) * numerator;
     const bool negative = (product < 0) != (denominator < 0);
     const int64_t p = product < 0 ? -product : product;
     const int64_t d = denominator < 0 ? -static_cast<int64_t>(denominator) : denominator;
     const int64_t q = (p + d / 2) / d;
     const int64_t result = negative ? -q : q;
-    if (result > INT32_MAX || result < INT32_MIN) return -1;
+    if (result > INT32_MAX || result < INT32_MIN)
+        return -1;
     return static_cast<int>(result);
 }
 
 int platform::LiveGdiObjectCount() {
     int n = 0;
     for (auto& [key, object] : Objects())
-        if (!object->stock) ++n;
+        if (!object->stock)
+            ++n;
     return n;
 }
 

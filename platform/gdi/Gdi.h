@@ -121,12 +121,11 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG count, void* out);
 // --- Blits and fills -------------------------------------------------------------------------
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 // Nearest-pixel scaling; negative sizes mirror.
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc,
-                DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
 // ySrc counts from the bottom row of a bottom-up DIB, as the bitmap format stores rows. Returns
 // the number of scan lines drawn, or GDI_ERROR.
-int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc,
-                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 HBRUSH CreateSolidBrush(COLORREF color);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);

@@ -101,8 +101,8 @@ enum class DCKind { Screen, Memory, Info };
 struct DC {
     DCKind kind = DCKind::Info;
     HWND window = nullptr;
-    POINT screenOrigin;          // screen DCs: where device (0, 0) lies on the screen
-    Region systemClip;           // screen DCs: device coordinates that may be drawn
+    POINT screenOrigin; // screen DCs: where device (0, 0) lies on the screen
+    Region systemClip;  // screen DCs: device coordinates that may be drawn
     DCState state;
     std::vector<DCState> saved;
 };

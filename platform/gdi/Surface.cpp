@@ -11,8 +11,8 @@
 namespace platform {
 
 Surface8::Surface8(int width, int height)
-    : mWidth(std::max(0, width)), mHeight(std::max(0, height)), mPitch((std::max(0, width) + 3) & ~3),
-      mPixels(static_cast<size_t>(mPitch) * static_cast<size_t>(mHeight), 0) {}
+        : mWidth(std::max(0, width)), mHeight(std::max(0, height)), mPitch((std::max(0, width) + 3) & ~3),
+          mPixels(static_cast<size_t>(mPitch) * static_cast<size_t>(mHeight), 0) {}
 
 uint8_t& Surface8::At(int x, int y) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
@@ -66,6 +66,7 @@ public:
         U16(static_cast<uint16_t>(v >> 16));
     }
     void S32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+
 private:
     std::vector<uint8_t>& mOut;
 };
@@ -90,9 +91,9 @@ std::vector<uint8_t> EncodeBmp8(const Surface8& surface, const Palette256& palet
     w.U32(kInfoHeaderSize);
     w.S32(surface.Width());
     w.S32(surface.Height());
-    w.U16(1);  // planes
-    w.U16(8);  // bits per pixel
-    w.U32(0);  // BI_RGB
+    w.U16(1); // planes
+    w.U16(8); // bits per pixel
+    w.U32(0); // BI_RGB
     w.U32(imageSize);
     w.S32(2835); // 72 dpi
     w.S32(2835);

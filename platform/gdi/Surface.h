@@ -64,8 +64,7 @@ private:
 
 std::vector<uint8_t> EncodeBmp8(const Surface8& surface, const Palette256& palette);
 // Replaces *surface and *palette with the picture in the bytes. `name` only labels errors.
-void DecodeBmp8(const std::vector<uint8_t>& bytes, Surface8* surface, Palette256* palette,
-                const std::string& name = {});
+void DecodeBmp8(const std::vector<uint8_t>& bytes, Surface8* surface, Palette256* palette, const std::string& name = {});
 // Host paths (not machine paths): these serve tests, screenshots and saved frames. Writing goes
 // through a temporary file and a rename, so a reader never sees half a picture.
 void SaveBmp8(const std::string& hostPath, const Surface8& surface, const Palette256& palette);

@@ -17,8 +17,8 @@ namespace platform {
 namespace gdi {
 
 struct Glyph {
-    int left = 0;    // from the pen to the first column
-    int top = 0;     // from the baseline up to the first row
+    int left = 0; // from the pen to the first column
+    int top = 0;  // from the baseline up to the first row
     int width = 0;
     int rows = 0;
     int pitch = 0;
@@ -35,7 +35,8 @@ struct FontFace {
     FT_Face face = nullptr;
     std::map<std::pair<int, uint32_t>, Glyph> glyphs;
     ~FontFace() {
-        if (face) FT_Done_Face(face);
+        if (face)
+            FT_Done_Face(face);
     }
 };
 
@@ -56,10 +57,12 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file) {
     FontSystem& fs = Fonts();
     const std::string path = fs.directory + "/" + file;
     auto it = fs.faces.find(path);
-    if (it != fs.faces.end()) return it->second;
+    if (it != fs.faces.end())
+        return it->second;
     if (!fs.library) {
         FT_Library lib = nullptr;
-        if (FT_Init_FreeType(&lib) != 0) return nullptr;
+        if (FT_Init_FreeType(&lib) != 0)
+            return nullptr;
         fs.library = FreeTypeLibrary(lib, [](FT_Library l) { FT_Done_FreeType(l); });
     }
     auto face = std::make_shared<FontFace>();
@@ -74,7 +77,8 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file) {
 
 std::string Lower(const char* s) {
     std::string out;
-    for (; s && *s; ++s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+    for (; s && *s; ++s)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
     return out;
 }
 
@@ -107,15 +111,18 @@ struct Metrics {
 };
 
 bool SetSize(FontObj& font) {
-    if (!font.face || !font.face->face) return false;
+    if (!font.face || !font.face->face)
+        return false;
     return FT_Set_Pixel_Sizes(font.face->face, 0, static_cast<FT_UInt>(font.pixelSize)) == 0;
 }
 
 const Glyph* GlyphFor(FontObj& font, uint32_t code) {
     auto key = std::make_pair(font.pixelSize, code);
     auto it = font.face->glyphs.find(key);
-    if (it != font.face->glyphs.end()) return &it->second;
-    if (!SetSize(font)) return nullptr;
+    if (it != font.face->glyphs.end())
+        return &it->second;
+    if (!SetSize(font))
+        return nullptr;
     FT_Face f = font.face->face;
     Glyph g;
     if (FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
@@ -133,7 +140,8 @@ const Glyph* GlyphFor(FontObj& font, uint32_t code) {
                 std::memcpy(&g.bits[static_cast<size_t>(r * g.pitch)], src, static_cast<size_t>(g.pitch));
             } else { // a grey bitmap from a font with embedded strikes: threshold it
                 for (int c = 0; c < g.width; ++c)
-                    if (src[c] >= 128) g.bits[static_cast<size_t>(r * g.pitch + c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+                    if (src[c] >= 128)
+                        g.bits[static_cast<size_t>(r * g.pitch + c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
             }
         }
     }
@@ -142,7 +150,8 @@ const Glyph* GlyphFor(FontObj& font, uint32_t code) {
 
 Metrics MetricsOf(FontObj& font) {
     Metrics m;
-    if (!SetSize(font)) return m;
+    if (!SetSize(font))
+        return m;
     const FT_Size_Metrics& sm = font.face->face->size->metrics;
     m.ascent = static_cast<int>((sm.ascender + 63) >> 6);
     m.descent = static_cast<int>((-sm.descender + 63) >> 6);
@@ -154,10 +163,9 @@ Metrics MetricsOf(FontObj& font) {
 
 // Windows-1252 bytes to Unicode.
 uint32_t Decode(unsigned char c) {
-    static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
     return (c >= 0x80 && c < 0xA0) ? k80[c - 0x80] : c;
 }
 
@@ -176,14 +184,17 @@ FontObj* FontOf(DC& dc) {
 int LineWidth(FontObj& font, const Line& line, int tabWidth, std::vector<int>* positions = nullptr) {
     int x = 0;
     for (const Char& c : line) {
-        if (positions) positions->push_back(x);
+        if (positions)
+            positions->push_back(x);
         if (c.tab) {
             x = tabWidth > 0 ? (x / tabWidth + 1) * tabWidth : x;
             continue;
         }
-        if (const Glyph* g = GlyphFor(font, c.code)) x += g->advance;
+        if (const Glyph* g = GlyphFor(font, c.code))
+            x += g->advance;
     }
-    if (positions) positions->push_back(x);
+    if (positions)
+        positions->push_back(x);
     return x;
 }
 
@@ -192,19 +203,23 @@ std::vector<Line> Parse(const char* text, int length, UINT format) {
     for (int i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == '\r' || c == '\n') {
-            if (format & DT_SINGLELINE) continue;
-            if (c == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+            if (format & DT_SINGLELINE)
+                continue;
+            if (c == '\r' && i + 1 < length && text[i + 1] == '\n')
+                ++i;
             lines.emplace_back();
             continue;
         }
         Char ch;
         if (c == '&' && !(format & DT_NOPREFIX)) {
-            if (i + 1 >= length) break;
+            if (i + 1 >= length)
+                break;
             c = static_cast<unsigned char>(text[++i]);
             ch.underline = c != '&';
         }
         if (c == '\t') {
-            if (!(format & DT_EXPANDTABS)) continue;
+            if (!(format & DT_EXPANDTABS))
+                continue;
             ch.tab = true;
         }
         ch.code = Decode(c);
@@ -220,15 +235,20 @@ std::vector<Line> WrapLines(FontObj& font, const std::vector<Line>& lines, int w
         for (size_t i = 0; i < line.size();) {
             // One word with the spaces before it.
             size_t end = i;
-            while (end < line.size() && line[end].code == ' ') ++end;
-            while (end < line.size() && line[end].code != ' ') ++end;
+            while (end < line.size() && line[end].code == ' ')
+                ++end;
+            while (end < line.size() && line[end].code != ' ')
+                ++end;
             Line candidate = current;
-            candidate.insert(candidate.end(), line.begin() + static_cast<ptrdiff_t>(i), line.begin() + static_cast<ptrdiff_t>(end));
+            candidate.insert(candidate.end(), line.begin() + static_cast<ptrdiff_t>(i),
+                             line.begin() + static_cast<ptrdiff_t>(end));
             if (!current.empty() && LineWidth(font, candidate, tabWidth) > width) {
                 out.push_back(current);
                 current.clear();
-                while (i < end && line[i].code == ' ') ++i; // the break eats the spaces
-                current.insert(current.end(), line.begin() + static_cast<ptrdiff_t>(i), line.begin() + static_cast<ptrdiff_t>(end));
+                while (i < end && line[i].code == ' ')
+                    ++i; // the break eats the spaces
+                current.insert(current.end(), line.begin() + static_cast<ptrdiff_t>(i),
+                               line.begin() + static_cast<ptrdiff_t>(end));
             } else {
                 current = std::move(candidate);
             }
@@ -244,7 +264,8 @@ void FillDevice(DC& dc, const Target& t, const RECT& deviceRect, const Region& l
     const Region area = limit.And(deviceRect);
     for (const RECT& r : area.Rects())
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) t.Set(x + off.x, y + off.y, value);
+            for (int x = r.left; x < r.right; ++x)
+                t.Set(x + off.x, y + off.y, value);
 }
 
 void DrawGlyph(DC& dc, const Target& t, const Glyph& g, int penX, int baseline, const Region& limit, uint8_t value) {
@@ -256,7 +277,8 @@ void DrawGlyph(DC& dc, const Target& t, const Glyph& g, int penX, int baseline, 
             const uint8_t* row = &g.bits[static_cast<size_t>((y - y0) * g.pitch)];
             for (int x = r.left; x < r.right; ++x) {
                 const int c = x - x0;
-                if (row[c >> 3] & (0x80 >> (c & 7))) t.Set(x + off.x, y + off.y, value);
+                if (row[c >> 3] & (0x80 >> (c & 7)))
+                    t.Set(x + off.x, y + off.y, value);
             }
         }
     }
@@ -280,9 +302,7 @@ HFONT StockFont() {
 
 } // namespace gdi
 
-void SetFontDirectory(const std::string& hostPath) {
-    gdi::Fonts().directory = hostPath;
-}
+void SetFontDirectory(const std::string& hostPath) { gdi::Fonts().directory = hostPath; }
 
 const std::string& FontDirectory() { return gdi::Fonts().directory; }
 
@@ -292,18 +312,21 @@ using namespace platform;
 using namespace platform::gdi;
 
 HFONT CreateFontIndirect(const LOGFONT* logFont) {
-    if (!logFont) return nullptr;
+    if (!logFont)
+        return nullptr;
     auto f = std::make_unique<FontObj>();
     f->lf = *logFont;
     f->face = OpenFace(FileFor(*logFont));
-    if (!f->face) return nullptr;
+    if (!f->face)
+        return nullptr;
     FT_Face face = f->face->face;
     if (logFont->lfHeight < 0) {
         f->pixelSize = -logFont->lfHeight;
     } else if (logFont->lfHeight > 0) {
         // A cell height: scale the em so that ascent plus descent fills it.
         const long cell = face->ascender - face->descender;
-        f->pixelSize = cell > 0 ? static_cast<int>(static_cast<long>(logFont->lfHeight) * face->units_per_EM / cell) : logFont->lfHeight;
+        f->pixelSize =
+            cell > 0 ? static_cast<int>(static_cast<long>(logFont->lfHeight) * face->units_per_EM / cell) : logFont->lfHeight;
     } else {
         f->pixelSize = 13;
     }
@@ -313,18 +336,23 @@ HFONT CreateFontIndirect(const LOGFONT* logFont) {
 
 int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !text || !rect) return 0;
-    if (length < 0) length = static_cast<int>(std::strlen(text));
+    if (!dc || !text || !rect)
+        return 0;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
     FontObj* font = FontOf(*dc);
-    if (!font || !font->face) return 0;
+    if (!font || !font->face)
+        return 0;
     const Metrics m = MetricsOf(*font);
     const int tabWidth = 8 * m.aveWidth;
     std::vector<Line> lines = Parse(text, length, format);
     const int rectWidth = rect->right - rect->left, rectHeight = rect->bottom - rect->top;
-    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) lines = WrapLines(*font, lines, rectWidth, tabWidth);
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE))
+        lines = WrapLines(*font, lines, rectWidth, tabWidth);
 
     int widest = 0;
-    for (const Line& line : lines) widest = std::max(widest, LineWidth(*font, line, tabWidth));
+    for (const Line& line : lines)
+        widest = std::max(widest, LineWidth(*font, line, tabWidth));
     const int total = m.height * static_cast<int>(lines.size());
     if (format & DT_CALCRECT) {
         rect->right = rect->left + widest;
@@ -334,8 +362,10 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format) {
 
     int top = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) top = rect->top + (rectHeight - m.height) / 2;
-        else if (format & DT_BOTTOM) top = rect->bottom - m.height;
+        if (format & DT_VCENTER)
+            top = rect->top + (rectHeight - m.height) / 2;
+        else if (format & DT_BOTTOM)
+            top = rect->bottom - m.height;
     }
 
     Target t;
@@ -348,7 +378,8 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format) {
             // Everything the DC may draw, cut to the rectangle unless told not to.
             RECT everything{-1 << 28, -1 << 28, 1 << 28, 1 << 28};
             Region all;
-            for (const RECT& r : VisibleParts(*dc, everything)) all = all.Or(Region(r));
+            for (const RECT& r : VisibleParts(*dc, everything))
+                all = all.Or(Region(r));
             visible = (format & DT_NOCLIP) ? all : all.And(deviceRect);
         }
         const uint8_t ink = IndexForColor(*dc, t, dc->state.textColor);
@@ -358,33 +389,42 @@ int DrawText(HDC hdc, const char* text, int length, RECT* rect, UINT format) {
             std::vector<int> positions;
             const int w = LineWidth(*font, line, tabWidth, &positions);
             int x = rect->left;
-            if (format & DT_CENTER) x = rect->left + (rectWidth - w) / 2;
-            else if (format & DT_RIGHT) x = rect->right - w;
+            if (format & DT_CENTER)
+                x = rect->left + (rectWidth - w) / 2;
+            else if (format & DT_RIGHT)
+                x = rect->right - w;
             x += vo.x;
-            if (dc->state.bkMode == OPAQUE) FillDevice(*dc, t, RECT{x, y, x + w, y + m.height}, visible, paper);
+            if (dc->state.bkMode == OPAQUE)
+                FillDevice(*dc, t, RECT{x, y, x + w, y + m.height}, visible, paper);
             for (size_t i = 0; i < line.size(); ++i) {
                 const Char& c = line[i];
-                if (c.tab) continue;
+                if (c.tab)
+                    continue;
                 const Glyph* g = GlyphFor(*font, c.code);
-                if (!g) continue;
+                if (!g)
+                    continue;
                 DrawGlyph(*dc, t, *g, x + positions[i], y + m.ascent, visible, ink);
                 if (c.underline)
-                    FillDevice(*dc, t, RECT{x + positions[i], y + m.ascent + 1, x + positions[i + 1], y + m.ascent + 2},
-                               visible, ink);
+                    FillDevice(*dc, t, RECT{x + positions[i], y + m.ascent + 1, x + positions[i + 1], y + m.ascent + 2}, visible,
+                               ink);
             }
             y += m.height;
         }
     }
-    if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))) return top - rect->top + m.height;
+    if ((format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)))
+        return top - rect->top + m.height;
     return total;
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int length, SIZE* out) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !text || !out) return FALSE;
-    if (length < 0) length = static_cast<int>(std::strlen(text));
+    if (!dc || !text || !out)
+        return FALSE;
+    if (length < 0)
+        length = static_cast<int>(std::strlen(text));
     FontObj* font = FontOf(*dc);
-    if (!font || !font->face) return FALSE;
+    if (!font || !font->face)
+        return FALSE;
     const Metrics m = MetricsOf(*font);
     std::vector<Line> lines = Parse(text, length, DT_NOPREFIX | DT_SINGLELINE);
     out->cx = LineWidth(*font, lines.front(), 0);
@@ -394,9 +434,11 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* text, int length, SIZE* out) {
 
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out) {
     DC* dc = LookupDC(hdc);
-    if (!dc || !out) return FALSE;
+    if (!dc || !out)
+        return FALSE;
     FontObj* font = FontOf(*dc);
-    if (!font || !font->face) return FALSE;
+    if (!font || !font->face)
+        return FALSE;
     const Metrics m = MetricsOf(*font);
     *out = TEXTMETRIC{};
     out->tmHeight = m.height;

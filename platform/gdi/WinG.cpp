@@ -32,7 +32,8 @@ WinGModule gModule;
 
 BOOL RecommendDIBFormat(BITMAPINFO* info) {
     ++S().calls.recommend;
-    if (!info || !S().recommends) return FALSE;
+    if (!info || !S().recommends)
+        return FALSE;
     info->bmiHeader = BITMAPINFOHEADER{};
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info->bmiHeader.biWidth = 1;
@@ -70,7 +71,8 @@ BOOL WinGStretch(HDC dest, int x, int y, int width, int height, HDC src, int xSr
 
 std::string Lower(const char* s) {
     std::string out;
-    for (; s && *s; ++s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+    for (; s && *s; ++s)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
     return out;
 }
 
@@ -78,24 +80,33 @@ std::string Lower(const char* s) {
 
 WinGModule* LoadWinGModule(const char* name) {
     const std::string n = Lower(name);
-    if (!S().available || (n != "wing32" && n != "wing32.dll")) return nullptr;
+    if (!S().available || (n != "wing32" && n != "wing32.dll"))
+        return nullptr;
     ++S().loads;
     return &gModule;
 }
 
 void FreeWinGModule(WinGModule* module) {
-    if (module == &gModule && S().loads > 0) --S().loads;
+    if (module == &gModule && S().loads > 0)
+        --S().loads;
 }
 
 WinGProc WinGProcAddress(WinGModule* module, const char* name) {
-    if (module != &gModule || S().loads == 0 || !name || S().missing == name) return nullptr;
+    if (module != &gModule || S().loads == 0 || !name || S().missing == name)
+        return nullptr;
     const std::string n = name;
-    if (n == "WinGRecommendDIBFormat") return reinterpret_cast<WinGProc>(&RecommendDIBFormat);
-    if (n == "WinGCreateDC") return reinterpret_cast<WinGProc>(&CreateWinGDC);
-    if (n == "WinGCreateBitmap") return reinterpret_cast<WinGProc>(&CreateWinGBitmap);
-    if (n == "WinGSetDIBColorTable") return reinterpret_cast<WinGProc>(&SetWinGColorTable);
-    if (n == "WinGBitBlt") return reinterpret_cast<WinGProc>(&WinGBlt);
-    if (n == "WinGStretchBlt") return reinterpret_cast<WinGProc>(&WinGStretch);
+    if (n == "WinGRecommendDIBFormat")
+        return reinterpret_cast<WinGProc>(&RecommendDIBFormat);
+    if (n == "WinGCreateDC")
+        return reinterpret_cast<WinGProc>(&CreateWinGDC);
+    if (n == "WinGCreateBitmap")
+        return reinterpret_cast<WinGProc>(&CreateWinGBitmap);
+    if (n == "WinGSetDIBColorTable")
+        return reinterpret_cast<WinGProc>(&SetWinGColorTable);
+    if (n == "WinGBitBlt")
+        return reinterpret_cast<WinGProc>(&WinGBlt);
+    if (n == "WinGStretchBlt")
+        return reinterpret_cast<WinGProc>(&WinGStretch);
     return nullptr;
 }
 

@@ -24,8 +24,8 @@ using WinGCreateDCProc = HDC (*)();
 using WinGCreateBitmapProc = HBITMAP (*)(HDC hdc, const BITMAPINFO* info, void** bits);
 using WinGSetDIBColorTableProc = UINT (*)(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 using WinGBitBltProc = BOOL (*)(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc);
-using WinGStretchBltProc = BOOL (*)(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
-                                    int wSrc, int hSrc);
+using WinGStretchBltProc = BOOL (*)(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc,
+                                    int hSrc);
 
 namespace platform {
 

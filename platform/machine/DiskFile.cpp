@@ -75,8 +75,7 @@ int64_t ToUnixSeconds(const struct timespec& t) { return static_cast<int64_t>(t.
 
 FILETIME ToFileTime(const struct timespec& t) {
     constexpr uint64_t kEpochDifference = 11644473600ull; // 1601 to 1970 in seconds
-    uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + kEpochDifference) * 10000000ull +
-                     static_cast<uint64_t>(t.tv_nsec) / 100;
+    uint64_t ticks = (static_cast<uint64_t>(t.tv_sec) + kEpochDifference) * 10000000ull + static_cast<uint64_t>(t.tv_nsec) / 100;
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -108,9 +107,7 @@ CFile::CFile(const char* path, UINT flags) {
 
 CFile::~CFile() { Abort(); }
 
-CFile::CFile(CFile&& other) noexcept : mFd(other.mFd), mFlags(other.mFlags), mPath(std::move(other.mPath)) {
-    other.mFd = -1;
-}
+CFile::CFile(CFile&& other) noexcept : mFd(other.mFd), mFlags(other.mFlags), mPath(std::move(other.mPath)) { other.mFd = -1; }
 
 CFile& CFile::operator=(CFile&& other) noexcept {
     if (this != &other) {
@@ -278,10 +275,10 @@ void CFile::Abort() {
 void CFile::Remove(const char* name) {
     if (!DeleteFile(name)) {
         DWORD error = GetLastError();
-        int cause = error == ERROR_FILE_NOT_FOUND     ? CFileException::fileNotFound
-                    : error == ERROR_PATH_NOT_FOUND   ? CFileException::badPath
-                    : error == ERROR_NOT_READY        ? CFileException::hardIO
-                    : CFileException::accessDenied;
+        int cause = error == ERROR_FILE_NOT_FOUND   ? CFileException::fileNotFound
+                    : error == ERROR_PATH_NOT_FOUND ? CFileException::badPath
+                    : error == ERROR_NOT_READY      ? CFileException::hardIO
+                                                    : CFileException::accessDenied;
         throw CFileException(cause, -1, name ? name : "");
     }
 }

@@ -27,7 +27,7 @@ struct CFileStatus {
     int64_t m_mtime = 0;
     int64_t m_atime = 0;
     uint64_t m_size = 0;
-    BYTE m_attribute = 0; // FILE_ATTRIBUTE_* bits
+    BYTE m_attribute = 0;     // FILE_ATTRIBUTE_* bits
     std::string m_szFullName; // the full Windows path
 };
 
@@ -43,7 +43,7 @@ public:
         shareDenyRead = 0x0030,
         shareDenyNone = 0x0040,
         modeNoInherit = 0x0080,
-        modeCreate = 0x1000,    // create, or truncate an existing file...
+        modeCreate = 0x1000,     // create, or truncate an existing file...
         modeNoTruncate = 0x2000, // ...unless this is given too
         typeText = 0x4000,
         typeBinary = 0x8000,
@@ -53,7 +53,7 @@ public:
     CFile() = default;
     // Opens or throws CFileException.
     CFile(const char* path, UINT flags);
-    ~CFile(); // closes without throwing
+    ~CFile();                     // closes without throwing
     CFile(const CFile&) = delete; // one owner per open descriptor
     CFile& operator=(const CFile&) = delete;
     CFile(CFile&& other) noexcept;

@@ -27,8 +27,8 @@ struct TypeName {
     const char* name;
 };
 constexpr TypeName kTypeNames[] = {
-    {DRIVE_FIXED, "fixed"}, {DRIVE_REMOVABLE, "removable"}, {DRIVE_CDROM, "cdrom"},
-    {DRIVE_REMOTE, "network"}, {DRIVE_RAMDISK, "ram"}, {DRIVE_NO_ROOT_DIR, "none"},
+    {DRIVE_FIXED, "fixed"},    {DRIVE_REMOVABLE, "removable"}, {DRIVE_CDROM, "cdrom"},
+    {DRIVE_REMOTE, "network"}, {DRIVE_RAMDISK, "ram"},         {DRIVE_NO_ROOT_DIR, "none"},
 };
 
 std::string Lower(std::string s) {
@@ -37,9 +37,7 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Lower(a) == Lower(b);
-}
+bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
 
 std::optional<UINT> TypeFromName(const std::string& name) {
     for (const TypeName& t : kTypeNames)
@@ -75,9 +73,7 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
     throw CFileException(cause, -1, path, why);
 }
 
-bool BadNameChar(char c) {
-    return static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"|?*", c) != nullptr;
-}
+bool BadNameChar(char c) { return static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"|?*", c) != nullptr; }
 
 std::vector<std::string> SplitComponents(const std::string& s) {
     std::vector<std::string> parts;
@@ -144,8 +140,7 @@ void Machine::LoadTable() {
         if (auto hash = line.find('#'); hash != std::string::npos)
             line.erase(hash);
         auto bad = [&](const char* why) {
-            throw CFileException(CFileException::invalidFile, -1,
-                                 table + " line " + std::to_string(lineNumber) + ": " + why);
+            throw CFileException(CFileException::invalidFile, -1, table + " line " + std::to_string(lineNumber) + ": " + why);
         };
         // Words split at blanks; a word in double quotes may hold blanks.
         std::vector<std::string> f;
@@ -197,8 +192,7 @@ void Machine::LoadTable() {
         }
         if (f.size() > next)
             d.label = f[next];
-        mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(),
-                                     [&](const DriveInfo& o) { return o.letter == d.letter; }),
+        mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == d.letter; }),
                       mDrives.end());
         mDrives.push_back(d);
     }
@@ -206,8 +200,7 @@ void Machine::LoadTable() {
 
 void Machine::SaveTable() const {
     auto word = [](const std::string& text) {
-        bool blank = std::any_of(text.begin(), text.end(),
-                                 [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        bool blank = std::any_of(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
         return blank ? "\"" + text + "\"" : text;
     };
     std::ostringstream out;
@@ -256,8 +249,7 @@ void Machine::MountDrive(DriveInfo drive) {
         drive.hostFolder = mRoot + "/" + drive.hostFolder;
     if (drive.type == DRIVE_FIXED || drive.type == DRIVE_REMOTE || drive.type == DRIVE_RAMDISK)
         MakeHostDirectories(drive.hostFolder);
-    mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(),
-                                 [&](const DriveInfo& o) { return o.letter == drive.letter; }),
+    mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == drive.letter; }),
                   mDrives.end());
     mDrives.push_back(std::move(drive));
     SaveTable();
@@ -513,10 +505,14 @@ BOOL GetDiskFreeSpace(const char* root, DWORD* sectorsPerCluster, DWORD* bytesPe
         return FALSE;
     constexpr uint64_t kClusterBytes = 64 * 512;
     constexpr uint64_t kMaxClusters = 65535;
-    if (sectorsPerCluster) *sectorsPerCluster = 64;
-    if (bytesPerSector) *bytesPerSector = 512;
-    if (freeClusters) *freeClusters = static_cast<DWORD>(std::min(freeBytes / kClusterBytes, kMaxClusters));
-    if (totalClusters) *totalClusters = static_cast<DWORD>(std::min(totalBytes / kClusterBytes, kMaxClusters));
+    if (sectorsPerCluster)
+        *sectorsPerCluster = 64;
+    if (bytesPerSector)
+        *bytesPerSector = 512;
+    if (freeClusters)
+        *freeClusters = static_cast<DWORD>(std::min(freeBytes / kClusterBytes, kMaxClusters));
+    if (totalClusters)
+        *totalClusters = static_cast<DWORD>(std::min(totalBytes / kClusterBytes, kMaxClusters));
     return TRUE;
 }
 
@@ -526,15 +522,17 @@ BOOL GetDiskFreeSpaceEx(const char* root, uint64_t* freeToCaller, uint64_t* tota
     uint64_t totalFigure = 0;
     if (!letter || !platform::CurrentMachine().DriveSpace(letter, &freeFigure, &totalFigure))
         return FALSE;
-    if (freeToCaller) *freeToCaller = freeFigure;
-    if (totalBytes) *totalBytes = totalFigure;
-    if (totalFree) *totalFree = freeFigure;
+    if (freeToCaller)
+        *freeToCaller = freeFigure;
+    if (totalBytes)
+        *totalBytes = totalFigure;
+    if (totalFree)
+        *totalFree = freeFigure;
     return TRUE;
 }
 
-BOOL GetVolumeInformation(const char* root, char* labelBuffer, DWORD labelSize, DWORD* serialNumber,
-                          DWORD* maxComponentLength, DWORD* fileSystemFlags, char* fileSystemName,
-                          DWORD fileSystemNameSize) {
+BOOL GetVolumeInformation(const char* root, char* labelBuffer, DWORD labelSize, DWORD* serialNumber, DWORD* maxComponentLength,
+                          DWORD* fileSystemFlags, char* fileSystemName, DWORD fileSystemNameSize) {
     char letter = RootLetter(root);
     const platform::DriveInfo* d = letter ? platform::CurrentMachine().Drive(letter) : nullptr;
     if (!d || d->type == DRIVE_NO_ROOT_DIR || !platform::HostIsDirectory(d->hostFolder))
@@ -543,9 +541,12 @@ BOOL GetVolumeInformation(const char* root, char* labelBuffer, DWORD labelSize, 
         if (CopyOut(d->label, labelBuffer, labelSize) > labelSize)
             labelBuffer[0] = '\0';
     }
-    if (serialNumber) *serialNumber = 0x1996'0000u | static_cast<DWORD>(d->letter);
-    if (maxComponentLength) *maxComponentLength = 255;
-    if (fileSystemFlags) *fileSystemFlags = 0;
+    if (serialNumber)
+        *serialNumber = 0x1996'0000u | static_cast<DWORD>(d->letter);
+    if (maxComponentLength)
+        *maxComponentLength = 255;
+    if (fileSystemFlags)
+        *fileSystemFlags = 0;
     if (fileSystemName && fileSystemNameSize) {
         const char* fs = d->type == DRIVE_CDROM ? "CDFS" : "FAT";
         if (CopyOut(fs, fileSystemName, fileSystemNameSize) > fileSystemNameSize)
@@ -554,7 +555,9 @@ BOOL GetVolumeInformation(const char* root, char* labelBuffer, DWORD labelSize, 
     return TRUE;
 }
 
-DWORD GetCurrentDirectory(DWORD size, char* buffer) { return CopyOut(platform::CurrentMachine().CurrentDirectory(), buffer, size); }
+DWORD GetCurrentDirectory(DWORD size, char* buffer) {
+    return CopyOut(platform::CurrentMachine().CurrentDirectory(), buffer, size);
+}
 
 BOOL SetCurrentDirectory(const char* path) {
     if (!path)

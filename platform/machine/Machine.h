@@ -42,10 +42,10 @@ inline constexpr UINT DRIVE_RAMDISK = 6;
 namespace platform {
 
 struct DriveInfo {
-    char letter = 'C';      // upper case
+    char letter = 'C'; // upper case
     UINT type = DRIVE_FIXED;
-    std::string hostFolder; // absolute
-    std::optional<uint64_t> freeBytes;  // from the table; else measured
+    std::string hostFolder;            // absolute
+    std::optional<uint64_t> freeBytes; // from the table; else measured
     std::optional<uint64_t> totalBytes;
     std::string label;
 };
@@ -119,9 +119,8 @@ public:
     Machine* operator->() { return mMachine; }
     const std::string& Root() const { return mRoot; }
     // A host folder inside the root for a stand-in drive, mounted under the letter.
-    std::string MountFolder(char letter, UINT type, const std::string& folderName,
-                            std::optional<uint64_t> freeBytes = {}, std::optional<uint64_t> totalBytes = {},
-                            const std::string& label = {});
+    std::string MountFolder(char letter, UINT type, const std::string& folderName, std::optional<uint64_t> freeBytes = {},
+                            std::optional<uint64_t> totalBytes = {}, const std::string& label = {});
 
 private:
     std::string mRoot;
@@ -139,8 +138,8 @@ UINT GetDriveType(const char* root);
 BOOL GetDiskFreeSpace(const char* root, DWORD* sectorsPerCluster, DWORD* bytesPerSector, DWORD* freeClusters,
                       DWORD* totalClusters);
 BOOL GetDiskFreeSpaceEx(const char* root, uint64_t* freeToCaller, uint64_t* totalBytes, uint64_t* totalFree);
-BOOL GetVolumeInformation(const char* root, char* labelBuffer, DWORD labelSize, DWORD* serialNumber,
-                          DWORD* maxComponentLength, DWORD* fileSystemFlags, char* fileSystemName, DWORD fileSystemNameSize);
+BOOL GetVolumeInformation(const char* root, char* labelBuffer, DWORD labelSize, DWORD* serialNumber, DWORD* maxComponentLength,
+                          DWORD* fileSystemFlags, char* fileSystemName, DWORD fileSystemNameSize);
 DWORD GetCurrentDirectory(DWORD size, char* buffer); // length copied; the needed size when too small
 BOOL SetCurrentDirectory(const char* path);
 UINT GetWindowsDirectory(char* buffer, UINT size); // "C:\WINDOWS"

@@ -257,8 +257,8 @@ bool ProfileHasKey(const std::string& section, const std::string& key, const std
 
 } // namespace platform
 
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                              DWORD size, const char* fileName) {
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                              const char* fileName) {
     std::string fallback = defaultValue ? defaultValue : "";
     while (!fallback.empty() && fallback.back() == ' ')
         fallback.pop_back();

@@ -17,8 +17,8 @@
 // Section null: every section name; key null: every key of the section (each terminated, with one
 // more terminator at the end). Otherwise the value, or the default (null: empty). Returns the
 // characters copied without the terminator (size - 1 when cut; size - 2 for cut lists).
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
-                              DWORD size, const char* fileName);
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, DWORD size,
+                              const char* fileName);
 // The value's leading decimal number (a leading '-' allowed), or the default when the key is absent.
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const char* fileName);
 // Key null deletes the section; value null deletes the key; all three null only flushes (TRUE).

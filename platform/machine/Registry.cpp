@@ -23,7 +23,7 @@ constexpr const char* kLockFile = "Registry.lock";
 constexpr const char* kMainMagic = "TSQREG 1";
 constexpr const char* kVolatileMagic = "TSQVOL 1";
 
-const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+const char* const kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",     "HKEY_LOCAL_MACHINE",
                                   "HKEY_USERS",        "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG"};
 constexpr int kRootCount = 6;
 
@@ -366,8 +366,7 @@ public:
             ::mkdir(mFolder.c_str(), 0755);
         mLockFd = ::open((mFolder + "/" + kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (mLockFd >= 0) {
-            while (::flock(mLockFd, write ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {
-            }
+            while (::flock(mLockFd, write ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {}
         }
         mBootId = HostBootId();
         std::string mainText, volatileText;
@@ -511,19 +510,16 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, PHKEY resu
     RegSession session(false);
     RegKey* found = session.Tree().Find(open.root, open.path);
     if (!found)
-        return base.path.empty() || session.Tree().Find(base.root, base.path) ? ERROR_FILE_NOT_FOUND
-                                                                              : ERROR_KEY_DELETED;
+        return base.path.empty() || session.Tree().Find(base.root, base.path) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
     open.isVolatile = found->isVolatile;
     *result = NewHandle(open);
     return ERROR_SUCCESS;
 }
 
-LONG RegOpenKey(HKEY key, const char* subKey, PHKEY result) {
-    return RegOpenKeyEx(key, subKey, 0, KEY_ALL_ACCESS, result);
-}
+LONG RegOpenKey(HKEY key, const char* subKey, PHKEY result) { return RegOpenKeyEx(key, subKey, 0, KEY_ALL_ACCESS, result); }
 
-LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD options, REGSAM access, void*,
-                    PHKEY result, DWORD* disposition) {
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD options, REGSAM access, void*, PHKEY result,
+                    DWORD* disposition) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
@@ -636,8 +632,8 @@ LONG RegDeleteValue(HKEY key, const char* name) {
     if (!node)
         return ERROR_KEY_DELETED;
     const std::string wanted = name ? name : "";
-    const auto it = std::find_if(node->values.begin(), node->values.end(),
-                                 [&](const RegValue& v) { return SameName(v.name, wanted); });
+    const auto it =
+        std::find_if(node->values.begin(), node->values.end(), [&](const RegValue& v) { return SameName(v.name, wanted); });
     if (it == node->values.end())
         return ERROR_FILE_NOT_FOUND;
     node->values.erase(it);
@@ -679,8 +675,8 @@ LONG RegEnumKey(HKEY key, DWORD index, char* name, DWORD nameSize) {
     return CopyName(node->subkeys[index]->name, name, nameSize);
 }
 
-LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLen,
-                     DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen, void*, void*) {
+LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen,
+                     DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen, void*, void*) {
     OpenKey open;
     if (!Resolve(key, open))
         return ERROR_INVALID_HANDLE;

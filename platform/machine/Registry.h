@@ -54,8 +54,8 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM access, PH
 LONG RegOpenKey(HKEY key, const char* subKey, PHKEY result);
 // Opens or creates a key and every missing key on the way. A volatile key's children must be
 // volatile (ERROR_CHILD_MUST_BE_VOLATILE otherwise). `disposition` may be null.
-LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options,
-                    REGSAM access, void* security, PHKEY result, DWORD* disposition);
+LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options, REGSAM access, void* security,
+                    PHKEY result, DWORD* disposition);
 LONG RegCreateKey(HKEY key, const char* subKey, PHKEY result);
 LONG RegCloseKey(HKEY key);
 
@@ -72,9 +72,9 @@ LONG RegDeleteKey(HKEY key, const char* subKey);
 // when `nameSize` characters cannot hold the name and its terminator.
 LONG RegEnumKey(HKEY key, DWORD index, char* name, DWORD nameSize);
 // Counts of subkeys and values and the longest names and data; every output may be null.
-LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved, DWORD* subKeys,
-                     DWORD* maxSubKeyLen, DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen,
-                     DWORD* maxValueLen, void* securityDescriptor, void* lastWriteTime);
+LONG RegQueryInfoKey(HKEY key, char* keyClass, DWORD* classSize, DWORD* reserved, DWORD* subKeys, DWORD* maxSubKeyLen,
+                     DWORD* maxClassLen, DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen, void* securityDescriptor,
+                     void* lastWriteTime);
 
 namespace platform {
 

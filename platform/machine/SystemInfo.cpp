@@ -70,8 +70,8 @@ void SetWindowsVersion(WindowsClass kind, int major, int minor, int build) {
         f.versionInfo.dwMajorVersion = static_cast<DWORD>(major);
         f.versionInfo.dwMinorVersion = static_cast<DWORD>(minor);
         // The record's build carries the version in its high word and the build in its low word.
-        f.versionInfo.dwBuildNumber = (static_cast<DWORD>(versionBytes & 0xFF) << 24) |
-                                      (static_cast<DWORD>(minor & 0xFF) << 16) | static_cast<DWORD>(build & 0xFFFF);
+        f.versionInfo.dwBuildNumber = (static_cast<DWORD>(versionBytes & 0xFF) << 24) | (static_cast<DWORD>(minor & 0xFF) << 16) |
+                                      static_cast<DWORD>(build & 0xFFFF);
         f.versionInfo.dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
         break;
     case WindowsClass::Win32s:
@@ -206,8 +206,8 @@ LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
             return DISP_CHANGE_BADMODE;
         width = (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : f.screenWidth;
         height = (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : f.screenHeight;
-        bool known = std::find(f.displayModes.begin(), f.displayModes.end(), std::make_pair(width, height)) !=
-                     f.displayModes.end();
+        bool known =
+            std::find(f.displayModes.begin(), f.displayModes.end(), std::make_pair(width, height)) != f.displayModes.end();
         if (!known)
             return DISP_CHANGE_BADMODE;
     }

@@ -1,12 +1,11 @@
 #include "platform/testing/HeadlessSession.h"
 
-#include "platform/user/Cursor.h"
 #include "platform/gdi/Display.h"
-#include "platform/user/Messages.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/user/Cursor.h"
+#include "platform/user/Messages.h"
 #include "platform/user/Window.h"
-
 
 namespace platform {
 

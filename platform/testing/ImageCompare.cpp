@@ -21,8 +21,8 @@ std::string ImageDifference::Describe() const {
     if (differingEntries) {
         if (sizesDiffer || differingPixels)
             out << "; ";
-        out << differingEntries << " palette entr" << (differingEntries == 1 ? "y differs" : "ies differ")
-            << ", the first " << firstEntry;
+        out << differingEntries << " palette entr" << (differingEntries == 1 ? "y differs" : "ies differ") << ", the first "
+            << firstEntry;
     }
     return out.str();
 }

@@ -63,7 +63,11 @@ TEST(ByteReaderTest, ReadsStraddlingTheEndThrowAndDoNotMove) {
         {"U16BE", 2, [](ByteReader& r) { r.U16BE(); }},
         {"U32LE", 4, [](ByteReader& r) { r.U32LE(); }},
         {"S32BE", 4, [](ByteReader& r) { r.S32BE(); }},
-        {"Read 3", 3, [](ByteReader& r) { uint8_t b[3]; r.Read(b, 3); }},
+        {"Read 3", 3,
+         [](ByteReader& r) {
+             uint8_t b[3];
+             r.Read(b, 3);
+         }},
         {"ReadVector 3", 3, [](ByteReader& r) { r.ReadVector(3); }},
         {"Bytes 3", 3, [](ByteReader& r) { r.Bytes(3); }},
         {"Sub 3", 3, [](ByteReader& r) { r.Sub(3); }},
@@ -81,8 +85,7 @@ TEST(ByteReaderTest, ReadsStraddlingTheEndThrowAndDoNotMove) {
             EXPECT_EQ(e.m_lOsError, -1) << c.what;
             EXPECT_EQ(e.m_strFileName, "C:\\TSQ\\Data.bin") << c.what;
             EXPECT_NE(std::string(e.what()).find("Data.bin"), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("at offset " + std::to_string(start)), std::string::npos)
-                << e.what();
+            EXPECT_NE(std::string(e.what()).find("at offset " + std::to_string(start)), std::string::npos) << e.what();
         }
         EXPECT_EQ(r.Tell(), start) << c.what << ": a failed read moves nothing";
         r.Seek(start - 1);

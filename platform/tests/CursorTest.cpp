@@ -1,7 +1,7 @@
 #include "platform/user/Cursor.h"
 #include "platform/machine/DiskFile.h"
-#include "platform/testing/HeadlessSession.h"
 #include "platform/machine/Machine.h"
+#include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
 
 #include <functional>
@@ -35,7 +35,7 @@ std::vector<uint8_t> Cursor8(int hotX, int hotY, uint16_t type = 2) {
     Bytes image;
     image.U32(40).U32(4).U32(8).U16(1).U16(8).U32(0).U32(0).U32(0).U32(0).U32(3).U32(0);
     image.U32(0x00000000).U32(0x00FF0000).U32(0x0000FF00); // B G R 0 each: black, red, green
-    for (int y = 3; y >= 0; --y) // bottom-up, rows of 4 bytes
+    for (int y = 3; y >= 0; --y)                           // bottom-up, rows of 4 bytes
         for (int x = 0; x < 4; ++x)
             image.U8(static_cast<uint32_t>((x + y) % 3));
     for (int y = 3; y >= 0; --y)
@@ -55,8 +55,7 @@ std::vector<uint8_t> Chunk(const char* id, const std::vector<uint8_t>& body) {
     return c.data;
 }
 
-std::vector<uint8_t> Ani(uint32_t frames, uint32_t steps, std::vector<uint32_t> rates, std::vector<uint32_t> seq,
-                         int iconCount) {
+std::vector<uint8_t> Ani(uint32_t frames, uint32_t steps, std::vector<uint32_t> rates, std::vector<uint32_t> seq, int iconCount) {
     Bytes header;
     header.U32(36).U32(frames).U32(steps).U32(0).U32(0).U32(0).U32(0).U32(6).U32(1);
     Bytes list;
@@ -142,14 +141,42 @@ TEST(CursorTest, DamagedCursorFilesAreRefused) {
     };
     const Case cases[] = {
         {"empty", [] { return std::vector<uint8_t>{}; }},
-        {"cut short", [] { auto b = Cursor8(0, 0); b.resize(b.size() - 5); return b; }},
-        {"not an icon file", [] { auto b = Cursor8(0, 0); b[2] = 7; return b; }},
+        {"cut short",
+         [] {
+             auto b = Cursor8(0, 0);
+             b.resize(b.size() - 5);
+             return b;
+         }},
+        {"not an icon file",
+         [] {
+             auto b = Cursor8(0, 0);
+             b[2] = 7;
+             return b;
+         }},
         {"hot spot outside", [] { return Cursor8(9, 0); }},
-        {"16 bits per pixel", [] { auto b = Cursor8(0, 0); b[22 + 14] = 16; return b; }},
+        {"16 bits per pixel",
+         [] {
+             auto b = Cursor8(0, 0);
+             b[22 + 14] = 16;
+             return b;
+         }},
         {"frame count wrong", [] { return Ani(3, 3, {}, {}, 2); }},
-        {"sequence past the frames", [] { return Ani(2, 2, {}, {0, 5}, 2); }},
-        {"chunk longer than the file", [] { auto b = Ani(1, 1, {}, {}, 1); b.resize(b.size() - 10); return b; }},
-        {"header chunk cut short", [] { auto b = Ani(1, 1, {}, {}, 1); b[16] = 20; return b; }},
+        {"sequence past the frames",
+         [] {
+             return Ani(2, 2, {}, {0, 5}, 2);
+         }},
+        {"chunk longer than the file",
+         [] {
+             auto b = Ani(1, 1, {}, {}, 1);
+             b.resize(b.size() - 10);
+             return b;
+         }},
+        {"header chunk cut short",
+         [] {
+             auto b = Ani(1, 1, {}, {}, 1);
+             b[16] = 20;
+             return b;
+         }},
         {"form size below the form type",
          [] {
              auto b = Ani(1, 1, {}, {}, 1);
@@ -157,7 +184,12 @@ TEST(CursorTest, DamagedCursorFilesAreRefused) {
              b[5] = b[6] = b[7] = 0;
              return b;
          }},
-        {"icon image past its chunk", [] { auto b = Cursor8(0, 0); b[14] = 0xFF; return b; }},
+        {"icon image past its chunk",
+         [] {
+             auto b = Cursor8(0, 0);
+             b[14] = 0xFF;
+             return b;
+         }},
         // Frame lists hold icons only; each nested list used to cost a level of recursion.
         {"frame lists nested 200000 deep", [] { return NestedFrameLists(200000); }},
     };

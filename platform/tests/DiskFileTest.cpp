@@ -27,8 +27,8 @@ TEST_F(DiskFileTest, WriteSeekReadAndSetLength) {
         UINT from;
         uint64_t position;
     };
-    const SeekCase seeks[] = {{2, CFile::begin, 2}, {3, CFile::current, 5}, {-1, CFile::end, 9}, {0, CFile::end, 10},
-                              {20, CFile::begin, 20}};
+    const SeekCase seeks[] = {
+        {2, CFile::begin, 2}, {3, CFile::current, 5}, {-1, CFile::end, 9}, {0, CFile::end, 10}, {20, CFile::begin, 20}};
     for (const SeekCase& s : seeks)
         EXPECT_EQ(file.Seek(s.offset, s.from), s.position) << s.offset << " from " << s.from;
     try {
@@ -149,11 +149,10 @@ TEST_F(DiskFileTest, FileSystemCallsAndTheirLastErrors) {
         {"copy", [] { return CopyFile("C:\\Kid00001\\TSQKID.INI", "C:\\copy.ini", TRUE); }, TRUE, ERROR_SUCCESS},
         {"copy onto existing", [] { return CopyFile("C:\\Kid00001\\TSQKID.INI", "C:\\COPY.INI", TRUE); }, FALSE,
          ERROR_FILE_EXISTS},
-        {"move onto existing", [] { return MoveFile("C:\\copy.ini", "C:\\Kid00001\\tsqkid.ini"); }, FALSE,
-         ERROR_ALREADY_EXISTS},
+        {"move onto existing", [] { return MoveFile("C:\\copy.ini", "C:\\Kid00001\\tsqkid.ini"); }, FALSE, ERROR_ALREADY_EXISTS},
         {"move", [] { return MoveFile("C:\\copy.ini", "C:\\moved.ini"); }, TRUE, ERROR_SUCCESS},
-        {"replace", [] { return MoveFileEx("C:\\moved.ini", "C:\\Kid00001\\TSQKID.INI", MOVEFILE_REPLACE_EXISTING); },
-         TRUE, ERROR_SUCCESS},
+        {"replace", [] { return MoveFileEx("C:\\moved.ini", "C:\\Kid00001\\TSQKID.INI", MOVEFILE_REPLACE_EXISTING); }, TRUE,
+         ERROR_SUCCESS},
         {"remove the root", [] { return RemoveDirectory("C:\\"); }, FALSE, ERROR_CURRENT_DIRECTORY},
     };
     for (const Case& c : cases) {

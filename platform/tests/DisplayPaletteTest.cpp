@@ -2,10 +2,10 @@
 
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/testing/HeadlessSession.h"
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/ScreenDC.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
 
@@ -32,9 +32,12 @@ protected:
         const auto& statics = platform::StaticColors();
         for (int i = 0; i < 256; ++i) {
             PALETTEENTRY& e = lp->palPalEntry[i];
-            if (i < 10) e = statics[static_cast<size_t>(i)];
-            else if (i >= 246) e = statics[static_cast<size_t>(i - 236)];
-            else e = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), PC_RESERVED};
+            if (i < 10)
+                e = statics[static_cast<size_t>(i)];
+            else if (i >= 246)
+                e = statics[static_cast<size_t>(i - 236)];
+            else
+                e = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), PC_RESERVED};
         }
         *out = CreatePalette(lp);
         return block;
@@ -99,7 +102,8 @@ TEST_F(DisplayPaletteTest, ARealizationThatChangesColoursIsAnnouncedToTopLevelWi
     WNDCLASS wc;
     wc.lpszClassName = "PaletteListener";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-        if (m == WM_PALETTECHANGED) heard.push_back(w);
+        if (m == WM_PALETTECHANGED)
+            heard.push_back(w);
         return DefWindowProc(h, m, w, l);
     };
     ASSERT_NE(RegisterClass(&wc), 0);
@@ -241,14 +245,15 @@ TEST_F(DisplayPaletteTest, NearestIndexLookup) {
         COLORREF color;
         UINT expected;
     } cases[] = {
-        {RGB(0, 0, 0), 0},           // exact, lowest index of the duplicates wins
-        {RGB(255, 255, 255), 255},   // exact static
-        {RGB(100, 155, 50), 100},    // exact reserved
-        {RGB(100, 156, 51), 100},    // near
-        {PALETTEINDEX(77), 77},      // an index is taken as it is
+        {RGB(0, 0, 0), 0},         // exact, lowest index of the duplicates wins
+        {RGB(255, 255, 255), 255}, // exact static
+        {RGB(100, 155, 50), 100},  // exact reserved
+        {RGB(100, 156, 51), 100},  // near
+        {PALETTEINDEX(77), 77},    // an index is taken as it is
         {PALETTERGB(192, 192, 192), 7},
     };
-    for (const Case& c : cases) EXPECT_EQ(GetNearestPaletteIndex(pal, c.color), c.expected) << std::hex << c.color;
+    for (const Case& c : cases)
+        EXPECT_EQ(GetNearestPaletteIndex(pal, c.color), c.expected) << std::hex << c.color;
     EXPECT_EQ(GetNearestPaletteIndex(nullptr, 0), CLR_INVALID);
     DeleteObject(pal);
 }

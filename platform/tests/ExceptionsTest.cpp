@@ -19,14 +19,12 @@ TEST_P(OsErrorToCauseTest, MapsLinuxErrorsToTheMessageCauses) {
     EXPECT_EQ(CFileException::OsErrorToCause(GetParam().osError), GetParam().cause);
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, OsErrorToCauseTest,
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OsErrorToCauseTest,
     testing::Values(CauseCase{ENOSPC, CFileException::diskFull}, CauseCase{EDQUOT, CFileException::diskFull},
-                    CauseCase{EROFS, CFileException::lockViolation},
-                    CauseCase{ENOENT, CFileException::fileNotFound},
-                    CauseCase{EACCES, CFileException::accessDenied},
-                    CauseCase{EPERM, CFileException::accessDenied},
-                    CauseCase{ENOTDIR, CFileException::badPath},
-                    CauseCase{EMFILE, CFileException::tooManyOpenFiles},
+                    CauseCase{EROFS, CFileException::lockViolation}, CauseCase{ENOENT, CFileException::fileNotFound},
+                    CauseCase{EACCES, CFileException::accessDenied}, CauseCase{EPERM, CFileException::accessDenied},
+                    CauseCase{ENOTDIR, CFileException::badPath}, CauseCase{EMFILE, CFileException::tooManyOpenFiles},
                     CauseCase{EIO, CFileException::hardIO}, CauseCase{0, CFileException::none},
                     CauseCase{EPROTO, CFileException::generic}));
 

@@ -38,11 +38,11 @@ protected:
         auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
         lp->palNumEntries = 256;
         for (int i = 0; i < 256; ++i) {
-            lp->palPalEntry[i] = (i < 10 || i >= 246)
-                ? platform::StaticColors()[static_cast<size_t>(i < 10 ? i : i - 236)]
-                : PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), PC_RESERVED};
-            mColors[static_cast<size_t>(i)] = RGBQUAD{lp->palPalEntry[i].peBlue, lp->palPalEntry[i].peGreen,
-                                                      lp->palPalEntry[i].peRed, 0};
+            lp->palPalEntry[i] = (i < 10 || i >= 246) ? platform::StaticColors()[static_cast<size_t>(i < 10 ? i : i - 236)]
+                                                      : PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                                                                     static_cast<BYTE>(i / 2), PC_RESERVED};
+            mColors[static_cast<size_t>(i)] =
+                RGBQUAD{lp->palPalEntry[i].peBlue, lp->palPalEntry[i].peGreen, lp->palPalEntry[i].peRed, 0};
         }
         mPal = CreatePalette(lp);
         HDC screen = GetDC(nullptr);
@@ -52,8 +52,10 @@ protected:
         ReleaseDC(nullptr, screen);
     }
     void TearDown() override {
-        for (HDC dc : mDCs) DeleteDC(dc);
-        for (HGDIOBJ o : mObjectsMade) EXPECT_TRUE(DeleteObject(o));
+        for (HDC dc : mDCs)
+            DeleteDC(dc);
+        for (HGDIOBJ o : mObjectsMade)
+            EXPECT_TRUE(DeleteObject(o));
         EXPECT_TRUE(DeleteObject(mPal));
         EXPECT_EQ(platform::LiveGdiObjectCount(), mObjects) << "objects leaked";
         EXPECT_EQ(platform::LiveDCCount(), 0) << "DCs leaked";
@@ -67,8 +69,10 @@ protected:
         SelectPalette(dc, mPal, FALSE);
         Info info(w, h);
         for (int i = 0; i < 256; ++i) {
-            if (usage == DIB_PAL_COLORS) info.indices()[i] = static_cast<uint16_t>(i);
-            else info.get()->bmiColors[i] = mColors[static_cast<size_t>(i)];
+            if (usage == DIB_PAL_COLORS)
+                info.indices()[i] = static_cast<uint16_t>(i);
+            else
+                info.get()->bmiColors[i] = mColors[static_cast<size_t>(i)];
         }
         void* p = nullptr;
         HBITMAP bm = CreateDIBSection(dc, info.get(), usage, &p, nullptr, 0);
@@ -76,14 +80,17 @@ protected:
         mObjectsMade.push_back(bm);
         SelectObject(dc, bm);
         *bits = static_cast<uint8_t*>(p);
-        if (bitmap) *bitmap = bm;
+        if (bitmap)
+            *bitmap = bm;
         return dc;
     }
     static uint8_t Pixel(const uint8_t* bits, int w, int h, int x, int y) {
         const int stride = (w + 3) & ~3;
         return h < 0 ? bits[y * stride + x] : bits[(h - 1 - y) * stride + x];
     }
-    static void Fill(uint8_t* bits, int w, int h, uint8_t v) { std::memset(bits, v, static_cast<size_t>(((w + 3) & ~3) * std::abs(h))); }
+    static void Fill(uint8_t* bits, int w, int h, uint8_t v) {
+        std::memset(bits, v, static_cast<size_t>(((w + 3) & ~3) * std::abs(h)));
+    }
 
     HPALETTE mPal = nullptr;
     RGBQUAD mColors[256];
@@ -142,8 +149,7 @@ TEST_F(GdiBlitTest, RowWidthsThatOverflowAreRefused) {
         EXPECT_EQ(CreateDIBSection(dc, wide.get(), DIB_RGB_COLORS, &p, nullptr, 0), nullptr) << height;
         EXPECT_EQ(p, nullptr);
         uint8_t source[4] = {};
-        EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, source, wide.get(), DIB_RGB_COLORS, SRCCOPY), GDI_ERROR)
-            << height;
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, source, wide.get(), DIB_RGB_COLORS, SRCCOPY), GDI_ERROR) << height;
     }
     EXPECT_EQ(CreateBitmap(INT32_MAX, 1, 1, 8, nullptr), nullptr);
 }
@@ -154,7 +160,8 @@ TEST_F(GdiBlitTest, BlitPassesIndicesThroughWhenTablesMatch) {
         uint8_t* dst;
         HDC s = Section(16, 4, usage, &src);
         HDC d = Section(16, -4, DIB_RGB_COLORS, &dst);
-        for (int i = 0; i < 16 * 4; ++i) src[i] = static_cast<uint8_t>(i * 4);
+        for (int i = 0; i < 16 * 4; ++i)
+            src[i] = static_cast<uint8_t>(i * 4);
         ASSERT_TRUE(BitBlt(d, 0, 0, 16, 4, s, 0, 0, SRCCOPY));
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 16; ++x)
@@ -212,8 +219,8 @@ TEST_F(GdiBlitTest, ARepaintWhileDarkKeepsIndicesAfterThePaletteWasAnimatedToNew
     GetPaletteEntries(mPal, 0, 256, next.data());
     RGBQUAD table[256];
     for (int i = 10; i < 246; ++i)
-        next[static_cast<size_t>(i)] = PALETTEENTRY{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3),
-                                                    static_cast<BYTE>(i), PC_RESERVED};
+        next[static_cast<size_t>(i)] =
+            PALETTEENTRY{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3), static_cast<BYTE>(i), PC_RESERVED};
     for (int i = 0; i < 256; ++i) {
         const PALETTEENTRY& e = next[static_cast<size_t>(i)];
         table[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
@@ -226,10 +233,12 @@ TEST_F(GdiBlitTest, ARepaintWhileDarkKeepsIndicesAfterThePaletteWasAnimatedToNew
         AnimatePalette(mPal, 0, 256, next.data());
         uint8_t* bits;
         HDC s = Section(16, 16, DIB_PAL_COLORS, &bits);
-        if (!c.paletteInDC) SelectPalette(s, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+        if (!c.paletteInDC)
+            SelectPalette(s, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
         ASSERT_EQ(SetDIBColorTable(s, 0, 256, table), 256u);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) bits[(15 - y) * 16 + x] = static_cast<uint8_t>(y * 16 + x);
+            for (int x = 0; x < 16; ++x)
+                bits[(15 - y) * 16 + x] = static_cast<uint8_t>(y * 16 + x);
         AnimatePalette(mPal, 0, 256, black.data());
         HDC screen = GetDC(nullptr);
         SelectPalette(screen, mPal, FALSE);
@@ -237,7 +246,8 @@ TEST_F(GdiBlitTest, ARepaintWhileDarkKeepsIndicesAfterThePaletteWasAnimatedToNew
         BitBlt(screen, 0, 0, 16, 16, s, 0, 0, SRCCOPY);
         int wrong = 0;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) wrong += platform::ScreenSurface().Get(x, y) != y * 16 + x;
+            for (int x = 0; x < 16; ++x)
+                wrong += platform::ScreenSurface().Get(x, y) != y * 16 + x;
         EXPECT_EQ(wrong, 0) << c.name;
         SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
         ReleaseDC(nullptr, screen);
@@ -260,16 +270,19 @@ TEST_F(GdiBlitTest, StretchDIBitsReadsBottomUpSourcesFromTheBottomAndPassesPalet
     const int w = 4, h = 4, stride = 4;
     std::vector<uint8_t> bits(stride * h);
     for (int row = 0; row < h; ++row) // stored row 0 is the picture's bottom row
-        for (int x = 0; x < w; ++x) bits[static_cast<size_t>(row * stride + x)] = static_cast<uint8_t>(20 + (h - 1 - row) * 10 + x);
+        for (int x = 0; x < w; ++x)
+            bits[static_cast<size_t>(row * stride + x)] = static_cast<uint8_t>(20 + (h - 1 - row) * 10 + x);
     Info info(w, h);
-    for (int i = 0; i < 256; ++i) info.indices()[i] = static_cast<uint16_t>(i);
+    for (int i = 0; i < 256; ++i)
+        info.indices()[i] = static_cast<uint16_t>(i);
     uint8_t* dst;
     HDC d = Section(4, -4, DIB_RGB_COLORS, &dst);
     Fill(dst, 4, -4, 0);
     // The whole picture.
     EXPECT_EQ(StretchDIBits(d, 0, 0, 4, 4, 0, 0, 4, 4, bits.data(), info.get(), DIB_PAL_COLORS, SRCCOPY), 4);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst[y * 4 + x], 20 + y * 10 + x);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst[y * 4 + x], 20 + y * 10 + x);
     // ySrc 0 with two rows names the bottom two rows of the picture.
     Fill(dst, 4, -4, 0);
     StretchDIBits(d, 0, 0, 4, 2, 0, 0, 4, 2, bits.data(), info.get(), DIB_PAL_COLORS, SRCCOPY);
@@ -280,7 +293,8 @@ TEST_F(GdiBlitTest, StretchDIBitsReadsBottomUpSourcesFromTheBottomAndPassesPalet
     HDC b = Section(8, -8, DIB_RGB_COLORS, &big);
     StretchDIBits(b, 0, 0, 8, 8, 0, 0, 4, 4, bits.data(), info.get(), DIB_PAL_COLORS, SRCCOPY);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(big[y * 8 + x], 20 + (y / 2) * 10 + x / 2) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(big[y * 8 + x], 20 + (y / 2) * 10 + x / 2) << x << "," << y;
     EXPECT_EQ(StretchDIBits(d, 0, 0, 4, 4, 0, 0, 4, 4, nullptr, info.get(), DIB_PAL_COLORS, SRCCOPY), GDI_ERROR);
 }
 
@@ -290,7 +304,8 @@ TEST_F(GdiBlitTest, StretchBltShrinksAndMirrors) {
     HDC s = Section(8, -2, DIB_RGB_COLORS, &src);
     HDC d = Section(4, -2, DIB_RGB_COLORS, &dst);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 8; ++x) src[y * 8 + x] = static_cast<uint8_t>(10 + y * 100 + x);
+        for (int x = 0; x < 8; ++x)
+            src[y * 8 + x] = static_cast<uint8_t>(10 + y * 100 + x);
     StretchBlt(d, 0, 0, 4, 2, s, 0, 0, 8, 2, SRCCOPY);
     EXPECT_EQ((std::vector<uint8_t>(dst, dst + 4)), (std::vector<uint8_t>{10, 12, 14, 16}));
     StretchBlt(d, 4, 0, -4, 1, s, 0, 0, 4, 1, SRCCOPY); // negative width: mirrored into 0..3
@@ -300,23 +315,27 @@ TEST_F(GdiBlitTest, StretchBltShrinksAndMirrors) {
 TEST_F(GdiBlitTest, CopiesWithinOneBitmapOverlapSafely) {
     uint8_t* bits;
     HDC d = Section(8, -4, DIB_RGB_COLORS, &bits);
-    for (int i = 0; i < 32; ++i) bits[i] = static_cast<uint8_t>(20 + i);
+    for (int i = 0; i < 32; ++i)
+        bits[i] = static_cast<uint8_t>(20 + i);
     std::vector<uint8_t> before(bits, bits + 32);
     BitBlt(d, 1, 0, 7, 4, d, 0, 0, SRCCOPY); // one pixel right
     for (int y = 0; y < 4; ++y)
-        for (int x = 1; x < 8; ++x) ASSERT_EQ(bits[y * 8 + x], before[static_cast<size_t>(y * 8 + x - 1)]) << x << "," << y;
+        for (int x = 1; x < 8; ++x)
+            ASSERT_EQ(bits[y * 8 + x], before[static_cast<size_t>(y * 8 + x - 1)]) << x << "," << y;
     std::memcpy(bits, before.data(), 32);
     BitBlt(d, 0, 1, 8, 3, d, 0, 0, SRCCOPY); // one row down
     for (int y = 1; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(bits[y * 8 + x], before[static_cast<size_t>((y - 1) * 8 + x)]) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(bits[y * 8 + x], before[static_cast<size_t>((y - 1) * 8 + x)]) << x << "," << y;
 }
 
 TEST(GdiMulDivTest, RoundsAndRefuses) {
     struct Case {
         int a, b, c, expected;
-    } cases[] = {{10, 1, 3, 3}, {10, 2, 3, 7}, {-10, 2, 3, -7}, {5, 1, 2, 3}, {-5, 1, 2, -3},
-                 {1 << 30, 4, 2, -1}, {7, 3, 0, -1}, {100000, 100000, 100000, 100000}};
-    for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
+    } cases[] = {{10, 1, 3, 3},  {10, 2, 3, 7},       {-10, 2, 3, -7}, {5, 1, 2, 3},
+                 {-5, 1, 2, -3}, {1 << 30, 4, 2, -1}, {7, 3, 0, -1},   {100000, 100000, 100000, 100000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
 TEST_F(GdiBlitTest, FillsAndPatternOperations) {
@@ -327,7 +346,8 @@ TEST_F(GdiBlitTest, FillsAndPatternOperations) {
     RECT r{2, 2, 5, 4};
     EXPECT_TRUE(FillRect(d, &r, brush));
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(bits[y * 8 + x], (x >= 2 && x < 5 && y >= 2 && y < 4) ? 100 : 0) << x << "," << y;
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(bits[y * 8 + x], (x >= 2 && x < 5 && y >= 2 && y < 4) ? 100 : 0) << x << "," << y;
     SelectObject(d, brush);
     PatBlt(d, 0, 0, 1, 1, PATCOPY);
     EXPECT_EQ(bits[0], 100);
@@ -354,8 +374,8 @@ TEST_F(GdiBlitTest, ScreenFillsFindColoursThePaletteTookByAnimation) {
     std::vector<PALETTEENTRY> next(256), black(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
     GetPaletteEntries(mPal, 0, 256, next.data());
     for (int i = 10; i < 246; ++i)
-        next[static_cast<size_t>(i)] = PALETTEENTRY{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3),
-                                                    static_cast<BYTE>(i), PC_RESERVED};
+        next[static_cast<size_t>(i)] =
+            PALETTEENTRY{static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 3), static_cast<BYTE>(i), PC_RESERVED};
     AnimatePalette(mPal, 0, 256, next.data());
     HDC screen = GetDC(nullptr);
     SelectPalette(screen, mPal, FALSE);
@@ -414,7 +434,8 @@ TEST_F(GdiBlitTest, ClippingByRegionsAndViewportOrigin) {
     FillRect(d, &all, brush);
     int painted = 0;
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x) painted += Pixel(bits, 10, -10, x, y) == 255;
+        for (int x = 0; x < 10; ++x)
+            painted += Pixel(bits, 10, -10, x, y) == 255;
     EXPECT_EQ(painted, 4);
     EXPECT_EQ(Pixel(bits, 10, -10, 2, 2), 255);
     DeleteObject(brush);
@@ -543,8 +564,8 @@ TEST_F(GdiBlitTest, ChildWindowsDrawInsideTheirParentAndClipChildrenKeepsThemApa
     wc.lpszClassName = "GdiBlitTestPane";
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND frame = CreateWindow("GdiBlitTestPane", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 100, 100, nullptr, 0,
-                              nullptr);
+    HWND frame =
+        CreateWindow("GdiBlitTestPane", "", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 100, 100, nullptr, 0, nullptr);
     HWND view = CreateWindow("GdiBlitTestPane", "", WS_CHILD | WS_VISIBLE, 80, 20, 50, 30, frame, 1, nullptr);
     ASSERT_NE(view, nullptr);
     auto& screen = platform::ScreenSurface();

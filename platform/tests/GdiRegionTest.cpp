@@ -20,10 +20,8 @@ TEST(GdiRegionTest, CombinationsGiveTheExpectedAreaAndComplexity) {
         RECT box;
         int area;
     } cases[] = {
-        {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 25},
-        {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 175},
-        {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 150},
-        {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 75},
+        {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 25},   {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 175},
+        {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 150}, {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 75},
         {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}, 100},
     };
     for (const Case& c : cases) {
@@ -34,7 +32,8 @@ TEST(GdiRegionTest, CombinationsGiveTheExpectedAreaAndComplexity) {
         EXPECT_EQ(box, c.box) << c.mode;
         int area = 0;
         for (int y = -1; y < 16; ++y)
-            for (int x = -1; x < 16; ++x) area += PtInRegion(out, x, y);
+            for (int x = -1; x < 16; ++x)
+                area += PtInRegion(out, x, y);
         EXPECT_EQ(area, c.area) << c.mode;
     }
 }

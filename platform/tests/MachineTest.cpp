@@ -1,7 +1,7 @@
-#include "platform/machine/DiskFile.h"
-#include "platform/base/HostFiles.h"
 #include "platform/machine/Machine.h"
+#include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
+#include "platform/machine/DiskFile.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -104,9 +104,8 @@ TEST_F(MachineTest, DriveTypesAndSpaceComeFromTheTable) {
         const char* root;
         UINT type;
     };
-    const Case cases[] = {{"C:\\", DRIVE_FIXED},   {"d:\\", DRIVE_CDROM},        {"A:", DRIVE_REMOVABLE},
-                          {"E:\\", DRIVE_FIXED},   {"Z:\\", DRIVE_NO_ROOT_DIR}, {"?:", DRIVE_NO_ROOT_DIR},
-                          {nullptr, DRIVE_FIXED}};
+    const Case cases[] = {{"C:\\", DRIVE_FIXED},       {"d:\\", DRIVE_CDROM},     {"A:", DRIVE_REMOVABLE}, {"E:\\", DRIVE_FIXED},
+                          {"Z:\\", DRIVE_NO_ROOT_DIR}, {"?:", DRIVE_NO_ROOT_DIR}, {nullptr, DRIVE_FIXED}};
     for (const Case& c : cases)
         EXPECT_EQ(GetDriveType(c.root), c.type) << (c.root ? c.root : "(current)");
     EXPECT_EQ(GetLogicalDrives(), (1u << 0) | (1u << 2) | (1u << 3) | (1u << 4));
@@ -156,12 +155,12 @@ TEST_F(MachineTest, DriveTableRoundTripsAndRejectsDamage) {
         EXPECT_EQ(d->label, "LABEL");
     }
     const char* damaged[] = {
-        "C fixed\n",                  // no folder
-        "C floppy C\n",               // unknown type
-        "CC fixed C\n",               // not a letter
-        "C fixed C 12x 100\n",        // bad figure
+        "C fixed\n",                             // no folder
+        "C floppy C\n",                          // unknown type
+        "CC fixed C\n",                          // not a letter
+        "C fixed C 12x 100\n",                   // bad figure
         "C fixed C 99999999999999999999999 1\n", // too large
-        "C fixed \"unclosed\n",       // a quote that never ends
+        "C fixed \"unclosed\n",                  // a quote that never ends
     };
     for (const char* text : damaged) {
         std::string root = platform::MakeHostTempDirectory("tsq-table");

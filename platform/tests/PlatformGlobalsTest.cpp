@@ -32,7 +32,7 @@ TEST(PlatformGlobals, ResetPutsBackAFreshProgramsState) {
     platform::SetTraceSink([&traced](platform::TraceChannel, const std::string& line) { traced.push_back(line); });
     platform::SetTraceEnabled(!startTracing);
     platform::SetWindowsVersion(startClass == platform::WindowsClass::Win32s ? platform::WindowsClass::WindowsNT
-                                                                            : platform::WindowsClass::Win32s);
+                                                                             : platform::WindowsClass::Win32s);
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     WNDCLASS wc{};
     wc.lpszClassName = "LeftBehind";

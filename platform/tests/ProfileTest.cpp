@@ -40,8 +40,7 @@ TEST_F(ProfileTest, StringsAndIntsRoundTripAndKeepOtherLines) {
     EXPECT_STREQ(buffer, "value");
 
     const std::string text = FileText(file);
-    EXPECT_EQ(text.rfind("; written by hand\r\n[General]\r\nName = \"  Ann  \"\r\nLevel=7\r\nNeg=-12abc\r\n\r\n[Other]", 0),
-              0u)
+    EXPECT_EQ(text.rfind("; written by hand\r\n[General]\r\nName = \"  Ann  \"\r\nLevel=7\r\nNeg=-12abc\r\n\r\n[Other]", 0), 0u)
         << text;
 
     // Key null removes the section, value null the key.

@@ -25,8 +25,7 @@ protected:
     }
     HKEY Create(const char* path, DWORD options = REG_OPTION_NON_VOLATILE) {
         HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, options, KEY_ALL_ACCESS, nullptr, &key,
-                                 nullptr),
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, options, KEY_ALL_ACCESS, nullptr, &key, nullptr),
                   ERROR_SUCCESS);
         return key;
     }
@@ -43,8 +42,8 @@ protected:
 TEST_F(RegistryTest, ValuesOfEveryTypeRoundTripThroughTheFile) {
     DWORD disposition = 0;
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Tessary\\Special", 0, nullptr,
-                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, &disposition),
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Tessary\\Special", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, &key, &disposition),
               ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
     const char text[] = "Liberation\tSans 100%\nsecond line";
@@ -58,8 +57,7 @@ TEST_F(RegistryTest, ValuesOfEveryTypeRoundTripThroughTheFile) {
     RegCloseKey(key);
 
     // A second open reads everything back from the files; names compare without case.
-    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\corvane\\TESSARY\\special", 0, KEY_READ, &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\corvane\\TESSARY\\special", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD type = 0, size = 0;
     ASSERT_EQ(RegQueryValueEx(key, "name", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_SZ);
@@ -144,8 +142,8 @@ TEST_F(RegistryTest, EnumerationKeepsCreationOrderAndPruningStopsAtSoftware) {
     EXPECT_EQ(RegEnumKey(corvane, 2, name, sizeof name), ERROR_NO_MORE_ITEMS);
     EXPECT_EQ(RegEnumKey(corvane, 0, name, 4), ERROR_MORE_DATA);
     DWORD subkeys = 0, values = 0;
-    ASSERT_EQ(RegQueryInfoKey(corvane, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                              nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKey(corvane, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                              nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subkeys, 2u);
     EXPECT_EQ(values, 0u);
@@ -175,8 +173,7 @@ TEST_F(RegistryTest, VolatileKeysLiveInTheirOwnFileUntilTheMachineRestarts) {
     HKEY temp = Create("Software\\Corvane\\Temp Disable Autoplay", REG_OPTION_VOLATILE);
     ASSERT_NE(temp, nullptr);
     HKEY child = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(temp, "Sub", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &child,
-                             nullptr),
+    EXPECT_EQ(RegCreateKeyEx(temp, "Sub", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &child, nullptr),
               ERROR_CHILD_MUST_BE_VOLATILE);
     RegCloseKey(temp);
     EXPECT_TRUE(Exists("Software\\Corvane\\Temp Disable Autoplay"));
@@ -248,15 +245,13 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Race", 0, KEY_READ, &key), ERROR_SUCCESS);
     DWORD values = 0;
-    RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                    nullptr);
+    RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(values, DWORD(2 * kValues));
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < kValues; ++i) {
             const std::string name = "p" + std::to_string(c) + "v" + std::to_string(i);
             DWORD v = 99, size = 4;
-            ASSERT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size),
-                      ERROR_SUCCESS)
+            ASSERT_EQ(RegQueryValueEx(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS)
                 << name;
             EXPECT_EQ(v, DWORD(i));
         }
@@ -265,8 +260,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue) {
 
 TEST_F(RegistryTest, BadHandlesAndArgumentsAreRefused) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(reinterpret_cast<HKEY>(uintptr_t(0x1234567)), "x", 0, KEY_READ, &key),
-              ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyEx(reinterpret_cast<HKEY>(uintptr_t(0x1234567)), "x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Nowhere", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "x", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);

@@ -1,6 +1,6 @@
-#include "platform/testing/HeadlessSession.h"
-#include "platform/machine/Machine.h"
 #include "platform/user/SharedWindows.h"
+#include "platform/machine/Machine.h"
+#include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "platform/base/Exceptions.h"
-#include "platform/testing/HeadlessSession.h"
-#include "platform/base/HostFiles.h"
-#include "platform/testing/ImageCompare.h"
-#include "platform/gdi/Screen.h"
-#include "platform/base/Settings.h"
 #include "platform/gdi/Surface.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
+#include "platform/base/Settings.h"
+#include "platform/gdi/Screen.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/testing/ImageCompare.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -57,9 +57,18 @@ TEST(SurfaceTest, DamagedBmpFilesThrowFileExceptions) {
         {"huge width", [](auto& b) { b[21] = 0x7F; }, CFileException::invalidFile},
         {"cut short", [](auto& b) { b.resize(b.size() - 3); }, CFileException::endOfFile},
         {"only a header", [](auto& b) { b.resize(20); }, CFileException::endOfFile},
-        {"pixels before the palette", [](auto& b) { b[10] = 20; b[11] = 0; }, CFileException::invalidFile},
+        {"pixels before the palette",
+         [](auto& b) {
+             b[10] = 20;
+             b[11] = 0;
+         },
+         CFileException::invalidFile},
         // 14 + 0xFFFFFFF2 is 0 in 32 bits: the colour table must not be read from the file header.
-        {"header size wrapping past 4 GB", [](auto& b) { b[14] = 0xF2; b[15] = b[16] = b[17] = 0xFF; },
+        {"header size wrapping past 4 GB",
+         [](auto& b) {
+             b[14] = 0xF2;
+             b[15] = b[16] = b[17] = 0xFF;
+         },
          CFileException::endOfFile},
     };
     for (const Case& c : cases) {

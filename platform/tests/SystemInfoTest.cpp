@@ -1,9 +1,9 @@
+#include "platform/machine/SystemInfo.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Settings.h"
 #include "platform/machine/GlobalMemory.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/MessageBox.h"
-#include "platform/base/Settings.h"
-#include "platform/machine/SystemInfo.h"
 #include "platform/user/Window.h"
 
 #include <algorithm>

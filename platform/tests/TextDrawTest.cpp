@@ -56,7 +56,8 @@ protected:
                     box.top = std::min<LONG>(box.top, y);
                     box.right = std::max<LONG>(box.right, x + 1);
                     box.bottom = std::max<LONG>(box.bottom, y + 1);
-                    if (values) values->insert(mBits[y * kW + x]);
+                    if (values)
+                        values->insert(mBits[y * kW + x]);
                 }
         return box;
     }
@@ -171,7 +172,8 @@ TEST_F(TextDrawTest, MonochromeTargetTakesWhiteTextAsSetBits) {
     std::vector<uint8_t> raw(8 * 24);
     GetBitmapBits(bm, static_cast<LONG>(raw.size()), raw.data());
     int set = 0;
-    for (uint8_t v : raw) set += __builtin_popcount(v);
+    for (uint8_t v : raw)
+        set += __builtin_popcount(v);
     EXPECT_GT(set, 20);
     DeleteDC(mono);
     DeleteObject(bm);

@@ -26,8 +26,8 @@ TEST(WinGTest, LoadsOnlyByItsNameAndWhileAvailable) {
 
 TEST(WinGTest, EntryPointsByNameAndAMissingOne) {
     platform::WinGModule* m = platform::LoadWinGModule("WinG32");
-    for (const char* name : {"WinGRecommendDIBFormat", "WinGCreateDC", "WinGCreateBitmap", "WinGSetDIBColorTable",
-                             "WinGBitBlt", "WinGStretchBlt"})
+    for (const char* name :
+         {"WinGRecommendDIBFormat", "WinGCreateDC", "WinGCreateBitmap", "WinGSetDIBColorTable", "WinGBitBlt", "WinGStretchBlt"})
         EXPECT_NE(platform::WinGProcAddress(m, name), nullptr) << name;
     EXPECT_EQ(platform::WinGProcAddress(m, "WinGCreateHalftonePalette"), nullptr);
     platform::SetWinGMissingEntry("WinGBitBlt");
@@ -58,7 +58,8 @@ TEST(WinGTest, RecommendationCreationAndBlit) {
     info->bmiHeader.biHeight = -2;
     info->bmiHeader.biPlanes = 1;
     info->bmiHeader.biBitCount = 8;
-    for (int i = 0; i < 256; ++i) info->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        info->bmiColors[i] = RGBQUAD{static_cast<BYTE>(i), 0, 0, 0};
     HDC a = createDC();
     HDC b = createDC();
     void* pa = nullptr;

@@ -87,8 +87,7 @@ TEST_F(WindowTest, CreationSendsCreateMessagesAndCreateFailureDestroys) {
     EXPECT_EQ(CreateWindow("refuser", "x", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr), nullptr);
     EXPECT_NE(std::find(failing.begin(), failing.end(), WM_DESTROY), failing.end());
     EXPECT_EQ(CreateWindow("NoSuchClass", "x", WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr), nullptr);
-    EXPECT_EQ(CreateWindow("Recorder", "x", WS_CHILD, 0, 0, 10, 10, nullptr, 0, nullptr), nullptr)
-        << "a child needs a parent";
+    EXPECT_EQ(CreateWindow("Recorder", "x", WS_CHILD, 0, 0, 10, 10, nullptr, 0, nullptr), nullptr) << "a child needs a parent";
 }
 
 TEST_F(WindowTest, TreeKeepsZOrderOwnerAndParent) {
@@ -197,8 +196,8 @@ TEST_F(WindowTest, PostedBeforeInputBeforeQuitBeforePaintBeforeTimer) {
     SetTimer(frame, 7, 10, nullptr);
     session.Clock().Advance(10);
     InvalidateRect(frame, nullptr, FALSE);
-    session.Click(5, 5);                 // input: move, down, up
-    PostMessage(frame, WM_USER, 0, 0);   // posted after the input, retrieved before it
+    session.Click(5, 5);               // input: move, down, up
+    PostMessage(frame, WM_USER, 0, 0); // posted after the input, retrieved before it
     PostQuitMessage(3);
 
     std::vector<UINT> order;
@@ -426,8 +425,7 @@ TEST_F(WindowTest, ClickPendingStaysQueuedWhenPeekedWithoutRemoving) {
         EXPECT_EQ(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_NOREMOVE) != FALSE, c.pending) << c.what;
         EXPECT_EQ(PeekMessage(&m, nullptr, WM_LBUTTONDOWN, WM_LBUTTONUP, PM_NOREMOVE) != FALSE, c.pending)
             << c.what << " (still there)";
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
     }
     (void)frame;
 }
@@ -445,8 +443,7 @@ TEST_F(WindowTest, FocusMovesWithKillAndSetFocusAndKeysFollowIt) {
     for (const Logged& l : log)
         if (l.message == WM_SETFOCUS || l.message == WM_KILLFOCUS)
             focusMessages.push_back({l.hwnd, l.message});
-    std::vector<std::pair<HWND, UINT>> expected = {
-        {frame, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
+    std::vector<std::pair<HWND, UINT>> expected = {{frame, WM_KILLFOCUS}, {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
     EXPECT_EQ(focusMessages, expected);
     EXPECT_EQ(SetFocus(reinterpret_cast<HWND>(0x7777777)), nullptr) << "not a window";
     EXPECT_EQ(GetFocus(), b);

@@ -17,8 +17,8 @@ void ActivateAnotherThan(HWND leaving) {
     if (!candidate) {
         for (HWND t : S().topLevels) {
             Window* other = W(t);
-            if (other && t != leaving && !other->destroying && (other->style & WS_VISIBLE) &&
-                !(other->style & WS_DISABLED) && RootOwnerOf(t) != leaving) {
+            if (other && t != leaving && !other->destroying && (other->style & WS_VISIBLE) && !(other->style & WS_DISABLED) &&
+                RootOwnerOf(t) != leaving) {
                 candidate = t;
                 break;
             }

@@ -31,8 +31,6 @@ bool HasBackend() { return Current() != nullptr; }
 
 void StopBackend() { Current().reset(); }
 
-void PresentScreen() {
-    CurrentBackend().Present(ScreenSurface(), HardwarePalette());
-}
+void PresentScreen() { CurrentBackend().Present(ScreenSurface(), HardwarePalette()); }
 
 } // namespace platform

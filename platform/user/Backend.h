@@ -11,9 +11,9 @@
 // backend is tried. When no backend was started, the first call that needs one starts the
 // headless backend only if TSQ_BACKEND says "headless" (as it does in every test run), else throws.
 
-#include "platform/user/Cursor.h"
-#include "platform/gdi/Surface.h"
 #include "platform/base/WinTypes.h"
+#include "platform/gdi/Surface.h"
+#include "platform/user/Cursor.h"
 
 #include <functional>
 #include <memory>

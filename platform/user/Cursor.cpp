@@ -37,8 +37,8 @@ bool DecodeDibImage(ByteReader r, CursorFrame* out) {
     const uint32_t compression = r.U32LE();
     r.Skip(4 + 4 + 4); // image size, resolution
     const uint32_t used = r.U32LE();
-    if (headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubledHeight <= 0 ||
-        doubledHeight > 512 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    if (headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubledHeight <= 0 || doubledHeight > 512 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         return false;
     const int height = doubledHeight / 2;
     if (height <= 0)
@@ -76,19 +76,16 @@ bool DecodeDibImage(ByteReader r, CursorFrame* out) {
             case 1: pixel = table[(row[x / 8] >> (7 - x % 8)) & 1]; break;
             case 4: pixel = table[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
             case 8: pixel = table[row[x]]; break;
-            case 24:
-                pixel = 0xFF000000u | (uint32_t{row[x * 3 + 2]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3];
-                break;
+            case 24: pixel = 0xFF000000u | (uint32_t{row[x * 3 + 2]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3]; break;
             default:
-                pixel = (uint32_t{row[x * 4 + 3]} << 24) | (uint32_t{row[x * 4 + 2]} << 16) |
-                        (uint32_t{row[x * 4 + 1]} << 8) | row[x * 4];
+                pixel = (uint32_t{row[x * 4 + 3]} << 24) | (uint32_t{row[x * 4 + 2]} << 16) | (uint32_t{row[x * 4 + 1]} << 8) |
+                        row[x * 4];
                 if (!useAlpha)
                     pixel |= 0xFF000000u;
                 break;
             }
             const bool transparent = !useAlpha && ((mask[x / 8] >> (7 - x % 8)) & 1);
-            out->argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                transparent ? 0 : pixel;
+            out->argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = transparent ? 0 : pixel;
         }
     }
     return true;

@@ -16,11 +16,16 @@ namespace {
 WPARAM MouseKeyFlags() {
     const State& s = S();
     WPARAM flags = 0;
-    if (s.async[VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
-    if (s.async[VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;
-    if (s.async[VK_MBUTTON] & 0x80) flags |= MK_MBUTTON;
-    if (s.async[VK_SHIFT] & 0x80) flags |= MK_SHIFT;
-    if (s.async[VK_CONTROL] & 0x80) flags |= MK_CONTROL;
+    if (s.async[VK_LBUTTON] & 0x80)
+        flags |= MK_LBUTTON;
+    if (s.async[VK_RBUTTON] & 0x80)
+        flags |= MK_RBUTTON;
+    if (s.async[VK_MBUTTON] & 0x80)
+        flags |= MK_MBUTTON;
+    if (s.async[VK_SHIFT] & 0x80)
+        flags |= MK_SHIFT;
+    if (s.async[VK_CONTROL] & 0x80)
+        flags |= MK_CONTROL;
     return flags;
 }
 

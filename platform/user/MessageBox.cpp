@@ -8,11 +8,28 @@ namespace platform {
 int MessageBoxButtons(UINT flags, int out[3]) {
     switch (flags & MB_TYPEMASK) {
     case MB_OK: out[0] = IDOK; return 1;
-    case MB_OKCANCEL: out[0] = IDOK; out[1] = IDCANCEL; return 2;
-    case MB_ABORTRETRYIGNORE: out[0] = IDABORT; out[1] = IDRETRY; out[2] = IDIGNORE; return 3;
-    case MB_YESNOCANCEL: out[0] = IDYES; out[1] = IDNO; out[2] = IDCANCEL; return 3;
-    case MB_YESNO: out[0] = IDYES; out[1] = IDNO; return 2;
-    case MB_RETRYCANCEL: out[0] = IDRETRY; out[1] = IDCANCEL; return 2;
+    case MB_OKCANCEL:
+        out[0] = IDOK;
+        out[1] = IDCANCEL;
+        return 2;
+    case MB_ABORTRETRYIGNORE:
+        out[0] = IDABORT;
+        out[1] = IDRETRY;
+        out[2] = IDIGNORE;
+        return 3;
+    case MB_YESNOCANCEL:
+        out[0] = IDYES;
+        out[1] = IDNO;
+        out[2] = IDCANCEL;
+        return 3;
+    case MB_YESNO:
+        out[0] = IDYES;
+        out[1] = IDNO;
+        return 2;
+    case MB_RETRYCANCEL:
+        out[0] = IDRETRY;
+        out[1] = IDCANCEL;
+        return 2;
     default: return 0;
     }
 }

@@ -279,4 +279,3 @@ BOOL TranslateMessage(const MSG* msg) {
     gPosted.push_front(m);
     return TRUE;
 }
-

@@ -42,8 +42,7 @@ std::string StartTime(long pid) {
         return {};
     std::istringstream fields(text.substr(close + 2));
     std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {
-    }
+    for (int i = 3; i <= 22 && fields >> field; ++i) {}
     return field;
 }
 
@@ -94,8 +93,7 @@ std::vector<Entry> ReadList(long pid) {
     }
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
-    if (!std::getline(in, line) || line.compare(0, 6, "start ") != 0 || !ProcessAlive(pid) ||
-        line.substr(6) != StartTime(pid)) {
+    if (!std::getline(in, line) || line.compare(0, 6, "start ") != 0 || !ProcessAlive(pid) || line.substr(6) != StartTime(pid)) {
         std::remove(path.c_str()); // left behind by a program that ended without removing it
         return entries;
     }

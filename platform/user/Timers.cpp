@@ -13,8 +13,7 @@ namespace platform::user {
 
 void KillTimersOf(HWND h) {
     auto& timers = S().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(), [h](const Timer& t) { return t.hwnd == h; }),
-                 timers.end());
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [h](const Timer& t) { return t.hwnd == h; }), timers.end());
 }
 
 bool TimerMatches(const Timer& t, HWND filter) { return !filter || (t.hwnd && InTree(filter, t.hwnd)); }

@@ -16,8 +16,8 @@
 // - Window procedures may re-enter the layer freely (send messages, create and destroy windows,
 //   even destroy their own window); the layer keeps no iterator across a call into a procedure.
 
-#include "platform/user/Messages.h"
 #include "platform/base/WinTypes.h"
+#include "platform/user/Messages.h"
 
 #include <functional>
 #include <string>
@@ -98,7 +98,7 @@ inline constexpr UINT IDC_APPSTARTING = 32650;
 
 struct WNDCLASS {
     UINT style = 0;
-    WNDPROC lpfnWndProc;     // required
+    WNDPROC lpfnWndProc;       // required
     HCURSOR hCursor = nullptr; // shown by DefWindowProc's WM_SETCURSOR; null keeps the current one
     std::string lpszClassName; // compared without regard to case
 };
@@ -124,10 +124,10 @@ BOOL GetClassInfo(const char* className, WNDCLASS* out);
 // WM_CREATE (-1 fails it; the window is destroyed again and null returned). WS_VISIBLE shows it
 // after WM_CREATE. parent: for WS_CHILD the parent window (required), otherwise the owner (may be
 // null). Returns null for an unknown class or a bad parent.
-HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                    int width, int height, HWND parent, UINT_PTR id, void* createParams);
-HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height,
-                  HWND parent, UINT_PTR id, void* createParams);
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                    HWND parent, UINT_PTR id, void* createParams);
+HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height, HWND parent,
+                  UINT_PTR id, void* createParams);
 // Destroys the window, its children and the windows it owns: WM_DESTROY goes to the window before
 // its children, WM_NCDESTROY to each after its children are gone. Capture, focus, activation and
 // timers held by a destroyed window are dropped. Safe to call from the window's own procedure.
@@ -153,7 +153,7 @@ HWND GetDlgItem(HWND parent, int id);
 HWND GetParent(HWND hwnd); // a child's parent, or a top-level window's owner
 HWND GetWindow(HWND hwnd, UINT relation);
 BOOL IsChild(HWND parent, HWND hwnd); // any depth
-HWND GetDesktopWindow();             // stands for the screen: parent of no window, 640x480
+HWND GetDesktopWindow();              // stands for the screen: parent of no window, 640x480
 // Visits the top-level windows in Z order (top first) until fn answers FALSE.
 BOOL EnumWindows(const std::function<BOOL(HWND)>& fn);
 

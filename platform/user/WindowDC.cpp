@@ -28,19 +28,23 @@ Region VisibleScreenArea(HWND hwnd) {
     HWND top = hwnd;
     for (HWND p = hwnd; p && (GetWindowStyle(p) & WS_CHILD); p = GetParent(p)) {
         HWND parent = GetParent(p);
-        if (!parent) break;
+        if (!parent)
+            break;
         area = area.And(ScreenRectOf(parent));
         top = parent;
     }
     if (GetWindowStyle(hwnd) & WS_CLIPSIBLINGS) {
         for (HWND s = GetWindow(hwnd, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
-            if (IsWindowVisible(s)) area = area.Diff(ScreenRectOf(s));
+            if (IsWindowVisible(s))
+                area = area.Diff(ScreenRectOf(s));
     }
     for (HWND s = GetWindow(top, GW_HWNDPREV); s; s = GetWindow(s, GW_HWNDPREV))
-        if (IsWindowVisible(s)) area = area.Diff(ScreenRectOf(s));
+        if (IsWindowVisible(s))
+            area = area.Diff(ScreenRectOf(s));
     if (GetWindowStyle(hwnd) & WS_CLIPCHILDREN) {
         for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            if (IsWindowVisible(c)) area = area.Diff(ScreenRectOf(c));
+            if (IsWindowVisible(c))
+                area = area.Diff(ScreenRectOf(c));
     }
     return area;
 }
@@ -49,12 +53,14 @@ HDC WindowDC(HWND hwnd, const std::vector<RECT>* paintRects) {
     if (!hwnd || hwnd == GetDesktopWindow())
         return CreateScreenDC(nullptr, POINT{0, 0}, Region(RECT{0, 0, kScreenWidth, kScreenHeight}));
     RECT r;
-    if (!IsWindow(hwnd) || !GetWindowRect(hwnd, &r)) return nullptr;
+    if (!IsWindow(hwnd) || !GetWindowRect(hwnd, &r))
+        return nullptr;
     Region area = IsWindowVisible(hwnd) ? VisibleScreenArea(hwnd) : Region();
     area.Offset(-r.left, -r.top);
     if (paintRects) {
         Region update;
-        for (const RECT& u : *paintRects) update = update.Or(Region(u));
+        for (const RECT& u : *paintRects)
+            update = update.Or(Region(u));
         area = area.And(update);
     }
     return CreateScreenDC(hwnd, POINT{r.left, r.top}, area);
@@ -70,7 +76,8 @@ void BroadcastPaletteChanged(HWND source) {
     });
     // A window may be destroyed by an earlier one's answer.
     for (HWND h : windows)
-        if (IsWindow(h)) SendMessage(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(source), 0);
+        if (IsWindow(h))
+            SendMessage(h, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(source), 0);
 }
 
 } // namespace
@@ -78,12 +85,14 @@ void BroadcastPaletteChanged(HWND source) {
 HDC GetDC(HWND hwnd) { return WindowDC(hwnd, nullptr); }
 
 int ReleaseDC(HWND, HDC hdc) {
-    if (!IsScreenDC(hdc)) return 0;
+    if (!IsScreenDC(hdc))
+        return 0;
     return DeleteDC(hdc);
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
-    if (!ps || !IsWindow(hwnd)) return nullptr;
+    if (!ps || !IsWindow(hwnd))
+        return nullptr;
     RECT box{};
     BOOL erase = FALSE;
     std::vector<RECT> rects;
@@ -92,12 +101,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     ps->hdc = hdc;
     ps->rcPaint = box;
     ps->fErase = erase;
-    if (erase && hdc && SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0) ps->fErase = FALSE;
+    if (erase && hdc && SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) != 0)
+        ps->fErase = FALSE;
     return hdc;
 }
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-    if (!ps) return FALSE;
+    if (!ps)
+        return FALSE;
     return ReleaseDC(hwnd, ps->hdc) != 0;
 }
 

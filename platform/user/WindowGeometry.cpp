@@ -142,8 +142,7 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int width, int height,
         ShowWindow(h, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW)
         ShowWindow(h, SW_HIDE);
-    if ((w = W(h)) && !(flags & SWP_NOACTIVATE) && !IsChildWindow(w) && (w->style & WS_VISIBLE) &&
-        !(flags & SWP_HIDEWINDOW))
+    if ((w = W(h)) && !(flags & SWP_NOACTIVATE) && !IsChildWindow(w) && (w->style & WS_VISIBLE) && !(flags & SWP_HIDEWINDOW))
         SetActiveWindow(h);
     SendMessage(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (moved && (w = W(h)))
@@ -154,14 +153,14 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int width, int height,
 }
 
 BOOL MoveWindow(HWND h, int x, int y, int width, int height, BOOL repaint) {
-    return SetWindowPos(h, nullptr, x, y, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(h, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND h) {
     if (platform::IsForeignWindow(h))
         return platform::RaiseForeignWindow(h) ? TRUE : FALSE;
-    return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+    return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
 HWND WindowFromPoint(POINT pt) {
     for (HWND t : S().topLevels) {

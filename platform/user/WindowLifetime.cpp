@@ -31,18 +31,23 @@ void DestroyTree(HWND h) {
     std::vector<HWND>& siblings = SiblingList(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), h), siblings.end());
     KillTimersOf(h);
-    if (s.capture == h) s.capture = nullptr;
-    if (s.focus == h) s.focus = nullptr;
-    if (s.active == h) s.active = nullptr;
-    if (s.lastActive == h) s.lastActive = nullptr;
-    if (s.lastClick.hwnd == h) s.lastClick = LastClick{};
+    if (s.capture == h)
+        s.capture = nullptr;
+    if (s.focus == h)
+        s.focus = nullptr;
+    if (s.active == h)
+        s.active = nullptr;
+    if (s.lastActive == h)
+        s.lastActive = nullptr;
+    if (s.lastClick.hwnd == h)
+        s.lastClick = LastClick{};
     s.windows.erase(reinterpret_cast<uintptr_t>(h));
 }
 
 } // namespace
 
-HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
-                    int width, int height, HWND parent, UINT_PTR id, void* createParams) {
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                    HWND parent, UINT_PTR id, void* createParams) {
     State& s = S();
     WNDCLASS wc;
     if (!GetClassInfo(className, &wc))
@@ -110,8 +115,8 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     return IsWindow(h) ? h : nullptr;
 }
 
-HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height,
-                  HWND parent, UINT_PTR id, void* createParams) {
+HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height, HWND parent,
+                  UINT_PTR id, void* createParams) {
     return CreateWindowEx(0, className, title, style, x, y, width, height, parent, id, createParams);
 }
 

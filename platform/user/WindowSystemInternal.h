@@ -2,9 +2,9 @@
 // Inside the window system: the one state behind the window and queue calls, and the tree walks
 // their parts share. Not for use outside platform/user.
 
+#include "platform/base/WinTypes.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
-#include "platform/base/WinTypes.h"
 
 #include <deque>
 #include <map>

@@ -31,8 +31,7 @@ BOOL ShowWindow(HWND h, int command) {
     }
     if (!(w = W(h)))
         return was ? TRUE : FALSE;
-    bool activating = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE ||
-                      command == SW_SHOWMAXIMIZED;
+    bool activating = command == SW_SHOW || command == SW_SHOWNORMAL || command == SW_RESTORE || command == SW_SHOWMAXIMIZED;
     if (show && activating && !IsChildWindow(w) && !(w->style & WS_DISABLED))
         SetActiveWindow(h);
     else if (!show && !IsChildWindow(w) && S().active == h)

@@ -82,8 +82,7 @@ void BM_DecodeFullScreenImg(benchmark::State& state) {
     auto target = std::make_unique<CDib>();
     target->InitFromSize({kWidth, kHeight}, 8, kDibIdentity, nullptr);
     for (auto _ : state) {
-        decoder.DrawClipped(target->RowAddress(0), {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight},
-                            RowStep(*target));
+        decoder.DrawClipped(target->RowAddress(0), {0, 0, kWidth, kHeight}, {0, 0, kWidth, kHeight}, RowStep(*target));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * kWidth * kHeight);

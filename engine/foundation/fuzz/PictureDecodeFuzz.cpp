@@ -40,10 +40,10 @@ void DrawInto(TRleDecoder& decoder, const uint8_t* resource) {
     dib.InitFromSize({decoder.Width() + 3, decoder.Height() + 2}, 8, kDibIdentity, nullptr);
     decoder.SetBase(resource);
     const ptrdiff_t step = RowStep(dib);
-    decoder.DrawClipped(dib.RowAddress(0), {0, 0, decoder.Width(), decoder.Height()},
-                        {0, 0, decoder.Width(), decoder.Height()}, step);
-    decoder.DrawClipped(dib.RowAddress(0), {1, 1, decoder.Width() + 5, decoder.Height()},
-                        {2, 1, dib.Width(), dib.Height()}, step);
+    decoder.DrawClipped(dib.RowAddress(0), {0, 0, decoder.Width(), decoder.Height()}, {0, 0, decoder.Width(), decoder.Height()},
+                        step);
+    decoder.DrawClipped(dib.RowAddress(0), {1, 1, decoder.Width() + 5, decoder.Height()}, {2, 1, dib.Width(), dib.Height()},
+                        step);
 }
 
 } // namespace
@@ -69,7 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TPaletteRecord record{};
             source.Read(record);
         }
-    } catch (const CResourceException&) {
-    }
+    } catch (const CResourceException&) {}
     return 0;
 }

@@ -44,7 +44,8 @@ TEST_F(ColorTableTest, HeaderAndColourCounts) {
     InitDibHeader(b.get(), TExtent(3, 2), 1);
     EXPECT_EQ(b.get()->bmiHeader.biSizeImage, 8u);
     const int depths[][2] = {{1, 2}, {4, 16}, {8, 256}, {16, 0}, {24, 0}, {0, 0}};
-    for (auto [depth, count] : depths) EXPECT_EQ(ColorCountForDepth(depth), count) << depth;
+    for (auto [depth, count] : depths)
+        EXPECT_EQ(ColorCountForDepth(depth), count) << depth;
     b.get()->bmiHeader.biClrUsed = 16;
     EXPECT_EQ(ColorCount(b.get()), 16);
 }
@@ -63,7 +64,8 @@ TEST_F(ColorTableTest, DefaultTables) {
     EXPECT_FALSE(FillDefaultColorTable(eight.get(), false));
     EXPECT_EQ(eight.get()->bmiColors[5], (RGBQUAD{1, 2, 3, 4})) << "left alone";
     ASSERT_TRUE(FillDefaultColorTable(eight.get(), true));
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(eight.indices()[i], i);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(eight.indices()[i], i);
     InfoBlock deep(24);
     EXPECT_FALSE(FillDefaultColorTable(deep.get(), true));
 }
@@ -108,7 +110,8 @@ TEST_F(ColorTableTest, NoStaticUseOverwritesOnlyBlackAndWhite) {
     screen.Attach(GetDC(nullptr));
     SetSystemPaletteUse(screen, SYSPAL_NOSTATIC);
     PALETTEENTRY e[256];
-    for (int i = 0; i < 256; ++i) e[i] = PALETTEENTRY{7, 7, 7, PC_RESERVED};
+    for (int i = 0; i < 256; ++i)
+        e[i] = PALETTEENTRY{7, 7, 7, PC_RESERVED};
     ASSERT_TRUE(FillStaticColors(e, 256, &screen));
     EXPECT_EQ(e[0], (PALETTEENTRY{0, 0, 0, 0}));
     EXPECT_EQ(e[255], (PALETTEENTRY{255, 255, 255, 0}));
@@ -158,7 +161,8 @@ TEST_F(ColorTableTest, ColorTableToRgbInPlaceReadsEveryIndexBeforeOverwriting) {
     PALETTEENTRY e[256];
     pal.GetPaletteEntries(0, 256, e);
     InfoBlock b;
-    for (int i = 0; i < 256; ++i) b.indices()[i] = static_cast<uint16_t>(255 - i);
+    for (int i = 0; i < 256; ++i)
+        b.indices()[i] = static_cast<uint16_t>(255 - i);
     ASSERT_TRUE(ColorTableToRgb(b.get(), &pal, false));
     for (int i = 0; i < 256; ++i) {
         const PALETTEENTRY& want = e[255 - i];
@@ -170,7 +174,8 @@ TEST_F(ColorTableTest, EnsurePaletteFromHeaderBuildsOnlyAMissingPalette) {
     TDibHeader header;
     header.Allocate(40 + 1024);
     InitDibHeader(header.Info(), TExtent(2, 2), 8);
-    for (int i = 0; i < 256; ++i) header.Info()->bmiColors[i] = mQuads[i];
+    for (int i = 0; i < 256; ++i)
+        header.Info()->bmiColors[i] = mQuads[i];
     CPalette pal;
     ASSERT_TRUE(EnsurePaletteFromHeader(&header, &pal));
     ASSERT_NE(pal.GetSafeHandle(), nullptr);

@@ -3,8 +3,8 @@
 
 #include "engine/foundation/Dib.h"
 
-#include "platform/gdi/Display.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/Display.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
 #include "platform/user/WindowDC.h"
@@ -51,7 +51,8 @@ protected:
     // Fills the DIB's pixels with a pattern of picture coordinates.
     static void Pattern(CDibBits& dib) {
         for (int y = 0; y < dib.Height(); ++y)
-            for (int x = 0; x < dib.Width(); ++x) dib.RowAddress(y)[x] = static_cast<uint8_t>(10 + y * 16 + x);
+            for (int x = 0; x < dib.Width(); ++x)
+                dib.RowAddress(y)[x] = static_cast<uint8_t>(10 + y * 16 + x);
     }
 
     CPalette mPalette;
@@ -65,12 +66,13 @@ TEST_F(DibTest, VersionClasses) {
         DWORD word;
         bool win32s;
     } cases[] = {
-        {0x80000003u | (10 << 8), true},  // 3.10 with the top bit: Win32s
-        {0xC0000004u, false},             // 4.0 with the top bit: Windows 95
-        {0x05650004u, false},             // top bit clear: NT
+        {0x80000003u | (10 << 8), true}, // 3.10 with the top bit: Win32s
+        {0xC0000004u, false},            // 4.0 with the top bit: Windows 95
+        {0x05650004u, false},            // top bit clear: NT
         {0x80000104u, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsWin32sSystem(c.word), c.win32s) << std::hex << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWin32sSystem(c.word), c.win32s) << std::hex << c.word;
     {
         ScopedDibVersionSource win32s([]() -> DWORD { return 0x80000A03u; });
         EXPECT_TRUE(IsWin32sSystem());
@@ -86,12 +88,9 @@ TEST_F(DibTest, BackEndByVersionWinGAndSetting) {
         int32_t allowed;
         const TDibClass* expected;
     } cases[] = {
-        {WindowsClass::Windows95, true, 1, &kClassCDibSection},
-        {WindowsClass::Windows95, true, 0, &kClassCDibSection},
-        {WindowsClass::WindowsNT, true, 1, &kClassCDibSection},
-        {WindowsClass::WindowsNT, false, 0, &kClassCDibSection},
-        {WindowsClass::Win32s, true, 1, &kClassCDibWinG},
-        {WindowsClass::Win32s, false, 1, &kClassCDib},
+        {WindowsClass::Windows95, true, 1, &kClassCDibSection}, {WindowsClass::Windows95, true, 0, &kClassCDibSection},
+        {WindowsClass::WindowsNT, true, 1, &kClassCDibSection}, {WindowsClass::WindowsNT, false, 0, &kClassCDibSection},
+        {WindowsClass::Win32s, true, 1, &kClassCDibWinG},       {WindowsClass::Win32s, false, 1, &kClassCDib},
         {WindowsClass::Win32s, true, 0, &kClassCDib},
     };
     for (const Case& c : cases) {
@@ -172,8 +171,7 @@ TEST_F(DibTest, BadSizesThrow) {
     CDib dib;
     EXPECT_THROW(dib.InitFromSize(TExtent(0, 5), 8, 0, nullptr), CUserException);
     EXPECT_THROW(dib.InitFromSize(TExtent(5, 0), 8, 0, nullptr), CUserException);
-    EXPECT_THROW(dib.InitFromSize(TExtent(1 << 30, 1 << 20), 8, 0, nullptr), CMemoryException)
-        << "stride times height overflows";
+    EXPECT_THROW(dib.InitFromSize(TExtent(1 << 30, 1 << 20), 8, 0, nullptr), CMemoryException) << "stride times height overflows";
     Version(WindowsClass::Windows95);
     EXPECT_THROW(CreateDrawDib(TExtent(-1, 5), 8, 0, &mPalette), CUserException);
     EXPECT_TRUE(gLiveDrawDibs.empty()) << "the failed DIB was deleted";
@@ -246,8 +244,7 @@ TEST_F(DibTest, ASharedHeaderOutlivesAllButItsLastDib) {
     EXPECT_EQ(shared.m_refCount, 1);
     // A DIB that cannot be made keeps no reference of the header it was given.
     CDib failed;
-    EXPECT_THROW(failed.InitFromSize(TExtent(0, 4), 8, kDibSharedHeader | kDibIdentity, &mPalette, &shared),
-                 CUserException);
+    EXPECT_THROW(failed.InitFromSize(TExtent(0, 4), 8, kDibSharedHeader | kDibIdentity, &mPalette, &shared), CUserException);
     EXPECT_EQ(failed.Header(), nullptr);
     EXPECT_EQ(shared.m_refCount, 1);
     // An auto-delete header goes with its last reference.
@@ -284,7 +281,8 @@ TEST_F(DibTest, RefreshDibColorTablesReachesEveryLiveDib) {
         auto* draw = static_cast<CDibDraw*>(b.get());
         CPalette other;
         RGBQUAD grey[256];
-        for (int i = 0; i < 256; ++i) grey[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+        for (int i = 0; i < 256; ++i)
+            grey[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
         MakePaletteFromColors(grey, 256, &other, nullptr);
         RefreshDibColorTables(0, 256, &other);
         RGBQUAD table[256];
@@ -317,7 +315,8 @@ TEST_F(DibTest, ARepaintWhileDarkKeepsTheIndicesOfEveryBackEnd) {
         ASSERT_TRUE(MakePaletteFromColors(mQuads, 256, &mPalette, nullptr));
         auto dib = CreateDrawDib(TExtent(16, 16), 8, kDibIdentity, &mPalette);
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) dib->RowAddress(y)[x] = static_cast<uint8_t>(y * 16 + x);
+            for (int x = 0; x < 16; ++x)
+                dib->RowAddress(y)[x] = static_cast<uint8_t>(y * 16 + x);
         ASSERT_TRUE(MakePaletteFromColors(next, 256, &mPalette, nullptr));
         RefreshDibColorTables(0, 256, &mPalette);
         std::vector<PALETTEENTRY> black(256, PALETTEENTRY{0, 0, 0, PC_RESERVED});
@@ -326,7 +325,8 @@ TEST_F(DibTest, ARepaintWhileDarkKeepsTheIndicesOfEveryBackEnd) {
         ASSERT_TRUE(dib->Draw(&mScreen, 0, 0, 0, 0, 16, 16));
         int wrong = 0;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) wrong += platform::ScreenSurface().Get(x, y) != y * 16 + x;
+            for (int x = 0; x < 16; ++x)
+                wrong += platform::ScreenSurface().Get(x, y) != y * 16 + x;
         EXPECT_EQ(wrong, 0) << dib->GetRuntimeClass()->name;
     }
 }

@@ -9,8 +9,8 @@
 #include "engine/foundation/Purger.h"
 #include "engine/foundation/RefPtr.h"
 #include "platform/base/Clock.h"
-#include "platform/machine/DiskFile.h"
 #include "platform/base/HostFiles.h"
+#include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/SystemInfo.h"
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-uint32_t BigU32(const std::vector<uint8_t>& f, size_t at) {
-    return platform::ByteReader(f, "written.elf").Slice(at, 4).U32BE();
-}
+uint32_t BigU32(const std::vector<uint8_t>& f, size_t at) { return platform::ByteReader(f, "written.elf").Slice(at, 4).U32BE(); }
 
 TEST(ElfWriter, WritesHeaderAndSortedDirectoryBigEndianFieldByField) {
     TElfWriter writer;
@@ -45,8 +43,8 @@ TEST(ElfWriter, WritesHeaderAndSortedDirectoryBigEndianFieldByField) {
         EXPECT_EQ(BigU32(file, e + 16), offset) << i;
         offset += expected[i].size;
     }
-    EXPECT_EQ(file[92 + 80], 4);      // 'IMG ' 6's byte
-    EXPECT_EQ(file[92 + 80 + 1], 1);  // then 'IMG ' 40's
+    EXPECT_EQ(file[92 + 80], 4);     // 'IMG ' 6's byte
+    EXPECT_EQ(file[92 + 80 + 1], 1); // then 'IMG ' 40's
     EXPECT_EQ(file.back(), 9);
 }
 
@@ -122,8 +120,8 @@ TEST(ElfFormat, FitChecksUse64Bits) {
 }
 
 TEST(ElfPackList, ParsesTypesIdsAndFiles) {
-    const auto items = ParseElfPackList("# comment\n\n'IMG ' 5 pics/a.img\r\nPAL -3  /abs/p.pal\n  TER 2147483647 with space.bin\n",
-                                        "/base");
+    const auto items =
+        ParseElfPackList("# comment\n\n'IMG ' 5 pics/a.img\r\nPAL -3  /abs/p.pal\n  TER 2147483647 with space.bin\n", "/base");
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].type, uint32_t('IMG '));
     EXPECT_EQ(items[0].id, 5);

@@ -44,8 +44,7 @@ TEST(HitShapeTest, PictureShapeHitsOnlyOpaquePixelsAtItsPlace) {
         TPoint p;
         bool hit;
     };
-    const Case atOrigin[] = {{{0, 0}, true}, {{1, 0}, false}, {{2, 1}, true}, {{3, 0}, false}, {{0, 2}, false},
-                             {{-1, 0}, false}};
+    const Case atOrigin[] = {{{0, 0}, true}, {{1, 0}, false}, {{2, 1}, true}, {{3, 0}, false}, {{0, 2}, false}, {{-1, 0}, false}};
     for (const Case& c : atOrigin)
         EXPECT_EQ(shape.Contains(c.p.x, c.p.y), c.hit) << c.p.x << "," << c.p.y;
     shape.MoveTo({100, 50});
@@ -111,10 +110,8 @@ TEST(CellStripTest, DrawCellPutsTheCellTopLeftAtThePointWithTransparency) {
         std::memset(target.Dib()->RowAddress(y), 0xEE, 5);
     TBitmapPort port(&target);
     strip.DrawCell(1, port, {2, 1}, nullptr, 1);
-    const uint8_t want[4][5] = {{0xEE, 0xEE, 0xEE, 0xEE, 0xEE},
-                                {0xEE, 0xEE, 0xEE, 21, 0xEE},
-                                {0xEE, 0xEE, 22, 23, 0xEE},
-                                {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}};
+    const uint8_t want[4][5] = {
+        {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}, {0xEE, 0xEE, 0xEE, 21, 0xEE}, {0xEE, 0xEE, 22, 23, 0xEE}, {0xEE, 0xEE, 0xEE, 0xEE, 0xEE}};
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(target.Dib()->RowAddress(y)[x], want[y][x]) << x << "," << y;

@@ -15,9 +15,7 @@ namespace {
 // A listener that records what it was told in a shared log, and may act during its notification.
 class Recorder : public TListenerOf<int> {
 public:
-    Recorder(std::vector<int>& log, int name, int32_t priority = 0) : mLog(log), mName(name) {
-        SetPriority(priority);
-    }
+    Recorder(std::vector<int>& log, int name, int32_t priority = 0) : mLog(log), mName(name) { SetPriority(priority); }
     void Notify(int argument) override {
         mLog.push_back(mName * 1000 + argument);
         if (onNotify)

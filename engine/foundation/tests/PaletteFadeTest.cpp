@@ -9,8 +9,8 @@
 
 #include "engine/foundation/GdiHelpers.h"
 #include "engine/foundation/WindowDrawScope.h"
-#include "platform/gdi/Display.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/Display.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"

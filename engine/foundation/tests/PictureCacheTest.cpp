@@ -230,13 +230,13 @@ TEST_F(PictureCacheTest, HitTestUsesOpaquePixelsInsideTheHalfOpenRectangle) {
         bool hit;
     };
     const Case cases[] = {
-        {{3, 1}, true},   // pixel 11
-        {{2, 1}, false},  // pixel 0
-        {{3, 2}, false},  // pixel 0 in the middle row
-        {{5, 3}, true},   // bottom-right pixel 34
-        {{6, 3}, false},  // right edge
-        {{5, 4}, false},  // bottom edge
-        {{1, 1}, false},  // left of the picture
+        {{3, 1}, true},  // pixel 11
+        {{2, 1}, false}, // pixel 0
+        {{3, 2}, false}, // pixel 0 in the middle row
+        {{5, 3}, true},  // bottom-right pixel 34
+        {{6, 3}, false}, // right edge
+        {{5, 4}, false}, // bottom edge
+        {{1, 1}, false}, // left of the picture
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitTestPicture(*ref.Entry(), c.p), c.hit) << c.p.x << "," << c.p.y;

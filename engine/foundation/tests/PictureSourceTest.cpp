@@ -31,8 +31,8 @@ void Put16(std::vector<uint8_t>& b, size_t at, int v, bool be) {
 }
 
 // An 'IMG ' header by hand, followed by the given codes.
-std::vector<uint8_t> HandImg(int width, int height, int bytesPerRow, std::vector<uint8_t> codes, bool be,
-                             int blockLength = 36, int bits = 8) {
+std::vector<uint8_t> HandImg(int width, int height, int bytesPerRow, std::vector<uint8_t> codes, bool be, int blockLength = 36,
+                             int bits = 8) {
     const size_t codesAt = size_t(32 + blockLength);
     std::vector<uint8_t> b(codesAt + codes.size(), 0);
     Put16(b, 10, blockLength, be);
@@ -104,10 +104,10 @@ TEST_F(PictureSourceTest, ImgHeaderFieldsInBothByteOrders) {
 TEST_F(PictureSourceTest, PcxHeaderGivesSizeAndOrigin) {
     std::vector<uint8_t> bytes(128, 0);
     bytes[3] = 8;
-    bytes[4] = 10;  // xmin
-    bytes[6] = 3;   // ymin
-    bytes[8] = 19;  // xmax
-    bytes[10] = 3;  // ymax
+    bytes[4] = 10; // xmin
+    bytes[6] = 3;  // ymin
+    bytes[8] = 19; // xmax
+    bytes[10] = 3; // ymax
     bytes[65] = 1;
     bytes[66] = 10;
     bytes.insert(bytes.end(), {0xCA, 0x42});
@@ -202,8 +202,7 @@ TEST_F(PictureSourceTest, ClippedDrawMatchesWholeDecodeForEverySubRectangle) {
                             const bool inside = d.Contains({x, y});
                             const uint8_t want = inside ? pixels[size_t((y - 1) * w + (x - 2))] : 0xEE;
                             ASSERT_EQ(target.Dib()->RowAddress(y)[x], want)
-                                << "rect " << left << "," << top << "," << right << "," << bottom << " at " << x
-                                << "," << y;
+                                << "rect " << left << "," << top << "," << right << "," << bottom << " at " << x << "," << y;
                         }
                 }
 }
@@ -366,7 +365,11 @@ TEST_F(PictureSourceTest, MutatedResourcesDrawOrThrowTheResourceException) {
         for (int e = 0; e < edits; ++e) {
             switch (random() % 4) {
             case 0: bytes[random() % bytes.size()] = uint8_t(random()); break;
-            case 1: bytes.resize(random() % (bytes.size() + 1)); if (bytes.empty()) bytes.push_back(0); break;
+            case 1:
+                bytes.resize(random() % (bytes.size() + 1));
+                if (bytes.empty())
+                    bytes.push_back(0);
+                break;
             case 2: bytes[random() % std::min<size_t>(bytes.size(), 70)] ^= uint8_t(1u << (random() % 8)); break;
             default: bytes.insert(bytes.begin() + long(random() % bytes.size()), uint8_t(0xC0 | (random() % 64))); break;
             }

@@ -101,9 +101,9 @@ TEST(PixelOpsTest, WideTransparentCopiesMatchThePixelRule) {
                 const int block = x / 32;
                 uint8_t v = uint8_t(1 + (x * 7 + y) % 250);
                 if (block % 3 == 0)
-                    v = 0;                     // a transparent block
+                    v = 0; // a transparent block
                 else if (block % 3 == 2 && (x + y) % 5 == 0)
-                    v = 0;                     // a mixed block
+                    v = 0; // a mixed block
                 source->RowAddress(y)[x] = v;
             }
         Fill(*destination, Background);
@@ -123,11 +123,11 @@ TEST(PixelOpsTest, CopiesPartlyOutsideEitherBitmapCopyOnlyTheInsidePart) {
         TExtent size;
     };
     const Case cases[] = {
-        {{0, 0}, {-3, -2}, {7, 5}},   // destination above-left
-        {{2, 1}, {9, 6}, {7, 5}},     // destination below-right
-        {{-2, -1}, {3, 3}, {6, 4}},   // source above-left of the source
-        {{4, 3}, {0, 0}, {9, 9}},     // source past the source's end
-        {{0, 0}, {40, 40}, {3, 3}},   // wholly outside
+        {{0, 0}, {-3, -2}, {7, 5}}, // destination above-left
+        {{2, 1}, {9, 6}, {7, 5}},   // destination below-right
+        {{-2, -1}, {3, 3}, {6, 4}}, // source above-left of the source
+        {{4, 3}, {0, 0}, {9, 9}},   // source past the source's end
+        {{0, 0}, {40, 40}, {3, 3}}, // wholly outside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y);
@@ -153,8 +153,7 @@ TEST(PixelOpsTest, OverlappingCopiesWithinOneBitmapDoNotSmear) {
     for (bool topDown : {false, true})
         for (int mode : {kCopyOpaque, kCopyTransparent})
             for (const TPoint shift : shifts) {
-                SCOPED_TRACE(testing::Message() << topDown << " mode " << mode << " shift " << shift.x << ","
-                                                << shift.y);
+                SCOPED_TRACE(testing::Message() << topDown << " mode " << mode << " shift " << shift.x << "," << shift.y);
                 auto dib = MakeDib(10, 8, topDown);
                 auto snapshot = MakeDib(10, 8, topDown);
                 Fill(*dib, Source);
@@ -174,8 +173,8 @@ TEST(PixelOpsTest, FillBitsFillsOnlyTheInsidePart) {
     auto dib = MakeDib(6, 4);
     Fill(*dib, Background);
     FillBits(*dib, -2, 2, 5, 10, 7);
-    FillBits(*dib, 0, 0, 0, 3, 9);   // nothing
-    FillBits(*dib, 10, 0, 3, 3, 9);  // outside
+    FillBits(*dib, 0, 0, 0, 3, 9);  // nothing
+    FillBits(*dib, 10, 0, 3, 3, 9); // outside
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(At(*dib, x, y), (x < 3 && y >= 2) ? 7 : 0xEE) << x << "," << y;

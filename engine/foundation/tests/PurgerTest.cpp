@@ -15,8 +15,7 @@ namespace {
 // A cache entry of a given size; purging it runs a hook (to give memory back, or to misbehave).
 class Entry : public TPurgeable {
 public:
-    explicit Entry(int32_t size, std::vector<Entry*>* purged = nullptr)
-        : TPurgeable(true), mSize(size), mPurged(purged) {}
+    explicit Entry(int32_t size, std::vector<Entry*>* purged = nullptr) : TPurgeable(true), mSize(size), mPurged(purged) {}
     int32_t PurgeSize() const override { return mSize; }
     void Purge() override {
         if (mPurged)

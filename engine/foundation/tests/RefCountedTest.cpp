@@ -1,6 +1,6 @@
+#include "engine/foundation/RefCounted.h"
 #include "engine/foundation/HeapBuffer.h"
 #include "engine/foundation/ParserException.h"
-#include "engine/foundation/RefCounted.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ class Tracked : public TRefCounted {
 public:
     explicit Tracked(bool& destroyed) : mDestroyed(destroyed) {}
     ~Tracked() override { mDestroyed = true; }
+
 private:
     bool& mDestroyed;
 };
@@ -86,9 +87,7 @@ TEST(MemoryHandle, SharedBlockIsFreedByTheLastHandle) {
     block->useCount = 2; // two handles share it
     {
         TMemoryHandle first(block);
-        {
-            TMemoryHandle second(block);
-        }
+        { TMemoryHandle second(block); }
         EXPECT_EQ(block->useCount, 1);
         EXPECT_NE(first.Data(), nullptr);
     }
@@ -106,6 +105,4 @@ TEST(RefCounted, LastReleaseDestroys) {
     EXPECT_TRUE(destroyed);
 }
 
-TEST(ParserException, IsAProgramException) {
-    EXPECT_THROW(throw TParserException("bad token"), CException);
-}
+TEST(ParserException, IsAProgramException) { EXPECT_THROW(throw TParserException("bad token"), CException); }

@@ -134,9 +134,9 @@ TEST(RectListRegionTest, HitTestsUseHalfOpenContainmentAndTouchingIntersection) 
     TRectListRegion region;
     region.UnionRect({0, 0, 10, 10});
     region.UnionRect({100, 0, 110, 10});
-    EXPECT_TRUE(region.Intersects({10, 0, 20, 10}));  // shares an edge
+    EXPECT_TRUE(region.Intersects({10, 0, 20, 10})); // shares an edge
     EXPECT_FALSE(region.Intersects({20, 0, 30, 10}));
-    EXPECT_FALSE(region.Intersects({5, 5, 5, 9}));    // empty
+    EXPECT_FALSE(region.Intersects({5, 5, 5, 9})); // empty
     EXPECT_TRUE(region.Contains({0, 0}));
     EXPECT_TRUE(region.Contains({109, 9}));
     EXPECT_FALSE(region.Contains({10, 5}));

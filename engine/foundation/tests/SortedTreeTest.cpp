@@ -23,9 +23,7 @@ struct Item {
 
 class ItemTree : public TKeyedTree<Item> {
 public:
-    int CompareKeys(const Item& a, const Item& b) const override {
-        return a.key < b.key ? -1 : (b.key < a.key ? 1 : 0);
-    }
+    int CompareKeys(const Item& a, const Item& b) const override { return a.key < b.key ? -1 : (b.key < a.key ? 1 : 0); }
 };
 
 std::vector<int> Keys(const ItemTree& tree) {

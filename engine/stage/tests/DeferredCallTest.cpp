@@ -21,6 +21,7 @@ public:
         if (mAction)
             mAction();
     }
+
 private:
     std::string mName;
     std::function<void()> mAction;
@@ -64,8 +65,8 @@ TEST_F(DeferredCallTest, EveryExceptionIsReportedAndTheCallStillDeleted) {
     EXPECT_EQ(gReports[0], "missing picture");
     EXPECT_NE(gReports[1].find("bad state"), std::string::npos);
     EXPECT_NE(gReports[2].find("unknown"), std::string::npos);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"program", "~program", "standard", "~standard", "other", "~other",
-                                              "fine", "~fine"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"program", "~program", "standard", "~standard", "other", "~other", "fine", "~fine"}));
 }
 
 TEST_F(DeferredCallTest, DiscardDeletesWithoutRunning) {

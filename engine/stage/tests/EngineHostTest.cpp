@@ -126,17 +126,15 @@ TEST_F(EngineHostTest, EveryServiceReachesTheSeamThatCallsIt) {
     PostDeferredCommand(kHandler, 57);
     PostDeferredCommand(kHandler, RecordingHost::kFailingCommand);
     RunDeferredCalls();
-    EXPECT_EQ(host.routed, (std::vector<std::pair<TCommandHandler*, uint32_t>>{
-                               {kHandler, 57}, {kHandler, RecordingHost::kFailingCommand}}));
+    EXPECT_EQ(host.routed,
+              (std::vector<std::pair<TCommandHandler*, uint32_t>>{{kHandler, 57}, {kHandler, RecordingHost::kFailingCommand}}));
     EXPECT_EQ(host.reports, std::vector<std::string>{"the command's picture is missing"});
 
     EXPECT_EQ(DescribeWaveDriver(), "Host Wave v4.2");
 }
 
 TEST_F(EngineHostTest, UninstallingPutsEverySeamBackToItsDefault) {
-    {
-        ScopedEngineHost installed(&host);
-    }
+    { ScopedEngineHost installed(&host); }
     EXPECT_EQ(EngineHost(), nullptr);
 
     RedrawWindowTree(nullptr, kRedrawInvalidate, 1);

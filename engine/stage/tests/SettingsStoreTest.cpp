@@ -57,8 +57,7 @@ TEST_F(SettingsStoreTest, RegistryRoundTripsUnderTheApplicationsKey) {
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKey(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Tessary\\Special", &key), ERROR_SUCCESS);
     DWORD type = 0, value = 0, size = 4;
-    ASSERT_EQ(RegQueryValueEx(key, "Skip Splash Screen", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryValueEx(key, "Skip Splash Screen", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
     EXPECT_EQ(type, REG_DWORD);
     EXPECT_EQ(int32_t(value), -7);
     RegCloseKey(key);

@@ -175,9 +175,8 @@ TEST_F(SystemProbesTest, WaveDeviceDirectSoundAndVideoTexts) {
     const struct {
         UINT code;
         const char* text;
-    } failures[] = {{2, "Unable to specify a device driver"},
-                    {6, "Unable to locate a device driver"},
-                    {7, "Not enough memory to find out"}};
+    } failures[] = {
+        {2, "Unable to specify a device driver"}, {6, "Unable to locate a device driver"}, {7, "Not enough memory to find out"}};
     for (const auto& f : failures) {
         media.result = f.code;
         EXPECT_EQ(DescribeWaveDriver(), f.text);

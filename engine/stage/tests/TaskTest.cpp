@@ -15,7 +15,7 @@ namespace {
 class Probe : public TListedTask {
 public:
     Probe(std::vector<std::string>& log, std::string name, int32_t interval, TTaskList* list, bool owned = false)
-        : TListedTask(interval, false, owned, list), mLog(log), mName(std::move(name)) {}
+            : TListedTask(interval, false, owned, list), mLog(log), mName(std::move(name)) {}
     ~Probe() override { mLog.push_back("~" + mName); }
     int32_t Run() override {
         mLog.push_back(mName);
@@ -210,6 +210,7 @@ public:
         ++mRuns;
         return 1;
     }
+
 private:
     int& mRuns;
 };

@@ -1,15 +1,17 @@
 // Before every test of this folder, the globals of the event layer and of every layer beneath it
 // go back to a fresh program's, highest layer first (platform/testing/GlobalsResets.h).
 
+#include "platform/testing/GlobalsResets.h"
 #include "engine/foundation/FoundationGlobals.h"
 #include "engine/stage/StageGlobals.h"
 #include "entities/EntitiesGlobals.h"
-#include "platform/testing/GlobalsResets.h"
 #include "platform/testing/PlatformGlobals.h"
 
 namespace {
 const platform::TestGlobalsResets kResets{
-    ResetEntitiesGlobals, ResetStageGlobals, ResetFoundationGlobals,
+    ResetEntitiesGlobals,
+    ResetStageGlobals,
+    ResetFoundationGlobals,
     platform::ResetPlatformGlobals,
 };
 } // namespace

@@ -118,14 +118,12 @@ int32_t TScriptedVIN::StartorCompleteResponse(int32_t responseId, const CVOMEven
     return 1;
 }
 
-void TScriptedVIN::ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent&, int32_t mask,
-                                   int32_t sequence) {
+void TScriptedVIN::ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent&, int32_t mask, int32_t sequence) {
     mLog.Add(mId, "ResponsePlaying " + std::to_string(responseId) + " of " + std::to_string(vinId) + " mask " +
                       std::to_string(mask) + " seq " + std::to_string(sequence));
 }
 
-void TScriptedVIN::ResponseCompleted(int32_t responseId, int32_t vinId, const CVOMEvent&, int32_t mask,
-                                     int32_t sequence) {
+void TScriptedVIN::ResponseCompleted(int32_t responseId, int32_t vinId, const CVOMEvent&, int32_t mask, int32_t sequence) {
     mLog.Add(mId, "ResponseCompleted " + std::to_string(responseId) + " of " + std::to_string(vinId) + " mask " +
                       std::to_string(mask) + " seq " + std::to_string(sequence));
 }
@@ -137,8 +135,8 @@ int32_t TScriptedVIN::TransactionStarted() {
 
 void TScriptedVIN::ResponseActivated(const CVOMEvent& event, int32_t mask, int32_t sequence) {
     mEventClasses.push_back(event.mClass);
-    mLog.Add(mId, "ResponseActivated " + std::to_string(event.mId) + " class " + std::to_string(event.mClass) +
-                      " mask " + std::to_string(mask) + " seq " + std::to_string(sequence));
+    mLog.Add(mId, "ResponseActivated " + std::to_string(event.mId) + " class " + std::to_string(event.mClass) + " mask " +
+                      std::to_string(mask) + " seq " + std::to_string(sequence));
 }
 
 const CResponse* TScriptedVIN::ActivateResponse() {
@@ -169,9 +167,7 @@ void TScriptedVIN::CancelRandomResponse(int32_t responseId) {
     mLog.Add(mId, "CancelRandomResponse " + std::to_string(responseId));
 }
 
-void TScriptedVIN::CompleteResponse(int32_t responseId) {
-    mLog.Add(mId, "CompleteResponse " + std::to_string(responseId));
-}
+void TScriptedVIN::CompleteResponse(int32_t responseId) { mLog.Add(mId, "CompleteResponse " + std::to_string(responseId)); }
 
 void TScriptedVIN::CompleteInProgressResponse(int32_t responseId) {
     mLog.Add(mId, "CompleteInProgressResponse " + std::to_string(responseId));

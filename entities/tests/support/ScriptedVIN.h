@@ -60,9 +60,9 @@ public:
     bool IsPlaying(int32_t responseId) const { return mPlaying.count(responseId) != 0; }
     bool IsPrepared(int32_t responseId) const { return mPrepared.count(responseId) != 0; }
 
-    std::set<int32_t> mRefuseAccept; // StartResponse answers 0 for these ids
-    std::set<int32_t> mRefusePlay;   // StartorCompleteResponse answers 0 for these ids
-    std::vector<int32_t> mStates;    // every SetVOMState code received
+    std::set<int32_t> mRefuseAccept;    // StartResponse answers 0 for these ids
+    std::set<int32_t> mRefusePlay;      // StartorCompleteResponse answers 0 for these ids
+    std::vector<int32_t> mStates;       // every SetVOMState code received
     std::vector<int32_t> mEventClasses; // the class of every event passed to NewEvent/ResponseActivated
 
     int32_t GetVINId() const override { return mId; }
@@ -73,10 +73,8 @@ public:
     int32_t StartResponse(const CResponse& response) override;
     void ResponseStarted(const CResponse& response, int32_t mask) override;
     int32_t StartorCompleteResponse(int32_t responseId, const CVOMEvent& event) override;
-    void ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask,
-                         int32_t sequence) override;
-    void ResponseCompleted(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask,
-                           int32_t sequence) override;
+    void ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask, int32_t sequence) override;
+    void ResponseCompleted(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask, int32_t sequence) override;
     int32_t TransactionStarted() override;
     void ResponseActivated(const CVOMEvent& event, int32_t mask, int32_t sequence) override;
     const CResponse* ActivateResponse() override;

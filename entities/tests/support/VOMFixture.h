@@ -65,8 +65,8 @@ protected:
 class TTraceCapture {
 public:
     TTraceCapture()
-        : mWasEnabled(platform::IsTraceEnabled()),
-          mSink([this](platform::TraceChannel, const std::string& line) { mLines.push_back(line); }) {
+            : mWasEnabled(platform::IsTraceEnabled()),
+              mSink([this](platform::TraceChannel, const std::string& line) { mLines.push_back(line); }) {
         platform::SetTraceEnabled(true);
     }
     ~TTraceCapture() { platform::SetTraceEnabled(mWasEnabled); }

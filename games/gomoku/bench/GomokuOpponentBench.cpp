@@ -29,10 +29,12 @@ std::vector<TGomokuPosition> FixedPositions(int32_t size) {
         for (int32_t i = 0; i < plies; ++i) {
             TGomokuComputerPlayer& mover = position.State() == 1 ? one : two;
             mover.ClearMoveReady();
-            if (!mover.GetMove()) break;
+            if (!mover.GetMove())
+                break;
             TGomokuPosition trial(position);
             trial.TryMove(mover.ChosenSlot(), 0);
-            if (trial.State() == kGomokuGameOver) break;
+            if (trial.State() == kGomokuGameOver)
+                break;
             position.Assign(trial);
         }
         positions.push_back(position);
@@ -74,8 +76,5 @@ void BM_BuildEvaluator(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ChooseMove)
-    ->ArgsProduct({{15, 18}, {1, 5, 10}})
-    ->ArgNames({"lines", "level"})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseMove)->ArgsProduct({{15, 18}, {1, 5, 10}})->ArgNames({"lines", "level"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildEvaluator)->Arg(15)->Arg(18)->ArgName("lines")->Unit(benchmark::kMicrosecond);

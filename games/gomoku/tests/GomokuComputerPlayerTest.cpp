@@ -8,25 +8,23 @@
 #include <set>
 #include <utility>
 
-#include "games/gomoku/tests/support/GomokuFixtures.h"
 #include "games/gomoku/GomokuComputerPlayer.h"
+#include "games/gomoku/tests/support/GomokuFixtures.h"
 
 namespace {
 
 using Point = std::pair<int32_t, int32_t>;
 
-Point Chosen(const TGomokuComputerPlayer& player) {
-    return {player.ChosenSlot().X(), player.ChosenSlot().Y()};
-}
+Point Chosen(const TGomokuComputerPlayer& player) { return {player.ChosenSlot().X(), player.ChosenSlot().Y()}; }
 
 std::vector<std::string> Board(int size, std::initializer_list<std::tuple<int, int, char>> stones) {
     std::vector<std::string> rows(size, std::string(size, '.'));
-    for (auto [x, y, c] : stones) rows[y][x] = c;
+    for (auto [x, y, c] : stones)
+        rows[y][x] = c;
     return rows;
 }
 
-TGomokuComputerPlayer MakePlayer(const TGomokuPosition& position, int32_t side, int32_t level,
-                                 uint32_t seed) {
+TGomokuComputerPlayer MakePlayer(const TGomokuPosition& position, int32_t side, int32_t level, uint32_t seed) {
     TGomokuComputerPlayer player;
     player.SetPosition(&position);
     player.SetSide(side);
@@ -36,9 +34,8 @@ TGomokuComputerPlayer MakePlayer(const TGomokuPosition& position, int32_t side, 
 }
 
 TEST(GomokuComputerPlayer, LevelTableAndClamping) {
-    const TGomokuLevelTraits expected[10] = {{40, 20, 9}, {35, 15, 9}, {30, 12, 8}, {25, 10, 7},
-                                             {20, 9, 7},  {15, 8, 6},  {10, 6, 4},  {8, 4, 3},
-                                             {5, 2, 2},   {0, 0, 0}};
+    const TGomokuLevelTraits expected[10] = {{40, 20, 9}, {35, 15, 9}, {30, 12, 8}, {25, 10, 7}, {20, 9, 7},
+                                             {15, 8, 6},  {10, 6, 4},  {8, 4, 3},   {5, 2, 2},   {0, 0, 0}};
     TGomokuComputerPlayer player;
     EXPECT_EQ(player.Level(), 10);
     for (int level = -1; level <= 12; ++level) {
@@ -76,8 +73,7 @@ TEST(GomokuComputerPlayer, TurnTestsAndStaleMoves) {
     player.SetSide(2);
     EXPECT_FALSE(player.IsMyTurn());
 
-    const int32_t classes[] = {kGomokuMsgRefused, kGomokuMsgNewGame, kGomokuMsgPositionReplaced,
-                               kGomokuMsgStonePlaced};
+    const int32_t classes[] = {kGomokuMsgRefused, kGomokuMsgNewGame, kGomokuMsgPositionReplaced, kGomokuMsgStonePlaced};
     const bool changes[] = {false, true, true, true};
     for (int i = 0; i < 4; ++i) {
         TGomokuGameMsg message(1, classes[i], 0, 0, TGomokuSlot::None());
@@ -102,9 +98,17 @@ TEST(GomokuComputerPlayer, GetMoveHoldsItsChoiceUntilCleared) {
 
 // O (side 2, the computer) can win at (7, 10); X threatens five at (7, 3).
 TFixturePosition WinOrBlock() {
-    return TFixturePosition(Board(15, {{2, 10, 'X'}, {3, 10, 'O'}, {4, 10, 'O'}, {5, 10, 'O'},
-                                       {6, 10, 'O'}, {2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'},
-                                       {5, 3, 'X'}, {6, 3, 'X'}, {14, 14, 'X'}}),
+    return TFixturePosition(Board(15, {{2, 10, 'X'},
+                                       {3, 10, 'O'},
+                                       {4, 10, 'O'},
+                                       {5, 10, 'O'},
+                                       {6, 10, 'O'},
+                                       {2, 3, 'O'},
+                                       {3, 3, 'X'},
+                                       {4, 3, 'X'},
+                                       {5, 3, 'X'},
+                                       {6, 3, 'X'},
+                                       {14, 14, 'X'}}),
                             2);
 }
 
@@ -132,9 +136,16 @@ TEST(GomokuComputerPlayer, AtLevelOneTheToleranceBandMayBlockInstead) {
 
 TEST(GomokuComputerPlayer, TheWinChoiceRollCutsTheListToTheFirstWin) {
     // O's open four wins at both ends; X's four could be blocked at (7, 3).
-    const TFixturePosition position(Board(15, {{3, 10, 'O'}, {4, 10, 'O'}, {5, 10, 'O'},
-                                               {6, 10, 'O'}, {2, 3, 'O'}, {3, 3, 'X'},
-                                               {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {14, 14, 'X'},
+    const TFixturePosition position(Board(15, {{3, 10, 'O'},
+                                               {4, 10, 'O'},
+                                               {5, 10, 'O'},
+                                               {6, 10, 'O'},
+                                               {2, 3, 'O'},
+                                               {3, 3, 'X'},
+                                               {4, 3, 'X'},
+                                               {5, 3, 'X'},
+                                               {6, 3, 'X'},
+                                               {14, 14, 'X'},
                                                {0, 14, 'X'}}),
                                     2);
     std::set<Point> seen;
@@ -144,7 +155,8 @@ TEST(GomokuComputerPlayer, TheWinChoiceRollCutsTheListToTheFirstWin) {
         seen.insert(Chosen(player));
     }
     const std::set<Point> allowed = {{2, 10}, {7, 10}, {7, 3}};
-    for (const Point& p : seen) EXPECT_TRUE(allowed.count(p)) << p.first << "," << p.second;
+    for (const Point& p : seen)
+        EXPECT_TRUE(allowed.count(p)) << p.first << "," << p.second;
     EXPECT_GE(seen.size(), 2u);
 }
 
@@ -153,8 +165,7 @@ TEST(GomokuComputerPlayer, TheWinChoiceRollCutsTheListToTheFirstWin) {
 // level-1 tolerance of the first. A successful win-choice roll cuts the list before the last win,
 // leaving only (6, 4); otherwise the band holds both.
 TEST(GomokuComputerPlayer, TheWinChoiceRollLeavesOnlyTheWinsBeforeTheLast) {
-    const TFixturePosition position(Board(9, {{2, 4, 'O'}, {3, 4, 'O'}, {4, 4, 'O'}, {5, 4, 'O'}, {6, 5, 'X'}}),
-                                    2);
+    const TFixturePosition position(Board(9, {{2, 4, 'O'}, {3, 4, 'O'}, {4, 4, 'O'}, {5, 4, 'O'}, {6, 5, 'X'}}), 2);
     const TGomokuEvaluator eval(position);
     ASSERT_GE(eval.Score(2, 6, 4), kGomokuScoreFive);
     ASSERT_GE(eval.Score(2, 1, 4), kGomokuScoreFive);
@@ -167,7 +178,8 @@ TEST(GomokuComputerPlayer, TheWinChoiceRollLeavesOnlyTheWinsBeforeTheLast) {
     std::set<Point> withoutRoll;
     for (uint32_t seed = 1; seed <= 200; ++seed) {
         TGomokuRandom random(seed);
-        for (int i = 0; i < 9 * 9 - 2; ++i) random.Next();
+        for (int i = 0; i < 9 * 9 - 2; ++i)
+            random.Next();
         const bool cut = random.Next() % 100 < winChance;
         auto player = MakePlayer(position, 2, 1, seed);
         ASSERT_EQ(player.ChooseBestMove(), 1);
@@ -189,7 +201,8 @@ std::vector<uint32_t> SeedsUnderTheRandomShare(int32_t level, size_t count) {
     std::vector<uint32_t> seeds;
     for (uint32_t seed = 1; seeds.size() < count && seed < 100000; ++seed) {
         TGomokuRandom random(seed);
-        if (random.Next() % 100 < chance) seeds.push_back(seed);
+        if (random.Next() % 100 < chance)
+            seeds.push_back(seed);
     }
     EXPECT_EQ(seeds.size(), count) << "level " << level;
     return seeds;
@@ -204,13 +217,10 @@ uint32_t StateAfterOneDraw(uint32_t seed) { return seed * 214013u + 2531011u; }
 TEST(GomokuComputerPlayer, NoRandomMoveAmongASidesFirstThreeStones) {
     // The computer has placed two stones; X threatens five at (7, 3).
     const TFixturePosition opening(
-        Board(15, {{2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'},
-                   {0, 14, 'X'}}),
-        2);
+        Board(15, {{2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'}, {0, 14, 'X'}}), 2);
     // The same threat once the computer has placed three.
     const TFixturePosition later(
-        Board(15, {{2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'},
-                   {0, 14, 'X'}, {12, 0, 'O'}}),
+        Board(15, {{2, 3, 'O'}, {3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'}, {0, 14, 'X'}, {12, 0, 'O'}}),
         2);
     for (int level = 1; level <= 9; ++level)
         for (uint32_t seed : SeedsUnderTheRandomShare(level, 6)) {
@@ -229,9 +239,8 @@ TEST(GomokuComputerPlayer, NoRandomMoveAmongASidesFirstThreeStones) {
 }
 
 TEST(GomokuComputerPlayer, MeetsAnOpenFourAtOneOfItsEndsAtLevelTen) {
-    const TFixturePosition openFour(Board(15, {{3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'},
-                                               {12, 12, 'O'}, {11, 12, 'O'}, {12, 11, 'O'}}),
-                                    2);
+    const TFixturePosition openFour(
+        Board(15, {{3, 3, 'X'}, {4, 3, 'X'}, {5, 3, 'X'}, {6, 3, 'X'}, {12, 12, 'O'}, {11, 12, 'O'}, {12, 11, 'O'}}), 2);
     std::set<Point> seen;
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         auto player = MakePlayer(openFour, 2, 10, seed);
@@ -256,9 +265,8 @@ TEST(GomokuComputerPlayer, OpeningStonesAndLevelTenTakeOnlyTheBestKey) {
     EXPECT_GE(seen.size(), 3u);
 
     // Mid-game at level 10: the choice always has the best (hi, lo) key of the evaluator.
-    const TFixturePosition mid(Board(15, {{7, 7, 'X'}, {8, 8, 'X'}, {6, 8, 'X'}, {9, 9, 'O'},
-                                          {7, 8, 'O'}, {8, 7, 'O'}, {5, 5, 'X'}}),
-                               2);
+    const TFixturePosition mid(
+        Board(15, {{7, 7, 'X'}, {8, 8, 'X'}, {6, 8, 'X'}, {9, 9, 'O'}, {7, 8, 'O'}, {8, 7, 'O'}, {5, 5, 'X'}}), 2);
     const TGomokuEvaluator eval(mid);
     auto key = [&](Point p) {
         const int own = eval.Score(2, p.first, p.second), opp = eval.Score(1, p.first, p.second) - 1;
@@ -266,7 +274,8 @@ TEST(GomokuComputerPlayer, OpeningStonesAndLevelTenTakeOnlyTheBestKey) {
     };
     std::pair<int, int> best{-1, -1};
     for (int x = 0; x < 15; ++x)
-        for (int y = 0; y < 15; ++y) best = std::max(best, key({x, y}));
+        for (int y = 0; y < 15; ++y)
+            best = std::max(best, key({x, y}));
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         auto player = MakePlayer(mid, 2, 10, seed);
         ASSERT_EQ(player.ChooseMove(), 1);
@@ -284,9 +293,7 @@ TEST(GomokuComputerPlayer, OpeningStonesAndLevelTenTakeOnlyTheBestKey) {
 }
 
 TEST(GomokuComputerPlayer, RandomMovesLandNearAStoneOnALineThatCanStillHoldFive) {
-    const TFixturePosition position(Board(15, {{7, 7, 'X'}, {8, 8, 'O'}, {6, 8, 'X'}, {9, 9, 'O'},
-                                               {0, 0, 'X'}, {1, 0, 'O'}}),
-                                    1);
+    const TFixturePosition position(Board(15, {{7, 7, 'X'}, {8, 8, 'O'}, {6, 8, 'X'}, {9, 9, 'O'}, {0, 0, 'X'}, {1, 0, 'O'}}), 1);
     const TGomokuEvaluator eval(position);
     for (uint32_t seed = 1; seed <= 50; ++seed) {
         auto player = MakePlayer(position, 1, 1, seed);
@@ -296,8 +303,7 @@ TEST(GomokuComputerPlayer, RandomMovesLandNearAStoneOnALineThatCanStillHoldFive)
         EXPECT_TRUE(eval.InNeighbourhood(p.first, p.second)) << p.first << "," << p.second;
         bool open = false;
         for (int family = 0; family < 4; ++family)
-            open = open || eval.IsFree(1, family, p.first, p.second) ||
-                   eval.IsFree(2, family, p.first, p.second);
+            open = open || eval.IsFree(1, family, p.first, p.second) || eval.IsFree(2, family, p.first, p.second);
         EXPECT_TRUE(open) << p.first << "," << p.second;
     }
 }
@@ -314,7 +320,8 @@ TEST(GomokuComputerPlayer, RandomMoveEndsOnAFullOrDeadBoardInsteadOfDrawingForev
     // On the largest board a single dead slot is too rare a draw; the choice still ends there.
     std::vector<std::string> rows(19, std::string(19, '.'));
     for (int y = 0; y < 19; ++y)
-        for (int x = 0; x < 19; ++x) rows[y][x] = (x / 2 + y) % 2 == 0 ? 'X' : 'O';
+        for (int x = 0; x < 19; ++x)
+            rows[y][x] = (x / 2 + y) % 2 == 0 ? 'X' : 'O';
     rows[9][10] = '.';
     const TFixturePosition crowded(rows, 2);
     auto late = MakePlayer(crowded, 2, 1, 11);
@@ -331,8 +338,7 @@ TEST(GomokuComputerPlayer, RandomMoveEndsOnAFullOrDeadBoardInsteadOfDrawingForev
 }
 
 // Plays a whole game between two levels; every choice must be accepted by the rules.
-std::vector<Point> PlayGame(int32_t size, int32_t level1, int32_t level2, uint32_t seed,
-                            TGomokuPosition& position) {
+std::vector<Point> PlayGame(int32_t size, int32_t level1, int32_t level2, uint32_t seed, TGomokuPosition& position) {
     position.SetSize(size);
     position.NewGame();
     auto one = MakePlayer(position, 1, level1, seed);
@@ -347,8 +353,7 @@ std::vector<Point> PlayGame(int32_t size, int32_t level1, int32_t level2, uint32
         const TGomokuSlot slot = mover.ChosenSlot();
         TGomokuGameMsg message;
         if (position.TryMove(slot, mover.Side(), &message) != 1) {
-            ADD_FAILURE() << "refused " << message.mResultCode << " at " << slot.X() << ","
-                          << slot.Y() << "\n"
+            ADD_FAILURE() << "refused " << message.mResultCode << " at " << slot.X() << "," << slot.Y() << "\n"
                           << DrawPosition(position);
             break;
         }
@@ -365,11 +370,11 @@ TEST(GomokuComputerPlayer, WholeGamesBetweenLevelsEndLegally) {
     struct Case {
         int32_t size, level1, level2;
         uint32_t seed;
-    } cases[] = {{9, 1, 10, 1},  {9, 10, 1, 2},  {15, 5, 5, 3},  {15, 10, 10, 4},
-                 {18, 3, 8, 5},  {5, 1, 1, 6},   {5, 10, 10, 7}, {12, 7, 2, 8}};
+    } cases[] = {{9, 1, 10, 1}, {9, 10, 1, 2}, {15, 5, 5, 3},  {15, 10, 10, 4},
+                 {18, 3, 8, 5}, {5, 1, 1, 6},  {5, 10, 10, 7}, {12, 7, 2, 8}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "size " << c.size << " levels " << c.level1 << "/"
-                                          << c.level2 << " seed " << c.seed);
+        SCOPED_TRACE(::testing::Message() << "size " << c.size << " levels " << c.level1 << "/" << c.level2 << " seed "
+                                          << c.seed);
         TGomokuPosition position;
         const auto moves = PlayGame(c.size, c.level1, c.level2, c.seed, position);
         ASSERT_EQ(position.State(), kGomokuGameOver);
@@ -416,7 +421,8 @@ TEST(GomokuComputerPlayer, BenchSignature) {
                 ASSERT_EQ(mover.GetMove(), 1);
                 TGomokuPosition trial(position);
                 ASSERT_EQ(trial.TryMove(mover.ChosenSlot(), 0), 1);
-                if (trial.State() == kGomokuGameOver) break;
+                if (trial.State() == kGomokuGameOver)
+                    break;
                 position.Assign(trial);
             }
             for (int32_t level = 1; level <= 10; ++level) {

@@ -6,25 +6,26 @@
 #include <random>
 #include <utility>
 
-#include "games/gomoku/tests/support/GomokuFixtures.h"
 #include "games/gomoku/GomokuEvaluator.h"
+#include "games/gomoku/tests/support/GomokuFixtures.h"
 
 namespace {
 
 std::vector<std::string> Board(int size, std::initializer_list<std::tuple<int, int, char>> stones) {
     std::vector<std::string> rows(size, std::string(size, '.'));
-    for (auto [x, y, c] : stones) rows[y][x] = c;
+    for (auto [x, y, c] : stones)
+        rows[y][x] = c;
     return rows;
 }
 
 TEST(GomokuEvaluatorTables, SixAndFiveCellTablesHoldTheKnownValues) {
-    const uint8_t six[64] = {0, 0, 0, 1, 0, 1, 1, 2, 0, 1, 1, 2, 1, 2, 6, 8, 0, 1, 1, 2, 1, 2,
-                             2, 8, 1, 2, 2, 8, 2, 8, 16, 32, 0, 0, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2,
-                             2, 2, 6, 8, 1, 1, 2, 2, 2, 2, 8, 8, 2, 2, 8, 8, 8, 8, 32, 32};
-    const uint8_t five[32] = {0, 0, 0, 1, 0, 1, 1, 2, 0, 1, 1, 2, 1, 2, 6, 8,
-                              0, 1, 1, 2, 1, 2, 2, 8, 1, 2, 2, 8, 2, 8, 8, 32};
-    for (int i = 0; i < 64; ++i) EXPECT_EQ(TGomokuEvaluator::SixCellTable()[i], six[i]) << i;
-    for (int j = 0; j < 32; ++j) EXPECT_EQ(TGomokuEvaluator::FiveCellTable()[j], five[j]) << j;
+    const uint8_t six[64] = {0, 0, 0, 1, 0, 1, 1, 2, 0, 1, 1, 2, 1, 2, 6, 8, 0, 1, 1, 2, 1, 2, 2, 8, 1, 2, 2, 8, 2, 8, 16, 32,
+                             0, 0, 1, 1, 1, 1, 2, 2, 1, 1, 2, 2, 2, 2, 6, 8, 1, 1, 2, 2, 2, 2, 8, 8, 2, 2, 8, 8, 8, 8, 32, 32};
+    const uint8_t five[32] = {0, 0, 0, 1, 0, 1, 1, 2, 0, 1, 1, 2, 1, 2, 6, 8, 0, 1, 1, 2, 1, 2, 2, 8, 1, 2, 2, 8, 2, 8, 8, 32};
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(TGomokuEvaluator::SixCellTable()[i], six[i]) << i;
+    for (int j = 0; j < 32; ++j)
+        EXPECT_EQ(TGomokuEvaluator::FiveCellTable()[j], five[j]) << j;
 }
 
 TEST(GomokuEvaluatorTables, PruningKeepsOnlyRunsOfFiveOrMore) {
@@ -42,7 +43,8 @@ TEST(GomokuEvaluatorTables, PruningKeepsOnlyRunsOfFiveOrMore) {
         {0x7FFFF, 0x7FFFF},
         {0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(TGomokuEvaluator::PruneToFives(c.mask), c.kept) << c.mask;
+    for (const Case& c : cases)
+        EXPECT_EQ(TGomokuEvaluator::PruneToFives(c.mask), c.kept) << c.mask;
 }
 
 TEST(GomokuEvaluatorTables, NineCellWindowsAreClippedToTheLargestLine) {
@@ -59,7 +61,7 @@ TEST(GomokuEvaluatorLines, DiagonalsHaveIndicesOnlyWhenFiveLong) {
         bool indexed;
         int index, bit;
     } cases[] = {
-        {kGomokuHorizontal, 3, 9, true, 9, 3},  {kGomokuVertical, 3, 9, true, 3, 9},
+        {kGomokuHorizontal, 3, 9, true, 9, 3},    {kGomokuVertical, 3, 9, true, 3, 9},
         {kGomokuDiagonalDown, 0, 0, true, 10, 0}, {kGomokuDiagonalDown, 10, 0, true, 0, 0},
         {kGomokuDiagonalDown, 14, 4, true, 0, 4}, {kGomokuDiagonalDown, 11, 0, false, 0, 0},
         {kGomokuDiagonalDown, 2, 7, true, 15, 2}, {kGomokuDiagonalDown, 0, 14, false, 0, 0},
@@ -70,8 +72,7 @@ TEST(GomokuEvaluatorLines, DiagonalsHaveIndicesOnlyWhenFiveLong) {
     };
     for (const Case& c : cases) {
         int index = -1, bit = -1;
-        EXPECT_EQ(eval.LineIndex(c.family, c.x, c.y, &index, &bit), c.indexed)
-            << c.family << " (" << c.x << ", " << c.y << ")";
+        EXPECT_EQ(eval.LineIndex(c.family, c.x, c.y, &index, &bit), c.indexed) << c.family << " (" << c.x << ", " << c.y << ")";
         if (c.indexed) {
             EXPECT_EQ(index, c.index) << c.family << " (" << c.x << ", " << c.y << ")";
             EXPECT_EQ(bit, c.bit) << c.family << " (" << c.x << ", " << c.y << ")";
@@ -125,10 +126,9 @@ TEST(GomokuEvaluatorLines, ScoresCombineTheFourLines) {
         int32_t counts[6]; // twos, threes, open threes, fours, open fours, fives
         int32_t score;
     } cases[] = {
-        {{0, 0, 0, 0, 0, 0}, 0},   {{1, 0, 0, 0, 0, 0}, 5},   {{2, 1, 0, 0, 0, 0}, 20},
-        {{0, 1, 1, 0, 0, 0}, 10},  {{0, 2, 2, 0, 0, 0}, 70},  {{0, 1, 1, 1, 0, 0}, 70},
-        {{0, 0, 0, 1, 0, 0}, 20},  {{1, 1, 0, 1, 0, 0}, 35},  {{0, 0, 0, 2, 0, 0}, 80},
-        {{0, 0, 0, 1, 1, 0}, 80},  {{0, 0, 0, 1, 0, 1}, 98},  {{3, 3, 3, 3, 3, 1}, 98},
+        {{0, 0, 0, 0, 0, 0}, 0},  {{1, 0, 0, 0, 0, 0}, 5},  {{2, 1, 0, 0, 0, 0}, 20}, {{0, 1, 1, 0, 0, 0}, 10},
+        {{0, 2, 2, 0, 0, 0}, 70}, {{0, 1, 1, 1, 0, 0}, 70}, {{0, 0, 0, 1, 0, 0}, 20}, {{1, 1, 0, 1, 0, 0}, 35},
+        {{0, 0, 0, 2, 0, 0}, 80}, {{0, 0, 0, 1, 1, 0}, 80}, {{0, 0, 0, 1, 0, 1}, 98}, {{3, 3, 3, 3, 3, 1}, 98},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TGomokuEvaluator::ScoreCounts(c.counts, weights), c.score)
@@ -191,9 +191,8 @@ TEST(GomokuEvaluatorScores, ThreatsAndBlocks) {
     EXPECT_EQ(eval.StoneLine(2, kGomokuHorizontal, 2), 0b11110u);
 
     // Two open threes crossing at one intersection.
-    TGomokuEvaluator cross(TFixturePosition(
-        Board(15, {{6, 7, 'X'}, {7, 7, 'X'}, {8, 5, 'X'}, {8, 6, 'X'}, {0, 0, 'O'}, {14, 14, 'O'}}),
-        1));
+    TGomokuEvaluator cross(
+        TFixturePosition(Board(15, {{6, 7, 'X'}, {7, 7, 'X'}, {8, 5, 'X'}, {8, 6, 'X'}, {0, 0, 'O'}, {14, 14, 'O'}}), 1));
     EXPECT_EQ(cross.Score(1, 8, 7), 71);
 }
 
@@ -222,13 +221,17 @@ TEST(GomokuEvaluatorScores, InvariantUnderTheBoardsSymmetries) {
         const int n = 5 + static_cast<int>(rng() % 15);
         std::vector<std::string> rows(n, std::string(n, '.'));
         const int stones = static_cast<int>(rng() % (n * n / 3 + 1));
-        for (int i = 0; i < stones; ++i) rows[rng() % n][rng() % n] = "XO"[rng() % 2];
+        for (int i = 0; i < stones; ++i)
+            rows[rng() % n][rng() % n] = "XO"[rng() % 2];
         const TGomokuEvaluator eval(TFixturePosition(rows, 1));
         for (int symmetry = 1; symmetry < 8; ++symmetry) {
             auto map = [&](int x, int y) {
-                if (symmetry & 1) x = n - 1 - x;
-                if (symmetry & 2) y = n - 1 - y;
-                if (symmetry & 4) std::swap(x, y);
+                if (symmetry & 1)
+                    x = n - 1 - x;
+                if (symmetry & 2)
+                    y = n - 1 - y;
+                if (symmetry & 4)
+                    std::swap(x, y);
                 return std::pair(x, y);
             };
             std::vector<std::string> turned(n, std::string(n, '.'));
@@ -243,8 +246,8 @@ TEST(GomokuEvaluatorScores, InvariantUnderTheBoardsSymmetries) {
                     const auto [tx, ty] = map(x, y);
                     for (int colour = 1; colour <= 2; ++colour)
                         ASSERT_EQ(eval.Score(colour, x, y), other.Score(colour, tx, ty))
-                            << "trial " << trial << " symmetry " << symmetry << " colour " << colour
-                            << " at (" << x << ", " << y << ")\n"
+                            << "trial " << trial << " symmetry " << symmetry << " colour " << colour << " at (" << x << ", " << y
+                            << ")\n"
                             << DrawPosition(TFixturePosition(rows, 1));
                 }
         }

@@ -13,30 +13,29 @@ namespace {
 
 using RunShape = std::tuple<int, int, int, int, int>; // start x, start y, dx, dy, length
 
-RunShape Shape(const TGomokuRun& run) {
-    return {run.Start().x, run.Start().y, run.Dx(), run.Dy(), run.Length()};
-}
+RunShape Shape(const TGomokuRun& run) { return {run.Start().x, run.Start().y, run.Dx(), run.Dy(), run.Length()}; }
 
 template <class Cursor>
 std::vector<RunShape> Shapes(Cursor cursor) {
     std::vector<RunShape> shapes;
-    while (const TGomokuRun* run = cursor.Next()) shapes.push_back(Shape(*run));
+    while (const TGomokuRun* run = cursor.Next())
+        shapes.push_back(Shape(*run));
     return shapes;
 }
 
-std::vector<TGomokuPoint> Points(const TGomokuSlotList& list) {
-    return std::vector<TGomokuPoint>(list.begin(), list.end());
-}
+std::vector<TGomokuPoint> Points(const TGomokuSlotList& list) { return std::vector<TGomokuPoint>(list.begin(), list.end()); }
 
 std::vector<std::string> Board(int size, std::initializer_list<std::tuple<int, int, char>> stones) {
     std::vector<std::string> rows(size, std::string(size, '.'));
-    for (auto [x, y, c] : stones) rows[y][x] = c;
+    for (auto [x, y, c] : stones)
+        rows[y][x] = c;
     return rows;
 }
 
 TEST(GomokuSlotList, AddsEachSlotOnceUpToTwenty) {
     TGomokuSlotList list;
-    for (int i = 0; i < 25; ++i) list.AddUnique(i % 19, i / 19);
+    for (int i = 0; i < 25; ++i)
+        list.AddUnique(i % 19, i / 19);
     EXPECT_EQ(list.Count(), 20);
     EXPECT_EQ(list.IndexOf(0, 1), 19);
     EXPECT_EQ(list.IndexOf(1, 1), -1); // the 21st slot was dropped
@@ -77,19 +76,15 @@ TEST(GomokuRunTable, ScansColumnsDiagonalsRowsAndAntiDiagonalsInOrder) {
     TFixturePosition position(Board(6, {{1, 1, 'X'}, {2, 1, 'X'}, {1, 2, 'X'}, {4, 4, 'O'}}));
     TGomokuRunTable table(position);
     const std::vector<RunShape> colour1 = {
-        {1, 1, 0, 1, 2},  {2, 1, 0, 1, 1}, {1, 2, 1, 1, 1},  {1, 1, 1, 1, 1}, {2, 1, 1, 1, 1},
-        {1, 1, 1, 0, 2},  {1, 2, 1, 0, 1}, {1, 1, 1, -1, 1}, {1, 2, 1, -1, 2},
+        {1, 1, 0, 1, 2}, {2, 1, 0, 1, 1}, {1, 2, 1, 1, 1},  {1, 1, 1, 1, 1},  {2, 1, 1, 1, 1},
+        {1, 1, 1, 0, 2}, {1, 2, 1, 0, 1}, {1, 1, 1, -1, 1}, {1, 2, 1, -1, 2},
     };
-    const std::vector<RunShape> colour2 = {
-        {4, 4, 0, 1, 1}, {4, 4, 1, 1, 1}, {4, 4, 1, 0, 1}, {4, 4, 1, -1, 1}};
+    const std::vector<RunShape> colour2 = {{4, 4, 0, 1, 1}, {4, 4, 1, 1, 1}, {4, 4, 1, 0, 1}, {4, 4, 1, -1, 1}};
     EXPECT_EQ(Shapes(table.RunsOf(1)), colour1);
     EXPECT_EQ(Shapes(table.RunsOf(2)), colour2);
-    EXPECT_EQ(Shapes(table.RunsOfLength(1, 2)),
-              (std::vector<RunShape>{{1, 1, 0, 1, 2}, {1, 1, 1, 0, 2}, {1, 2, 1, -1, 2}}));
-    EXPECT_EQ(Shapes(table.RunsThrough(1, {2, 1}, 2)),
-              (std::vector<RunShape>{{1, 1, 1, 0, 2}, {1, 2, 1, -1, 2}}));
-    EXPECT_EQ(Shapes(table.RunsThrough(1, {2, 1}, 1)),
-              (std::vector<RunShape>{{2, 1, 0, 1, 1}, {2, 1, 1, 1, 1}}));
+    EXPECT_EQ(Shapes(table.RunsOfLength(1, 2)), (std::vector<RunShape>{{1, 1, 0, 1, 2}, {1, 1, 1, 0, 2}, {1, 2, 1, -1, 2}}));
+    EXPECT_EQ(Shapes(table.RunsThrough(1, {2, 1}, 2)), (std::vector<RunShape>{{1, 1, 1, 0, 2}, {1, 2, 1, -1, 2}}));
+    EXPECT_EQ(Shapes(table.RunsThrough(1, {2, 1}, 1)), (std::vector<RunShape>{{2, 1, 0, 1, 1}, {2, 1, 1, 1, 1}}));
     EXPECT_TRUE(Shapes(table.RunsThrough(2, {2, 1}, 1)).empty());
 
     // Refilling starts afresh.
@@ -99,8 +94,7 @@ TEST(GomokuRunTable, ScansColumnsDiagonalsRowsAndAntiDiagonalsInOrder) {
 }
 
 TEST(GomokuRunTable, SixInARowIsOneRunOfFive) {
-    TFixturePosition position(Board(9, {{0, 0, 'X'}, {1, 0, 'X'}, {2, 0, 'X'}, {3, 0, 'X'},
-                                        {4, 0, 'X'}, {5, 0, 'X'}}));
+    TFixturePosition position(Board(9, {{0, 0, 'X'}, {1, 0, 'X'}, {2, 0, 'X'}, {3, 0, 'X'}, {4, 0, 'X'}, {5, 0, 'X'}}));
     TGomokuRunTable table(position);
     auto fives = table.RunsOfLength(1, 5);
     const TGomokuRun* run = fives.Next();
@@ -114,8 +108,7 @@ TEST(GomokuRunTable, SixInARowIsOneRunOfFive) {
     EXPECT_TRUE(run->CanMakeFive());
     EXPECT_TRUE(run->BlockedBefore());
     EXPECT_FALSE(run->BlockedAfter());
-    EXPECT_EQ(Points(run->CandidateSlots(kGomokuRunStones)),
-              (std::vector<TGomokuPoint>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+    EXPECT_EQ(Points(run->CandidateSlots(kGomokuRunStones)), (std::vector<TGomokuPoint>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
     EXPECT_EQ(table.Runs(1).size(), 6u * 3 + 1);
 }
 
@@ -156,10 +149,8 @@ TEST(GomokuRun, PatternsStepsAndCandidateSlots) {
     EXPECT_EQ(run.SlotAt(0), (TGomokuPoint{3, 4}));
     EXPECT_EQ(run.SlotAt(-2), (TGomokuPoint{1, 4}));
     EXPECT_EQ(run.SlotAt(3), (TGomokuPoint{7, 4}));
-    const std::string codes = {run.CellCode(-4), run.CellCode(-3), run.CellCode(-2),
-                               run.CellCode(-1), run.CellCode(0),  run.CellCode(1),
-                               run.CellCode(2),  run.CellCode(3),  run.CellCode(4),
-                               run.CellCode(5)};
+    const std::string codes = {run.CellCode(-4), run.CellCode(-3), run.CellCode(-2), run.CellCode(-1), run.CellCode(0),
+                               run.CellCode(1),  run.CellCode(2),  run.CellCode(3),  run.CellCode(4),  run.CellCode(5)};
     EXPECT_EQ(codes, "#-2-1--2-#");
     EXPECT_TRUE(run.ContainsSlot(TGomokuPoint{4, 4}));
     EXPECT_TRUE(run.ContainsSlot(TGomokuSlot::At(3, 4)));
@@ -169,25 +160,20 @@ TEST(GomokuRun, PatternsStepsAndCandidateSlots) {
         const char *before, *after;
         bool matches;
     } patterns[] = {
-        {"", "", true},       {"b-", "", true},    {"", "--b", true},   {"b-", "--b", true},
-        {"", "-b", false},    {"-", "-", true},    {"2-", "", true},    {"-2-", "", true},
-        {"b", "", false},     {"", "--2", true},   {"#-2-", "", true},  {"b-2-", "", true},
-        {"", "--b-b", true},  {"", "--b-b-", false},
+        {"", "", true},     {"b-", "", true},   {"", "--b", true},   {"b-", "--b", true},   {"", "-b", false},
+        {"-", "-", true},   {"2-", "", true},   {"-2-", "", true},   {"b", "", false},      {"", "--2", true},
+        {"#-2-", "", true}, {"b-2-", "", true}, {"", "--b-b", true}, {"", "--b-b-", false},
     };
     for (const Case& p : patterns)
         EXPECT_EQ(run.MatchesPattern(p.before, p.after), p.matches)
             << "before \"" << p.before << "\" after \"" << p.after << "\"";
 
-    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunStones)),
-              (std::vector<TGomokuPoint>{{3, 4}, {4, 4}}));
+    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunStones)), (std::vector<TGomokuPoint>{{3, 4}, {4, 4}}));
     EXPECT_TRUE(Points(run.CandidateSlots(kGomokuRunBlockers)).empty());
     EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunExtensions)), (std::vector<TGomokuPoint>{{5, 4}}));
-    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunFreeCells)),
-              (std::vector<TGomokuPoint>{{2, 4}, {5, 4}, {6, 4}}));
-    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunFreeCells, kGomokuBeforeStart)),
-              (std::vector<TGomokuPoint>{{2, 4}}));
-    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunFreeCells, kGomokuAfterEnd)),
-              (std::vector<TGomokuPoint>{{5, 4}, {6, 4}}));
+    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunFreeCells)), (std::vector<TGomokuPoint>{{2, 4}, {5, 4}, {6, 4}}));
+    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunFreeCells, kGomokuBeforeStart)), (std::vector<TGomokuPoint>{{2, 4}}));
+    EXPECT_EQ(Points(run.CandidateSlots(kGomokuRunFreeCells, kGomokuAfterEnd)), (std::vector<TGomokuPoint>{{5, 4}, {6, 4}}));
 
     // Blockers: an opposing stone is listed, the board's edge is not.
     TFixturePosition edged(Board(9, {{0, 0, 'X'}, {1, 0, 'X'}, {2, 0, 'X'}, {3, 0, 'O'}}));
@@ -230,29 +216,16 @@ TEST(GomokuRun, ResettingTheGlobalsForgetsTheChildSideSource) {
 }
 
 TEST(GomokuTouchingRuns, RunsNextToAnEmptySlotAndThroughAFilledOne) {
-    TFixturePosition position(Board(9, {{4, 3, 'X'},
-                                        {4, 5, 'X'},
-                                        {4, 6, 'X'},
-                                        {3, 5, 'X'},
-                                        {5, 4, 'X'},
-                                        {6, 4, 'X'},
-                                        {7, 4, 'X'},
-                                        {3, 3, 'X'},
-                                        {5, 5, 'O'}}));
+    TFixturePosition position(Board(
+        9,
+        {{4, 3, 'X'}, {4, 5, 'X'}, {4, 6, 'X'}, {3, 5, 'X'}, {5, 4, 'X'}, {6, 4, 'X'}, {7, 4, 'X'}, {3, 3, 'X'}, {5, 5, 'O'}}));
     EXPECT_EQ(Shapes(TGomokuTouchingRuns(position, {4, 4}, 1)),
-              (std::vector<RunShape>{{4, 3, 0, -1, 1},
-                                     {4, 6, 0, -1, 2},
-                                     {3, 5, 1, -1, 1},
-                                     {5, 4, 1, 0, 3},
-                                     {3, 3, -1, -1, 1}}));
-    EXPECT_EQ(Shapes(TGomokuTouchingRuns(position, {4, 4}, 1, 3)),
-              (std::vector<RunShape>{{5, 4, 1, 0, 3}}));
-    EXPECT_EQ(Shapes(TGomokuTouchingRuns(position, {4, 4}, 2)),
-              (std::vector<RunShape>{{5, 5, -1, -1, 1}}));
+              (std::vector<RunShape>{{4, 3, 0, -1, 1}, {4, 6, 0, -1, 2}, {3, 5, 1, -1, 1}, {5, 4, 1, 0, 3}, {3, 3, -1, -1, 1}}));
+    EXPECT_EQ(Shapes(TGomokuTouchingRuns(position, {4, 4}, 1, 3)), (std::vector<RunShape>{{5, 4, 1, 0, 3}}));
+    EXPECT_EQ(Shapes(TGomokuTouchingRuns(position, {4, 4}, 2)), (std::vector<RunShape>{{5, 5, -1, -1, 1}}));
 
     position.Put(4, 4, 1);
-    const std::vector<RunShape> through = {
-        {4, 6, 0, -1, 4}, {3, 5, 1, -1, 2}, {4, 4, 1, 0, 4}, {4, 4, -1, -1, 2}};
+    const std::vector<RunShape> through = {{4, 6, 0, -1, 4}, {3, 5, 1, -1, 2}, {4, 4, 1, 0, 4}, {4, 4, -1, -1, 2}};
     EXPECT_EQ(Shapes(TGomokuTouchingRuns(position, {4, 4}, 1)), through);
     TGomokuTouchingRuns fours(position, {4, 4}, 1, 4);
     const TGomokuRun* column = fours.Next();

@@ -6,8 +6,8 @@
 #include <set>
 #include <utility>
 
-#include "games/gomoku/tests/support/GomokuFixtures.h"
 #include "games/gomoku/GomokuPosition.h"
+#include "games/gomoku/tests/support/GomokuFixtures.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(GomokuSlot, SetAcceptsAnyCoordinateOfTheLargestBoard) {
 TEST(GomokuPosition, SizesAndStartingStoneCounts) {
     struct Case {
         int32_t requested, size, side1, side2;
-    } cases[] = {{5, 5, 13, 12},   {9, 9, 41, 40},    {15, 15, 113, 112}, {16, 16, 128, 128},
+    } cases[] = {{5, 5, 13, 12},     {9, 9, 41, 40},    {15, 15, 113, 112}, {16, 16, 128, 128},
                  {19, 19, 181, 180}, {4, 16, 128, 128}, {20, 16, 128, 128}, {-3, 16, 128, 128}};
     for (const Case& c : cases) {
         TGomokuPosition position;
@@ -57,19 +57,21 @@ struct LineCase {
 };
 
 void PlayLine(const LineCase& c, const int (&order)[5]) {
-    SCOPED_TRACE(::testing::Message() << "size " << c.size << " from (" << c.x << ", " << c.y
-                                      << ") by (" << c.dx << ", " << c.dy << ")");
+    SCOPED_TRACE(::testing::Message() << "size " << c.size << " from (" << c.x << ", " << c.y << ") by (" << c.dx << ", " << c.dy
+                                      << ")");
     TGomokuPosition position;
     position.SetSize(c.size);
     position.NewGame();
     std::set<std::pair<int, int>> line;
-    for (int i = 0; i < 5; ++i) line.insert({c.x + i * c.dx, c.y + i * c.dy});
+    for (int i = 0; i < 5; ++i)
+        line.insert({c.x + i * c.dx, c.y + i * c.dy});
     int filler = 0;
     auto nextFiller = [&] {
         for (;;) {
             const int fx = filler % c.size, fy = filler / c.size;
             ++filler;
-            if (!line.count({fx, fy})) return TGomokuSlot::At(fx, fy);
+            if (!line.count({fx, fy}))
+                return TGomokuSlot::At(fx, fy);
         }
     };
     for (int i = 0; i < 5; ++i) {
@@ -88,10 +90,9 @@ void PlayLine(const LineCase& c, const int (&order)[5]) {
 
 TEST(GomokuPosition, FiveInEveryDirectionAtTheEdgesOfTheSmallestAndLargestBoards) {
     const LineCase cases[] = {
-        {5, 0, 0, 1, 0},   {5, 0, 4, 1, 0},   {5, 0, 0, 0, 1},   {5, 4, 0, 0, 1},
-        {5, 0, 0, 1, 1},   {5, 0, 4, 1, -1},  {19, 14, 0, 1, 0}, {19, 0, 18, 1, 0},
-        {19, 18, 14, 0, 1}, {19, 0, 0, 0, 1}, {19, 14, 14, 1, 1}, {19, 0, 0, 1, 1},
-        {19, 0, 18, 1, -1}, {19, 14, 4, 1, -1}, {19, 7, 9, 1, -1}, {9, 2, 3, 1, 1},
+        {5, 0, 0, 1, 0},    {5, 0, 4, 1, 0},    {5, 0, 0, 0, 1},    {5, 4, 0, 0, 1},  {5, 0, 0, 1, 1},    {5, 0, 4, 1, -1},
+        {19, 14, 0, 1, 0},  {19, 0, 18, 1, 0},  {19, 18, 14, 0, 1}, {19, 0, 0, 0, 1}, {19, 14, 14, 1, 1}, {19, 0, 0, 1, 1},
+        {19, 0, 18, 1, -1}, {19, 14, 4, 1, -1}, {19, 7, 9, 1, -1},  {9, 2, 3, 1, 1},
     };
     const int middleLast[5] = {0, 4, 1, 3, 2};
     const int endLast[5] = {1, 2, 3, 4, 0};
@@ -102,9 +103,8 @@ TEST(GomokuPosition, FiveInEveryDirectionAtTheEdgesOfTheSmallestAndLargestBoards
 }
 
 TEST(GomokuPosition, SixInARowWinsAndFourDoesNot) {
-    TFixturePosition position({".XXX.XX..", "OOOO.....", ".........", ".........", ".........",
-                               ".........", ".........", ".........", "........."},
-                              1);
+    TFixturePosition position(
+        {".XXX.XX..", "OOOO.....", ".........", ".........", ".........", ".........", ".........", ".........", "........."}, 1);
     EXPECT_EQ(position.IsFiveAt(1, 0), 0);
     EXPECT_EQ(position.CountRun(1, 0, 1, 0), 2);
     EXPECT_EQ(position.CountRun(1, 0, -1, 0), 0);
@@ -117,7 +117,8 @@ TEST(GomokuPosition, SixInARowWinsAndFourDoesNot) {
 std::vector<std::string> BrickFilling() {
     std::vector<std::string> rows(15, std::string(15, '.'));
     for (int y = 0; y < 15; ++y)
-        for (int x = 0; x < 15; ++x) rows[y][x] = (x / 2 + y) % 2 == 0 ? 'X' : 'O';
+        for (int x = 0; x < 15; ++x)
+            rows[y][x] = (x / 2 + y) % 2 == 0 ? 'X' : 'O';
     return rows;
 }
 
@@ -169,9 +170,8 @@ TEST(GomokuPosition, RefusalsCarryTheirCodeAndChangeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TFixturePosition position({".........", ".XO......", ".........", ".........",
-                                   ".........", ".........", ".........", ".........",
-                                   "........."});
+        TFixturePosition position({".........", ".XO......", ".........", ".........", ".........", ".........", ".........",
+                                   ".........", "........."});
         position.ForceState(c.state);
         const std::string before = DrawPosition(position);
         TMessageLog log(position);
@@ -281,7 +281,8 @@ TEST(GomokuPosition, AListenerThatResetsTheGameDuringAnAnnouncementLeavesMovesPo
         bool useSetPosition = false;
         bool done = false;
         void Notify(TGomokuGameMsg message) override {
-            if (done || message.mClassCode != kGomokuMsgStonePlaced) return;
+            if (done || message.mClassCode != kGomokuMsgStonePlaced)
+                return;
             done = true;
             if (useSetPosition)
                 position->SetPosition(*rebuilt);
@@ -311,9 +312,8 @@ TEST(GomokuPosition, AListenerThatResetsTheGameDuringAnAnnouncementLeavesMovesPo
 TEST(GomokuPosition, ApplyMoveRefusesNoSlotOffBoardAndOccupiedCellsInsteadOfWritingThem) {
     TFixturePosition position({"X....", ".....", ".....", ".....", "....."}, 2);
     const std::string before = DrawPosition(position);
-    const TGomokuSlot bad[] = {TGomokuSlot::None(), TGomokuSlot(28, 28, kGomokuSlotOnBoard),
-                               TGomokuSlot::At(5, 0), TGomokuSlot::At(18, 18),
-                               TGomokuSlot(-1, 0, kGomokuSlotOnBoard), TGomokuSlot::At(0, 0)};
+    const TGomokuSlot bad[] = {TGomokuSlot::None(),     TGomokuSlot(28, 28, kGomokuSlotOnBoard), TGomokuSlot::At(5, 0),
+                               TGomokuSlot::At(18, 18), TGomokuSlot(-1, 0, kGomokuSlotOnBoard),  TGomokuSlot::At(0, 0)};
     for (const TGomokuSlot& slot : bad) {
         EXPECT_EQ(position.ApplyMove(slot), 0) << slot.RawX() << "," << slot.RawY();
         EXPECT_EQ(DrawPosition(position), before);

@@ -36,11 +36,10 @@ TEST(MancalaMoveTest, StepConstructionRefusesImpossibleArguments) {
         TMancalaMove expected;
     };
     const Case cases[] = {
-        {7, 3, 4, {3, 14, 7, 4}},    {7, 6, 4, {6, 28, 0, 4}},    {7, 3, 0, {3, 28, 0, 0}},
-        {9, 12, 5, {12, 14, 9, 5}},  {9, 13, 5, {13, 28, 0, 5}},  {8, 13, 1, {14, 13, 8, 1}},
-        {8, 0, 1, {14, 0, 8, 1}},    {8, 14, 1, {28, 14, 0, 1}},  {8, 5, 2, {28, 5, 0, 2}},
-        {10, 6, 6, {14, 6, 10, 6}},  {10, 13, 1, {14, 13, 10, 1}}, {10, 5, 6, {28, 5, 0, 6}},
-        {10, 6, 0, {28, 6, 0, 0}},   {1, 3, 2, {28, 28, 0, 2}},   {42, 3, 2, {28, 28, 0, 2}},
+        {7, 3, 4, {3, 14, 7, 4}},   {7, 6, 4, {6, 28, 0, 4}},   {7, 3, 0, {3, 28, 0, 0}},     {9, 12, 5, {12, 14, 9, 5}},
+        {9, 13, 5, {13, 28, 0, 5}}, {8, 13, 1, {14, 13, 8, 1}}, {8, 0, 1, {14, 0, 8, 1}},     {8, 14, 1, {28, 14, 0, 1}},
+        {8, 5, 2, {28, 5, 0, 2}},   {10, 6, 6, {14, 6, 10, 6}}, {10, 13, 1, {14, 13, 10, 1}}, {10, 5, 6, {28, 5, 0, 6}},
+        {10, 6, 0, {28, 6, 0, 0}},  {1, 3, 2, {28, 28, 0, 2}},  {42, 3, 2, {28, 28, 0, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " at " << c.location << " x" << c.count);
@@ -58,7 +57,8 @@ TEST(MancalaMoveTest, StepConstructionRefusesImpossibleArguments) {
 
 TEST(MancalaMoveTest, LocationsOwnersAndNames) {
     for (int32_t pit = 0; pit <= 12; ++pit) {
-        if (pit == 6) continue;
+        if (pit == 6)
+            continue;
         EXPECT_EQ(MancalaOpposite(pit), 12 - pit);
         EXPECT_EQ(MancalaOpposite(MancalaOpposite(pit)), pit);
         EXPECT_EQ(MancalaOwner(pit), pit < 6 ? 1 : 2);
@@ -86,7 +86,8 @@ TEST(MancalaPositionTest, NewGameFillsEveryPitAndAnnouncesIt) {
     position.Add(&listener);
     position.SetStonesPerPit(4);
     position.NewGame();
-    for (int32_t pit : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12}) EXPECT_EQ(position.Count(pit), 4);
+    for (int32_t pit : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12})
+        EXPECT_EQ(position.Count(pit), 4);
     EXPECT_EQ(position.Count(6), 0);
     EXPECT_EQ(position.Count(13), 0);
     EXPECT_EQ(position.Count(kMancalaHand), 0);
@@ -122,18 +123,18 @@ TEST(MancalaPositionTest, MovesSowCaptureGiveExtraTurnsAndEndTheGame) {
          MakeCounts({0, 2, 1, 3, 3, 3, 0, 3, 3, 3, 0, 3, 3, 0}), 2, 0, 0},
         {"empty pit of the opponent's row", MakeCounts({3, 3, 3, 3, 3, 3, 0, 3, 0, 3, 3, 3, 3, 0}), 1, 5,
          MakeCounts({3, 3, 3, 3, 3, 0, 1, 4, 1, 3, 3, 3, 3, 0}), 2, 0, 0},
-        {"13 stones lap back into the start pit and capture", MakeCounts({13, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 2, 0}),
-         1, 0, MakeCounts({0, 2, 2, 2, 2, 2, 5, 2, 2, 2, 2, 2, 0, 0}), 2, 2, 0},
+        {"13 stones lap back into the start pit and capture", MakeCounts({13, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 2, 0}), 1, 0,
+         MakeCounts({0, 2, 2, 2, 2, 2, 5, 2, 2, 2, 2, 2, 0, 0}), 2, 2, 0},
         {"14 stones: a lap plus one", MakeCounts({1, 1, 1, 14, 1, 1, 0, 1, 1, 1, 1, 1, 1, 0}), 1, 3,
          MakeCounts({2, 2, 2, 1, 3, 2, 1, 2, 2, 2, 2, 2, 2, 0}), 2, 0, 0},
-        {"own row emptied into the store ends the game", MakeCounts({0, 0, 0, 0, 0, 1, 10, 3, 3, 3, 3, 3, 3, 5}), 1,
-         5, MakeCounts({0, 0, 0, 0, 0, 0, 11, 3, 3, 3, 3, 3, 3, 5}), 3, 0, 2},
+        {"own row emptied into the store ends the game", MakeCounts({0, 0, 0, 0, 0, 1, 10, 3, 3, 3, 3, 3, 3, 5}), 1, 5,
+         MakeCounts({0, 0, 0, 0, 0, 0, 11, 3, 3, 3, 3, 3, 3, 5}), 3, 0, 2},
         {"a tie", MakeCounts({0, 0, 0, 0, 0, 1, 14, 1, 1, 1, 1, 1, 1, 9}), 1, 5,
          MakeCounts({0, 0, 0, 0, 0, 0, 15, 1, 1, 1, 1, 1, 1, 9}), 3, 0, 0},
         {"capture that empties the opponent's row", MakeCounts({0, 0, 0, 0, 2, 0, 10, 1, 0, 3, 3, 3, 3, 5}), 2, 7,
          MakeCounts({0, 0, 0, 0, 0, 0, 10, 0, 0, 3, 3, 3, 3, 8}), 3, 2, 2},
-        {"player 1 wins with stones left in its row", MakeCounts({0, 0, 0, 0, 0, 9, 20, 0, 0, 0, 0, 0, 1, 5}), 2,
-         12, MakeCounts({0, 0, 0, 0, 0, 9, 20, 0, 0, 0, 0, 0, 0, 6}), 3, 0, 1},
+        {"player 1 wins with stones left in its row", MakeCounts({0, 0, 0, 0, 0, 9, 20, 0, 0, 0, 0, 0, 1, 5}), 2, 12,
+         MakeCounts({0, 0, 0, 0, 0, 9, 20, 0, 0, 0, 0, 0, 0, 6}), 3, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,11 +154,13 @@ TEST(MancalaPositionTest, MovesSowCaptureGiveExtraTurnsAndEndTheGame) {
         for (const TMancalaGameMsg& m : listener.messages) {
             EXPECT_EQ(m.mPlayer, mover);
             EXPECT_EQ(m.mResultCode, 0);
-            if (m.mClassCode == kMancalaMsgCaptureLift) ++lifts;
+            if (m.mClassCode == kMancalaMsgCaptureLift)
+                ++lifts;
         }
         EXPECT_EQ(lifts, c.captureLifts);
         // Only the last message carries the state after the sowing.
-        for (size_t i = 0; i + 1 < listener.messages.size(); ++i) EXPECT_EQ(listener.messages[i].mState, 12);
+        for (size_t i = 0; i + 1 < listener.messages.size(); ++i)
+            EXPECT_EQ(listener.messages[i].mState, 12);
         EXPECT_EQ(listener.messages.back().mState, c.stateAfter);
     }
 }
@@ -293,9 +296,7 @@ TEST(MancalaPositionTest, ListenerCallingTryMoveDuringBroadcastIsRefusedSilently
     TMancalaPosition position;
     RecordingListener listener;
     std::vector<bool> nestedResults;
-    listener.hook = [&](const TMancalaGameMsg&) {
-        nestedResults.push_back(position.TryMove(TMancalaMove::Pit(0), 0));
-    };
+    listener.hook = [&](const TMancalaGameMsg&) { nestedResults.push_back(position.TryMove(TMancalaMove::Pit(0), 0)); };
     position.Add(&listener);
     ASSERT_TRUE(position.TryMove(TMancalaMove::Pit(2), 1));
     ASSERT_EQ(listener.messages.size(), 1u);
@@ -320,7 +321,8 @@ TEST(MancalaPositionTest, NestedStepOnceNeitherLosesAStepNorLeavesTheTestOpen) {
         position.StepOnce();
         int32_t classCode = 0;
         int32_t code = 0;
-        if (position.CheckMove(TMancalaMove::Pit(13), 1, classCode, code)) code = -1;
+        if (position.CheckMove(TMancalaMove::Pit(13), 1, classCode, code))
+            code = -1;
         codesAfterNestedStep.push_back(code);
     };
     position.Add(&listener);
@@ -332,7 +334,8 @@ TEST(MancalaPositionTest, NestedStepOnceNeitherLosesAStepNorLeavesTheTestOpen) {
         EXPECT_EQ(listener.messages[i].mClassCode, undisturbed.messages[i].mClassCode);
     }
     EXPECT_EQ(CountsOf(position), CountsOf(reference));
-    for (int32_t code : codesAfterNestedStep) EXPECT_NE(code, -1);
+    for (int32_t code : codesAfterNestedStep)
+        EXPECT_NE(code, -1);
     int32_t classCode = 0;
     int32_t code = 0;
     EXPECT_FALSE(position.CheckMove(TMancalaMove::Pit(13), 2, classCode, code));
@@ -421,14 +424,16 @@ TEST(MancalaPositionTest, RandomGamesConserveStonesAndEnd) {
                 int32_t classCode = 0;
                 int32_t code = 0;
                 for (int32_t pit = 0; pit < 13; ++pit)
-                    if (position.CheckMove(TMancalaMove::Pit(pit), side, classCode, code)) legal.push_back(pit);
+                    if (position.CheckMove(TMancalaMove::Pit(pit), side, classCode, code))
+                        legal.push_back(pit);
                 ASSERT_FALSE(legal.empty());
                 const int32_t pit = legal[random() % legal.size()];
                 ASSERT_TRUE(position.TryMove(TMancalaMove::Pit(pit), side));
                 while (position.State() == kMancalaDistributing) {
                     position.StepOnce();
                     ASSERT_EQ(Total(position), 12 * stones);
-                    for (int32_t i = 0; i <= kMancalaHand; ++i) ASSERT_GE(position.Count(i), 0);
+                    for (int32_t i = 0; i <= kMancalaHand; ++i)
+                        ASSERT_GE(position.Count(i), 0);
                 }
                 ASSERT_TRUE(instant.TryMove(TMancalaMove::Pit(pit), side));
                 ASSERT_EQ(CountsOf(instant), CountsOf(position));

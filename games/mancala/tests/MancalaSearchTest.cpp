@@ -19,13 +19,15 @@ using namespace mancala_test;
 
 TSearchBoard BoardOf(const Counts& counts) {
     TSearchBoard board;
-    for (int32_t i = 0; i < kMancalaBoardLocations; ++i) board.bytes[i] = static_cast<uint8_t>(counts[i]);
+    for (int32_t i = 0; i < kMancalaBoardLocations; ++i)
+        board.bytes[i] = static_cast<uint8_t>(counts[i]);
     return board;
 }
 
 Counts CountsOfBoard(const TSearchBoard& board) {
     Counts counts{};
-    for (int32_t i = 0; i < kMancalaBoardLocations; ++i) counts[i] = board.bytes[i];
+    for (int32_t i = 0; i < kMancalaBoardLocations; ++i)
+        counts[i] = board.bytes[i];
     return counts;
 }
 
@@ -60,18 +62,21 @@ TEST(MancalaSowingTableTest, EntriesFollowTheSowingRule) {
         const int32_t skipped = pit < 6 ? 13 : 6;
         SCOPED_TRACE(testing::Message() << "pit " << pit);
         const TSowingEntry& none = kSowingTable[row][0];
-        for (int32_t i = 0; i < 14; ++i) EXPECT_EQ(none[i], 0);
+        for (int32_t i = 0; i < 14; ++i)
+            EXPECT_EQ(none[i], 0);
         EXPECT_EQ(none[14], kSowingNoPit);
         EXPECT_EQ(none[15], kSowingNoPit);
         for (int32_t count = 1; count <= 13; ++count) {
             const TSowingEntry& entry = kSowingTable[row][count];
             int32_t sum = 0;
-            for (int32_t i = 0; i < 14; ++i) sum += entry[i];
+            for (int32_t i = 0; i < 14; ++i)
+                sum += entry[i];
             EXPECT_EQ(sum, count);
             EXPECT_EQ(entry[skipped], 0);
         }
         const TSowingEntry& lap = kSowingTable[row][13];
-        for (int32_t i = 0; i < 14; ++i) EXPECT_EQ(lap[i], i == skipped ? 0 : 1);
+        for (int32_t i = 0; i < 14; ++i)
+            EXPECT_EQ(lap[i], i == skipped ? 0 : 1);
         EXPECT_EQ(lap[14], pit);
         EXPECT_EQ(lap[15], 12 - pit);
     }
@@ -97,7 +102,8 @@ TEST(MancalaSowingTableTest, TableSowingMatchesTheRules) {
         }
         for (int32_t side = 1; side <= 2; ++side) {
             for (int32_t pit = side == 1 ? 0 : 7; pit < (side == 1 ? 6 : 13); ++pit) {
-                if (counts[pit] == 0) continue;
+                if (counts[pit] == 0)
+                    continue;
                 SCOPED_TRACE(testing::Message() << "trial " << trial << " pit " << pit);
                 TMancalaPosition rules;
                 rules.SetUp(counts, side);
@@ -223,8 +229,7 @@ TEST_F(MancalaSearchFixture, ExtraTurnChainsAreFollowedWithoutUsingDepth) {
     int32_t pit = 0;
     {
         platform::SetTraceEnabled(true);
-        platform::ScopedTraceSink sink(
-            [&](platform::TraceChannel, const std::string& text) { traces.push_back(text); });
+        platform::ScopedTraceSink sink([&](platform::TraceChannel, const std::string& text) { traces.push_back(text); });
         SetUpSearch(MakeCounts({0, 0, 0, 1, 2, 1, 10, 1, 10, 1, 1, 1, 1, 7}), 1, 1, 1);
         pit = SearchedPit();
         platform::SetTraceEnabled(false);
@@ -245,9 +250,10 @@ TEST_F(MancalaSearchFixture, ExtraTurnChainsAreFollowedWithoutUsingDepth) {
 class IterationTraces {
 public:
     IterationTraces()
-        : mSink([this](platform::TraceChannel, const std::string& text) {
-              if (!text.empty() && text[0] == '[') lines.push_back(text);
-          }) {
+            : mSink([this](platform::TraceChannel, const std::string& text) {
+                  if (!text.empty() && text[0] == '[')
+                      lines.push_back(text);
+              }) {
         platform::SetTraceEnabled(true);
     }
     ~IterationTraces() { platform::SetTraceEnabled(false); }
@@ -273,8 +279,7 @@ TEST_F(MancalaSearchFixture, KeptLineIsRescoredAndItsBonusGrowsPerIteration) {
     const Case cases[] = {
         {1, {"[2,5=10013]"}},
         {8, {"[2,5=10013]", "[4,5=10093]", "[6,5=10173]"}},
-        {10,
-         {"[2,5=10013]", "[4,5=10088]", "[6,5=10163]", "[8,5=10238]", "[10,5=10313]", "[12,5=10388]"}},
+        {10, {"[2,5=10013]", "[4,5=10088]", "[6,5=10163]", "[8,5=10238]", "[10,5=10313]", "[12,5=10388]"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level);
@@ -307,10 +312,20 @@ TEST_F(MancalaSearchFixture, KeptMoveGivesWayOnlyWhenProvedLostWhileAnotherIsNot
     const Case cases[] = {
         {"depth 6: the bonus holds pit 2", lostByPit2, 6, 8, 0, {"[2,2=466]", "[4,2=580]", "[6,2=567]"}, 2},
         // Leaves enough for the depth-10 iteration, not for depth 12.
-        {"depth 10: pit 2 proved lost gives way", lostByPit2, 6, 10, 2'000'000,
-         {"[2,2=466]", "[4,2=575]", "[6,2=557]", "[8,2=505]", "[10,3=305]"}, 3},
-        {"every move lost: the bonus holds pit 5", MakeCounts({2, 1, 0, 1, 3, 1, 6, 2, 1, 0, 0, 2, 0, 17}), 3, 10, 0,
-         {"[2,5=-991]", "[4,5=-915]", "[6,5=-838]", "[8,5=-765]", "[10,5=-990]", "[12,5=-913]"}, 5},
+        {"depth 10: pit 2 proved lost gives way",
+         lostByPit2,
+         6,
+         10,
+         2'000'000,
+         {"[2,2=466]", "[4,2=575]", "[6,2=557]", "[8,2=505]", "[10,3=305]"},
+         3},
+        {"every move lost: the bonus holds pit 5",
+         MakeCounts({2, 1, 0, 1, 3, 1, 6, 2, 1, 0, 0, 2, 0, 17}),
+         3,
+         10,
+         0,
+         {"[2,5=-991]", "[4,5=-915]", "[6,5=-838]", "[8,5=-765]", "[10,5=-990]", "[12,5=-913]"},
+         5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,7 +351,8 @@ TEST_F(MancalaSearchFixture, EqualRootScoresAreDecidedByTheShuffledOrder) {
         int32_t order[3] = {1, 2, 3};
         for (int32_t i = 0, m = 3; m > 1; --m, ++i) {
             int32_t r = 0;
-            while (r == 0) r = RandomBelow(m);
+            while (r == 0)
+                r = RandomBelow(m);
             std::swap(order[i], order[i + r]);
         }
         SetUpSearch(counts, 1, 1, 1);
@@ -420,10 +436,13 @@ TEST_F(MancalaSearchFixture, RandomShareFollowsTheLevel) {
             int32_t classCode = 0;
             int32_t code = 0;
             EXPECT_TRUE(position.CheckMove(search.Chosen(), 1, classCode, code));
-            if (search.PlayedRandom()) ++random;
+            if (search.PlayedRandom())
+                ++random;
         }
-        if (level == 10) EXPECT_EQ(random, 0);
-        else EXPECT_NEAR(random, 120, 30);
+        if (level == 10)
+            EXPECT_EQ(random, 0);
+        else
+            EXPECT_NEAR(random, 120, 30);
     }
 }
 
@@ -463,7 +482,8 @@ TEST_F(MancalaSearchFixture, MessagesThatInvalidateAReadyMove) {
 
 TEST(MancalaSearchLineTest, FullLineKeepsItsRootMove) {
     TSearchLine line;
-    for (int32_t i = 0; i < 150; ++i) line.Append(i % 13);
+    for (int32_t i = 0; i < 150; ++i)
+        line.Append(i % 13);
     EXPECT_EQ(line.count, TSearchLine::kMaxMoves);
     EXPECT_EQ(line.RootMove(), 149 % 13);
     EXPECT_EQ(line.moves[0], 50 % 13);
@@ -499,8 +519,7 @@ TEST(MancalaSearchGameTest, GamesBetweenLevelsEndWithEveryStone) {
     const Pairing pairings[] = {{1, 10}, {10, 4}, {5, 8}, {2, 9}, {7, 3}};
     for (int32_t stones = 3; stones <= 7; ++stones) {
         const Pairing& pairing = pairings[stones - 3];
-        SCOPED_TRACE(testing::Message() << stones << " stones, levels " << pairing.level1 << " v "
-                                        << pairing.level2);
+        SCOPED_TRACE(testing::Message() << stones << " stones, levels " << pairing.level1 << " v " << pairing.level2);
         TMancalaPosition position;
         TMancalaSearch players[2] = {TMancalaSearch([] { return false; }), TMancalaSearch([] { return false; })};
         for (int32_t side = 1; side <= 2; ++side) {
@@ -510,7 +529,8 @@ TEST(MancalaSearchGameTest, GamesBetweenLevelsEndWithEveryStone) {
         }
         RecordingListener forward;
         forward.hook = [&](const TMancalaGameMsg& message) {
-            for (TMancalaSearch& player : players) player.TakeMessage(message);
+            for (TMancalaSearch& player : players)
+                player.TakeMessage(message);
         };
         position.Add(&forward);
         position.SetStonesPerPit(stones);
@@ -529,7 +549,6 @@ TEST(MancalaSearchGameTest, GamesBetweenLevelsEndWithEveryStone) {
         EXPECT_TRUE(position.RowTotal(1) == 0 || position.RowTotal(2) == 0);
     }
 }
-
 
 struct Signature {
     int64_t nodes = 0;

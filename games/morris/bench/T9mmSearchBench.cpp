@@ -39,7 +39,8 @@ void BM_SearchMiddleGame(benchmark::State& state) {
     }
     state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
     state.counters["nodes/move"] = benchmark::Counter(static_cast<double>(nodes) / static_cast<double>(moves));
-    state.counters["s/move"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s/move"] =
+        benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["timed out"] = benchmark::Counter(static_cast<double>(cut));
 }
 

@@ -45,8 +45,8 @@ void CheckGeneratorAgainstRules(const T9mmPosition& position) {
     for (int32_t from = -2; from <= 30; ++from)
         for (int32_t to = -2; to <= 30; ++to)
             if (position.CheckMove(T9mmMove(from, to, k9mmWholeMove), 0)) {
-                EXPECT_TRUE(seen.count({from, to})) << "accepted but not generated: " << from << "->" << to
-                                                    << " in state " << position.GetState();
+                EXPECT_TRUE(seen.count({from, to}))
+                    << "accepted but not generated: " << from << "->" << to << " in state " << position.GetState();
             }
 }
 
@@ -119,8 +119,7 @@ TEST(T9mmMoveGenerator, FlightsAndCapturesFollowTheRules) {
     const T9mmPosition mixed = MakePosition("ooo.x... o.......", k9mmPlayer1Capture);
     EXPECT_EQ(AllMoves(T9mmMoveGenerator(mixed)), std::vector<T9mmMove>{T9mmMove(8, 27, 0)});
     const T9mmPosition allInMills = MakePosition("ooo.x...", k9mmPlayer1Capture);
-    EXPECT_EQ(AllMoves(T9mmMoveGenerator(allInMills)),
-              (std::vector<T9mmMove>{{0, 27, 0}, {1, 27, 0}, {2, 27, 0}}));
+    EXPECT_EQ(AllMoves(T9mmMoveGenerator(allInMills)), (std::vector<T9mmMove>{{0, 27, 0}, {1, 27, 0}, {2, 27, 0}}));
     const T9mmPosition byTwo = MakePosition("xxx.x... o...o...", k9mmPlayer2Capture);
     EXPECT_EQ(AllMoves(T9mmMoveGenerator(byTwo)), std::vector<T9mmMove>{T9mmMove(4, 26, 0)});
 }
@@ -131,8 +130,7 @@ TEST(T9mmMoveGenerator, PlayerFormListsTheOtherSidesMoves) {
     const std::vector<T9mmMove> places = AllMoves(T9mmMoveGenerator(position, 2, false));
     EXPECT_EQ(places.size(), 21u);
     EXPECT_EQ(places.front(), T9mmMove(25, 1, 0));
-    EXPECT_EQ(AllMoves(T9mmMoveGenerator(position, 2, true)),
-              (std::vector<T9mmMove>{{0, 26, 0}, {8, 26, 0}}));
+    EXPECT_EQ(AllMoves(T9mmMoveGenerator(position, 2, true)), (std::vector<T9mmMove>{{0, 26, 0}, {8, 26, 0}}));
     EXPECT_EQ(AllMoves(T9mmMoveGenerator(position, 1, false)),
               (std::vector<T9mmMove>{{0, 1, 0}, {0, 7, 0}, {8, 9, 0}, {8, 15, 0}}));
     const T9mmPosition flyer = MakePosition("x.o..... x....... ........", k9mmPlayer2Move, 0, 0, 9, 1);

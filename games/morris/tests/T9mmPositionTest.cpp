@@ -1,7 +1,7 @@
 // The Morris rules: refusal codes, state changes, wins, messages and the guards of the position.
 
-#include "games/morris/T9mmMoveGenerator.h"
 #include "games/morris/T9mmPosition.h"
+#include "games/morris/T9mmMoveGenerator.h"
 #include "games/morris/tests/support/MorrisFixtures.h"
 
 #include "engine/foundation/Random.h"
@@ -38,16 +38,15 @@ TEST(T9mmPosition, FreshPositionPlacesFirstWithFullHandsAndSentinel) {
 }
 
 TEST(T9mmPosition, MenPerSideChooseTheBoardShape) {
-    struct Case { int32_t asked, men, maxPoint; T9mmNeighbourRow slot1, slot8; };
+    struct Case {
+        int32_t asked, men, maxPoint;
+        T9mmNeighbourRow slot1, slot8;
+    };
     const Case cases[] = {
-        {5, 5, 15, {0, 2, 9, 28}, {9, 15, 28, 28}},
-        {6, 6, 15, {0, 2, 9, 28}, {9, 15, 28, 28}},
-        {7, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
-        {8, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
-        {9, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
-        {10, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
-        {11, 11, 23, {0, 2, 9, 28}, {0, 9, 15, 16}},
-        {12, 12, 23, {0, 2, 9, 28}, {0, 9, 15, 16}},
+        {5, 5, 15, {0, 2, 9, 28}, {9, 15, 28, 28}},  {6, 6, 15, {0, 2, 9, 28}, {9, 15, 28, 28}},
+        {7, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},  {8, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
+        {9, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},  {10, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
+        {11, 11, 23, {0, 2, 9, 28}, {0, 9, 15, 16}}, {12, 12, 23, {0, 2, 9, 28}, {0, 9, 15, 16}},
         {-3, 9, 23, {0, 2, 9, 28}, {9, 15, 28, 28}},
     };
     for (const Case& c : cases) {
@@ -202,18 +201,17 @@ TEST(T9mmPosition, PlacingMillCaptureAndTurnOrderBroadcastInOrder) {
     MessageRecorder recorder;
     position.Add(&recorder);
     position.Configure(T9mmRulesConfig(9, 0));
-    struct Step { T9mmMove move; int32_t player; int32_t applied, klass, code, stateAfter; };
+    struct Step {
+        T9mmMove move;
+        int32_t player;
+        int32_t applied, klass, code, stateAfter;
+    };
     const Step steps[] = {
-        {{24, 0, 0}, 1, 1, 1, 0, k9mmPlayer2Place},
-        {{25, 8, 0}, 2, 1, 1, 0, k9mmPlayer1Place},
-        {{24, 1, 0}, 1, 1, 1, 0, k9mmPlayer2Place},
-        {{25, 9, 0}, 2, 1, 1, 0, k9mmPlayer1Place},
-        {{24, 9, 0}, 1, 0, 3, 8, k9mmPlayer1Place},
-        {{24, 2, 0}, 1, 1, 1, 0, k9mmPlayer1Capture}, // mill 0-1-2
-        {{25, 10, 0}, 2, 0, 3, 2, k9mmPlayer1Capture},
-        {{8, 28, 2}, 1, 0, 2, 0, k9mmPlayer1Capture},
-        {{8, 27, 0}, 1, 1, 1, 0, k9mmPlayer2Place},
-        {{25, 8, 0}, 2, 1, 1, 0, k9mmPlayer1Place},
+        {{24, 0, 0}, 1, 1, 1, 0, k9mmPlayer2Place},    {{25, 8, 0}, 2, 1, 1, 0, k9mmPlayer1Place},
+        {{24, 1, 0}, 1, 1, 1, 0, k9mmPlayer2Place},    {{25, 9, 0}, 2, 1, 1, 0, k9mmPlayer1Place},
+        {{24, 9, 0}, 1, 0, 3, 8, k9mmPlayer1Place},    {{24, 2, 0}, 1, 1, 1, 0, k9mmPlayer1Capture}, // mill 0-1-2
+        {{25, 10, 0}, 2, 0, 3, 2, k9mmPlayer1Capture}, {{8, 28, 2}, 1, 0, 2, 0, k9mmPlayer1Capture},
+        {{8, 27, 0}, 1, 1, 1, 0, k9mmPlayer2Place},    {{25, 8, 0}, 2, 1, 1, 0, k9mmPlayer1Place},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << s.move.from << "->" << s.move.to);
@@ -270,7 +268,13 @@ TEST(T9mmPosition, LastPlacementThatBlocksPlayerOneWinsUnlessPlayerOneMayFly) {
 }
 
 TEST(T9mmPosition, StateAfterEachKindOfMove) {
-    struct Case { const char* name; const char* points; int32_t state, hand1, hand2, flying; T9mmMove move; int32_t after; };
+    struct Case {
+        const char* name;
+        const char* points;
+        int32_t state, hand1, hand2, flying;
+        T9mmMove move;
+        int32_t after;
+    };
     const Case cases[] = {
         {"p1 slide, p2 slides", "x...o... o...o... o.......", 1, 0, 0, 0, {0, 1, 0}, 2},
         {"p1 slide, p2 may fly", "x...o... o...o... ........", 1, 0, 0, 1, {0, 1, 0}, 9},
@@ -310,7 +314,7 @@ TEST(T9mmPosition, PlayerTwoMovesCountOnlyWholeMovesGivenAsPlayerTwo) {
     ASSERT_EQ(position.TryMove(T9mmMove(25, 8, 0), 0), 1); // player 2 moves as the side to move
     EXPECT_EQ(position.GetPlayerTwoMoves(), 0);
     ASSERT_EQ(position.TryMove(T9mmMove(24, 1, 0), 0), 1);
-    EXPECT_EQ(position.TryMove(T9mmMove(25, 1, 0), 2), 0); // refused: occupied
+    EXPECT_EQ(position.TryMove(T9mmMove(25, 1, 0), 2), 0);  // refused: occupied
     EXPECT_EQ(position.TryMove(T9mmMove(25, 28, 2), 2), 0); // a lift only
     EXPECT_EQ(position.GetPlayerTwoMoves(), 0);
     ASSERT_EQ(position.TryMove(T9mmMove(25, 9, 0), 2), 1);
@@ -360,12 +364,15 @@ TEST(T9mmPosition, CountsMillsAndMobility) {
 
 TEST(T9mmPosition, ClassifyMoveIgnoresTheState) {
     const T9mmPosition p = MakePosition(kMoving, k9mmPlayer2Capture);
-    struct Case { T9mmMove move; int32_t kind; };
+    struct Case {
+        T9mmMove move;
+        int32_t kind;
+    };
     const Case cases[] = {
-        {{24, 5, 0}, k9mmPlaceMove},   {{25, 23, 0}, k9mmPlaceMove}, {{24, 24, 0}, k9mmNonsenseMove},
-        {{26, 5, 0}, k9mmNonsenseMove}, {{27, 5, 0}, k9mmNonsenseMove}, {{40, 5, 0}, k9mmNonsenseMove},
-        {{3, 26, 0}, k9mmLiftMove},    {{3, 27, 0}, k9mmLiftMove},   {{3, 4, 0}, k9mmSlideMove},
-        {{9, 17, 0}, k9mmSlideMove},   {{3, 20, 0}, k9mmJumpMove},   {{3, 28, 2}, k9mmNonsenseMove},
+        {{24, 5, 0}, k9mmPlaceMove},     {{25, 23, 0}, k9mmPlaceMove},   {{24, 24, 0}, k9mmNonsenseMove},
+        {{26, 5, 0}, k9mmNonsenseMove},  {{27, 5, 0}, k9mmNonsenseMove}, {{40, 5, 0}, k9mmNonsenseMove},
+        {{3, 26, 0}, k9mmLiftMove},      {{3, 27, 0}, k9mmLiftMove},     {{3, 4, 0}, k9mmSlideMove},
+        {{9, 17, 0}, k9mmSlideMove},     {{3, 20, 0}, k9mmJumpMove},     {{3, 28, 2}, k9mmNonsenseMove},
         {{28, 28, 1}, k9mmNonsenseMove},
     };
     for (const Case& c : cases)
@@ -424,7 +431,11 @@ TEST(T9mmPosition, LegalMoveMapMarksWhatTheSideCanDo) {
 }
 
 TEST(T9mmPosition, ApplyMoveRefusesLocationsOutsideThePositionAndWritesNothing) {
-    struct Case { const char* name; int32_t state; T9mmMove move; };
+    struct Case {
+        const char* name;
+        int32_t state;
+        T9mmMove move;
+    };
     const Case cases[] = {
         {"slide from below", k9mmPlayer1Move, {-1, 3, 0}},
         {"slide from far away", k9mmPlayer1Move, {100000, 3, 0}},
@@ -459,6 +470,7 @@ public:
         if (msg->mClassCode == k9mmMsgWholeMove)
             mAction(*msg);
     }
+
 private:
     std::function<void(const T9mmGameMsg&)> mAction;
 };
@@ -496,8 +508,7 @@ TEST(T9mmPosition, ResetConfigureOrSetPositionDuringABroadcastIsIgnored) {
                 position.Add(&recorder);
                 position.TryMove(T9mmMove(24, 0, 0), 1);
                 // Release builds: the change was ignored and nothing more was sent.
-                if (position.GetLocation(0) != 1 || position.GetMenPerSide() != 9 ||
-                    recorder.messages.size() != 1u)
+                if (position.GetLocation(0) != 1 || position.GetMenPerSide() != 9 || recorder.messages.size() != 1u)
                     std::abort();
             },
             "replaced from inside its own broadcast");

@@ -57,9 +57,11 @@ protected:
 };
 
 TEST_F(T9mmSearchTest, LevelSetsDepthAndTimeAndIsClamped) {
-    struct Case { int32_t asked, level, depth, seconds; };
+    struct Case {
+        int32_t asked, level, depth, seconds;
+    };
     const Case cases[] = {
-        {1, 1, 3, 10}, {4, 4, 3, 10}, {5, 5, 4, 20}, {7, 7, 4, 20}, {8, 8, 5, 30},
+        {1, 1, 3, 10},   {4, 4, 3, 10}, {5, 5, 4, 20},   {7, 7, 4, 20},   {8, 8, 5, 30},
         {10, 10, 5, 30}, {0, 1, 3, 10}, {-40, 1, 3, 10}, {11, 10, 5, 30}, {1000, 10, 5, 30},
     };
     for (const Case& c : cases) {
@@ -79,10 +81,11 @@ TEST_F(T9mmSearchTest, LevelSetsDepthAndTimeAndIsClamped) {
 // Second-iteration depth by level and by player 2's whole moves.
 TEST_F(T9mmSearchTest, DepthTiersFollowTheStageOfTheGame) {
     const T9mmPosition position = MakePosition(kMiddleGame, k9mmPlayer2Move);
-    struct Case { int32_t level, moves, depth; };
+    struct Case {
+        int32_t level, moves, depth;
+    };
     const Case cases[] = {
-        {1, 0, 2}, {4, 6, 2}, {4, 7, 3}, {5, 1, 2}, {5, 2, 3}, {7, 7, 4},
-        {8, 0, 3}, {8, 2, 4}, {10, 7, 5},
+        {1, 0, 2}, {4, 6, 2}, {4, 7, 3}, {5, 1, 2}, {5, 2, 3}, {7, 7, 4}, {8, 0, 3}, {8, 2, 4}, {10, 7, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " moves " << c.moves);
@@ -228,18 +231,17 @@ TEST_F(T9mmSearchTest, SpreadAimsFromTheWorstScoreByTheLevelsPercentage) {
     const int32_t percent[] = {60, 50, 43, 38, 33, 28, 23, 18, 8};
     int32_t aimed[10] = {};
     for (size_t p = 0; p < positions.size(); ++p) {
-        const T9mmPosition position = MakePosition(positions[p].points, positions[p].state, positions[p].hand1,
-                                                   positions[p].hand2);
+        const T9mmPosition position =
+            MakePosition(positions[p].points, positions[p].state, positions[p].hand1, positions[p].hand2);
         for (int32_t level = 1; level <= 9; ++level) {
             for (int32_t skipped = 0; skipped < 12; ++skipped) {
-                SCOPED_TRACE(testing::Message() << "position " << p << ", level " << level << ", " << skipped
-                                                << " uniform values skipped");
+                SCOPED_TRACE(testing::Message()
+                             << "position " << p << ", level " << level << ", " << skipped << " uniform values skipped");
                 const double deviation = percent[level - 1] / 100.0;
                 // The depth-2 iteration on its own (level 1 runs nothing more), for its spread.
                 RandomSeedWith(static_cast<uint32_t>(level));
                 ASSERT_EQ(Choose(position, 1, 1), 1);
-                const int32_t firstSpread =
-                    mSearch.GetReport().roots.front().score - mSearch.GetReport().roots.back().score;
+                const int32_t firstSpread = mSearch.GetReport().roots.front().score - mSearch.GetReport().roots.back().score;
 
                 RandomSeedWith(static_cast<uint32_t>(level));
                 ResetUniformDeviate();
@@ -362,6 +364,7 @@ TEST_F(T9mmSearchTest, ClickDuringTheDeeperIterationGivesNoMove) {
 class TickingClock final : public platform::ClockSource {
 public:
     uint32_t NowMs() override { return mNow++; }
+
 private:
     uint32_t mNow = 5000;
 };
@@ -445,8 +448,7 @@ TEST_F(T9mmSearchTest, WholeGamesOfChosenMovesAreLegal) {
             T9mmSearch& search = side == 1 ? one : two;
             ASSERT_EQ(search.ChooseMove(position.GetPlayerTwoMoves()), 1);
             int32_t code = -1;
-            ASSERT_EQ(position.CheckMove(search.GetBestMove(), side, nullptr, &code), 1)
-                << "ply " << plies << " code " << code;
+            ASSERT_EQ(position.CheckMove(search.GetBestMove(), side, nullptr, &code), 1) << "ply " << plies << " code " << code;
             ASSERT_EQ(position.TryMove(search.GetBestMove(), side), 1);
         }
         std::printf("flying %d: %d plies, state %d\n", flying, plies, position.GetState());

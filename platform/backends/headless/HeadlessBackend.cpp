@@ -44,8 +44,8 @@ int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const s
     int count = MessageBoxButtons(flags, buttons);
     if (std::find(buttons, buttons + count, answer) == buttons + count) {
         mCalls.push_back(call);
-        throw HeadlessScriptError("scripted answer " + std::to_string(answer) + " is not a button of message box \"" +
-                                  text + "\"");
+        throw HeadlessScriptError("scripted answer " + std::to_string(answer) + " is not a button of message box \"" + text +
+                                  "\"");
     }
     call.answer = answer;
     mCalls.push_back(call);

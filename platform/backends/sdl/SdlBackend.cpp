@@ -1,15 +1,15 @@
 #include "platform/backends/sdl/SdlBackend.h"
 
+#include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Settings.h"
+#include "platform/gdi/Screen.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
-#include "platform/gdi/Screen.h"
-#include "platform/base/Settings.h"
 #include "platform/user/SharedWindows.h"
 #include "platform/user/Window.h"
-#include "platform/backends/sdl/SdlBackendImpl.h"
 
 #include <algorithm>
 #include <climits>
@@ -59,13 +59,12 @@ SdlBackend::SdlBackend() {
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
     if (Settings().fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    mWindow = SDL_CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight,
-                               flags);
+    mWindow = SDL_CreateWindow("Tessary", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, flags);
     if (mWindow)
         mRenderer = SDL_CreateRenderer(mWindow, -1, 0); // no vsync: a frame may present several times
     if (mRenderer)
-        mTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                     kScreenHeight);
+        mTexture =
+            SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!mTexture) {
         std::string why = SDL_GetError();
         if (mRenderer)
@@ -189,9 +188,8 @@ void SdlBackend::FreeImageCursor() {
 void SdlBackend::SetCursorImage(const CursorImage& image) {
     std::vector<SDL_Cursor*> frames;
     for (const CursorFrame& frame : image.frames) {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint32_t*>(frame.argb.data()), frame.width, frame.height, 32, frame.width * 4,
-            SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.argb.data()), frame.width,
+                                                                  frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_ARGB8888);
         SDL_Cursor* cursor = surface ? SDL_CreateColorCursor(surface, image.hotX, image.hotY) : nullptr;
         if (surface)
             SDL_FreeSurface(surface);

@@ -1,8 +1,8 @@
 #pragma once
 // The SDL2 backend's class, shared by its source files.
 
-#include "platform/user/Backend.h"
 #include "platform/backends/sdl/BoxText.h"
+#include "platform/user/Backend.h"
 
 #include <SDL.h>
 #include <functional>

@@ -1,11 +1,11 @@
 // The message box drawn over the last frame in the window's own colours, so it never disturbs the
 // program's palette; it runs its own loop until a button is chosen.
 
+#include "platform/backends/sdl/SdlBackendImpl.h"
+#include "platform/gdi/Screen.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
-#include "platform/gdi/Screen.h"
 #include "platform/user/Window.h"
-#include "platform/backends/sdl/SdlBackendImpl.h"
 
 #include <algorithm>
 #include <cctype>
@@ -102,8 +102,8 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
     l.textY = l.y + kTitleHeight + 3 + kMargin + (contentHeight - textHeight) / 2;
     l.buttonsY = l.y + l.h - kMargin - kButtonHeight;
     for (int i = 0; i < count; ++i)
-        l.buttons.push_back(SDL_Rect{l.x + (l.w - buttonsWidth) / 2 + i * (kButtonWidth + kButtonGap), l.buttonsY,
-                                     kButtonWidth, kButtonHeight});
+        l.buttons.push_back(
+            SDL_Rect{l.x + (l.w - buttonsWidth) / 2 + i * (kButtonWidth + kButtonGap), l.buttonsY, kButtonWidth, kButtonHeight});
 
     int focus = static_cast<int>(std::find(answers, answers + count, MessageBoxDefaultAnswer(flags)) - answers);
     int pressed = -1;
@@ -139,8 +139,8 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
             Edge(t, r.x, r.y, r.w, r.h, i == pressed);
             const char* label = ButtonLabel(answers[i]);
             int offset = i == pressed ? 1 : 0;
-            body.Draw(t, r.x + (r.w - body.Width(label)) / 2 + offset,
-                      r.y + (r.h + body.Ascent()) / 2 - 1 + offset, label, kDark);
+            body.Draw(t, r.x + (r.w - body.Width(label)) / 2 + offset, r.y + (r.h + body.Ascent()) / 2 - 1 + offset, label,
+                      kDark);
         }
     };
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "ResourceLibraryFake.h"
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/PictureWriter.h"
 #include "engine/foundation/ResourceLibrary.h"
-#include "ResourceLibraryFake.h"
 #include "platform/base/Exceptions.h"
 
 namespace picture_fixtures {

@@ -15,16 +15,14 @@ namespace testing_resources {
 class MemoryLibrary : public TResourceLibrary {
 public:
     explicit MemoryLibrary(int* deletions = nullptr, bool needsByteSwap = false)
-        : mDeletions(deletions), mNeedsByteSwap(needsByteSwap) {}
+            : mDeletions(deletions), mNeedsByteSwap(needsByteSwap) {}
     ~MemoryLibrary() override {
         if (mDeletions)
             ++*mDeletions;
     }
     void Put(uint32_t type, int32_t id, std::vector<uint8_t> bytes) { mData[{type, id}] = std::move(bytes); }
 
-    TResourceHandle* OpenResource(uint32_t type, int32_t id) override {
-        return new Handle(&Get(type, id), mNeedsByteSwap);
-    }
+    TResourceHandle* OpenResource(uint32_t type, int32_t id) override { return new Handle(&Get(type, id), mNeedsByteSwap); }
     uint32_t ResourceSize(uint32_t type, int32_t id) override { return uint32_t(Get(type, id).size()); }
     void ReadResource(uint32_t type, int32_t id, void* buffer, uint32_t capacity) override {
         const auto& bytes = Get(type, id);

@@ -20,7 +20,8 @@ class RecordingListener : public TMancalaMsgListener {
 public:
     void Notify(TMancalaGameMsg message) override {
         messages.push_back(message);
-        if (hook) hook(message);
+        if (hook)
+            hook(message);
     }
     std::vector<TMancalaGameMsg> messages;
     std::function<void(const TMancalaGameMsg&)> hook;
@@ -30,25 +31,29 @@ public:
 inline Counts MakeCounts(std::initializer_list<int32_t> values) {
     Counts counts{};
     int32_t i = 0;
-    for (int32_t v : values) counts[i++] = v;
+    for (int32_t v : values)
+        counts[i++] = v;
     return counts;
 }
 
 inline Counts CountsOf(const TMancalaPosition& position) {
     Counts counts{};
-    for (int32_t i = 0; i < kMancalaBoardLocations; ++i) counts[i] = position.Count(i);
+    for (int32_t i = 0; i < kMancalaBoardLocations; ++i)
+        counts[i] = position.Count(i);
     return counts;
 }
 
 inline int32_t Total(const TMancalaPosition& position) {
     int32_t total = 0;
-    for (int32_t i = 0; i <= kMancalaHand; ++i) total += position.Count(i);
+    for (int32_t i = 0; i <= kMancalaHand; ++i)
+        total += position.Count(i);
     return total;
 }
 
 // The board's way of playing a move: TryMove, then StepOnce until the sowing is over.
 inline bool PlayMove(TMancalaPosition& position, int32_t pit, int32_t player) {
-    if (!position.TryMove(TMancalaMove::Pit(pit), player)) return false;
+    if (!position.TryMove(TMancalaMove::Pit(pit), player))
+        return false;
     for (int32_t guard = 0; position.State() == kMancalaDistributing && guard < 1000; ++guard)
         position.StepOnce();
     return true;
@@ -67,14 +72,17 @@ inline std::vector<TMancalaPosition> OpeningPositions() {
             position.NewGame();
             for (int32_t pit : opening) {
                 const int32_t side = position.SideToMove();
-                if (side == 0) break;
+                if (side == 0)
+                    break;
                 if (!PlayMove(position, pit, side)) {
                     // An opening pit that is not legal here: play the first legal one instead.
                     for (int32_t other = side == 1 ? 0 : 7; other < (side == 1 ? 6 : 13); ++other)
-                        if (PlayMove(position, other, side)) break;
+                        if (PlayMove(position, other, side))
+                            break;
                 }
             }
-            if (position.SideToMove() != 0) positions.push_back(position);
+            if (position.SideToMove() != 0)
+                positions.push_back(position);
         }
     }
     return positions;

@@ -2,15 +2,17 @@
 // keeps none of its own) go back to a fresh program's, highest layer first
 // (platform/testing/GlobalsResets.h).
 
+#include "platform/testing/GlobalsResets.h"
 #include "engine/foundation/FoundationGlobals.h"
 #include "engine/stage/StageGlobals.h"
 #include "entities/EntitiesGlobals.h"
-#include "platform/testing/GlobalsResets.h"
 #include "platform/testing/PlatformGlobals.h"
 
 namespace {
 const platform::TestGlobalsResets kResets{
-    ResetEntitiesGlobals, ResetStageGlobals, ResetFoundationGlobals,
+    ResetEntitiesGlobals,
+    ResetStageGlobals,
+    ResetFoundationGlobals,
     platform::ResetPlatformGlobals,
 };
 } // namespace

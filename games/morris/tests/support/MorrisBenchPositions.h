@@ -16,14 +16,10 @@ struct BenchPosition {
 };
 
 inline constexpr BenchPosition kBenchPositions[] = {
-    {".x..x..o ....ooxx .oxxxo..", k9mmPlayer2Place, 2, 3},
-    {".x...o.x xoxooox. .oxxxo..", k9mmPlayer2Move, 0, 0},
-    {".ox.oo.. x.x.ooxx .oxx.x..", k9mmPlayer1Move, 0, 0},
-    {"xxoo..xx .ox.o.xo ...x....", k9mmPlayer2Place, 2, 3},
-    {"o..x.o.x .ooxxx.x xxoox.oo", k9mmPlayer2Move, 0, 0},
-    {"x...xox. ...ox.ox o.oo.xxo", k9mmPlayer1Move, 0, 0},
-    {"oxox...x ...xooo. ox.xooxx", k9mmPlayer1Move, 0, 0},
-    {"...x..oo .x.x...o ooxxxxoo", k9mmPlayer1Move, 0, 0},
+    {".x..x..o ....ooxx .oxxxo..", k9mmPlayer2Place, 2, 3}, {".x...o.x xoxooox. .oxxxo..", k9mmPlayer2Move, 0, 0},
+    {".ox.oo.. x.x.ooxx .oxx.x..", k9mmPlayer1Move, 0, 0},  {"xxoo..xx .ox.o.xo ...x....", k9mmPlayer2Place, 2, 3},
+    {"o..x.o.x .ooxxx.x xxoox.oo", k9mmPlayer2Move, 0, 0},  {"x...xox. ...ox.ox o.oo.xxo", k9mmPlayer1Move, 0, 0},
+    {"oxox...x ...xooo. ox.xooxx", k9mmPlayer1Move, 0, 0},  {"...x..oo .x.x...o ooxxxxoo", k9mmPlayer1Move, 0, 0},
 };
 
 // Player 2's whole moves assumed for the set: enough for every level's full depth.

@@ -13,8 +13,8 @@ namespace morris_test {
 // `points` holds one character per point, '.' empty, 'x' player 1, 'o' player 2 (spaces are
 // skipped, so rings can be grouped: "x.x.o... ........ ........"). Hands as given; the lost
 // counts make up the rest of each side's men.
-inline T9mmPosition MakePosition(const char* points, int32_t state, int32_t hand1 = 0,
-                                 int32_t hand2 = 0, int32_t men = 9, int32_t flying = 0) {
+inline T9mmPosition MakePosition(const char* points, int32_t state, int32_t hand1 = 0, int32_t hand2 = 0, int32_t men = 9,
+                                 int32_t flying = 0) {
     T9mmPosition position;
     position.Configure(T9mmRulesConfig(men, flying));
     int32_t onBoard[3] = {0, 0, 0};

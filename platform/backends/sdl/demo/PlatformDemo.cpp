@@ -4,16 +4,16 @@
 //   --frames N       quit after N timer ticks
 //   --screenshot F   save the screen as an 8-bit BMP file F before quitting
 //   --message        show a message box first
+#include "platform/backends/sdl/SdlBackend.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/user/MessageBox.h"
-#include "platform/user/Messages.h"
 #include "platform/gdi/Screen.h"
 #include "platform/user/Backend.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
-#include "platform/backends/sdl/SdlBackend.h"
 
 #include <cmath>
 #include <cstdio>
@@ -25,7 +25,7 @@
 namespace {
 
 constexpr UINT_PTR kCycleTimer = 1;
-constexpr int kFirstColour = 10;              // the first entry after the low static colours
+constexpr int kFirstColour = 10;                // the first entry after the low static colours
 constexpr int kCycledEntry = kFirstColour + 32; // after the sixteen hues and the grey ramp
 
 struct Options {
@@ -166,8 +166,7 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyDemoObjects();
         PostQuitMessage(0);
         return 0;
-    default:
-        return DefWindowProc(hwnd, message, wParam, lParam);
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
     }
 }
 
