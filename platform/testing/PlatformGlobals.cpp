@@ -1,5 +1,6 @@
 #include "platform/testing/PlatformGlobals.h"
 
+#include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Settings.h"
@@ -30,6 +31,7 @@ void ResetPlatformGlobals() {
     ResetDisplay(); // the static colours go into the freshly blanked hardware palette
     ResetWinG();
     StopBackend();
+    RegisterHeadlessBackend(); // a test program knows the headless backend, as TSQ_BACKEND asks
 
     SetCurrentMachine(nullptr);
     SetRegistryFolder({});

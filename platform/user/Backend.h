@@ -1,15 +1,16 @@
 #pragma once
 // The backend: what the layer needs from the machine's display, input and dialogs. Two exist:
 // "headless" (memory screen, the test's virtual clock, scripted input and answers; in
-// platform/backends/headless) and "sdl" (a real window; in tsq_platform_sdl, registered by the
-// programs that link it). The choice among them (RegisterBackend, StartBackend) lives in
-// platform/backends/, which knows the built-in ones. One backend runs at a time, chosen by name;
-// nothing above the layer asks which it is.
+// platform/backends/headless) and "sdl" (a real window; in tsq_platform_sdl). Each is made known
+// by name (RegisterHeadlessBackend, RegisterSdlBackend: the programs call them at start, the test
+// support before every test), so this layer knows none of them. One backend runs at a time, chosen
+// by name; nothing above the layer asks which it is.
 //
 // A program calls StartBackend(name or the TSQ_BACKEND setting) once at start; a missing display
 // or an unknown name throws CNotSupportedException with a message fit for the user, and no other
 // backend is tried. When no backend was started, the first call that needs one starts the
-// headless backend only if TSQ_BACKEND says "headless" (as it does in every test run), else throws.
+// headless backend only if TSQ_BACKEND says "headless" (as it does in every test run) and it is
+// registered, else throws.
 
 #include "platform/base/WinTypes.h"
 #include "platform/gdi/Surface.h"
@@ -49,7 +50,7 @@ public:
 };
 
 using BackendFactory = std::function<std::unique_ptr<Backend>()>;
-// Makes a backend known by name (the SDL library's RegisterSdlBackend calls this).
+// Makes a backend known by name (RegisterHeadlessBackend and RegisterSdlBackend call this).
 void RegisterBackend(const std::string& name, BackendFactory factory);
 // Starts the named backend (empty: the TSQ_BACKEND setting, whose default is "sdl"), replacing
 // any running one. Throws CNotSupportedException when the name is unknown or it cannot start.

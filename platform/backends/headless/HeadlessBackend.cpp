@@ -52,4 +52,8 @@ int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const s
     return answer;
 }
 
+void RegisterHeadlessBackend() {
+    RegisterBackend("headless", [] { return std::unique_ptr<Backend>(new HeadlessBackend()); });
+}
+
 } // namespace platform

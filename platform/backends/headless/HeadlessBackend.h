@@ -73,4 +73,7 @@ private:
     uint32_t mFrames = 0;
 };
 
+// Makes "headless" known to StartBackend (the test support does this before every test).
+void RegisterHeadlessBackend();
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/backends/sdl/SdlBackend.h"
 
+#include "platform/backends/headless/HeadlessBackend.h"
+
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
@@ -310,6 +312,7 @@ void RegisterSdlBackend() {
 
 bool StartProgramBackend(std::string* error) {
     RegisterSdlBackend();
+    RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
     try {
         StartBackend();
         ShareTopLevelWindows(true); // so a second copy can find this one

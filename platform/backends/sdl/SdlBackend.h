@@ -9,7 +9,8 @@ namespace platform {
 // Makes "sdl" known to StartBackend.
 void RegisterSdlBackend();
 
-// Registers and starts the backend named by the TSQ_BACKEND setting (default sdl). Returns true
+// Registers the sdl and headless backends and starts the one named by the TSQ_BACKEND setting
+// (default sdl). Returns true
 // when it runs; otherwise false with a message fit for standard error in *error.
 bool StartProgramBackend(std::string* error);
 
