@@ -1,6 +1,7 @@
 #include "platform/machine/DiskFile.h"
 
 #include "platform/base/HostFiles.h"
+#include "platform/machine/AttributeStoreInternal.h"
 #include "platform/machine/Machine.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,13 +81,30 @@ FILETIME ToFileTime(const struct timespec& t) {
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-DWORD AttributesOf(const struct stat& st, const std::string& name) {
-    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (ReadOnlyMode(st.st_mode))
-        attributes |= FILE_ATTRIBUTE_READONLY;
+// The bits the machine keeps beside the file system (see AttributeStoreInternal.h).
+constexpr DWORD kStoredBits =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// A file's attributes: what the machine stored for it, else archive for files; read-only from the
+// file's mode (folders: stored only); hidden for names with a leading dot.
+DWORD AttributesOf(const struct stat& st, const std::string& hostPath, const std::optional<DWORD>& stored) {
+    const bool folder = S_ISDIR(st.st_mode);
+    DWORD attributes = stored ? (*stored & kStoredBits) : (folder ? 0 : FILE_ATTRIBUTE_ARCHIVE);
+    if (!folder) {
+        attributes &= ~FILE_ATTRIBUTE_READONLY;
+        if (ReadOnlyMode(st.st_mode))
+            attributes |= FILE_ATTRIBUTE_READONLY;
+    }
+    if (folder)
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    std::string name = hostPath.substr(hostPath.rfind('/') + 1);
     if (!name.empty() && name[0] == '.' && name != "." && name != "..")
         attributes |= FILE_ATTRIBUTE_HIDDEN;
-    return attributes;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+DWORD AttributesOf(const struct stat& st, const std::string& hostPath) {
+    return AttributesOf(st, hostPath, platform::attributes::Stored(hostPath));
 }
 
 void CopyName(char* out, size_t size, const std::string& name) {
@@ -294,7 +313,7 @@ BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
         status.m_mtime = ToUnixSeconds(st.st_mtim);
         status.m_atime = ToUnixSeconds(st.st_atim);
         status.m_size = static_cast<uint64_t>(st.st_size);
-        status.m_attribute = static_cast<BYTE>(AttributesOf(st, ""));
+        status.m_attribute = static_cast<BYTE>(AttributesOf(st, host));
         status.m_szFullName = full;
         return TRUE;
     });
@@ -414,8 +433,7 @@ DWORD GetFileAttributes(const char* path) {
         struct stat st;
         if (::stat(host.c_str(), &st) != 0)
             return Fail(CauseFor(errno, host) == CFileException::badPath ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
-        std::string name = host.substr(host.rfind('/') + 1);
-        result = AttributesOf(st, name);
+        result = AttributesOf(st, host);
         return TRUE;
     });
     return result;
@@ -428,11 +446,13 @@ BOOL SetFileAttributes(const char* path, DWORD attributes) {
         if (::stat(host.c_str(), &st) != 0)
             return Fail(ERROR_FILE_NOT_FOUND);
         mode_t mode = st.st_mode & 07777;
-        if (S_ISDIR(st.st_mode))
-            return TRUE; // folders keep their permissions; the bit means nothing for them here
-        mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-        if (::chmod(host.c_str(), mode) != 0)
-            return Fail(ERROR_ACCESS_DENIED);
+        if (!S_ISDIR(st.st_mode)) {
+            // A file's read-only bit is its mode, so that every program on the host sees it.
+            mode = (attributes & FILE_ATTRIBUTE_READONLY) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+            if (::chmod(host.c_str(), mode) != 0)
+                return Fail(ERROR_ACCESS_DENIED);
+        }
+        platform::attributes::Store(host, attributes & kStoredBits);
         return TRUE;
     });
 }
@@ -447,6 +467,7 @@ BOOL DeleteFile(const char* path) {
             return Fail(ERROR_ACCESS_DENIED);
         if (::unlink(host.c_str()) != 0)
             return Fail(ERROR_ACCESS_DENIED);
+        platform::attributes::Forget(host);
         return TRUE;
     });
 }
@@ -491,6 +512,7 @@ BOOL RemoveDirectory(const char* path) {
                 return Fail(ERROR_PATH_NOT_FOUND);
             return Fail(ERROR_ACCESS_DENIED);
         }
+        platform::attributes::Forget(host);
         return TRUE;
     });
 }
@@ -520,6 +542,8 @@ BOOL MoveFileEx(const char* existing, const char* newName, DWORD flags) {
                 return Fail(ERROR_PATH_NOT_FOUND);
             return Fail(ERROR_ACCESS_DENIED);
         }
+        if (from != to)
+            platform::attributes::Move(from, to);
         return TRUE;
     });
 }
@@ -592,6 +616,7 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data) {
             return a < b;
         });
         bool root = folder.size() == 3;
+        const platform::attributes::Table stored = platform::attributes::Load();
         for (const std::string& name : names) {
             if (root && (name == "." || name == ".."))
                 continue;
@@ -601,7 +626,8 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data) {
             if (::stat((host + "/" + name).c_str(), &st) != 0)
                 continue; // a dangling link
             WIN32_FIND_DATA d;
-            d.dwFileAttributes = AttributesOf(st, name);
+            std::string entryHost = host + "/" + name;
+            d.dwFileAttributes = AttributesOf(st, entryHost, platform::attributes::Lookup(stored, entryHost));
             d.ftCreationTime = ToFileTime(st.st_ctim);
             d.ftLastAccessTime = ToFileTime(st.st_atim);
             d.ftLastWriteTime = ToFileTime(st.st_mtim);
