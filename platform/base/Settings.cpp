@@ -19,6 +19,11 @@ LayerSettings ReadSettings() {
     s.saveFramesDir = EnvironmentValue("TSQ_SAVE_FRAMES");
     std::string full = EnvironmentValue("TSQ_FULLSCREEN", "0");
     s.fullScreen = full != "0";
+    s.programDir = EnvironmentValue("TSQ_PROGRAM_DIR");
+    s.moduleFile = EnvironmentValue("TSQ_MODULE_FILE");
+    s.commandLine = EnvironmentValue("TSQ_COMMAND_LINE");
+    s.commandArguments = EnvironmentValue("TSQ_COMMAND_ARGS");
+    s.currentDirectory = EnvironmentValue("TSQ_CURRENT_DIRECTORY");
     return s;
 }
 

@@ -9,6 +9,12 @@
 //   TSQ_FULLSCREEN       1: the SDL window starts full screen (640x480 scaled)
 //   TSQ_IMAGE_DIFF_DIR   host folder where picture comparisons write mismatching pictures
 //   SDL_VIDEODRIVER      (SDL's own) the one video driver the SDL backend tries
+// Set by the layer for a program it starts (Process.h), read by the started program:
+//   TSQ_PROGRAM_DIR      host folder of the project's Linux programs (default: this program's own)
+//   TSQ_MODULE_FILE      the Windows path the program was started as (GetModuleFileName)
+//   TSQ_COMMAND_LINE     the whole Windows command line (GetCommandLine)
+//   TSQ_COMMAND_ARGS     the part of it after the program's name
+//   TSQ_CURRENT_DIRECTORY the Windows folder the program starts in
 // Main thread only.
 
 #include <string>
@@ -21,6 +27,11 @@ struct LayerSettings {
     std::string windowsVersion = "95";
     std::string saveFramesDir;
     bool fullScreen = false;
+    std::string programDir;       // empty: the folder of the running program
+    std::string moduleFile;       // empty: the machine's default
+    std::string commandLine;
+    std::string commandArguments;
+    std::string currentDirectory; // empty: the machine's default
 };
 
 // The settings, read from the environment on first use.

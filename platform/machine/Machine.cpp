@@ -422,6 +422,16 @@ Machine& CurrentMachine() {
                                          "or set TSQ_MACHINE_ROOT");
         std::string root = Settings().machineRoot.empty() ? DefaultRoot() : Settings().machineRoot;
         slot = std::make_unique<Machine>(root);
+        // A program started by another one on this machine learns where it was started from.
+        if (!Settings().moduleFile.empty())
+            slot->SetModuleFileName(Settings().moduleFile);
+        if (!Settings().currentDirectory.empty()) {
+            try {
+                slot->SetCurrentDirectory(Settings().currentDirectory);
+            } catch (const CFileException&) {
+                // A folder that went away meanwhile: the program starts in the drive's root.
+            }
+        }
     }
     return *slot;
 }
