@@ -1,0 +1,273 @@
+#include "platform/base/Resources.h"
+
+#include "platform/base/Exceptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+class ScriptParser {
+public:
+    ScriptParser(std::string_view text, const std::string& name) : mText(text), mName(name) {}
+
+    ResourceSet Parse() {
+        ResourceSet set;
+        std::string line;
+        while (NextLine(&line)) {
+            std::vector<std::string> words = Words(line);
+            if (words[0] == "STRINGTABLE" && words.size() == 1)
+                ParseStrings(set);
+            else if (words[0] == "ICON" && words.size() == 2)
+                ParseIcon(set, Id(words[1]));
+            else if (words[0] == "VERSIONINFO" && words.size() == 1)
+                ParseVersion(set);
+            else
+                Fail("expected STRINGTABLE, ICON <id> or VERSIONINFO");
+        }
+        return set;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw CResourceException(mName + " line " + std::to_string(mLine) + ": " + why);
+    }
+
+    // The next line that is not blank or a comment, without surrounding blanks.
+    bool NextLine(std::string* out) {
+        while (mPos < mText.size()) {
+            size_t end = mText.find('\n', mPos);
+            if (end == std::string_view::npos)
+                end = mText.size();
+            std::string line(mText.substr(mPos, end - mPos));
+            mPos = end + 1;
+            ++mLine;
+            size_t b = line.find_first_not_of(" \t\r");
+            if (b == std::string::npos || line[b] == '#')
+                continue;
+            size_t e = line.find_last_not_of(" \t\r");
+            *out = line.substr(b, e - b + 1);
+            return true;
+        }
+        return false;
+    }
+
+    // Blank-separated words; a quoted text is one word, kept with its quotes.
+    std::vector<std::string> Words(const std::string& line) const {
+        std::vector<std::string> words;
+        size_t i = 0;
+        while (i < line.size()) {
+            if (line[i] == ' ' || line[i] == '\t') {
+                ++i;
+                continue;
+            }
+            size_t start = i;
+            if (line[i] == '"') {
+                ++i;
+                while (i < line.size() && line[i] != '"') {
+                    if (line[i] == '\\')
+                        ++i;
+                    ++i;
+                }
+                if (i >= line.size())
+                    Fail("a text without its closing quote");
+                ++i;
+            } else {
+                while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                    ++i;
+            }
+            words.push_back(line.substr(start, i - start));
+        }
+        return words;
+    }
+
+    UINT Id(const std::string& word) const {
+        if (word.empty() || word.size() > 5 ||
+            !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            Fail("an id is a number of 0 to 65535");
+        unsigned long id = std::stoul(word);
+        if (id > 0xFFFF)
+            Fail("an id is a number of 0 to 65535");
+        return static_cast<UINT>(id);
+    }
+
+    std::string Text(const std::string& word) const {
+        if (word.size() < 2 || word.front() != '"' || word.back() != '"')
+            Fail("expected a quoted text");
+        std::string text;
+        for (size_t i = 1; i + 1 < word.size(); ++i) {
+            char c = word[i];
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            char next = word[++i];
+            switch (next) {
+            case 'n': text += '\n'; break;
+            case 't': text += '\t'; break;
+            case '\\': text += '\\'; break;
+            case '"': text += '"'; break;
+            default: Fail(std::string("unknown escape \\") + next + " (write a backslash as \\\\)");
+            }
+        }
+        return text;
+    }
+
+    void Version(const std::string& word, uint16_t out[4]) const {
+        size_t pos = 0;
+        for (int i = 0; i < 4; ++i) {
+            size_t start = pos;
+            uint32_t value = 0;
+            while (pos < word.size() && word[pos] >= '0' && word[pos] <= '9' && value <= 0xFFFF)
+                value = value * 10 + static_cast<uint32_t>(word[pos++] - '0');
+            if (pos == start || value > 0xFFFF || (i < 3 && (pos >= word.size() || word[pos++] != ',')))
+                Fail("a version is four numbers of 0 to 65535 joined by ','");
+            out[i] = static_cast<uint16_t>(value);
+        }
+        if (pos != word.size())
+            Fail("a version is four numbers of 0 to 65535 joined by ','");
+    }
+
+    void ParseStrings(ResourceSet& set) {
+        std::string line;
+        while (NextLine(&line)) {
+            if (line == "END")
+                return;
+            std::vector<std::string> words = Words(line);
+            if (words.size() != 2)
+                Fail("a string is an id and a quoted text");
+            UINT id = Id(words[0]);
+            if (!set.strings.emplace(id, Text(words[1])).second)
+                Fail("string " + words[0] + " is given twice");
+        }
+        Fail("STRINGTABLE without END");
+    }
+
+    void ParseIcon(ResourceSet& set, UINT id) {
+        std::map<char, uint32_t> colours;
+        IconImage icon;
+        std::string line;
+        while (NextLine(&line)) {
+            if (line == "END") {
+                if (icon.height == 0)
+                    Fail("an icon without rows");
+                if (!set.icons.emplace(id, std::move(icon)).second)
+                    Fail("icon " + std::to_string(id) + " is given twice");
+                return;
+            }
+            std::vector<std::string> words = Words(line);
+            if (words[0] == "COLOR" && words.size() == 3 && words[1].size() == 1) {
+                uint32_t argb = 0;
+                if (words[2] != "none") {
+                    if (words[2].size() != 6 || !std::all_of(words[2].begin(), words[2].end(),
+                                                             [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+                        Fail("a colour is six hex digits or none");
+                    argb = 0xFF000000u | static_cast<uint32_t>(std::stoul(words[2], nullptr, 16));
+                }
+                colours[words[1][0]] = argb;
+            } else if (words[0] == "ROW" && words.size() == 2) {
+                const std::string& row = words[1];
+                if (icon.height == 0)
+                    icon.width = static_cast<int>(row.size());
+                if (static_cast<int>(row.size()) != icon.width || icon.width > 256 || icon.height >= 256)
+                    Fail("icon rows are all as long as the first, at most 256 by 256");
+                for (char c : row) {
+                    auto it = colours.find(c);
+                    if (it == colours.end())
+                        Fail(std::string("no COLOR for '") + c + "'");
+                    icon.argb.push_back(it->second);
+                }
+                ++icon.height;
+            } else {
+                Fail("an icon holds COLOR <char> <RRGGBB|none> and ROW <pixels> lines");
+            }
+        }
+        Fail("ICON without END");
+    }
+
+    void ParseVersion(ResourceSet& set) {
+        if (set.hasVersion)
+            Fail("a second VERSIONINFO");
+        set.hasVersion = true;
+        std::string line;
+        while (NextLine(&line)) {
+            if (line == "END")
+                return;
+            std::vector<std::string> words = Words(line);
+            if (words[0] == "FILEVERSION" && words.size() == 2)
+                Version(words[1], set.version.fileVersion);
+            else if (words[0] == "PRODUCTVERSION" && words.size() == 2)
+                Version(words[1], set.version.productVersion);
+            else if (words[0] == "VALUE" && words.size() == 3)
+                set.version.values.emplace_back(words[1], Text(words[2]));
+            else
+                Fail("a version block holds FILEVERSION, PRODUCTVERSION and VALUE lines");
+        }
+        Fail("VERSIONINFO without END");
+    }
+
+    std::string_view mText;
+    std::string mName;
+    size_t mPos = 0;
+    int mLine = 0;
+};
+
+const ResourceSet*& Slot() {
+    static const ResourceSet* resources = nullptr;
+    return resources;
+}
+
+} // namespace
+
+ResourceSet ParseResourceScript(std::string_view text, const std::string& name) { return ScriptParser(text, name).Parse(); }
+
+const ResourceSet* SetProgramResources(const ResourceSet* resources) {
+    const ResourceSet* previous = Slot();
+    Slot() = resources;
+    return previous;
+}
+
+const ResourceSet* ProgramResources() { return Slot(); }
+
+bool FindResourceString(UINT id, std::string* text) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return false;
+    auto it = set->strings.find(id);
+    if (it == set->strings.end())
+        return false;
+    if (text)
+        *text = it->second;
+    return true;
+}
+
+const IconImage* FindIcon(UINT id) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return nullptr;
+    auto it = set->icons.find(id);
+    return it == set->icons.end() ? nullptr : &it->second;
+}
+
+const VersionBlock* ProgramVersion() {
+    const ResourceSet* set = Slot();
+    return set && set->hasVersion ? &set->version : nullptr;
+}
+
+} // namespace platform
+
+int LoadString(void* /*instance*/, UINT id, char* buffer, int bufferSize) {
+    std::string text;
+    if (!buffer || bufferSize <= 0)
+        return 0;
+    if (!platform::FindResourceString(id, &text)) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    size_t n = std::min(text.size(), static_cast<size_t>(bufferSize - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Program resources: the string table, icons and version block a program carries. They are
+// written in a readable resource script that the build compiles into the program
+// (cmake/TsqResources.cmake: tsq_resources), and parsed when the program installs them.
+//
+// The resource script, line by line ('#' at a line's start begins a comment; blank lines skipped):
+//
+//     STRINGTABLE
+//       59161 "You are not running under Windows 95!"
+//     END
+//     ICON 128
+//       COLOR . none
+//       COLOR k 000000
+//       ROW .kk.
+//       ROW k..k
+//     END
+//     VERSIONINFO
+//       FILEVERSION 1,0,0,1
+//       PRODUCTVERSION 1,0,0,1
+//       VALUE CompanyName "Corvane"
+//     END
+//
+// - Strings: an id (0 to 65535) and a quoted text. In a text, \n is a line break, \t a tab, \\ a
+//   backslash and \" a quote; any other backslash is refused, so every literal backslash is
+//   written twice. Each id once.
+// - Icons: COLOR gives one character a colour (six hex digits RRGGBB, or "none" for transparent);
+//   each ROW is one line of pixels from the top, all rows as long as the first, at most 256 by 256.
+// - The version block: FILEVERSION and PRODUCTVERSION as four numbers 0 to 65535, most
+//   significant first; VALUE lines give the string table's name and quoted text.
+// A script that breaks a rule is refused with CResourceException naming the script, the line and
+// the fault. Main thread only.
+
+#include "platform/base/WinTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct IconImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> argb; // row by row from the top; alpha 0 is transparent
+};
+
+struct VersionBlock {
+    uint16_t fileVersion[4] = {0, 0, 0, 0};
+    uint16_t productVersion[4] = {0, 0, 0, 0};
+    std::vector<std::pair<std::string, std::string>> values; // in script order
+};
+
+struct ResourceSet {
+    std::map<UINT, std::string> strings;
+    std::map<UINT, IconImage> icons;
+    bool hasVersion = false;
+    VersionBlock version;
+};
+
+// Parses a resource script; `name` names it in errors.
+ResourceSet ParseResourceScript(std::string_view text, const std::string& name);
+
+// Installs the resources every LoadString and lookup below reads (the caller keeps ownership;
+// null: none). Returns the previous ones.
+const ResourceSet* SetProgramResources(const ResourceSet* resources);
+const ResourceSet* ProgramResources();
+
+// The string, or false when the program has none with that id.
+bool FindResourceString(UINT id, std::string* text);
+const IconImage* FindIcon(UINT id);
+const VersionBlock* ProgramVersion();
+
+} // namespace platform
+
+// Copies string `id` into the buffer, cut to size - 1 characters and terminated; returns the
+// characters copied, 0 when there is no such string. The instance is accepted and not used.
+int LoadString(void* instance, UINT id, char* buffer, int bufferSize);

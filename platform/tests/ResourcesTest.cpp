@@ -1,0 +1,86 @@
+#include "platform/base/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Exceptions.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kScript = R"(# a comment
+STRINGTABLE
+  100 "Plain"
+  101 "Key HKEY_LOCAL_MACHINE\\%1!\nNext \"line\"\tend"
+END
+ICON 7
+  COLOR . none
+  COLOR r FF0000
+  ROW .r
+  ROW r.
+END
+VERSIONINFO
+  FILEVERSION 1,2,3,4
+  PRODUCTVERSION 1,0,0,65535
+  VALUE CompanyName "Corvane"
+END
+)";
+
+TEST(ResourcesTest, ScriptGivesStringsIconsAndTheVersionBlock) {
+    platform::ResourceSet set = platform::ParseResourceScript(kScript, "test.resources");
+    ASSERT_EQ(set.strings.size(), 2u);
+    EXPECT_EQ(set.strings[101], "Key HKEY_LOCAL_MACHINE\\%1!\nNext \"line\"\tend");
+    ASSERT_EQ(set.icons.count(7), 1u);
+    const platform::IconImage& icon = set.icons[7];
+    EXPECT_EQ(icon.width, 2);
+    EXPECT_EQ(icon.height, 2);
+    EXPECT_EQ(icon.argb, (std::vector<uint32_t>{0, 0xFFFF0000u, 0xFFFF0000u, 0}));
+    ASSERT_TRUE(set.hasVersion);
+    EXPECT_EQ(set.version.fileVersion[3], 4);
+    EXPECT_EQ(set.version.productVersion[3], 65535);
+    ASSERT_EQ(set.version.values.size(), 1u);
+    EXPECT_EQ(set.version.values[0].second, "Corvane");
+
+    const platform::ResourceSet* previous = platform::SetProgramResources(&set);
+    char buffer[6];
+    EXPECT_EQ(LoadString(nullptr, 100, buffer, sizeof buffer), 5);
+    EXPECT_STREQ(buffer, "Plain");
+    EXPECT_EQ(LoadString(nullptr, 101, buffer, sizeof buffer), 5); // cut to the buffer
+    EXPECT_STREQ(buffer, "Key H");
+    EXPECT_EQ(LoadString(nullptr, 999, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_NE(platform::FindIcon(7), nullptr);
+    EXPECT_EQ(platform::ProgramVersion()->fileVersion[1], 2);
+    platform::SetProgramResources(previous);
+}
+
+TEST(ResourcesTest, DamagedScriptsAreRefusedWithLineAndReason) {
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"STRINGTABLE\n 1 \"a\\q\"\nEND\n", "line 2: unknown escape \\q"},
+        {"STRINGTABLE\n 1 \"a\"\n 1 \"b\"\nEND\n", "line 3: string 1 is given twice"},
+        {"STRINGTABLE\n 70000 \"a\"\nEND\n", "line 2: an id is a number"},
+        {"STRINGTABLE\n 1 \"open\nEND\n", "line 2: a text without its closing quote"},
+        {"STRINGTABLE\n 1 \"a\"\n", "STRINGTABLE without END"},
+        {"ICON 1\n COLOR . none\n ROW ..\n ROW ...\nEND\n", "line 4: icon rows"},
+        {"ICON 1\n ROW xx\nEND\n", "line 2: no COLOR for 'x'"},
+        {"ICON 1\nEND\n", "line 2: an icon without rows"},
+        {"VERSIONINFO\n FILEVERSION 1,2,3\nEND\n", "line 2: a version is four numbers"},
+        {"MENU 1\n", "line 1: expected STRINGTABLE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        try {
+            platform::ParseResourceScript(c.script, "bad.resources");
+            ADD_FAILURE() << "accepted";
+        } catch (const CResourceException& e) {
+            std::string what = e.what();
+            EXPECT_EQ(what.rfind("bad.resources ", 0), 0u) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+} // namespace
