@@ -1,0 +1,176 @@
+#include "setup/installer/SetstoneApp.h"
+#include "setup/installer/SetstoneStrings.h"
+
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/Registry.h"
+
+#include <cstring>
+
+namespace {
+
+// The keys a function opened, closed on every way out.
+class KeyCloser {
+public:
+    ~KeyCloser() {
+        for (HKEY key : mKeys)
+            RegCloseKey(key);
+    }
+    HKEY Keep(HKEY key) {
+        mKeys.push_back(key);
+        return key;
+    }
+
+private:
+    std::vector<HKEY> mKeys;
+};
+
+// A text value of at most 260 bytes. The setup programs store texts without their terminator, so
+// the buffer has a spare byte for the one added here.
+bool ReadText(HKEY key, const char* name, std::string* text) {
+    char buffer[261];
+    DWORD size = 260;
+    DWORD type = 0;
+    if (RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+        return false;
+    buffer[size] = '\0';
+    *text = buffer;
+    return true;
+}
+
+uint32_t ReadLE32(const BYTE* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void WriteLE32(BYTE* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<BYTE>(value >> (8 * i));
+}
+
+} // namespace
+
+bool CSetstoneApp::ReadProgramFilesDir(std::string* folder) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_ALL_ACCESS, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    bool read = ReadText(key, "ProgramFilesDir", folder);
+    RegCloseKey(key);
+    return read;
+}
+
+bool CSetstoneApp::ReadMakerString(void* key, const char* name, std::string* value) {
+    return ReadText(static_cast<HKEY>(key), name, value);
+}
+
+int CSetstoneApp::CheckInstalled() {
+    KeyCloser keys;
+    mInstallPathFound = false;
+    mAutoplayDisabled = false;
+    std::string programFiles;
+    HKEY maker = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane", 0, KEY_ALL_ACCESS, &maker) != ERROR_SUCCESS) {
+        if (ReadProgramFilesDir(&programFiles))
+            mInstallDir = programFiles + "\\Corvane";
+        return 0;
+    }
+    keys.Keep(maker);
+    std::string home;
+    if (ReadMakerString(maker, "Default Home", &home))
+        mInstallDir = home;
+    else if (ReadProgramFilesDir(&programFiles))
+        mInstallDir = programFiles + "\\Corvane";
+
+    HKEY product = nullptr;
+    if (RegOpenKeyEx(maker, (mProductName + "\\" + mProductVersion).c_str(), 0, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS &&
+        RegOpenKeyEx(maker, mProductName.c_str(), 0, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS)
+        return 0;
+    keys.Keep(product);
+    std::string path;
+    if (!ReadText(product, "Install Path", &path))
+        return 0;
+    mInstalledProgramPath = path;
+    mInstallPathFound = true;
+
+    // The program file first: a product whose file is gone is installed again, whatever AutoPlay's
+    // switch says; the switch only matters for an installed product.
+    if (GetFileAttributes(mInstalledProgramPath.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    BYTE flag[4];
+    DWORD size = sizeof flag;
+    HKEY temp = nullptr;
+    if (RegQueryValueEx(maker, "Disable Autoplay", nullptr, nullptr, flag, &size) == ERROR_SUCCESS) {
+        mAutoplayDisabled = true;
+    } else if (RegOpenKeyEx(maker, "Temp Disable Autoplay", 0, KEY_ALL_ACCESS, &temp) == ERROR_SUCCESS) {
+        RegCloseKey(temp);
+        mAutoplayDisabled = true;
+    }
+    return 1;
+}
+
+void CSetstoneApp::WriteRegistryString(const char* key, const char* name, const char* value) {
+    std::string path = "Software";
+    if (key && *key) {
+        if (key[0] != '\\')
+            path += '\\';
+        path += key;
+    }
+    HKEY handle = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle,
+                       nullptr) != ERROR_SUCCESS)
+        FatalExit(LoadText(IDS_KEY_FAILED, path));
+    if (name && value &&
+        RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value))) !=
+            ERROR_SUCCESS) {
+        RegCloseKey(handle);
+        FatalExit(LoadText(IDS_VALUE_FAILED, path));
+    }
+    RegCloseKey(handle);
+}
+
+void CSetstoneApp::WriteRegistryBinary(const char* key, const char* name, const void* bytes, DWORD count) {
+    std::string path = "Software";
+    if (key && *key) {
+        if (key[0] != '\\')
+            path += '\\';
+        path += key;
+    }
+    HKEY handle = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle,
+                       nullptr) != ERROR_SUCCESS)
+        FatalExit(LoadText(IDS_KEY_FAILED, path));
+    if (name && RegSetValueEx(handle, name, 0, REG_BINARY, static_cast<const BYTE*>(bytes), count) != ERROR_SUCCESS) {
+        RegCloseKey(handle);
+        FatalExit(LoadText(IDS_VALUE_FAILED, path));
+    }
+    RegCloseKey(handle);
+}
+
+void CSetstoneApp::RaiseCount(const std::string& keyPath, const char* name) {
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        FatalExit(LoadText(IDS_KEY_FAILED, keyPath));
+    BYTE data[260] = {};
+    DWORD size = sizeof data;
+    DWORD type = REG_BINARY;
+    uint32_t count = 1;
+    if (RegQueryValueEx(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS) {
+        // A value shorter than a count is padded with zero bytes; a full count stays full rather
+        // than wrapping to 0. The value keeps the type it was written with.
+        if (size < 4)
+            size = 4;
+        count = ReadLE32(data);
+        if (count != 0xFFFFFFFFu)
+            ++count;
+    } else {
+        size = 4;
+        type = REG_BINARY;
+    }
+    WriteLE32(data, count);
+    if (RegSetValueEx(key, name, 0, type, data, size) != ERROR_SUCCESS) {
+        RegCloseKey(key);
+        FatalExit(LoadText(IDS_VALUE_FAILED, keyPath));
+    }
+    RegCloseKey(key);
+}

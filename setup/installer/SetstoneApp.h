@@ -1,0 +1,207 @@
+#pragma once
+// Setstone, the installer: its application object and install driver, the script reader and
+// dispatcher of the installation script Product.Dat, the macros, and the installation state in
+// the registry.
+//
+// Contract
+// - One run: Run() does the whole work (the program has no message loop of its own) and answers
+//   the process's exit code: 1 after a fatal error, 0 otherwise (a quiet end, a finished
+//   installation, the installed program started, or a run the user ended).
+// - Every failure is a message box whose text comes from the string table (SetstoneStrings.h);
+//   a fatal one (FatalExit) shows its box, cleans up and ends the run at once. Everything already
+//   done (files, registry values) stays.
+// - The windows, dialogs and the steps of the script's body keywords belong to the host
+//   (CSetstoneHost); the core only calls it.
+// - Main thread only.
+
+#include "platform/base/Resources.h"
+#include "platform/base/WinTypes.h"
+#include "platform/machine/TextFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class CSetstoneApp;
+
+// What the core hands on to the rest of the installer: the steps of the body keywords
+// (WelcomeDialog, Disk, File, StartMenuRoot, StartMenu, RegistryEntry, RegistryEntryHex, the run,
+// delete and reboot lines), the child-desktop offer before a FinalText step, the final dialog, the
+// restart prompt and the windows that the clean-up closes. The program's host shows the
+// installer's windows; tests use a scripted host.
+class CSetstoneHost {
+public:
+    virtual ~CSetstoneHost() = default;
+    // A body keyword's step in the installation pass; the value is trimmed and its macros replaced,
+    // in the statement buffer (kStatementSize bytes from the statement's start).
+    virtual void RunStep(CSetstoneApp& app, int code, char* value) = 0;
+    virtual void OfferNooktopEntry(CSetstoneApp& app) = 0;
+    virtual void ShowFinalDialog(CSetstoneApp& app) = 0;
+    virtual void AskRestart(CSetstoneApp& app) = 0;
+    // Destroys the background window and the progress dialog when they exist; may run several times.
+    virtual void DestroyWindows(CSetstoneApp& app) = 0;
+};
+
+// The Windows version the program runs on, from GetVersion at construction.
+class CWindowsVersion {
+public:
+    CWindowsVersion();
+    bool IsNT() const { return (mVersion & 0x80000000u) == 0; }
+    DWORD GetHighWord() const { return mVersion >> 16; }
+    DWORD GetMajorVersion() const { return mVersion & 0xFF; }
+    // Windows 95 and later of its family; NT and Win32s are refused.
+    bool IsWindows95() const { return !IsNT() && GetMajorVersion() >= 4; }
+
+private:
+    DWORD mVersion;
+};
+
+// Buffers of the script reader.
+inline constexpr size_t kStatementSize = 1024; // a statement is at most 1023 characters
+inline constexpr size_t kLineSize = 512;       // one read takes at most 511 characters
+inline constexpr size_t kMaxFinalItems = 10;
+
+// Message-box types of ShowMessage.
+inline constexpr int kMessagePlain = 0;
+inline constexpr int kMessageWarning = 1;
+inline constexpr int kMessageError = 2;
+
+class CSetstoneApp {
+public:
+    // `commandLine` is the text after the program's name.
+    CSetstoneApp(CSetstoneHost& host, std::string commandLine);
+    ~CSetstoneApp();
+    CSetstoneApp(const CSetstoneApp&) = delete; // owns the open script and its temporary copy
+    CSetstoneApp& operator=(const CSetstoneApp&) = delete;
+
+    // InitInstance, then ExitInstance; answers the exit code.
+    int Run();
+
+    BOOL InitInstance();
+    int ExitInstance();
+    void InitDefaults();
+    void RunInstall();
+    void CleanUp();
+    int ShowMessage(int type, const std::string& text, UINT flags);
+    [[noreturn]] void FatalExit(const std::string& text);
+    // Cleans up and ends the run with the exit code (a user's No, a cancelled dialog, ...).
+    [[noreturn]] void EndRun(int exitCode);
+
+    // The string table's text with %1 and %2 replaced.
+    static std::string LoadText(UINT id, const std::string& arg1 = {}, const std::string& arg2 = {});
+
+    // The script reader.
+    BOOL RunScriptPass(int pass);
+    char* ReadStatement(char* buffer, size_t size);
+    BOOL CloseScript();
+    // `statement` lies at the start of a kStatementSize buffer.
+    int DispatchStatement(char* statement, int pass);
+    // In place; `capacity` is the buffer's size from `text` on. A result that does not fit ends
+    // the run with a fatal message.
+    void ExpandMacros(char* text, size_t capacity);
+
+    // The header setters.
+    void SetSplashScreenTitle(const char* value) { mSplashScreenTitle = value; }
+    void SetSplashScreenArtBmp(const char* value) { mSplashScreenArtBmp = value; }
+    void SetSplashScreenArtPos(const char* value);
+    void SetProductName(const char* value) { mProductName = value; }
+    void SetProductVersion(const char* value) { mProductVersion = value; }
+    void SetProductExe(const char* value) { mProductExe = value; }
+    void SetUninstallExe(const char* value) { mUninstallExe = value; }
+    void SetProductDir(const char* value) { mProductDir = value; }
+    void SetUtilityDir(const char* value) { mUtilityDir = value; }
+    void SetProductSize(const char* value);
+    void SetWelcomeDialogTitle(const char* value) { mWelcomeDialogTitle = value; }
+    void DoFinalText(char* value);
+    void DoFinalItem(char* value);
+
+    // The installation state.
+    int CheckInstalled();
+    void WriteRegistryString(const char* key, const char* name, const char* value);
+    void WriteRegistryBinary(const char* key, const char* name, const void* bytes, DWORD count);
+    // Raises the count value `name` under HKEY_LOCAL_MACHINE\<keyPath> by one.
+    void RaiseCount(const std::string& keyPath, const char* name);
+
+    // The state the steps and dialogs read and change.
+    const std::string& SourceDrive() const { return mSourceDrive; }
+    const std::string& SetupDir() const { return mSetupDir; }
+    const std::string& SplashScreenTitle() const { return mSplashScreenTitle; }
+    const std::string& SplashScreenArtBmp() const { return mSplashScreenArtBmp; }
+    int SplashX() const { return mSplashX; }
+    int SplashY() const { return mSplashY; }
+    const std::string& ProductName() const { return mProductName; }
+    const std::string& ProductVersion() const { return mProductVersion; }
+    const std::string& ProductExe() const { return mProductExe; }
+    const std::string& UninstallExe() const { return mUninstallExe; }
+    const std::string& ProductDir() const { return mProductDir; }
+    const std::string& UtilityDir() const { return mUtilityDir; }
+    int32_t ProductSize() const { return mProductSize; }
+    const std::string& WelcomeDialogTitle() const { return mWelcomeDialogTitle; }
+    const std::string& FinalText() const { return mFinalText; }
+    size_t FinalItemCount() const { return mFinalItemCount; }
+    const std::string& FinalItem(size_t index) const { return mFinalItems[index]; }
+    const std::string& StartMenuFolder() const { return mStartMenuFolder; }
+    void SetStartMenuFolder(const std::string& folder) { mStartMenuFolder = folder; }
+    const std::string& InstallDir() const { return mInstallDir; }
+    void SetInstallDir(const std::string& folder) { mInstallDir = folder; }
+    const std::string& InstalledProgramPath() const { return mInstalledProgramPath; }
+    const std::string& WindowsDir() const { return mWindowsDir; }
+    const std::string& TempDir() const { return mTempDir; }
+    const std::string& ScriptCopyName() const { return mScriptCopyName; }
+    bool AutoplayDisabled() const { return mAutoplayDisabled; }
+    bool RestartNeeded() const { return mRestartNeeded; }
+    void SetRestartNeeded() { mRestartNeeded = true; }
+    HWND MainWindow() const { return mMainWindow; }
+    void SetMainWindow(HWND window) { mMainWindow = window; }
+
+private:
+    struct RunEnded {
+        int exitCode;
+    };
+
+    void SkipRestOfLine();
+    void RunAction(int code, char* value, int pass);
+    bool ReadMakerString(void* key, const char* name, std::string* value);
+    bool ReadProgramFilesDir(std::string* folder);
+
+    CSetstoneHost& mHost;
+    std::string mCommandLine;
+    platform::ResourceSet mResources;
+    const platform::ResourceSet* mPreviousResources = nullptr;
+    int mExitCode = 0;
+
+    HWND mMainWindow = nullptr;
+    platform::TextFile mScript;
+    std::string mScriptCopyName;
+    std::string mSourceDrive;
+    std::string mSplashScreenTitle;
+    std::string mSplashScreenArtBmp;
+    std::string mProductName;
+    std::string mProductVersion;
+    std::string mProductExe;
+    std::string mUninstallExe;
+    std::string mProductDir;
+    std::string mUtilityDir;
+    std::string mSetupDir;
+    std::string mWelcomeDialogTitle;
+    std::string mFinalText;
+    std::string mFinalItems[kMaxFinalItems];
+    std::string mStartMenuFolder;
+    std::string mInstallDir;
+    std::string mInstalledProgramPath;
+    int mSplashX = 0;
+    int mSplashY = 0;
+    int32_t mProductSize = -1;
+    size_t mFinalItemCount = 0;
+    std::string mWindowsDir;
+    std::string mTempDir;
+    bool mAutoplayDisabled = false;
+    bool mRestartNeeded = false;
+    // Whether the installed check found "Install Path" (then an installation is a repair and
+    // does not raise "Uninstaller Count").
+    bool mInstallPathFound = false;
+};
+
+// The setup programs' resource script, compiled in (Setstone.resources).
+std::string_view SetstoneResources();

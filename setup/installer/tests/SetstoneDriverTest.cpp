@@ -1,0 +1,251 @@
+// The install driver: finding the script, the fatal messages and exit codes, the captions, the
+// shared count and the clean-up.
+#include "setup/installer/tests/support/InstallerFixture.h"
+
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/SystemInfo.h"
+#include "setup/installer/Keywords.h"
+#include "setup/installer/SetstoneStrings.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMaker = "Software\\Corvane";
+constexpr const char* kHeader = "ProductName Tessary;\nProductVersion 1.0;\nWelcomeDialog;\n";
+
+TEST_F(InstallerTest, EveryTextOfTheStringTableIsThere) {
+    auto app = MakeApp();
+    for (UINT id : {IDS_NOT_WINDOWS_95, IDS_COULD_NOT_RUN, IDS_CANT_OPEN, IDS_COULD_NOT_OPEN_SCRIPT, IDS_CANNOT_COPY,
+                    IDS_CANNOT_READ_SCRIPT, IDS_KEY_FAILED, IDS_VALUE_FAILED, IDS_STATEMENT_TOO_LONG, IDS_EXPANSION_TOO_LONG,
+                    IDS_RUNNING_EXECUTABLE, IDS_LOAD_FILE_FAILED})
+        EXPECT_EQ(CSetstoneApp::LoadText(id).rfind("String ", 0), std::string::npos) << id;
+    EXPECT_EQ(CSetstoneApp::LoadText(IDS_KEY_FAILED, "Software\\Corvane"),
+              "Failed to open/create registry key HKEY_LOCAL_MACHINE\\Software\\Corvane!");
+    EXPECT_EQ(CSetstoneApp::LoadText(IDS_CANNOT_COPY, "A", "B"), "Cannot copy A to B");
+    EXPECT_EQ(CSetstoneApp::LoadText(IDS_CONTINUE_INSTALLATION), "\n\nDo you want to continue with the installation?");
+    EXPECT_EQ(CSetstoneApp::LoadText(IDS_INSERT_DISK, "Disc 1", "D:"),
+              "Please insert the disk labeled \"Disc 1\" into drive D:...");
+    char buffer[64];
+    EXPECT_GT(LoadString(nullptr, IDS_SETUP_CANCELLED, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "Setup cancelled!");
+    EXPECT_NE(platform::FindIcon(IDI_SETUP), nullptr);
+    ASSERT_NE(platform::ProgramVersion(), nullptr);
+    EXPECT_EQ(platform::ProgramVersion()->fileVersion[0], 1);
+}
+
+// Each fatal error shows its text in an error box and ends the run with exit code 1, leaving no
+// temporary copy of the script behind.
+TEST_F(InstallerTest, FatalMessagesEndTheRunWithExitCode1) {
+    const std::string longValue(1100, 'v');
+    struct Case {
+        const char* name;
+        std::function<void(InstallerTest&)> arrange;
+        std::string text;
+        std::string caption;
+    } cases[] = {
+        {"no Product.Dat anywhere", [](InstallerTest&) { DeleteFile("D:\\Crvsetup\\Product.Dat"); },
+         "Could not open Product.dat!", "Corvane Installer Error"},
+        {"the temporary folder is unusable",
+         [](InstallerTest& t) {
+             t.WriteScript(kHeader);
+             RemoveDirectory("C:\\WINDOWS\\TEMP");
+             t.WriteFile("C:\\WINDOWS\\TEMP", "a file where the folder belongs");
+         },
+         "Cannot copy D:\\Crvsetup\\Product.Dat to ", "Corvane Installer Error"},
+        {"a statement longer than 1023 characters",
+         [&](InstallerTest& t) { t.WriteScript("ProductName Tessary;\nFile " + longValue + ";\n"); },
+         "A statement of Product.dat is longer than 1023 characters:\n\nFile " + std::string(75, 'v') + "...",
+         "Tessary Installer Error"},
+        {"macros that grow a statement past 1023 characters",
+         [](InstallerTest& t) {
+             t.WriteScript("ProductName " + std::string(400, 'n') + ";\nProductDir [ProductName][ProductName][ProductName];\n");
+         },
+         "A statement of Product.dat grows longer than 1023 characters when its macros are replaced:\n\n"
+         "[ProductName][ProductName][ProductName]",
+         std::string(400, 'n') + " Installer Error"},
+        {"the maker key cannot be created for the count",
+         [](InstallerTest& t) {
+             t.WriteScript(kHeader);
+             t.MakeKey("Software", REG_OPTION_VOLATILE);
+         },
+         "Failed to open/create registry key HKEY_LOCAL_MACHINE\\Software\\Corvane!", "Tessary Installer Error"},
+        {"a step's registry key cannot be created",
+         [](InstallerTest& t) {
+             t.WriteScript(std::string(kHeader) + "RegistryEntry Corvane\\Tessary, Install Path, C:\\TSQ.EXE;\n");
+             t.MakeKey(kMaker, REG_OPTION_VOLATILE);
+             t.host.onStep = [](CSetstoneApp& app, int, char*) {
+                 app.WriteRegistryString("Corvane\\Tessary", "Install Path", "C:\\TSQ.EXE");
+             };
+         },
+         "Failed to open/create registry key HKEY_LOCAL_MACHINE\\Software\\Corvane\\Tessary!", "Tessary Installer Error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteKey(HKEY_LOCAL_MACHINE, "Software");
+        host = ScriptedHost();
+        c.arrange(*this);
+        const size_t before = Boxes().size();
+        Answer(IDOK);
+        EXPECT_EQ(RunSetstone(), 1);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        const auto& box = Boxes().back();
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.caption, c.caption);
+        EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONHAND);
+        EXPECT_EQ(host.finalDialogs, 0);
+        DWORD type = 0;
+        std::vector<uint8_t> count;
+        EXPECT_FALSE(ReadValue(kMaker, "Uninstaller Count", &type, &count));
+        EXPECT_FALSE(ScriptCopyLeft());
+        DeleteFile("C:\\WINDOWS\\TEMP"); // the unusable temporary folder, when this case made it
+    }
+}
+
+TEST_F(InstallerTest, NotWindows95OnlySaysSo) {
+    WriteScript(kHeader);
+    platform::SetWindowsVersion(platform::WindowsClass::WindowsNT);
+    Answer(IDOK);
+    EXPECT_EQ(RunSetstone(), 0);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "You are not running under Windows 95!");
+    EXPECT_EQ(Boxes()[0].caption, "Corvane Installer Error");
+    EXPECT_FALSE(KeyExists("Software\\Corvane"));
+    EXPECT_FALSE(ScriptCopyLeft());
+    EXPECT_EQ(session.Backend().MessageBoxCalls().size(), 1u);
+}
+
+TEST_F(InstallerTest, ShowMessageCaptions) {
+    auto app = MakeApp();
+    Answer(IDOK);
+    Answer(IDYES);
+    Answer(IDOK);
+    app->ShowMessage(kMessagePlain, "a", MB_OK);
+    EXPECT_EQ(app->ShowMessage(kMessageWarning, "b", MB_YESNO), IDYES);
+    app->SetProductName("Tessary");
+    app->ShowMessage(kMessageError, "c", MB_OK);
+    ASSERT_EQ(Boxes().size(), 3u);
+    EXPECT_EQ(Boxes()[0].caption, "Corvane Installer");
+    EXPECT_EQ(Boxes()[1].caption, "Corvane Installer Warning");
+    EXPECT_EQ(Boxes()[1].flags, MB_YESNO);
+    EXPECT_EQ(Boxes()[2].caption, "Tessary Installer Error");
+    EXPECT_EQ(Boxes()[2].flags, MB_ICONHAND);
+}
+
+TEST_F(InstallerTest, FindsTheScriptFromTheCommandLineOrItsOwnFolder) {
+    machine.MountFolder('E', DRIVE_FIXED, "e");
+    WriteFile("E:\\Setup\\Crvsetup\\Product.Dat", "ProductName FromE;\nWelcomeDialog;\n");
+    WriteFile("D:\\Product.Dat", "ProductName FromRoot;\nWelcomeDialog;\n");
+    WriteScript("ProductName FromCrvsetup;\nWelcomeDialog;\n");
+    struct Case {
+        const char* commandLine;
+        const char* module;
+        const char* setupDir;
+        const char* sourceDrive;
+        const char* product;
+    } cases[] = {
+        {"", "D:\\Crvsetup\\Setstone.exe", "D:", "D:", "FromRoot"},
+        {"", "d:\\CRVSETUP.1\\Setstone.exe", "D:", "D:", "FromRoot"},
+        {"\"E:\\Setup\"", "D:\\Crvsetup\\Setstone.exe", "D:", "D:", "FromRoot"},
+        {"E:\\Setup\"", "D:\\Crvsetup\\Setstone.exe", "D:", "D:", "FromRoot"},
+        {"e:\\Setup", "D:\\Crvsetup\\Setstone.exe", "e:\\Setup", "E:", "FromE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + " from " + c.module);
+        CreateDirectory("D:\\CRVSETUP.1", nullptr);
+        machine->SetModuleFileName(c.module);
+        auto app = MakeApp(c.commandLine);
+        ASSERT_TRUE(app->RunScriptPass(0));
+        EXPECT_EQ(app->SetupDir(), c.setupDir);
+        EXPECT_EQ(app->SourceDrive(), c.sourceDrive);
+        EXPECT_EQ(app->ProductName(), c.product);
+        app->CleanUp();
+    }
+    DeleteFile("D:\\Product.Dat");
+    auto app = MakeApp();
+    machine->SetModuleFileName("D:\\Crvsetup\\Setstone.exe");
+    ASSERT_TRUE(app->RunScriptPass(0));
+    EXPECT_EQ(app->ProductName(), "FromCrvsetup");
+    app->CleanUp();
+    EXPECT_FALSE(ScriptCopyLeft());
+}
+
+// "Uninstaller Count" after an installation, from each state it may be in.
+TEST_F(InstallerTest, UninstallerCountIsRaisedOnce) {
+    struct Case {
+        const char* name;
+        bool present;
+        DWORD type;
+        std::vector<uint8_t> before;
+        std::vector<uint8_t> after;
+    } cases[] = {
+        {"missing", false, REG_BINARY, {}, {1, 0, 0, 0}},
+        {"one", true, REG_BINARY, {1, 0, 0, 0}, {2, 0, 0, 0}},
+        {"a short value is padded", true, REG_BINARY, {5, 1}, {6, 1, 0, 0}},
+        {"empty", true, REG_BINARY, {}, {1, 0, 0, 0}},
+        {"full stays full", true, REG_BINARY, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"longer values keep their tail", true, REG_BINARY, {1, 0, 0, 0, 9, 9}, {2, 0, 0, 0, 9, 9}},
+        {"a DWORD stays a DWORD", true, REG_DWORD, {7, 0, 0, 0}, {8, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteKey(HKEY_LOCAL_MACHINE, "Software");
+        WriteScript(kHeader);
+        if (c.present)
+            SetValue(kMaker, "Uninstaller Count", c.type, c.before);
+        host = ScriptedHost();
+        EXPECT_EQ(RunSetstone(), 0);
+        DWORD type = 0;
+        std::vector<uint8_t> data;
+        ASSERT_TRUE(ReadValue(kMaker, "Uninstaller Count", &type, &data));
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(data, c.after);
+        EXPECT_EQ(host.finalDialogs, 1);
+        EXPECT_EQ(host.restartPrompts, 0);
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(InstallerTest, RepairInstallDoesNotCountTheProductAgain) {
+    WriteScript(std::string(kHeader) + "InstallReboot;\n");
+    SetText(std::string(kMaker) + "\\Tessary\\1.0", "Install Path", "C:\\Gone\\TSQ.EXE");
+    SetValue(kMaker, "Uninstaller Count", REG_BINARY, {1, 0, 0, 0});
+    host.onStep = [](CSetstoneApp& app, int code, char*) {
+        if (code == kKwInstallReboot)
+            app.SetRestartNeeded();
+    };
+    EXPECT_EQ(RunSetstone(), 0);
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(ReadValue(kMaker, "Uninstaller Count", &type, &data));
+    EXPECT_EQ(data, (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(host.finalDialogs, 1);
+    EXPECT_EQ(host.restartPrompts, 1);
+}
+
+TEST_F(InstallerTest, RegistryWritersStoreTextsWithoutTerminator) {
+    auto app = MakeApp();
+    app->WriteRegistryString("Corvane\\Tessary", "Resource Path", "D:");
+    app->WriteRegistryString("\\Corvane\\Tessary", "ResourceDirectory", "\\Data\\");
+    app->WriteRegistryString("Corvane\\Empty", nullptr, nullptr);
+    const uint8_t bytes[] = {1, 2, 10};
+    app->WriteRegistryBinary("Corvane\\Tessary", "Bytes", bytes, 3);
+    app->WriteRegistryBinary("Corvane\\Tessary", "None", bytes, 0);
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(ReadValue("Software\\Corvane\\Tessary", "Resource Path", &type, &data));
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(data, (std::vector<uint8_t>{'D', ':'}));
+    ASSERT_TRUE(ReadValue("Software\\Corvane\\Tessary", "ResourceDirectory", &type, &data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), "\\Data\\");
+    EXPECT_TRUE(KeyExists("Software\\Corvane\\Empty"));
+    ASSERT_TRUE(ReadValue("Software\\Corvane\\Tessary", "Bytes", &type, &data));
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(data, (std::vector<uint8_t>{1, 2, 10}));
+    ASSERT_TRUE(ReadValue("Software\\Corvane\\Tessary", "None", &type, &data));
+    EXPECT_TRUE(data.empty());
+}
+
+} // namespace
