@@ -29,7 +29,9 @@ class CSetstoneApp;
 // (WelcomeDialog, Disk, File, StartMenuRoot, StartMenu, RegistryEntry, RegistryEntryHex, the run,
 // delete and reboot lines), the child-desktop offer before a FinalText step, the final dialog, the
 // restart prompt and the windows that the clean-up closes. The program's host shows the
-// installer's windows; tests use a scripted host.
+// installer's windows; tests use a scripted host. FatalExit and EndRun end the run by unwinding
+// through whatever called them, the host's code included: a host never catches what it does not
+// know (no catch (...)).
 class CSetstoneHost {
 public:
     virtual ~CSetstoneHost() = default;
