@@ -40,8 +40,9 @@ Table Load() {
         // A damaged line is skipped: the path then has its file system's attributes.
         if (line.size() < 10 || line[8] != ' ')
             continue;
+        const std::string digits = line.substr(0, 8);
         char* end = nullptr;
-        unsigned long value = std::strtoul(line.substr(0, 8).c_str(), &end, 16);
+        unsigned long value = std::strtoul(digits.c_str(), &end, 16);
         if (!end || *end)
             continue;
         table[line.substr(9)] = static_cast<DWORD>(value);
