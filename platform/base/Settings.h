@@ -27,8 +27,8 @@ struct LayerSettings {
     std::string windowsVersion = "95";
     std::string saveFramesDir;
     bool fullScreen = false;
-    std::string programDir;       // empty: the folder of the running program
-    std::string moduleFile;       // empty: the machine's default
+    std::string programDir; // empty: the folder of the running program
+    std::string moduleFile; // empty: the machine's default
     std::string commandLine;
     std::string commandArguments;
     std::string currentDirectory; // empty: the machine's default

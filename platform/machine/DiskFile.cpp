@@ -82,8 +82,7 @@ FILETIME ToFileTime(const struct timespec& t) {
 }
 
 // The bits the machine keeps beside the file system (see AttributeStoreInternal.h).
-constexpr DWORD kStoredBits =
-    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr DWORD kStoredBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
 // A file's attributes: what the machine stored for it, else archive for files; read-only from the
 // file's mode (folders: stored only); hidden for names with a leading dot.
