@@ -27,8 +27,8 @@
 //
 // Started programs
 // The program runs as a real child process on the same machine (the same root, so the same drives,
-// registry and files), with the Windows command line, the emulated path it was started as
-// (GetModuleFileName) and its current folder (settings TSQ_MACHINE_ROOT, TSQ_MODULE_FILE,
+// registry and files; a registry folder a test named apart from the root is not passed on), with the Windows command line, the
+// emulated path it was started as (GetModuleFileName) and its current folder (settings TSQ_MACHINE_ROOT, TSQ_MODULE_FILE,
 // TSQ_COMMAND_LINE, TSQ_COMMAND_ARGS, TSQ_CURRENT_DIRECTORY). Waiting is a real wait on the
 // child. A child that ends by a signal answers the exit code 0xC0000000 + the signal number.
 // Tests install a RecordingProcessLauncher instead (ScopedProcessLauncher) to see what would be

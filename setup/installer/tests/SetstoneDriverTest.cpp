@@ -18,9 +18,35 @@ constexpr const char* kHeader = "ProductName Tessary;\nProductVersion 1.0;\nWelc
 
 TEST_F(InstallerTest, EveryTextOfTheStringTableIsThere) {
     auto app = MakeApp();
-    for (UINT id : {IDS_NOT_WINDOWS_95, IDS_COULD_NOT_RUN, IDS_CANT_OPEN, IDS_COULD_NOT_OPEN_SCRIPT, IDS_CANNOT_COPY,
-                    IDS_CANNOT_READ_SCRIPT, IDS_KEY_FAILED, IDS_VALUE_FAILED, IDS_STATEMENT_TOO_LONG, IDS_EXPANSION_TOO_LONG,
-                    IDS_RUNNING_EXECUTABLE, IDS_LOAD_FILE_FAILED})
+    std::vector<UINT> ids = {59142,
+                             59144,
+                             59145,
+                             59146,
+                             59161,
+                             59162,
+                             59163,
+                             59165,
+                             59166,
+                             59169,
+                             59170,
+                             59171,
+                             59173,
+                             59175,
+                             59176,
+                             59180,
+                             59181,
+                             59182,
+                             59189,
+                             59190,
+                             59192,
+                             IDS_STATEMENT_TOO_LONG,
+                             IDS_EXPANSION_TOO_LONG};
+    for (UINT id = 59149; id <= 59157; ++id)
+        ids.push_back(id);
+    for (UINT id = 59199; id <= 59228; ++id)
+        if (id != 59210)
+            ids.push_back(id);
+    for (UINT id : ids)
         EXPECT_EQ(CSetstoneApp::LoadText(id).rfind("String ", 0), std::string::npos) << id;
     EXPECT_EQ(CSetstoneApp::LoadText(IDS_KEY_FAILED, "Software\\Corvane"),
               "Failed to open/create registry key HKEY_LOCAL_MACHINE\\Software\\Corvane!");
@@ -132,6 +158,7 @@ TEST_F(InstallerTest, ShowMessageCaptions) {
     EXPECT_EQ(Boxes()[1].flags, MB_YESNO);
     EXPECT_EQ(Boxes()[2].caption, "Tessary Installer Error");
     EXPECT_EQ(Boxes()[2].flags, MB_ICONHAND);
+    EXPECT_EQ(session.Backend().BeepCount(), 3); // every box, whatever its type
 }
 
 TEST_F(InstallerTest, FindsTheScriptFromTheCommandLineOrItsOwnFolder) {
