@@ -47,9 +47,8 @@ void WriteLE32(BYTE* p, uint32_t value) {
         p[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
-} // namespace
-
-bool CSetstoneApp::ReadProgramFilesDir(std::string* folder) {
+// Windows' program-files folder.
+bool ReadProgramFilesDir(std::string* folder) {
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion", 0, KEY_ALL_ACCESS, &key) !=
         ERROR_SUCCESS)
@@ -59,9 +58,7 @@ bool CSetstoneApp::ReadProgramFilesDir(std::string* folder) {
     return read;
 }
 
-bool CSetstoneApp::ReadMakerString(void* key, const char* name, std::string* value) {
-    return ReadText(static_cast<HKEY>(key), name, value);
-}
+} // namespace
 
 int CSetstoneApp::CheckInstalled() {
     KeyCloser keys;
@@ -76,7 +73,7 @@ int CSetstoneApp::CheckInstalled() {
     }
     keys.Keep(maker);
     std::string home;
-    if (ReadMakerString(maker, "Default Home", &home))
+    if (ReadText(maker, "Default Home", &home))
         mInstallDir = home;
     else if (ReadProgramFilesDir(&programFiles))
         mInstallDir = programFiles + "\\Corvane";

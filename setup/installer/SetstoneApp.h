@@ -164,8 +164,6 @@ private:
 
     void SkipRestOfLine();
     void RunAction(int code, char* value, int pass);
-    bool ReadMakerString(void* key, const char* name, std::string* value);
-    bool ReadProgramFilesDir(std::string* folder);
 
     CSetstoneHost& mHost;
     std::string mCommandLine;
