@@ -25,7 +25,7 @@ bool TextFile::Open(const std::string& windowsPath, const char* mode) {
     mWriting = m != "r";
     if (m == "a") {
         try {
-            mFile.SeekToEnd();
+            mFile.Seek(0, CFile::end);
         } catch (const CFileException&) {
             mFile.Abort();
             return false;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (each folder's fuzz/*.cpp) with clang — libFuzzer, ASan, UBSan — in
+# build/fuzz and runs each for a few seconds from the seeds its folder's fuzz/seeds.sh makes. Leak
+# checks are left to the sanitizer test build: per-input leak scans would slow the run to a few
+# inputs a second.
+#   scripts/run-fuzz.sh [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-10}
+build=$root/build/fuzz
+jobs=${JOBS:-$(nproc)}
+cd "$root"
+mapfile -t sources < <(git ls-files '*/fuzz/*.cpp')
+[ ${#sources[@]} -gt 0 ] || { echo "run-fuzz: no fuzz targets"; exit 1; }
+targets=()
+for source in "${sources[@]}"; do targets+=("$(basename "$source" .cpp)"); done
+
+CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTSQ_FUZZ=ON \
+  -DTSQ_WITH_SDL=OFF -DTSQ_BENCHMARKS=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" > /dev/null
+cmake --build "$build" --target "${targets[@]}" elfpack -j "$jobs" > /dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for source in "${sources[@]}"; do
+  name=$(basename "$source" .cpp)
+  "$(dirname "$source")/seeds.sh" make "$name" "$work/$name" "$build/devtools/elfpack/elfpack"
+  # Scratch machines and headless sessions live in the host's temporary folder.
+  ASAN_OPTIONS=detect_leaks=0 TSQ_BACKEND=headless "$build/fuzz/$name" -max_total_time="$seconds" \
+    -max_len=4096 -timeout=10 -print_final_stats=1 "$work/$name" 2>&1 | tail -n 12
+  echo "fuzz: $name ran ${seconds}s without a finding"
+done
