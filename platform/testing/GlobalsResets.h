@@ -7,7 +7,8 @@
 //   foundation  ResetFoundationGlobals          engine/foundation/FoundationGlobals.h
 //   platform    platform::ResetPlatformGlobals  platform/testing/PlatformGlobals.h
 // (the framework, Mancala and Nine Men's Morris keep no global state). Each folder's
-// tests/support/GlobalsResets.cpp names the reset of its own layer and of every layer beneath it,
+// tests/support/GlobalsResets.cpp names the reset of its own layer and of every layer beneath it
+// (a folder with no globals of its own links the test support of the layer beneath instead),
 // highest first, and a listener calls them in that order before every test: a higher layer's
 // globals may hold objects of a lower layer, which must still work while they go.
 

@@ -105,42 +105,43 @@ int CSetstoneApp::CheckInstalled() {
     return 1;
 }
 
-void CSetstoneApp::WriteRegistryString(const char* key, const char* name, const char* value) {
+namespace {
+
+// HKEY_LOCAL_MACHINE\Software\<key>; a key given with its own leading backslash keeps it once.
+std::string SoftwareKeyPath(const char* key) {
     std::string path = "Software";
     if (key && *key) {
         if (key[0] != '\\')
             path += '\\';
         path += key;
     }
+    return path;
+}
+
+} // namespace
+
+void CSetstoneApp::WriteRegistryValue(const char* key, const char* name, DWORD type, const BYTE* bytes, DWORD count) {
+    const std::string path = SoftwareKeyPath(key);
     HKEY handle = nullptr;
     if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle,
                        nullptr) != ERROR_SUCCESS)
         FatalExit(LoadText(IDS_KEY_FAILED, path));
-    if (name && value &&
-        RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(std::strlen(value))) !=
-            ERROR_SUCCESS) {
+    if (name && bytes && RegSetValueEx(handle, name, 0, type, bytes, count) != ERROR_SUCCESS) {
         RegCloseKey(handle);
         FatalExit(LoadText(IDS_VALUE_FAILED, path));
     }
     RegCloseKey(handle);
 }
 
+void CSetstoneApp::WriteRegistryString(const char* key, const char* name, const char* value) {
+    WriteRegistryValue(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       value ? static_cast<DWORD>(std::strlen(value)) : 0);
+}
+
 void CSetstoneApp::WriteRegistryBinary(const char* key, const char* name, const void* bytes, DWORD count) {
-    std::string path = "Software";
-    if (key && *key) {
-        if (key[0] != '\\')
-            path += '\\';
-        path += key;
-    }
-    HKEY handle = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle,
-                       nullptr) != ERROR_SUCCESS)
-        FatalExit(LoadText(IDS_KEY_FAILED, path));
-    if (name && RegSetValueEx(handle, name, 0, REG_BINARY, static_cast<const BYTE*>(bytes), count) != ERROR_SUCCESS) {
-        RegCloseKey(handle);
-        FatalExit(LoadText(IDS_VALUE_FAILED, path));
-    }
-    RegCloseKey(handle);
+    // A binary value of no bytes is still written (bytes may be null then).
+    static const BYTE kNothing = 0;
+    WriteRegistryValue(key, name, REG_BINARY, bytes ? static_cast<const BYTE*>(bytes) : &kNothing, bytes ? count : 0);
 }
 
 void CSetstoneApp::RaiseCount(const std::string& keyPath, const char* name) {

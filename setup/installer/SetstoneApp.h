@@ -122,6 +122,9 @@ public:
     int CheckInstalled();
     void WriteRegistryString(const char* key, const char* name, const char* value);
     void WriteRegistryBinary(const char* key, const char* name, const void* bytes, DWORD count);
+    // Creates HKEY_LOCAL_MACHINE\Software\<key> and, with a name and bytes, sets the value; a
+    // failure is fatal (the key's or the value's message).
+    void WriteRegistryValue(const char* key, const char* name, DWORD type, const BYTE* bytes, DWORD count);
     // Raises the count value `name` under HKEY_LOCAL_MACHINE\<keyPath> by one.
     void RaiseCount(const std::string& keyPath, const char* name);
 

@@ -1,5 +1,6 @@
 // Before every test of this folder, the globals of the event layer and of every layer beneath it
-// go back to a fresh program's, highest layer first (platform/testing/GlobalsResets.h).
+// go back to a fresh program's, highest layer first (platform/testing/GlobalsResets.h). The folders
+// above that keep no globals of their own (Nine Men's Morris, Mancala) link this test support too.
 
 #include "platform/testing/GlobalsResets.h"
 #include "engine/foundation/FoundationGlobals.h"
