@@ -37,7 +37,6 @@ void ResetFoundationGlobals() {
 
     SetDrawPalette(nullptr);
     SetBitmapResourceLoader(nullptr);
-    SetRedrawHost(nullptr);
 
     RandomSeedFromClock();
     ResetUniformDeviate();

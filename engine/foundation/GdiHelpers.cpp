@@ -7,7 +7,6 @@
 namespace {
 
 TBitmapResourceLoader gBitmapLoader = nullptr;
-const TRedrawHost* gRedrawHost = nullptr;
 
 int32_t FloorMod(int32_t a, int32_t b) {
     const int32_t m = a % b;
@@ -95,8 +94,6 @@ bool DrawBitmapResource(CDC& dc, TPoint point, int32_t bitmapId, DWORD rop, CPal
     return BlitBitmap(dc, point, bitmap, rop, palette);
 }
 
-const TRedrawHost* SetRedrawHost(const TRedrawHost* host) { return std::exchange(gRedrawHost, host); }
-
 namespace {
 
 void RedrawOne(HWND window, uint32_t flags, int32_t depth) {
@@ -116,13 +113,7 @@ void RedrawOne(HWND window, uint32_t flags, int32_t depth) {
 
 } // namespace
 
-void RedrawWindowTree(HWND window, uint32_t flags, int32_t depth) {
-    if (flags & kRedrawActiveView) {
-        if (gRedrawHost && gRedrawHost->MainWindow())
-            window = gRedrawHost->ActiveView();
-    } else if (!window) {
-        window = gRedrawHost ? gRedrawHost->MainWindow() : nullptr;
-    }
+void RedrawWindowSubtree(HWND window, uint32_t flags, int32_t depth) {
     if (!window || !IsWindow(window))
         return;
     RedrawOne(window, flags, depth);

@@ -29,21 +29,11 @@ bool DrawBitmapResource(CDC& dc, TPoint point, int32_t bitmapId, DWORD rop, CPal
 // the memory DC first.
 bool BlitBitmap(CDC& dc, TPoint point, HBITMAP bitmap, DWORD rop, CPalette* palette);
 
-// Where RedrawWindowTree finds the main window and its active view. Installed (not owned) by the
-// engine application (EngineHost.h); without one there is no main window. Returns the previous.
-class TRedrawHost {
-public:
-    virtual ~TRedrawHost() = default;
-    virtual HWND MainWindow() const = 0; // null when there is none
-    virtual HWND ActiveView() const = 0; // null when the main window has none
-};
-const TRedrawHost* SetRedrawHost(const TRedrawHost* host);
-using ScopedRedrawHost = platform::ScopedSeam<&SetRedrawHost>;
-
 inline constexpr uint32_t kRedrawInvalidate = 0x1;
 inline constexpr uint32_t kRedrawUpdate = 0x2;
 inline constexpr uint32_t kRedrawActiveView = 0x100;
 inline constexpr uint32_t kRedrawSkipSelf = 0x200;
-// Invalidates (flag 1, with erasing) and/or updates (flag 2) a window (null: the main window) and,
-// for depth -1 or at least 2, its descendants in Z order with depth - 1.
-void RedrawWindowTree(HWND window, uint32_t flags, int32_t depth);
+// Invalidates (flag 1, with erasing) and/or updates (flag 2) the window and, for depth -1 or at
+// least 2, its descendants in Z order with depth - 1. Null or a window that is gone: nothing.
+// (The stage's RedrawWindowTree finds the main window and its view for callers that name none.)
+void RedrawWindowSubtree(HWND window, uint32_t flags, int32_t depth);

@@ -22,10 +22,7 @@ CRgn& ScratchRegion() {
 
 // --- TGdiPort ---------------------------------------------------------------------------------
 
-TGdiPort::TGdiPort(CDC* dc, const TPortPane* pane) : mDC(dc) {
-    if (pane)
-        SetOriginToPane(pane);
-}
+TGdiPort::TGdiPort(CDC* dc) : mDC(dc) {}
 
 TGdiPort::TGdiPort(TPortViewAdapter* adapter) : mAdapter(adapter) {
     if (mAdapter)
@@ -122,11 +119,6 @@ int32_t TGdiPort::DrawText(const char* text, const TRect& rect, const TTextStyle
     mDC->SetTextColor(oldColour);
     mDC->SetBkMode(oldMode);
     return result;
-}
-
-void TGdiPort::SetOriginToPane(const TPortPane* pane) {
-    if (pane)
-        SetOrigin(pane->OffsetInRoot());
 }
 
 int32_t DrawTextInArial(CDC& dc, const TRect& rect, UINT flags, const char* text, const TTextStyle& style) {

@@ -58,8 +58,9 @@ public:
     virtual int32_t DrawText(const char* text, const TRect& rect, const TTextStyle& style, UINT flags) = 0;
 };
 
-// What the GDI port needs of the view adapter: the view window's DC (with the application palette
-// selected), released again through the adapter.
+// What the GDI port and the window drawing scope need of the stage's view adapter, which lives
+// above this layer: the view window's DC (with the application palette selected), released again
+// through the adapter, and the view window.
 class TPortViewAdapter {
 public:
     virtual ~TPortViewAdapter() = default;
@@ -68,17 +69,10 @@ public:
     virtual HWND ViewWindow() const = 0;
 };
 
-// What the GDI port needs of a pane: its offset in the root pane.
-class TPortPane {
-public:
-    virtual ~TPortPane() = default;
-    virtual TPoint OffsetInRoot() const = 0;
-};
-
 class TGdiPort : public TGraphicsPort {
 public:
-    // Draws on a DC the caller keeps; with a pane, the origin is the pane's offset.
-    explicit TGdiPort(CDC* dc, const TPortPane* pane = nullptr);
+    // Draws on a DC the caller keeps, from the DC's own origin.
+    explicit TGdiPort(CDC* dc);
     // Draws on the view's DC, released when the port ends.
     explicit TGdiPort(TPortViewAdapter* adapter);
     ~TGdiPort() override;
@@ -99,7 +93,6 @@ public:
     bool RectVisible(const TRect& rect) const override;
     bool PtVisible(TPoint point) const override;
     int32_t DrawText(const char* text, const TRect& rect, const TTextStyle& style, UINT flags) override;
-    virtual void SetOriginToPane(const TPortPane* pane);
 
     CDC* DC() const { return mDC; }
     TPortViewAdapter* Adapter() const { return mAdapter; }

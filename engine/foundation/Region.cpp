@@ -8,8 +8,7 @@ bool Touches(const TRect& a, const TRect& r) {
     return a.left <= r.right && r.left <= a.right && a.top <= r.bottom && r.top <= a.bottom;
 }
 
-void InvalidateOne(const TRegionWindowHost& host, const TRect& rect) {
-    HWND window = host.RegionViewWindow();
+void InvalidateOne(HWND window, const TRect& rect) {
     if (!window || !IsWindow(window))
         return;
     RECT r{rect.left, rect.top, rect.right, rect.bottom};
@@ -26,7 +25,7 @@ void TRectRegion::IntersectRect(const TRect& rect) { mRect = rect.IsEmpty() ? kE
 
 void TRectRegion::AddToRectList(TRectListRegion& target) const { target.UnionRect(mRect); }
 
-void TRectRegion::InvalidateWindow(const TRegionWindowHost& host) const { InvalidateOne(host, mRect); }
+void TRectRegion::InvalidateWindow(HWND window) const { InvalidateOne(window, mRect); }
 
 // --- TRectListRegion --------------------------------------------------------------------------
 
@@ -183,16 +182,10 @@ void TRectListRegion::AddToRect(TRectRegion& target) const {
         target.UnionRect(mRects[i]);
 }
 
-void TRectListRegion::InvalidateWindow(const TRegionWindowHost& host) const {
+void TRectListRegion::InvalidateWindow(HWND window) const {
     for (int32_t i = 0; i < mCount; ++i)
         if (!mRects[i].IsEmpty())
-            InvalidateOne(host, mRects[i]);
-}
-
-void TRectListRegion::InvalidatePane(TRegionPane& pane) const {
-    for (int32_t i = 0; i < mCount; ++i)
-        if (!mRects[i].IsEmpty())
-            pane.Invalidate(mRects[i], 1);
+            InvalidateOne(window, mRects[i]);
 }
 
 void TRectListRegion::ForEachRect(TRectCallback& callback) const {

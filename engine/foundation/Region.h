@@ -20,20 +20,6 @@ public:
     virtual void Call(const TRect& rect) = 0;
 };
 
-// The view link a region invalidates: the stage's view window, or null when it has none.
-class TRegionWindowHost {
-public:
-    virtual ~TRegionWindowHost() = default;
-    virtual HWND RegionViewWindow() const = 0;
-};
-
-// A pane a region invalidates; erase is passed through (regions pass 1).
-class TRegionPane {
-public:
-    virtual ~TRegionPane() = default;
-    virtual void Invalidate(const TRect& rect, int32_t erase) = 0;
-};
-
 class TRegion {
 public:
     virtual ~TRegion() = default;
@@ -54,8 +40,9 @@ public:
     virtual void AddTo(TRegion& target) const = 0;
     virtual void AddToRectList(TRectListRegion& target) const = 0;
     virtual void AddToRect(TRectRegion& target) const = 0;
-    virtual void InvalidateWindow(const TRegionWindowHost& host) const = 0;
-    virtual void InvalidatePane(TRegionPane& pane) const = 0;
+    // Invalidates each rectangle of the window (the stage's view; null or gone: nothing),
+    // without erasing.
+    virtual void InvalidateWindow(HWND window) const = 0;
     // Base form: the callback once with Bounds().
     virtual void ForEachRect(TRectCallback& callback) const { callback.Call(Bounds()); }
 };
@@ -79,8 +66,7 @@ public:
     void AddTo(TRegion& target) const override { target.UnionRect(mRect); }
     void AddToRectList(TRectListRegion& target) const override;
     void AddToRect(TRectRegion& target) const override { target.UnionRect(mRect); }
-    void InvalidateWindow(const TRegionWindowHost& host) const override;
-    void InvalidatePane(TRegionPane& pane) const override { pane.Invalidate(mRect, 1); }
+    void InvalidateWindow(HWND window) const override;
     // Called also when the rectangle is empty.
     void ForEachRect(TRectCallback& callback) const override { callback.Call(mRect); }
 
@@ -109,8 +95,7 @@ public:
     void AddTo(TRegion& target) const override;
     void AddToRectList(TRectListRegion& target) const override;
     void AddToRect(TRectRegion& target) const override;
-    void InvalidateWindow(const TRegionWindowHost& host) const override;
-    void InvalidatePane(TRegionPane& pane) const override;
+    void InvalidateWindow(HWND window) const override;
     // Every non-empty held rectangle, in order.
     void ForEachRect(TRectCallback& callback) const override;
 

@@ -1,5 +1,6 @@
 #include "engine/stage/DeferredCall.h"
 
+#include "engine/stage/Pane.h"
 #include "platform/base/DebugPrint.h"
 
 #include <exception>
@@ -14,7 +15,6 @@ namespace {
 void TraceException(CException& exception) { platform::DebugPrint("deferred call failed: %s", exception.what()); }
 
 TExceptionReportHook gReportHook = nullptr;
-TDeferredCommandRouter gCommandRouter = nullptr;
 
 // Calls still queued at program exit are deleted without running.
 struct TQueueCleanup {
@@ -27,14 +27,10 @@ void Report(CException& exception) { (gReportHook ? gReportHook : &TraceExceptio
 
 TExceptionReportHook SetDeferredCallReportHook(TExceptionReportHook hook) { return std::exchange(gReportHook, hook); }
 
-TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router) { return std::exchange(gCommandRouter, router); }
-
 void TDeferredCommand::Run() {
     if (!mHandler)
         return;
-    if (!gCommandRouter)
-        throw CException("a deferred command was posted but no command router is installed");
-    gCommandRouter(mHandler, mCommandId);
+    mHandler->RouteCommand(int32_t(mCommandId), 0);
 }
 
 void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId) { (new TDeferredCommand(handler, commandId))->Post(); }

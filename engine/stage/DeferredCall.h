@@ -27,7 +27,8 @@ class TDeferredCommand : public TDeferredCall {
 public:
     // handler may be null: the call then does nothing.
     TDeferredCommand(TCommandHandler* handler, uint32_t commandId) : mHandler(handler), mCommandId(commandId) {}
-    // The handler's RouteCommand(command id, 0), through the installed command router.
+    // The handler's RouteCommand(command id, 0): up its chain of handlers and, when nobody takes
+    // it, to its host's view window.
     void Run() override;
     TCommandHandler* Handler() const { return mHandler; }
     uint32_t CommandId() const { return mCommandId; }
@@ -39,13 +40,6 @@ private:
 
 // Makes a TDeferredCommand and posts it.
 void PostDeferredCommand(TCommandHandler* handler, uint32_t commandId);
-
-// Carries a deferred command to its handler's command routing, which keeps this queue free of the
-// pane classes. Installed by the engine application (EngineHost.h); without one a deferred command
-// fails with CException. Returns the previous router.
-using TDeferredCommandRouter = void (*)(TCommandHandler* handler, uint32_t commandId);
-TDeferredCommandRouter SetDeferredCommandRouter(TDeferredCommandRouter router);
-using ScopedDeferredCommandRouter = platform::ScopedSeam<&SetDeferredCommandRouter>;
 
 // The one queue; the newest call stands at the head.
 extern TLinkedList<TDeferredCall*> gDeferredCalls;

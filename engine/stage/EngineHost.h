@@ -1,7 +1,7 @@
 #pragma once
 // The engine application as the layers beneath it see it. The foundation and the stage call a few
-// services that only the application can give: its windows, its palette, its resources, its
-// command routing and its way of telling the user about a failure. The application implements
+// services that only the application can give: its main window, its palette, its resources and
+// its way of telling the user about a failure. The application implements
 // TEngineHost and installs it once, at the start of its InitInstance, before its first screen;
 // each service then reaches the seam that calls it. Tests install a host of their own with
 // ScopedEngineHost. Main thread only.
@@ -13,17 +13,15 @@
 #include "platform/base/Seam.h"
 #include "platform/classlib/GdiClasses.h"
 
-class TCommandHandler;
 class TMediaProbe;
 
 class TEngineHost {
 public:
     virtual ~TEngineHost() = default;
 
-    // The main window, null before it is made and after it is gone.
+    // The main window, null before it is made and after it is gone. The scene controller posts
+    // its screen requests and the exit command to it.
     virtual HWND MainWindow() const = 0;
-    // The main window's active view, null when it has none.
-    virtual HWND ActiveView() const = 0;
     // The application palette, the one logical palette that every screen, picture and video
     // shares. The object lives as long as the host and may hold no GDI palette yet (until the
     // first screen sets its colours). Asked once, when the host is installed.
@@ -32,9 +30,6 @@ public:
     virtual HBITMAP LoadBitmapResource(int32_t id) = 0;
     // The application's string-table text for id; false when the id is unknown.
     virtual bool LoadString(uint32_t id, std::string& text) = 0;
-    // Carries out a command that was posted for later (PostDeferredCommand): the handler's
-    // command routing. Exceptions pass on to ReportException.
-    virtual void RouteCommand(TCommandHandler* handler, uint32_t commandId) = 0;
     // Tells the user about an exception that escaped a deferred call. Must accept any exception
     // and may be called again while it runs (a message box dispatches messages).
     virtual void ReportException(CException& exception) = 0;
@@ -43,13 +38,12 @@ public:
     virtual TMediaProbe* MediaProbe() = 0;
 };
 
-// Installs the host (not owned; null: none) and returns the previous one. Each service goes into
-// its seam:
-//   MainWindow, ActiveView  SetRedrawHost            (RedrawWindowTree)
+// Installs the host (not owned; null: none) and returns the previous one. MainWindow is asked by
+// the scene controller through EngineHost() whenever it needs it; each other service goes into its
+// seam:
 //   AppPalette              SetDrawPalette           (pictures, DIBs, ports, window drawing scopes)
 //   LoadBitmapResource      SetBitmapResourceLoader  (TileBitmapResource, DrawBitmapResource)
 //   LoadString              TSettingsStore::SetStringLoader
-//   RouteCommand            SetDeferredCommandRouter
 //   ReportException         SetDeferredCallReportHook
 //   MediaProbe              SetMediaProbe            (the system probes' wave and video answers)
 // Null puts every one of them back to its default. Installing a host replaces whatever those seams

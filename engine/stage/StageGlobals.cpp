@@ -2,14 +2,16 @@
 
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/EngineHost.h"
+#include "engine/stage/Pane.h"
+#include "engine/stage/Scene.h"
 #include "engine/stage/SettingsStore.h"
 #include "engine/stage/SystemProbes.h"
 #include "engine/stage/Task.h"
+#include "engine/stage/ViewAdapter.h"
 
 void ResetStageGlobals() {
     SetEngineHost(nullptr);
     DiscardDeferredCalls();
-    SetDeferredCommandRouter(nullptr);
     SetDeferredCallReportHook(nullptr);
 
     ResetSystemProbes();
@@ -19,5 +21,7 @@ void ResetStageGlobals() {
     TSettingsStore::SetApplicationNames("", "");
     TSettingsStore::SetStringLoader(nullptr);
 
-    SetCurrentFrameTaskList(nullptr);
+    ResetViewGlobals();
+    ResetPaneGlobals();
+    ResetSceneGlobals();
 }

@@ -1,17 +1,12 @@
 #include "engine/stage/Task.h"
 
+#include "engine/stage/Scene.h"
+
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 
 #include <type_traits>
 #include <utility>
-
-namespace {
-TTaskList* gFrameTaskList = nullptr;
-}
-
-TTaskList* CurrentFrameTaskList() { return gFrameTaskList; }
-TTaskList* SetCurrentFrameTaskList(TTaskList* list) { return std::exchange(gFrameTaskList, list); }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -186,9 +181,9 @@ void TTaskList::Clear() { mMembers.Clear(); }
 
 namespace {
 TTaskList* RequireFrameTaskList() {
-    if (!gFrameTaskList)
+    if (!gCurrentScene)
         throw CException("a scene task needs a running scene controller");
-    return gFrameTaskList;
+    return &gCurrentScene->FrameTasks();
 }
 } // namespace
 

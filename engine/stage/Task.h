@@ -139,12 +139,6 @@ public:
     TSceneTask();
 };
 
-// The frame task list of the running scene controller; the controller publishes it while it runs
-// (null: none). The setter returns the previous list.
-TTaskList* CurrentFrameTaskList();
-TTaskList* SetCurrentFrameTaskList(TTaskList* list);
-using ScopedFrameTaskList = platform::ScopedSeam<&SetCurrentFrameTaskList>;
-
 // A task that can be restarted and stopped. A stopped timer is due on the next run of its list,
 // whatever the clock reads; Restart or a run ends the stopped state.
 class TTimer : public TTaskBase {

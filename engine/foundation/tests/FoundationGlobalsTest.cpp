@@ -21,12 +21,6 @@
 
 namespace {
 
-class NoRedraw final : public TRedrawHost {
-public:
-    HWND MainWindow() const override { return nullptr; }
-    HWND ActiveView() const override { return nullptr; }
-};
-
 class PlentyOfMemory final : public TPurgerMemoryProbe {
 public:
     uint64_t AvailableMemory() override { return uint64_t(1) << 32; }
@@ -43,11 +37,9 @@ TEST(FoundationGlobals, ResetPutsBackAFreshProgramsState) {
 
     // Changed as tests change them, without undoing anything.
     CPalette palette;
-    NoRedraw redraw;
     PlentyOfMemory memory;
     SetDrawPalette(&palette);
     SetBitmapResourceLoader(&NoBitmap);
-    SetRedrawHost(&redraw);
     SetDibVersionSource(&Win32sVersion);
     SetPurgerMemoryProbe(&memory);
     InstallPurger(kPurgerReserve);
@@ -69,7 +61,6 @@ TEST(FoundationGlobals, ResetPutsBackAFreshProgramsState) {
 
     EXPECT_EQ(DrawPalette(), nullptr);
     EXPECT_EQ(SetBitmapResourceLoader(nullptr), nullptr);
-    EXPECT_EQ(SetRedrawHost(nullptr), nullptr);
     EXPECT_EQ(SetDibVersionSource(nullptr), nullptr);
     EXPECT_EQ(SetPurgerMemoryProbe(nullptr), nullptr);
     EXPECT_EQ(SetEnsureFreeMemoryHook(nullptr), nullptr);

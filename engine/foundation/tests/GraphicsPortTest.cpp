@@ -313,20 +313,16 @@ TEST(GdiPortTest, DrawTextRestoresColourAndBackgroundMode) {
     EXPECT_EQ(PortColourToColorRef(0x00102030), RGB(0x10, 0x20, 0x30));
 }
 
-class PaneDouble : public TPortPane {
-public:
-    TPoint OffsetInRoot() const override { return {7, 9}; }
-};
-
-TEST(GdiPortTest, PaneSetsTheOrigin) {
+TEST(GdiPortTest, StartsAtTheDCsOriginAndIsHarmlessWithoutADC) {
     platform::HeadlessSession session;
     CDC dc;
     dc.Attach(GetDC(nullptr));
+    dc.SetViewportOrg(7, 9);
     {
-        PaneDouble pane;
-        TGdiPort port(&dc, &pane);
+        TGdiPort port(&dc);
         EXPECT_EQ(port.GetOrigin(), TPoint(7, 9));
     }
+    dc.SetViewportOrg(0, 0);
     ReleaseDC(nullptr, dc.Detach());
     TGdiPort none(static_cast<CDC*>(nullptr));
     EXPECT_FALSE(none.IsValid());

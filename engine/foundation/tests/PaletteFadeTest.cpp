@@ -337,7 +337,7 @@ TEST(GdiHelpersTest, TilesCoverTheAreaFromANegativeOriginToo) {
     ReleaseDC(nullptr, dc.Detach());
 }
 
-TEST(GdiHelpersTest, RedrawWindowTreeReachesDescendantsByDepth) {
+TEST(GdiHelpersTest, RedrawWindowSubtreeReachesDescendantsByDepth) {
     platform::HeadlessSession session;
     WNDCLASS wc{};
     wc.lpszClassName = "RedrawTreeTest";
@@ -349,69 +349,17 @@ TEST(GdiHelpersTest, RedrawWindowTreeReachesDescendantsByDepth) {
     for (HWND w : {top, child, grandchild})
         UpdateWindow(w);
     RECT box;
-    RedrawWindowTree(top, kRedrawInvalidate, 1);
+    RedrawWindowSubtree(top, kRedrawInvalidate, 1);
     EXPECT_TRUE(GetUpdateRect(top, &box, FALSE));
     EXPECT_FALSE(GetUpdateRect(child, &box, FALSE));
-    RedrawWindowTree(top, kRedrawInvalidate | kRedrawSkipSelf, -1);
+    RedrawWindowSubtree(top, kRedrawInvalidate | kRedrawSkipSelf, -1);
     EXPECT_TRUE(GetUpdateRect(child, &box, FALSE));
     EXPECT_TRUE(GetUpdateRect(grandchild, &box, FALSE));
-    RedrawWindowTree(top, kRedrawUpdate, -1);
+    RedrawWindowSubtree(top, kRedrawUpdate, -1);
     for (HWND w : {top, child, grandchild})
         EXPECT_FALSE(GetUpdateRect(w, &box, FALSE));
-    RedrawWindowTree(nullptr, kRedrawInvalidate, -1); // no main window known: nothing
+    RedrawWindowSubtree(nullptr, kRedrawInvalidate, -1); // no window: nothing
     DestroyWindow(top);
-}
-
-// The main window and its active view as the application reports them.
-class FixedRedrawHost final : public TRedrawHost {
-public:
-    HWND MainWindow() const override { return main; }
-    HWND ActiveView() const override { return view; }
-    HWND main = nullptr;
-    HWND view = nullptr;
-};
-
-TEST(GdiHelpersTest, RedrawWindowTreeFindsTheMainWindowAndItsActiveViewThroughTheHost) {
-    platform::HeadlessSession session;
-    WNDCLASS wc{};
-    wc.lpszClassName = "RedrawHostTest";
-    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
-    ASSERT_NE(RegisterClass(&wc), 0);
-    HWND main = CreateWindow("RedrawHostTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr);
-    HWND view = CreateWindow("RedrawHostTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, main, 1, nullptr);
-    HWND other = CreateWindow("RedrawHostTest", "", WS_POPUP | WS_VISIBLE, 200, 0, 50, 50, nullptr, 0, nullptr);
-    const auto pending = [](HWND w) {
-        RECT box;
-        return GetUpdateRect(w, &box, FALSE) != FALSE;
-    };
-    for (HWND w : {main, view, other})
-        UpdateWindow(w);
-    FixedRedrawHost host;
-    host.main = main;
-    host.view = view;
-    {
-        ScopedRedrawHost installed(&host);
-        RedrawWindowTree(nullptr, kRedrawInvalidate, 1);
-        EXPECT_TRUE(pending(main)) << "no window given: the main window";
-        EXPECT_FALSE(pending(view));
-        RedrawWindowTree(nullptr, kRedrawUpdate, 1);
-        EXPECT_FALSE(pending(main));
-
-        RedrawWindowTree(other, kRedrawInvalidate | kRedrawActiveView, 1);
-        EXPECT_TRUE(pending(view)) << "the active view stands in for the window given";
-        EXPECT_FALSE(pending(other));
-        UpdateWindow(view);
-
-        host.main = nullptr;
-        RedrawWindowTree(other, kRedrawInvalidate | kRedrawActiveView, 1);
-        EXPECT_TRUE(pending(other)) << "without a main window the window given is redrawn";
-        EXPECT_FALSE(pending(view));
-        UpdateWindow(other);
-    }
-    RedrawWindowTree(nullptr, kRedrawInvalidate, 1);
-    EXPECT_FALSE(pending(main)) << "the host is gone with its scope";
-    DestroyWindow(other);
-    DestroyWindow(main);
 }
 
 } // namespace

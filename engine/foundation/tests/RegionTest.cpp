@@ -25,16 +25,6 @@ public:
     std::vector<TRect> rects;
 };
 
-class PaneDouble : public TRegionPane {
-public:
-    void Invalidate(const TRect& rect, int32_t erase) override {
-        rects.push_back(rect);
-        erases.push_back(erase);
-    }
-    std::vector<TRect> rects;
-    std::vector<int32_t> erases;
-};
-
 TEST(RectListRegionTest, NewAndEmptiedRegionsAreEmpty) {
     TRectListRegion region;
     EXPECT_TRUE(region.IsEmpty());
@@ -193,34 +183,26 @@ TEST(RegionTest, RectRegionOperationsTable) {
     EXPECT_EQ(c.rects.size(), 1u);
 }
 
-TEST(RegionTest, CallbacksAndPanesSeeOnlyNonEmptyListRectangles) {
+TEST(RegionTest, CallbacksSeeOnlyNonEmptyListRectangles) {
     TRectListRegion list;
     list.UnionRect({0, 0, 10, 10});
     list.UnionRect({100, 0, 110, 10});
     Collector c;
     list.ForEachRect(c);
     EXPECT_EQ(c.rects, (std::vector<TRect>{{0, 0, 10, 10}, {100, 0, 110, 10}}));
-    PaneDouble pane;
-    list.InvalidatePane(pane);
-    EXPECT_EQ(pane.rects, c.rects);
-    EXPECT_EQ(pane.erases, (std::vector<int32_t>{1, 1}));
     TRectListRegion empty;
-    PaneDouble none;
-    empty.InvalidatePane(none);
+    Collector none;
+    empty.ForEachRect(none);
     EXPECT_TRUE(none.rects.empty());
 }
 
-class HostDouble : public TRegionWindowHost {
-public:
-    HWND RegionViewWindow() const override { return window; }
-    HWND window = nullptr;
-};
-
 TEST(RegionTest, InvalidateWindowReachesOnlyALiveWindow) {
     platform::HeadlessSession session;
-    HostDouble host;
+    struct {
+        HWND window = nullptr;
+    } host;
     TRectRegion r({1, 1, 5, 5});
-    r.InvalidateWindow(host); // no window: nothing happens
+    r.InvalidateWindow(host.window); // no window: nothing happens
 
     WNDCLASS wc{};
     wc.lpszClassName = "RegionTestView";
@@ -234,12 +216,12 @@ TEST(RegionTest, InvalidateWindowReachesOnlyALiveWindow) {
     TRectListRegion list;
     list.UnionRect({0, 0, 10, 10});
     list.UnionRect({100, 0, 110, 10});
-    list.InvalidateWindow(host);
+    list.InvalidateWindow(host.window);
     ASSERT_TRUE(GetUpdateRect(host.window, &box, FALSE));
     EXPECT_EQ(box.left, 0);
     EXPECT_EQ(box.right, 110);
     DestroyWindow(host.window);
-    r.InvalidateWindow(host); // the window is gone: nothing happens, nothing fails
+    r.InvalidateWindow(host.window); // the window is gone: nothing happens, nothing fails
 }
 
 } // namespace

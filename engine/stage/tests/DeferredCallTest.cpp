@@ -1,4 +1,5 @@
 #include "engine/stage/DeferredCall.h"
+#include "engine/stage/Pane.h"
 
 #include <gtest/gtest.h>
 
@@ -76,27 +77,41 @@ TEST_F(DeferredCallTest, DiscardDeletesWithoutRunning) {
 }
 
 namespace {
-std::vector<std::pair<TCommandHandler*, uint32_t>> gRouted;
-void RecordRoute(TCommandHandler* handler, uint32_t id) { gRouted.emplace_back(handler, id); }
+// Takes the commands it is given; 99 fails.
+class TakingHandler : public TCommandHandler {
+public:
+    explicit TakingHandler(uint32_t takes, TCommandHandler* next = nullptr) : TCommandHandler(0, nullptr, next), mTakes(takes) {}
+    int32_t OnCommand(int32_t id, int32_t argument) override {
+        seen.emplace_back(id, argument);
+        if (id == 99)
+            throw CResourceException("the command's picture is missing");
+        return uint32_t(id) == mTakes ? 1 : 0;
+    }
+    std::vector<std::pair<int32_t, int32_t>> seen;
+
+private:
+    uint32_t mTakes;
+};
 } // namespace
 
-TEST_F(DeferredCallTest, DeferredCommandRoutesToItsHandlerAndANullHandlerDoesNothing) {
-    gRouted.clear();
-    ScopedDeferredCommandRouter router(&RecordRoute);
-    auto* handler = reinterpret_cast<TCommandHandler*>(0x1000); // only passed through
-    PostDeferredCommand(handler, 57);
-    PostDeferredCommand(nullptr, 58);
+TEST_F(DeferredCallTest, DeferredCommandClimbsItsHandlerChainOnceTheQueueRuns) {
+    TakingHandler root(58);
+    TakingHandler leaf(57, &root);
+    PostDeferredCommand(&leaf, 58);
+    PostDeferredCommand(nullptr, 59); // no handler: nothing
+    EXPECT_TRUE(leaf.seen.empty()) << "nothing runs before the queue does";
     RunDeferredCalls();
-    ASSERT_EQ(gRouted.size(), 1u);
-    EXPECT_EQ(gRouted[0].first, handler);
-    EXPECT_EQ(gRouted[0].second, 57u);
+    EXPECT_EQ(leaf.seen, (std::vector<std::pair<int32_t, int32_t>>{{58, 0}}));
+    EXPECT_EQ(root.seen, (std::vector<std::pair<int32_t, int32_t>>{{58, 0}})) << "the leaf passed it on";
     EXPECT_TRUE(gReports.empty());
     EXPECT_TRUE(gDeferredCalls.IsEmpty());
 }
 
-TEST_F(DeferredCallTest, DeferredCommandWithoutARouterIsReportedAsAFailure) {
-    PostDeferredCommand(reinterpret_cast<TCommandHandler*>(0x1000), 57);
+TEST_F(DeferredCallTest, DeferredCommandThatThrowsIsReported) {
+    TakingHandler handler(57);
+    PostDeferredCommand(&handler, 99);
+    PostDeferredCommand(&handler, 57);
     RunDeferredCalls();
-    ASSERT_EQ(gReports.size(), 1u);
-    EXPECT_NE(gReports[0].find("no command router"), std::string::npos) << gReports[0];
+    EXPECT_EQ(gReports, std::vector<std::string>{"the command's picture is missing"});
+    EXPECT_EQ(handler.seen.size(), 2u) << "the queue goes on after a failure";
 }

@@ -13,6 +13,8 @@
 #include "engine/foundation/GdiHelpers.h"
 #include "engine/foundation/Picture.h"
 #include "engine/stage/DeferredCall.h"
+#include "engine/stage/Pane.h"
+#include "engine/stage/Scene.h"
 #include "engine/stage/SettingsStore.h"
 #include "engine/stage/SystemProbes.h"
 #include "platform/machine/Machine.h"
@@ -42,7 +44,6 @@ class RecordingHost final : public TEngineHost {
 public:
     explicit RecordingHost(std::string mediaName) : media(std::move(mediaName)) {}
     HWND MainWindow() const override { return main; }
-    HWND ActiveView() const override { return view; }
     CPalette* AppPalette() override { return &palette; }
     HBITMAP LoadBitmapResource(int32_t id) override {
         bitmapIds.push_back(id);
@@ -56,30 +57,29 @@ public:
         text = it->second;
         return true;
     }
-    void RouteCommand(TCommandHandler* handler, uint32_t commandId) override {
-        routed.emplace_back(handler, commandId);
-        if (commandId == kFailingCommand)
-            throw CResourceException("the command's picture is missing");
-    }
     void ReportException(CException& exception) override { reports.push_back(exception.what()); }
     TMediaProbe* MediaProbe() override { return &media; }
 
-    static constexpr uint32_t kFailingCommand = 99;
     HWND main = nullptr;
-    HWND view = nullptr;
     CPalette palette;
     NamedMedia media;
     std::map<uint32_t, std::string> strings = {{300, "Options"}, {301, "Volume"}};
     std::vector<int32_t> bitmapIds;
-    std::vector<std::pair<TCommandHandler*, uint32_t>> routed;
     std::vector<std::string> reports;
 };
 
-TCommandHandler* const kHandler = reinterpret_cast<TCommandHandler*>(0x1000); // only passed through
+// A command handler whose every command fails.
+class FailingHandler final : public TCommandHandler {
+public:
+    int32_t OnCommand(int32_t, int32_t) override { throw CResourceException("the command's picture is missing"); }
+};
 
-bool Pending(HWND window) {
-    RECT box;
-    return GetUpdateRect(window, &box, FALSE) != FALSE;
+// The screen request the scene controller posted to the main window, or 0.
+uint32_t PostedActivityRequest(HWND main) {
+    MSG msg;
+    if (!PeekMessage(&msg, main, kActivityRequestMessage, kActivityRequestMessage, PM_REMOVE))
+        return 0;
+    return uint32_t(msg.lParam);
 }
 
 class EngineHostTest : public ::testing::Test {
@@ -90,9 +90,7 @@ protected:
         wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); };
         ASSERT_NE(RegisterClass(&wc), 0);
         host.main = CreateWindow("EngineHostTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr);
-        host.view = CreateWindow("EngineHostTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host.main, 1, nullptr);
         UpdateWindow(host.main);
-        UpdateWindow(host.view);
         TSettingsStore::SetApplicationNames("Corvane", "Tessary");
     }
     platform::HeadlessSession session;
@@ -104,10 +102,9 @@ TEST_F(EngineHostTest, EveryServiceReachesTheSeamThatCallsIt) {
     ScopedEngineHost installed(&host);
     EXPECT_EQ(EngineHost(), &host);
 
-    RedrawWindowTree(nullptr, kRedrawInvalidate, 1);
-    EXPECT_TRUE(Pending(host.main)) << "the main window";
-    RedrawWindowTree(nullptr, kRedrawInvalidate | kRedrawActiveView, 1);
-    EXPECT_TRUE(Pending(host.view)) << "its active view";
+    TSceneController scene;
+    EXPECT_TRUE(scene.GoToActivity('MMOD'));
+    EXPECT_EQ(PostedActivityRequest(host.main), uint32_t('MMOD')) << "the request goes to the host's main window";
 
     EXPECT_EQ(DrawPalette(), &host.palette);
 
@@ -123,11 +120,9 @@ TEST_F(EngineHostTest, EveryServiceReachesTheSeamThatCallsIt) {
     EXPECT_EQ(store.GetStringByName("Options", "Volume", ""), "loud") << "section and key by the host's texts";
     EXPECT_EQ(store.GetString(300, 302, "unknown key"), "unknown key");
 
-    PostDeferredCommand(kHandler, 57);
-    PostDeferredCommand(kHandler, RecordingHost::kFailingCommand);
+    FailingHandler failing;
+    PostDeferredCommand(&failing, 57);
     RunDeferredCalls();
-    EXPECT_EQ(host.routed,
-              (std::vector<std::pair<TCommandHandler*, uint32_t>>{{kHandler, 57}, {kHandler, RecordingHost::kFailingCommand}}));
     EXPECT_EQ(host.reports, std::vector<std::string>{"the command's picture is missing"});
 
     EXPECT_EQ(DescribeWaveDriver(), "Host Wave v4.2");
@@ -137,8 +132,9 @@ TEST_F(EngineHostTest, UninstallingPutsEverySeamBackToItsDefault) {
     { ScopedEngineHost installed(&host); }
     EXPECT_EQ(EngineHost(), nullptr);
 
-    RedrawWindowTree(nullptr, kRedrawInvalidate, 1);
-    EXPECT_FALSE(Pending(host.main)) << "no main window without a host";
+    TSceneController scene;
+    EXPECT_FALSE(scene.GoToActivity('MMOD')) << "no main window to carry the request";
+    EXPECT_EQ(PostedActivityRequest(host.main), 0u);
     EXPECT_EQ(DrawPalette(), nullptr);
 
     CDC dc;
@@ -150,9 +146,9 @@ TEST_F(EngineHostTest, UninstallingPutsEverySeamBackToItsDefault) {
     TSettingsStore store;
     EXPECT_EQ(store.GetString(300, 301, "no string table"), "no string table");
 
-    PostDeferredCommand(kHandler, 57);
-    RunDeferredCalls(); // no router: the failure is traced, not shown
-    EXPECT_TRUE(host.routed.empty());
+    FailingHandler failing;
+    PostDeferredCommand(&failing, 57);
+    RunDeferredCalls(); // no host: the failure is traced, not shown
     EXPECT_TRUE(host.reports.empty());
 
     EXPECT_EQ(DescribeWaveDriver(), "Tessary Wave Output v1.0") << "the probes' built-in answer";
@@ -174,10 +170,11 @@ TEST_F(EngineHostTest, HostsAndSingleSeamsNestLikeTheirScopes) {
         EXPECT_EQ(DescribeWaveDriver(), "Single Wave v4.2") << "a seam installed alone overrides the host";
     }
     EXPECT_EQ(DescribeWaveDriver(), "Host Wave v4.2");
-    PostDeferredCommand(kHandler, 58);
+    FailingHandler failing;
+    PostDeferredCommand(&failing, 58);
     RunDeferredCalls();
-    EXPECT_EQ(host.routed, (std::vector<std::pair<TCommandHandler*, uint32_t>>{{kHandler, 58}}));
-    EXPECT_TRUE(other.routed.empty());
+    EXPECT_EQ(host.reports.size(), 1u);
+    EXPECT_TRUE(other.reports.empty());
 }
 
 } // namespace

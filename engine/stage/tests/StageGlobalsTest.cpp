@@ -11,18 +11,19 @@
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/SettingsStore.h"
 #include "engine/stage/SystemProbes.h"
+#include "engine/stage/Pane.h"
+#include "engine/stage/Scene.h"
 #include "engine/stage/Task.h"
+#include "engine/stage/ViewAdapter.h"
 
 namespace {
 
 class SilentHost final : public TEngineHost {
 public:
     HWND MainWindow() const override { return nullptr; }
-    HWND ActiveView() const override { return nullptr; }
     CPalette* AppPalette() override { return nullptr; }
     HBITMAP LoadBitmapResource(int32_t) override { return nullptr; }
     bool LoadString(uint32_t, std::string&) override { return false; }
-    void RouteCommand(TCommandHandler*, uint32_t) override {}
     void ReportException(CException&) override {}
     TMediaProbe* MediaProbe() override { return nullptr; }
 };
@@ -50,7 +51,6 @@ private:
     CallState& mState;
 };
 
-void Route(TCommandHandler*, uint32_t) {}
 void Report(CException&) {}
 void* NoBlock(size_t) { return nullptr; }
 void FreeNothing(void*) {}
@@ -61,7 +61,6 @@ TEST(StageGlobals, ResetPutsBackAFreshProgramsState) {
     // Changed as tests change them, without undoing anything.
     SilentHost host;
     SetEngineHost(&host);
-    SetDeferredCommandRouter(&Route);
     SetDeferredCallReportHook(&Report);
     NoDevices noDevices;
     SetMediaProbe(&noDevices);
@@ -71,8 +70,16 @@ TEST(StageGlobals, ResetPutsBackAFreshProgramsState) {
         text = "Section";
         return true;
     });
-    TTaskList frame;
-    SetCurrentFrameTaskList(&frame);
+    TSceneController scene;
+    scene.Start();
+    TContainerPane pane('ROOT', nullptr, {0, 0, 10, 10}, nullptr);
+    gFocusPane = &pane;
+    gModalPane = &pane;
+    new TMouseTracker(&pane); // the reset deletes it
+    CWXView view;
+    TViewAdapter adapter;
+    adapter.SetView(&view);
+    ASSERT_EQ(CurrentViewAdapter(), &adapter);
     CallState call;
     (new NotedCall(call))->Post();
     const bool wasWin32s = IsWin32s(); // the probes keep what they read first
@@ -82,7 +89,6 @@ TEST(StageGlobals, ResetPutsBackAFreshProgramsState) {
     ResetStageGlobals();
 
     EXPECT_EQ(EngineHost(), nullptr);
-    EXPECT_EQ(SetDeferredCommandRouter(nullptr), nullptr);
     EXPECT_EQ(SetDeferredCallReportHook(nullptr), nullptr);
     EXPECT_EQ(SetMediaProbe(nullptr), nullptr);
     EXPECT_EQ(DescribeWaveDriver(), builtInWave);
@@ -90,7 +96,12 @@ TEST(StageGlobals, ResetPutsBackAFreshProgramsState) {
     EXPECT_EQ(allocator.alloc, nullptr);
     EXPECT_EQ(allocator.release, nullptr);
     EXPECT_FALSE(TSettingsStore::SetStringLoader(nullptr)) << "no string table";
-    EXPECT_EQ(CurrentFrameTaskList(), nullptr);
+    EXPECT_EQ(gCurrentScene, nullptr);
+    EXPECT_EQ(gCurrentActivity, nullptr);
+    EXPECT_EQ(gFocusPane, nullptr);
+    EXPECT_EQ(gModalPane, nullptr);
+    EXPECT_EQ(gMouseTracker, nullptr);
+    EXPECT_EQ(CurrentViewAdapter(), nullptr);
     EXPECT_TRUE(call.deleted);
     EXPECT_FALSE(call.ran) << "queued calls are dropped, not run";
     EXPECT_TRUE(gDeferredCalls.IsEmpty());

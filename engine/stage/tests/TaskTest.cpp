@@ -1,5 +1,7 @@
 #include "engine/stage/Task.h"
 
+#include "engine/stage/Scene.h"
+
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 
@@ -190,8 +192,9 @@ TEST_F(TaskListTest, SceneTaskEntersTheCurrentFrameList) {
             } orphan;
         },
         CException);
-    TTaskList frame;
-    ScopedFrameTaskList current(&frame);
+    TSceneController scene;
+    scene.Start();
+    TTaskList& frame = scene.FrameTasks();
     struct Frame : TSceneTask {
         int32_t Run() override { return 0; }
     };
