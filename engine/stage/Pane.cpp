@@ -288,7 +288,7 @@ TPane* TContainerPane::HitTest(TPoint point, const TPaneHitShape* shape) {
 }
 
 std::optional<int32_t> TContainerPane::DispatchToChild(const TMouseEvent& event, int32_t (TPane::*handler)(const TMouseEvent&),
-                                                      bool beep) {
+                                                       bool beep) {
     TPane* child = ChildUnderPoint(event.Point());
     const bool modalHost = gModalPane && gModalPane->Parent() == this;
     if (child && modalHost && child != gModalPane) {

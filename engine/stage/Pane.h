@@ -56,7 +56,7 @@ public:
 
 private:
     uint32_t mTag;
-    TViewAdapter* mHost;          // not owned
+    TViewAdapter* mHost;           // not owned
     TCommandHandler* mNextHandler; // not owned
 };
 

@@ -117,8 +117,7 @@ void TActivity::OpenScreen() {
 void TActivity::CloseScreen() {
     try {
         OnScreenClosing();
-    } catch (...) {
-    }
+    } catch (...) {}
     TPane* root = std::exchange(mRootPane, nullptr);
     if (Host() && Host()->RootPane() == root)
         Host()->SetRootPane(nullptr);
@@ -136,7 +135,8 @@ void TActivity::Activate() {
             OpenScreen();
             OnActivated();
             if (scope.Fade() && mPalette)
-                scope.SetRestoreColours(mPalette->count > 0 ? mPalette->entries : nullptr, mPalette->count > 0 ? mPalette->count : 0);
+                scope.SetRestoreColours(mPalette->count > 0 ? mPalette->entries : nullptr,
+                                        mPalette->count > 0 ? mPalette->count : 0);
         } // paints the new screen while dark, then fades up
         if (mPalette && mPalette->count > 0)
             SetAppPaletteColours(mPalette->entries, mPalette->count);
@@ -152,8 +152,7 @@ void TActivity::Deactivate() {
     CloseScreen();
     try {
         OnDeactivated();
-    } catch (...) {
-    }
+    } catch (...) {}
     mActive = 0;
 }
 
@@ -222,18 +221,15 @@ void TSceneController::End() {
     if (TActivity* current = gCurrentActivity) {
         try {
             current->Deactivate();
-        } catch (...) {
-        }
+        } catch (...) {}
         gCurrentActivity = nullptr;
         try {
             delete current;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     try {
         OnEnd();
-    } catch (...) {
-    }
+    } catch (...) {}
     if (gCurrentScene == this)
         gCurrentScene = nullptr;
 }

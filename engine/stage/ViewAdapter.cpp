@@ -144,8 +144,7 @@ LRESULT CWXView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(Window(), &ps);
         return 0;
     }
-    default:
-        return Default(message, wParam, lParam);
+    default: return Default(message, wParam, lParam);
     }
 }
 

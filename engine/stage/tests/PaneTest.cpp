@@ -129,11 +129,11 @@ TEST_F(PaneTest, CommandsClimbToTheFirstTakerOrEndAtTheViewWindow) {
         std::vector<std::string> asked;
     };
     const Case cases[] = {
-            {"leaf", {"leaf command 7"}},
-            {"middle", {"leaf command 7", "middle command 7"}},
-            {"root", {"leaf command 7", "middle command 7", "root command 7"}},
-            {"terminal", {"leaf command 7", "middle command 7", "root command 7", "terminal command 7"}},
-            {"window", {"leaf command 7", "middle command 7", "root command 7", "terminal command 7"}},
+        {"leaf", {"leaf command 7"}},
+        {"middle", {"leaf command 7", "middle command 7"}},
+        {"root", {"leaf command 7", "middle command 7", "root command 7"}},
+        {"terminal", {"leaf command 7", "middle command 7", "root command 7", "terminal command 7"}},
+        {"window", {"leaf command 7", "middle command 7", "root command 7", "terminal command 7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.takerName);
@@ -214,13 +214,13 @@ TEST_F(PaneTest, AClickReachesTheTopmostPaneThatAcceptsIt) {
         const char* hit; // the deepest pane under the point, whether it accepts or not
     };
     const Case cases[] = {
-            {{20, 20}, {"c down 5,5"}, "c"},
-            {{70, 70}, {"b down 10,10"}, "b"},
-            {{109, 109}, {"b down 49,49"}, "b"}, // b, added later, is on top
-            {{50, 20}, {"a down 40,10", "root down 50,20"}, "a"},
-            {{150, 10}, {"root down 150,10"}, "root"},    // the hidden pane is skipped
-            {{180, 10}, {"root down 180,10"}, "refusing"}, // the refusing pane takes no press
-            {{190, 190}, {"root down 190,190"}, "root"},
+        {{20, 20}, {"c down 5,5"}, "c"},
+        {{70, 70}, {"b down 10,10"}, "b"},
+        {{109, 109}, {"b down 49,49"}, "b"}, // b, added later, is on top
+        {{50, 20}, {"a down 40,10", "root down 50,20"}, "a"},
+        {{150, 10}, {"root down 150,10"}, "root"},     // the hidden pane is skipped
+        {{180, 10}, {"root down 180,10"}, "refusing"}, // the refusing pane takes no press
+        {{190, 190}, {"root down 190,190"}, "root"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);

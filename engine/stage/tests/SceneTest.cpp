@@ -23,9 +23,7 @@ namespace {
 
 std::vector<std::string> gLog;
 
-std::string CodeName(uint32_t code) {
-    return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-}
+std::string CodeName(uint32_t code) { return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)}; }
 
 // An activity that logs its hooks; each hook can be told to refuse or throw.
 class LoggedActivity : public TActivity {
@@ -148,7 +146,7 @@ TEST_F(SceneTest, ASwitchRunsTheHooksInOrderAndHandsTheRootPaneToTheView) {
     SwitchTo('MMOD');
     EXPECT_EQ(gLog, (std::vector<std::string>{"MMOD CanActivate", "MMOD OnBeforeActivate", "MMOD OnScreenOpened",
                                               "MMOD OnActivated", "MMOD OnAfterActivate"}))
-            << "the first screen is only activated";
+        << "the first screen is only activated";
     LoggedActivity* menu = Current();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->IsActive());
@@ -166,9 +164,9 @@ TEST_F(SceneTest, ASwitchRunsTheHooksInOrderAndHandsTheRootPaneToTheView) {
 
     gLog.clear();
     SwitchTo('GAME');
-    EXPECT_EQ(gLog, (std::vector<std::string>{"GAME CanActivate", "MMOD OnScreenClosing", "MMOD OnDeactivated",
-                                              "GAME OnBeforeActivate", "GAME OnScreenOpened", "GAME OnActivated",
-                                              "GAME OnAfterActivate", "MMOD deleted"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"GAME CanActivate", "MMOD OnScreenClosing", "MMOD OnDeactivated", "GAME OnBeforeActivate",
+                                        "GAME OnScreenOpened", "GAME OnActivated", "GAME OnAfterActivate", "MMOD deleted"}));
     EXPECT_EQ(Current()->name, "GAME");
     EXPECT_EQ(adapter.RootPane(), Current()->RootPane());
 }
@@ -199,11 +197,11 @@ TEST_F(SceneTest, AnExceptionDuringASwitchBringsTheOldScreenBack) {
     LoggedActivity* menu = Current();
     gLog.clear();
     EXPECT_THROW(SwitchTo('FAIL'), CResourceException);
-    EXPECT_EQ(gLog, (std::vector<std::string>{"FAIL CanActivate", "MMOD OnScreenClosing", "MMOD OnDeactivated",
-                                              "FAIL OnBeforeActivate", "FAIL OnScreenOpened", "FAIL OnScreenClosing",
-                                              "FAIL OnScreenClosing", "FAIL OnDeactivated", "FAIL deleted",
-                                              "MMOD OnBeforeActivate", "MMOD OnScreenOpened", "MMOD OnActivated",
-                                              "MMOD OnAfterActivate"}));
+    EXPECT_EQ(gLog,
+              (std::vector<std::string>{"FAIL CanActivate", "MMOD OnScreenClosing", "MMOD OnDeactivated", "FAIL OnBeforeActivate",
+                                        "FAIL OnScreenOpened", "FAIL OnScreenClosing", "FAIL OnScreenClosing",
+                                        "FAIL OnDeactivated", "FAIL deleted", "MMOD OnBeforeActivate", "MMOD OnScreenOpened",
+                                        "MMOD OnActivated", "MMOD OnAfterActivate"}));
     EXPECT_EQ(gCurrentActivity, menu);
     EXPECT_TRUE(menu->IsActive());
     ASSERT_NE(menu->RootPane(), nullptr);

@@ -9,10 +9,10 @@
 
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/EngineHost.h"
-#include "engine/stage/SettingsStore.h"
-#include "engine/stage/SystemProbes.h"
 #include "engine/stage/Pane.h"
 #include "engine/stage/Scene.h"
+#include "engine/stage/SettingsStore.h"
+#include "engine/stage/SystemProbes.h"
 #include "engine/stage/Task.h"
 #include "engine/stage/ViewAdapter.h"
 

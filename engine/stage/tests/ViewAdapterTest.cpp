@@ -141,9 +141,9 @@ TEST_F(ViewAdapterTest, InjectedClicksReachTheTopmostPaneInItsCoordinates) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-            {16, 26, {"inner down 1,1", "inner up 1,1"}},
-            {12, 22, {"button down 2,2", "button up 2,2"}},
-            {100, 100, {"root down 100,100", "root up 100,100"}},
+        {16, 26, {"inner down 1,1", "inner up 1,1"}},
+        {12, 22, {"button down 2,2", "button up 2,2"}},
+        {100, 100, {"root down 100,100", "root up 100,100"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -168,7 +168,7 @@ TEST_F(ViewAdapterTest, TheReleaseOutsideTheViewStillReachesThePaneThatWasPresse
     session.Release(kViewX + 300, kViewY + 200);
     session.DispatchPending();
     EXPECT_EQ(gLog, (std::vector<std::string>{"button down 2,2", "root up 300,200"}))
-            << "the release arrives in view coordinates, outside every pane but the root's dispatch";
+        << "the release arrives in view coordinates, outside every pane but the root's dispatch";
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
