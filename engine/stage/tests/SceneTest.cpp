@@ -142,8 +142,11 @@ protected:
 
 TEST_F(SceneTest, ASwitchRunsTheHooksInOrderAndHandsTheRootPaneToTheView) {
     EXPECT_EQ(gCurrentScene, &scene);
+    RECT box;
+    InvalidateRect(view.Window(), nullptr, TRUE);
     gLog.clear();
     SwitchTo('MMOD');
+    EXPECT_FALSE(GetUpdateRect(view.Window(), &box, FALSE)) << "the new screen was painted before the switch returned";
     EXPECT_EQ(gLog, (std::vector<std::string>{"MMOD CanActivate", "MMOD OnBeforeActivate", "MMOD OnScreenOpened",
                                               "MMOD OnActivated", "MMOD OnAfterActivate"}))
         << "the first screen is only activated";
