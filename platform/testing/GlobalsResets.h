@@ -3,6 +3,7 @@
 // same process (a shuffled order, a repeated run). Each layer has one reset of its globals:
 //   games       ResetGomokuGlobals              games/gomoku/GomokuGlobals.h
 //   entities    ResetEntitiesGlobals            entities/EntitiesGlobals.h
+//   media       ResetMediaGlobals               engine/media/MediaGlobals.h
 //   stage       ResetStageGlobals               engine/stage/StageGlobals.h
 //   foundation  ResetFoundationGlobals          engine/foundation/FoundationGlobals.h
 //   platform    platform::ResetPlatformGlobals  platform/testing/PlatformGlobals.h

@@ -11,6 +11,8 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/mmsystem/AudioOutput.h"
+#include "platform/mmsystem/WaveOut.h"
 #include "platform/user/Backend.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/SharedWindows.h"
@@ -19,6 +21,8 @@
 namespace platform {
 
 void ResetPlatformGlobals() {
+    ResetWaveOut(); // before the output goes: an open stream stops through it
+    SetAudioOutput(nullptr);
     ResetSharedWindows();
     ReloadSettings(); // before the facts, which start from the settings
     ResetTracing();
