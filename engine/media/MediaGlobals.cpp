@@ -1,0 +1,29 @@
+#include "engine/media/MediaGlobals.h"
+
+#include <vector>
+
+#include "engine/media/SoundCache.h"
+#include "engine/media/SoundChannel.h"
+#include "engine/media/SoundDevice.h"
+
+void ResetMediaGlobals() {
+    DestroySoundPool();
+    ForgetSoundChannels();
+    std::vector<TSoundCacheEntry*> entries;
+    for (const auto& [id, entry] : SoundCache())
+        entries.push_back(entry);
+    for (TSoundCacheEntry* entry : entries)
+        delete entry;
+
+    gSoundFormat = WAVEFORMATEX{};
+    gWaveDeviceId = -1;
+    gDirectSoundAllowed = 1;
+    gSoundActive = 0;
+    gOwnVolume = 0;
+    gAppVolume = 0;
+    gSavedSystemVolume = 0;
+    gSkipToWaveData = 1;
+    gFormatFromSample = 0;
+    gNextPoolKey = 0;
+    SetSoundLibraryProbe(nullptr);
+}
