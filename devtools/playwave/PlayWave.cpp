@@ -69,17 +69,9 @@ int PlaySilently(int32_t id) {
     return 3;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3)
-        return Usage("a library and a sound id are needed");
-    char* end = nullptr;
-    const long id = std::strtol(argv[2], &end, 10);
-    if (!*argv[2] || *end)
-        return Usage("the sound id is a whole number");
-    try {
-        AddLibrary(OpenElfLibrary(argv[1]));
+int Play(const char* library, long id) {
+    {
+        AddLibrary(OpenElfLibrary(library));
         RegisterSoundLoaders();
         SetSoundFormat(nullptr, 1, 22050, 16); // the width 'IMA ' sounds are decoded to
         std::string why;
@@ -130,8 +122,26 @@ int main(int argc, char** argv) {
         }
         std::printf("playwave: played sound %ld (%u bytes at %u Hz)\n", id, unsigned(size), unsigned(format.nSamplesPerSec));
         return 0;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3)
+        return Usage("a library and a sound id are needed");
+    char* end = nullptr;
+    const long id = std::strtol(argv[2], &end, 10);
+    if (!*argv[2] || *end)
+        return Usage("the sound id is a whole number");
+    int result = 1;
+    try {
+        result = Play(argv[1], id);
     } catch (const CException& e) {
         std::fprintf(stderr, "playwave: %s\n", e.what());
-        return 1;
     }
+    // The exit routine: the cache goes while the libraries behind it are still open.
+    EmptySoundCache();
+    RemoveAllLibraries();
+    return result;
 }

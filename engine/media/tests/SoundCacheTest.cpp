@@ -20,6 +20,8 @@ protected:
         AddLibrary(library);
         RegisterSoundLoaders();
     }
+    // Nothing cached outlives the test (the program's exit would find it unreleased).
+    void TearDown() override { EXPECT_EQ(EmptySoundCache(), 0) << "a handle outlived its test"; }
     void PutWave(int32_t id, uint16_t channels, uint32_t rate, uint16_t bits, size_t dataBytes) {
         library->Put(kWaveSoundType, id, PcmWave(channels, rate, bits, std::vector<uint8_t>(dataBytes, 0x80)));
     }

@@ -29,6 +29,7 @@ protected:
     void TearDown() override {
         DestroySoundPool();
         SetChanneledSoundDevice(nullptr);
+        EXPECT_EQ(EmptySoundCache(), 0) << "a sound is still held";
     }
     platform::ScopedVirtualClock clock{1000};
     ChanneledTestDevice device;
