@@ -120,8 +120,10 @@ uint32_t TWaveSound::GetDuration() {
 }
 
 TAdpcmSound::TAdpcmSound(int32_t id) : TSoundResource(kAdpcmSoundType, id) {
-    WAVEFORMATEX target;
-    GetDefaultSoundFormat(nullptr, &target);
+    // The output format's sample width; before one is set, the default format's (16 bits).
+    WAVEFORMATEX target = gSoundFormat;
+    if (target.wFormatTag == 0)
+        target.wBitsPerSample = 16;
     TAdpcmWave wave(false);
     const int result = wave.Read(Data(), Size(), target);
     if (result != 0) {

@@ -77,6 +77,22 @@ TEST_F(CachedSounds, AdpcmIsLoadedBeforeWaveForTheSameId) {
     EXPECT_EQ(adpcm->GetDuration(), 65u * 1000 / 22050);
 }
 
+TEST_F(CachedSounds, AdpcmTakesTheOutputFormatsSampleWidth) {
+    ImaFmt f;
+    f.channels = 2;
+    f.blockAlign = 16;
+    f.samplesPerBlock = 9;
+    library->Put(kAdpcmSoundType, 5, ImaWave(f, std::vector<uint8_t>(32, 0)));
+    SetSoundFormat(nullptr, 1, 11025, 8);
+    TSoundHandle handle(5);
+    auto& adpcm = dynamic_cast<TAdpcmSound&>(handle.Entry());
+    EXPECT_EQ(adpcm.Size(), 2u * 9 * 2) << "two blocks of 9 frames, two channels, one byte each";
+    EXPECT_EQ(adpcm.Format().wBitsPerSample, 8);
+    EXPECT_EQ(adpcm.Format().nChannels, 2);
+    EXPECT_EQ(adpcm.Format().nSamplesPerSec, 22050u);
+    EXPECT_EQ(adpcm.GetDuration(), 18u * 1000 / 22050);
+}
+
 TEST_F(CachedSounds, DamagedAdpcmIsNotCached) {
     library->Put(kAdpcmSoundType, 6, Riff({{"fmt ", PcmFmt(1, 22050, 16)}, {"data", {1, 2, 3, 4}}}));
     EXPECT_THROW(TSoundHandle(6), CResourceException);
