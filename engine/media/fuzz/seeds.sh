@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The seed inputs of the sample readers' fuzz target, shared by the libFuzzer run
-# (engine/foundation/fuzz/run-fuzz.sh) and the fuzz-smoke test of every build.
+# (scripts/run-fuzz.sh) and the fuzz-smoke test of every build.
 #   seeds.sh make TARGET_NAME FOLDER [ELFPACK]     writes the seeds into FOLDER
 #   seeds.sh run TARGET_NAME TARGET [ELFPACK]      runs TARGET (built with the smoke driver) over them
 set -euo pipefail
