@@ -45,6 +45,11 @@ function(tsq_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} tsq_platform_testing GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM tsq_test_pch)
+  # GCC 12 at -O2 reports std::string copies inlined from the standard library in test tables as
+  # out-of-bounds (false positives of -Warray-bounds and -Wstringop-overflow); the product code keeps
+  # both warnings in every build.
+  target_compile_options(${name} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-array-bounds -Wno-stringop-overflow>)
   foreach(entry IN LISTS TSQ_LABEL_FILTERS)
     string(REPLACE "=" ";" pair "${entry}")
     list(GET pair 0 label)
