@@ -76,14 +76,14 @@ function(tsq_benchmark name)
   add_dependencies(tsq_benchmarks ${name})
 endfunction()
 
-# tsq_folder(NAME [SOURCE_DIRS dirs...] [DEPS libs...] [TEST_DEPS libs...])
+# tsq_folder(NAME [SOURCE_DIRS dirs...] [DEPS libs...] [TEST_DEPS libs...] [FUZZ_SMOKE_ARGS args...])
 # The library of one layout folder: every *.cpp of the folder (or of its SOURCE_DIRS, relative to
 # it). Its tests/support/*.cpp are built once, as the object library NAME_testsupport; all its tests/*.cpp
 # one test program NAME_tests (each case a CTest test); every bench/*.cpp a benchmark program in
 # <build>/bench; every fuzz/*.cpp a libFuzzer target in the fuzzing build and a fuzz-smoke test in
 # the others.
 function(tsq_folder name)
-  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCE_DIRS;DEPS;TEST_DEPS;FUZZ_SMOKE_ARGS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT ARG_SOURCE_DIRS)
     set(ARG_SOURCE_DIRS .)
@@ -137,7 +137,8 @@ function(tsq_folder name)
       # build runs each reader over damaged input.
       target_sources(${stem} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/FuzzSmokeMain.cpp)
       add_test(NAME ${stem}_smoke
-        COMMAND ${dir}/fuzz/seeds.sh run ${stem} $<TARGET_FILE:${stem}> $<TARGET_FILE:elfpack>)
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/fuzz-smoke.sh ${dir}/fuzz/seeds.sh ${stem} $<TARGET_FILE:${stem}>
+                $<TARGET_FILE:elfpack> ${ARG_FUZZ_SMOKE_ARGS})
       set_tests_properties(${stem}_smoke PROPERTIES LABELS fuzz-smoke TIMEOUT 120
         ENVIRONMENT "TSQ_BACKEND=headless")
     endif()

@@ -25,7 +25,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for source in "${sources[@]}"; do
   name=$(basename "$source" .cpp)
-  "$(dirname "$source")/seeds.sh" make "$name" "$work/$name" "$build/devtools/elfpack/elfpack"
+  "$(dirname "$source")/seeds.sh" "$name" "$work/$name" "$build/devtools/elfpack/elfpack"
   # Scratch machines and headless sessions live in the host's temporary folder.
   ASAN_OPTIONS=detect_leaks=0 TSQ_BACKEND=headless "$build/fuzz/$name" -max_total_time="$seconds" \
     -max_len=4096 -timeout=10 -print_final_stats=1 "$work/$name" 2>&1 | tail -n 12

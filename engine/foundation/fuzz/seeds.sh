@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The seed inputs of the resource readers' fuzz targets, shared by the libFuzzer run
-# (scripts/run-fuzz.sh) and the fuzz-smoke tests of every build.
-#   seeds.sh make TARGET_NAME FOLDER ELFPACK     writes the seeds into FOLDER
-#   seeds.sh run TARGET_NAME TARGET ELFPACK      runs TARGET (built with the smoke driver) over them
+# (scripts/run-fuzz.sh) and the fuzz-smoke tests of every build (scripts/fuzz-smoke.sh).
+#   seeds.sh TARGET_NAME FOLDER ELFPACK   writes the seeds into FOLDER
 set -euo pipefail
-mode=$1 name=$2
+name=$1
 
 make_seeds() { # folder elfpack
   local out=$1 elfpack=$2 work
@@ -32,16 +31,4 @@ make_seeds() { # folder elfpack
   esac
 }
 
-case "$mode" in
-make) make_seeds "$3" "$4" ;;
-run)
-  dir=$(mktemp -d)
-  trap 'rm -rf "$dir"' EXIT
-  make_seeds "$dir" "$4"
-  "$3" "$dir"/*
-  ;;
-*)
-  echo "seeds.sh: the first argument is make or run" >&2
-  exit 2
-  ;;
-esac
+make_seeds "$2" "${3:-}"

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# The seed inputs of the script reader's fuzz target, shared by a libFuzzer run and the fuzz-smoke
-# test of every build.
-#   seeds.sh make TARGET_NAME FOLDER [TOOL]     writes the seeds into FOLDER
-#   seeds.sh run TARGET_NAME TARGET [TOOL]      runs TARGET (built with the smoke driver) over them
+# The seed inputs of the script reader's fuzz target, shared by the libFuzzer run
+# (scripts/run-fuzz.sh) and the fuzz-smoke test of every build (scripts/fuzz-smoke.sh).
+#   seeds.sh TARGET_NAME FOLDER [ELFPACK]   writes the seeds into FOLDER
 set -euo pipefail
-mode=$1 name=$2
+name=$1
 
 make_seeds() { # folder
   local out=$1
@@ -23,18 +22,4 @@ make_seeds() { # folder
   esac
 }
 
-case "$mode" in
-make) make_seeds "$3" ;;
-run)
-  dir=$(mktemp -d)
-  trap 'rm -rf "$dir"' EXIT
-  make_seeds "$dir"
-  # Each run copies the script and writes the registry through to the disk, so the smoke run
-  # keeps to a few hundred mutations of each seed.
-  "$3" --mutations=300 "$dir"/*
-  ;;
-*)
-  echo "seeds.sh: the first argument is make or run" >&2
-  exit 2
-  ;;
-esac
+make_seeds "$2"
