@@ -148,7 +148,7 @@ void TPictureBlit::Call(const TRect& rect) {
 
 // --- TBitmapPort ------------------------------------------------------------------------------
 
-TBitmapPort::TBitmapPort(TPicture* target) : mTarget(target) {}
+TBitmapPort::TBitmapPort(TLayerBitmap* target) : mTarget(target) {}
 
 TBitmapPort::~TBitmapPort() = default;
 

@@ -16,6 +16,7 @@
 #include "platform/classlib/GdiClasses.h"
 
 class TPicture;
+class TLayerBitmap;
 
 // The text style as far as ports read it.
 struct TTextStyle {
@@ -120,8 +121,8 @@ int32_t DrawTextInArial(CDC& dc, const TRect& rect, UINT flags, const char* text
 
 class TBitmapPort : public TGraphicsPort {
 public:
-    // Draws into the picture's 8-bit DIB (not owned).
-    explicit TBitmapPort(TPicture* target);
+    // Draws into the layer bitmap (not owned).
+    explicit TBitmapPort(TLayerBitmap* target);
     ~TBitmapPort() override;
 
     bool IsValid() const override;
@@ -150,14 +151,14 @@ public:
     // Clipped to the bitmap and to the text rectangle.
     int32_t DrawText(const char* text, const TRect& rect, const TTextStyle& style, UINT flags) override;
 
-    TPicture* Target() const { return mTarget; }
+    TLayerBitmap* Target() const { return mTarget; }
     bool HasClipRegion() const { return mHasClip; }
 
 private:
     TRect BitmapBounds() const;
     void CombineWithScratch(const TRect& rect, int mode);
 
-    TPicture* mTarget;
+    TLayerBitmap* mTarget;
     TPoint mOrigin;
     CRgn mClip;
     bool mHasClip = false;

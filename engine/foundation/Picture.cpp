@@ -7,6 +7,7 @@
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/PictureSource.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Exceptions.h"
 #include "platform/user/MessageBox.h"
 
 namespace {
@@ -78,6 +79,19 @@ std::unique_ptr<CDib> MakePictureDib(TExtent size) {
 }
 
 std::unique_ptr<CDib> MakePictureDibFor(TExtent size) { return CreateDrawDib(size, 8, kDibIdentity, DrawPalette()); }
+
+namespace {
+std::unique_ptr<CDib> MakeLayerDib(TExtent size, bool drawable) {
+    if (size.x <= 0 || size.y <= 0)
+        throw CMemoryException("a layer bitmap needs a size");
+    std::unique_ptr<CDib> dib = drawable ? MakePictureDibFor(size) : MakePictureDib(size);
+    if (!dib || !dib->Bits())
+        throw CMemoryException("no memory for a layer bitmap");
+    return dib;
+}
+} // namespace
+
+TLayerBitmap::TLayerBitmap(TExtent size, bool drawable) : TPicture(MakeLayerDib(size, drawable)), mDrawable(drawable) {}
 
 // --- The cache --------------------------------------------------------------------------------
 

@@ -72,6 +72,19 @@ std::unique_ptr<CDib> MakePictureDib(TExtent size);
 // A drawing DIB of the chosen back end (the layers' off-screen bitmaps).
 std::unique_ptr<CDib> MakePictureDibFor(TExtent size);
 
+// The off-screen bitmap of a stage layer: an 8-bit picture of the pane's size with the application
+// palette. A drawable one is a drawing DIB of the chosen back end (fast to blit to the screen),
+// otherwise a plain DIB. CMemoryException when the DIB cannot be made.
+class TLayerBitmap : public TPicture {
+public:
+    TLayerBitmap(TExtent size, bool drawable);
+    bool IsDrawable() const { return mDrawable; }
+    TRect Area() const { return {0, 0, Width(), Height()}; }
+
+private:
+    bool mDrawable;
+};
+
 class TPictureCacheEntry : public TPurgeable {
 public:
     explicit TPictureCacheEntry(int32_t id);

@@ -35,7 +35,7 @@ uint8_t SmallPixel(int x, int y) { return x == y ? 0 : uint8_t(10 + y * 4 + x); 
 class BitmapPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mTarget = std::make_unique<TPicture>(MakePictureDib({12, 10}));
+        mTarget = std::make_unique<TLayerBitmap>(TExtent{12, 10}, false);
         Clear();
     }
     void Clear() {
@@ -55,7 +55,7 @@ protected:
             }
     }
     platform::HeadlessSession mSession;
-    std::unique_ptr<TPicture> mTarget;
+    std::unique_ptr<TLayerBitmap> mTarget;
 };
 
 TEST_F(BitmapPortTest, BlitLandsAtTheOriginOffset) {
@@ -192,7 +192,7 @@ TRect Painted(const TPicture& target, uint8_t background, int* count) {
 TEST(BitmapPortTextTest, TextIntoAPlainBitmapIsPlottedInTheStyleColourInsideTheRectangle) {
     platform::HeadlessSession session;
     ScopedAppPalette app;
-    TPicture target(MakePictureDib({120, 60}));
+    TLayerBitmap target({120, 60}, false);
     for (int y = 0; y < 60; ++y)
         std::memset(target.Dib()->RowAddress(y), 0xEE, 120);
     TBitmapPort port(&target);
@@ -219,7 +219,7 @@ TEST(BitmapPortTextTest, TextIntoAPlainBitmapIsPlottedInTheStyleColourInsideTheR
 TEST(BitmapPortTextTest, TextReachingPastTheBitmapIsClippedToIt) {
     platform::HeadlessSession session;
     ScopedAppPalette app;
-    TPicture target(MakePictureDib({30, 12}));
+    TLayerBitmap target({30, 12}, false);
     for (int y = 0; y < 12; ++y)
         std::memset(target.Dib()->RowAddress(y), 0xEE, 30);
     TBitmapPort port(&target);
@@ -235,7 +235,7 @@ TEST(BitmapPortTextTest, TextReachingPastTheBitmapIsClippedToIt) {
 TEST(BitmapPortTextTest, VerticallyCentredTextIsOneLineInTheMiddle) {
     platform::HeadlessSession session;
     ScopedAppPalette app;
-    TPicture target(MakePictureDib({100, 100}));
+    TLayerBitmap target({100, 100}, false);
     for (int y = 0; y < 100; ++y)
         std::memset(target.Dib()->RowAddress(y), 0xEE, 100);
     TBitmapPort port(&target);
@@ -253,7 +253,7 @@ TEST(BitmapPortTextTest, TextIntoADibSectionGoesThroughItsMemoryDC) {
     platform::HeadlessSession session;
     ScopedAppPalette app;
     ForgetDrawDibClass();
-    TPicture target(MakePictureDibFor({60, 30}));
+    TLayerBitmap target({60, 30}, true);
     ASSERT_TRUE(target.Dib()->GetRuntimeClass()->IsDerivedFrom(&kClassCDibSection));
     for (int y = 0; y < 30; ++y)
         std::memset(target.Dib()->RowAddress(y), 0, 60);
@@ -330,3 +330,21 @@ TEST(GdiPortTest, StartsAtTheDCsOriginAndIsHarmlessWithoutADC) {
 }
 
 } // namespace
+
+// --- Layer bitmaps ----------------------------------------------------------------------------
+
+TEST(LayerBitmapTest, DrawableBitmapsUseTheDrawingBackEndAndPlainOnesAPlainDib) {
+    platform::HeadlessSession session;
+    ScopedAppPalette app;
+    ForgetDrawDibClass();
+    TLayerBitmap drawable({16, 8}, true);
+    TLayerBitmap plain({16, 8}, false);
+    EXPECT_TRUE(drawable.IsDrawable());
+    EXPECT_TRUE(drawable.Dib()->GetRuntimeClass()->IsDerivedFrom(&kClassCDibSection));
+    EXPECT_FALSE(plain.Dib()->GetRuntimeClass()->IsDerivedFrom(&kClassCDibSection));
+    EXPECT_EQ(plain.Dib()->Depth(), 8);
+    EXPECT_TRUE(plain.Area() == TRect(0, 0, 16, 8));
+    EXPECT_THROW(TLayerBitmap({0, 8}, false), CMemoryException);
+    EXPECT_THROW(TLayerBitmap({16, -1}, true), CMemoryException);
+    ForgetDrawDibClass();
+}

@@ -105,7 +105,7 @@ TEST(CellStripTest, DrawCellPutsTheCellTopLeftAtThePointWithTransparency) {
             pixels[size_t(y * 6 + x)] = (x % 2 == 0 && y == 0) ? 0 : uint8_t(10 * (x / 2 + 1) + y * 2 + x % 2);
     scope.Library().Put(kImgType, 50, WriteImg(pixels.data(), 6, 2));
     TCellStrip strip(3, 50);
-    TPicture target(MakePictureDib({5, 4}));
+    TLayerBitmap target({5, 4}, false);
     for (int y = 0; y < 4; ++y)
         std::memset(target.Dib()->RowAddress(y), 0xEE, 5);
     TBitmapPort port(&target);

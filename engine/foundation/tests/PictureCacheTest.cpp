@@ -150,7 +150,7 @@ TEST_F(PictureCacheTest, UnloadAllKeepsEntriesAndTheNextDrawDecodesAgain) {
     UnloadAllPictures();
     EXPECT_EQ(ref.Entry()->Picture(), nullptr);
     EXPECT_TRUE(IsPictureCached(101));
-    TPicture target(MakePictureDib({6, 5}));
+    TLayerBitmap target({6, 5}, false);
     TBitmapPort port(&target);
     DrawPicture(*ref.Entry(), port, {1, 1}, nullptr);
     ASSERT_NE(ref.Entry()->Picture(), nullptr);
@@ -176,7 +176,7 @@ TEST_F(PictureCacheTest, MissingIdThrowsAndLeavesNothingInTheCache) {
 
 TEST_F(PictureCacheTest, DecodeFailureReachesTheDrawerAndIsRetriedAtTheNextLock) {
     TPictureRef ref(102);
-    TPicture target(MakePictureDib({6, 5}));
+    TLayerBitmap target({6, 5}, false);
     TBitmapPort port(&target);
     EXPECT_THROW(DrawPicture(*ref.Entry(), port, {0, 0}, nullptr), CResourceException);
     EXPECT_EQ(ref.Entry()->Picture(), nullptr);
@@ -195,7 +195,7 @@ TEST_F(PictureCacheTest, PictureOrStripStraightFromAnUndecodableIdThrowsAndDrops
 
 TEST_F(PictureCacheTest, DrawPictureCopiesWithTransparencyAtTheOrigin) {
     TPictureRef ref(100);
-    TPicture target(MakePictureDib({8, 6}));
+    TLayerBitmap target({8, 6}, false);
     for (int y = 0; y < 6; ++y)
         std::memset(target.Dib()->RowAddress(y), 0xEE, 8);
     TBitmapPort port(&target);
@@ -212,7 +212,7 @@ TEST_F(PictureCacheTest, DrawPictureCopiesWithTransparencyAtTheOrigin) {
 
 TEST_F(PictureCacheTest, IdZeroDrawsNothingAndNeverDecodes) {
     TPictureRef none(0);
-    TPicture target(MakePictureDib({4, 4}));
+    TLayerBitmap target({4, 4}, false);
     for (int y = 0; y < 4; ++y)
         std::memset(target.Dib()->RowAddress(y), 0xEE, 4);
     TBitmapPort port(&target);
