@@ -64,14 +64,26 @@ TPane::TPane(uint32_t tag, TPane* parent, const TRect& rect, TViewAdapter* host)
 }
 
 TPane::~TPane() {
+    if (mLife)
+        *mLife = nullptr;
     if (auto* container = dynamic_cast<TContainerPane*>(mParent))
         container->RemoveChild(this, true);
     if (gMouseTracker && gMouseTracker->mOwner == this)
-        delete gMouseTracker;
+        CancelMouseTracker();
     if (gFocusPane == this)
         gFocusPane = nullptr;
     if (gModalPane == this)
         gModalPane = nullptr;
+}
+
+void TPaneRef::Reset(TPane* pane) {
+    if (!pane) {
+        mLife.reset();
+        return;
+    }
+    if (!pane->mLife)
+        pane->mLife = std::make_shared<TPane*>(pane);
+    mLife = pane->mLife;
 }
 
 TPane* TPane::FindByTag(uint32_t tag) { return Tag() == tag ? this : nullptr; }
@@ -201,6 +213,8 @@ int32_t TPane::HandleButtonDown(const TMouseEvent& event) {
 int32_t TPane::HandleButtonUp(const TMouseEvent& event) {
     if (!gMouseTracker)
         return OnButtonUp(event);
+    // The tracker is deleted after its end even when something made a new one meanwhile; the
+    // global then keeps the new one.
     std::unique_ptr<TMouseTracker> tracker(gMouseTracker);
     tracker->End(InOwnerCoordinates(*tracker, event));
     return 1;
@@ -415,9 +429,30 @@ void TMouseTracker::OnEnd(const TMouseEvent& event) {
         mOwner->TrackEnd(*this, event);
 }
 
+struct TMouseTracker::TBusyScope {
+    explicit TBusyScope(TMouseTracker& tracker) : mTracker(tracker) { ++mTracker.mBusy; }
+    ~TBusyScope() { --mTracker.mBusy; }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    TMouseTracker& mTracker;
+};
+
+bool TMouseTracker::FollowsItem(const TStageItem*) const { return false; }
+
+void TMouseTracker::OnCancel() {}
+
+void TMouseTracker::Cancel() {
+    const bool was = mTracking != 0;
+    mTracking = 0;
+    if (was)
+        OnCancel();
+    mOwner = nullptr;
+}
+
 int32_t TMouseTracker::Begin(const TMouseEvent& event) {
     if (mTracking)
         return 0;
+    TBusyScope busy(*this);
     mTracking = 1;
     mStart = mPrevious = mCurrent = event;
     OnBegin(event);
@@ -427,6 +462,7 @@ int32_t TMouseTracker::Begin(const TMouseEvent& event) {
 int32_t TMouseTracker::Move(const TMouseEvent& event) {
     if (!mTracking)
         return 0;
+    TBusyScope busy(*this);
     mPrevious = mCurrent;
     mCurrent = event;
     OnMove(event);
@@ -436,6 +472,7 @@ int32_t TMouseTracker::Move(const TMouseEvent& event) {
 int32_t TMouseTracker::End(const TMouseEvent& event) {
     if (!mTracking)
         return 0;
+    TBusyScope busy(*this);
     mTracking = 0;
     mPrevious = mCurrent;
     mCurrent = event;
@@ -457,6 +494,20 @@ int32_t SetFocusPane(TPane* pane) {
     if (pane)
         pane->OnFocus(previous);
     return 1;
+}
+
+void CancelMouseTracker() {
+    TMouseTracker* tracker = gMouseTracker;
+    if (!tracker)
+        return;
+    tracker->Cancel();
+    if (!tracker->IsBusy())
+        delete tracker;
+}
+
+void CancelMouseTrackerOf(const TStageItem* item) {
+    if (gMouseTracker && gMouseTracker->FollowsItem(item))
+        CancelMouseTracker();
 }
 
 void ResetPaneGlobals() {

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,7 @@
 class TViewAdapter;
 class TPane;
 class TMouseTracker;
+class TStageItem;
 
 struct TMouseEvent {
     int32_t x = 0;
@@ -135,9 +137,24 @@ public:
     void InvalidateRegion(const TRegion& region);
 
 private:
+    friend class TPaneRef;
     TPane* mParent = nullptr;
     TRect mRect;
     int32_t mVisible = 1;
+    std::shared_ptr<TPane*> mLife; // made by the first TPaneRef; emptied by the destructor
+};
+
+// A reference to a pane that reads null once the pane is destroyed.
+class TPaneRef {
+public:
+    TPaneRef() = default;
+    explicit TPaneRef(TPane* pane) { Reset(pane); }
+    void Reset(TPane* pane = nullptr);
+    TPane* Get() const { return mLife ? *mLife : nullptr; }
+    bool IsSet() const { return mLife != nullptr; }
+
+private:
+    std::shared_ptr<TPane*> mLife;
 };
 
 class TContainerPane : public TPane {
@@ -179,6 +196,9 @@ private:
 
 // Follows the mouse for one pane from a press to its release; the running one is gMouseTracker.
 // The base forwards the three moments to its owner's track hooks.
+// A tracker whose owner pane (or followed stage item) is destroyed is cancelled: it stops tracking
+// and forgets them; it is deleted at once, or, when it is running one of its moments, by the pane
+// base after that moment (at the release).
 class TMouseTracker {
 public:
     // Becomes the running tracker.
@@ -194,16 +214,27 @@ public:
     int32_t Begin(const TMouseEvent& event);
     int32_t Move(const TMouseEvent& event);
     int32_t End(const TMouseEvent& event);
+    // True when the tracker works on this stage item (a dragged or pressed sprite). Base: false.
+    virtual bool FollowsItem(const TStageItem* item) const;
+    // Stops tracking without ending: OnCancel, then the owner is forgotten.
+    void Cancel();
 
     TPane* Owner() const { return mOwner; }
+    bool IsBusy() const { return mBusy > 0; }
     bool IsTrackingNow() const { return mTracking != 0; }
     const TMouseEvent& StartEvent() const { return mStart; }
     const TMouseEvent& PreviousEvent() const { return mPrevious; }
     const TMouseEvent& CurrentEvent() const { return mCurrent; }
 
+protected:
+    // Puts back what the tracker changed (cursor, pictures) and forgets its items. Base: nothing.
+    virtual void OnCancel();
+
 private:
     friend class TPane;
+    struct TBusyScope;
     int32_t mTracking = 0;
+    int32_t mBusy = 0; // inside Begin, Move or End
     TMouseEvent mStart{-1, -1, 0};
     TMouseEvent mPrevious{-1, -1, 0};
     TMouseEvent mCurrent{-1, -1, 0};
@@ -217,6 +248,12 @@ extern TPane* gModalPane;
 // 1 when the focus pane is now `pane`; 0 when the pane refuses focus or the current one refuses
 // to let it go. The old focus pane is not told.
 int32_t SetFocusPane(TPane* pane);
+
+// Cancels the running tracker and deletes it unless it is running a moment (then the pane base
+// deletes it after that moment). The view calls it when the mouse capture goes elsewhere.
+void CancelMouseTracker();
+// The same, only when the running tracker follows the item (the item is being destroyed).
+void CancelMouseTrackerOf(const TStageItem* item);
 
 // Deletes a running tracker and clears the pane globals (tests and program exit).
 void ResetPaneGlobals();
