@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -332,7 +334,7 @@ TEST_F(LayerTest, AClickGoesToTheFrontSpriteAndOnBehindWhenItDeclines) {
     back->SetPictureAt(kBox, 10, 10);
     auto* front = new TriggerSprite(anim, log, "front", 1);
     front->SetPictureAt(kBox, 15, 12);
-    auto* loose = new TriggerSprite(nullptr, log, "loose", 1);
+    auto loose = std::make_unique<TriggerSprite>(nullptr, log, "loose", 1);
     loose->SetPictureAt(kBox, 0, 0);
     loose->AttachTo(anim, false); // on the layer, but not clickable
     TickAndPaint();
@@ -444,10 +446,15 @@ public:
     }
     void Run() override {
         mLog.push_back(mName);
+        if (deleteSelf) {
+            delete this;
+            return;
+        }
         if (action)
             action();
     }
     std::function<void()> action;
+    bool deleteSelf = false;
 
 private:
     std::vector<std::string>& mLog;
@@ -471,10 +478,7 @@ TEST_F(LayerTest, DueItemsRunInTheirOrderWhileItemsDeleteMoveAndAddItems) {
         e = new ScriptedItem(anim, log, "e");
         b->action = nullptr;
     };
-    d->action = [&] {
-        delete d; // an item deleting itself
-        d = nullptr;
-    };
+    d->deleteSelf = true; // an item deleting itself
     session.Clock().Advance(10);
     scene.RunFrameTasks();
     EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "d"}));
