@@ -2,6 +2,7 @@
 
 #include "platform/base/HostFiles.h"
 #include "platform/machine/AttributeStoreInternal.h"
+#include "platform/machine/FilesInUse.h"
 #include "platform/machine/Machine.h"
 
 #include <algorithm>
@@ -464,6 +465,8 @@ BOOL DeleteFile(const char* path) {
             return Fail(CauseFor(errno, host) == CFileException::badPath ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
         if (S_ISDIR(st.st_mode) || (!S_ISLNK(st.st_mode) && ReadOnlyMode(st.st_mode)))
             return Fail(ERROR_ACCESS_DENIED);
+        if (platform::IsHostFileInUse(host))
+            return Fail(ERROR_SHARING_VIOLATION);
         if (::unlink(host.c_str()) != 0)
             return Fail(ERROR_ACCESS_DENIED);
         platform::attributes::Forget(host);
@@ -523,6 +526,8 @@ BOOL MoveFileEx(const char* existing, const char* newName, DWORD flags) {
         struct stat st;
         if (::lstat(from.c_str(), &st) != 0)
             return Fail(ERROR_FILE_NOT_FOUND);
+        if (platform::IsHostFileInUse(from) || platform::IsHostFileInUse(to))
+            return Fail(ERROR_SHARING_VIOLATION);
         struct stat target;
         if (::lstat(to.c_str(), &target) == 0 && from != to) {
             if (!(flags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(target.st_mode) || S_ISDIR(st.st_mode))
@@ -558,6 +563,8 @@ BOOL CopyFile(const char* existing, const char* newName, BOOL failIfExists) {
                 return Fail(ERROR_FILE_EXISTS);
             if (S_ISDIR(target.st_mode) || ReadOnlyMode(target.st_mode))
                 return Fail(ERROR_ACCESS_DENIED);
+            if (platform::IsHostFileInUse(to))
+                return Fail(ERROR_SHARING_VIOLATION);
         }
         DWORD attributes = GetFileAttributes(existing);
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))

@@ -384,6 +384,32 @@ std::string Machine::HostPath(const std::string& windowsPath) const {
     return ResolveOnDrive(*drive, SplitComponents(full.substr(3)));
 }
 
+bool Machine::PathHasLink(const std::string& windowsPath) const {
+    const std::string host = HostPath(windowsPath);
+    const DriveInfo* drive = Drive(FullPath(windowsPath)[0]);
+    const std::string driveRoot = CanonicalHost(drive->hostFolder);
+    // HostPath builds the path from the drive's canonical folder, one component at a time.
+    if (host.compare(0, driveRoot.size(), driveRoot) != 0)
+        return true;
+    std::string walked = driveRoot;
+    size_t pos = driveRoot.size();
+    while (pos < host.size()) {
+        size_t next = host.find('/', pos + 1);
+        if (next == std::string::npos)
+            next = host.size();
+        walked = host.substr(0, next);
+        struct stat st;
+        if (::lstat(walked.c_str(), &st) != 0)
+            return false; // the rest does not exist yet
+        if (S_ISLNK(st.st_mode))
+            return true;
+        pos = next;
+    }
+    return false;
+}
+
+bool Machine::IsPerUserMachine() const { return mRoot == CanonicalHost(DefaultRoot()); }
+
 std::string Machine::WindowsPathOf(const std::string& hostPath) const {
     std::string canonical = CanonicalHost(hostPath);
     for (const DriveInfo& d : Drives()) {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,15 @@ public:
     std::string ModuleFileName() const { return mModuleFileName; }
     void SetModuleFileName(const std::string& windowsPath) { mModuleFileName = FullPath(windowsPath); }
 
+    // Whether the path, resolved on its drive, passes through a symbolic link at any of its
+    // existing components (the last one included). A path the machine refuses throws.
+    bool PathHasLink(const std::string& windowsPath) const;
+    // Whether this is the per-user machine (no TSQ_MACHINE_ROOT).
+    bool IsPerUserMachine() const;
+
+    // The host paths of the files a running Windows holds open (FilesInUse.h).
+    std::set<std::string>& FilesInUse() { return mFilesInUse; }
+
 private:
     void LoadTable();
     void SaveTable() const;
@@ -97,6 +107,7 @@ private:
     char mCurrentDrive = 'C';
     std::string mCurrentFolders[26]; // per drive, "\" + folder path without a trailing '\'
     std::string mModuleFileName = "C:\\TSQ\\TSQ.EXE";
+    std::set<std::string> mFilesInUse;
 };
 
 // The machine in use: made from the setting on first use. In a headless run without the setting it

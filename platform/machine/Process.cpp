@@ -415,6 +415,8 @@ bool ResolveCommandLine(const std::string& commandLine, std::string* moduleFileN
 
 std::string CommandLineArguments() { return Settings().commandArguments; }
 
+std::string LinuxProgramFolder() { return ProgramFolder(); }
+
 } // namespace platform
 
 // ---------------------------------------------------------------------------------------------

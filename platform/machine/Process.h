@@ -142,6 +142,9 @@ bool ResolveCommandLine(const std::string& commandLine, std::string* moduleFileN
 // The command line after the program's name, as this program was started.
 std::string CommandLineArguments();
 
+// The host folder of the project's Linux programs (TSQ_PROGRAM_DIR, else this program's own).
+std::string LinuxProgramFolder();
+
 } // namespace platform
 
 inline constexpr DWORD STILL_ACTIVE = 259;

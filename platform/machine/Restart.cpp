@@ -2,6 +2,7 @@
 
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/FilesInUse.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
 
@@ -53,6 +54,7 @@ std::vector<std::string> RenameLines(const std::string& text) {
 RestartReport SimulateRestart() {
     RestartReport report;
     report.number = RestartCount() + 1;
+    FreeAllFilesInUse(); // nothing runs yet when the waiting changes are made
     const std::string winInit = "C:\\WINDOWS\\WinInit.ini";
     if (FileExists(winInit)) {
         std::vector<uint8_t> bytes;

@@ -10,7 +10,9 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
+#include "platform/machine/ShellLink.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/machine/Version.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/user/Backend.h"
@@ -39,6 +41,8 @@ void ResetPlatformGlobals() {
 
     SetCurrentMachine(nullptr);
     SetRegistryFolder({});
+    SetVersionFunctions(nullptr);
+    SetDesktopEntryFolder({});
     SetErrorMode(0);
     SetLastError(0);
 }

@@ -194,6 +194,11 @@ void CSetstoneApp::ExpandMacros(char* text, size_t capacity) {
         {"[SetupDir]", mSetupDir},
     };
     const std::string before = Excerpt(text);
+    mEmptyMacro = false;
+    for (const auto& macro : macros) {
+        if (macro.value.empty() && std::strstr(text, macro.token))
+            mEmptyMacro = true;
+    }
     for (const auto& macro : macros)
         if (!ReplaceAll(text, capacity, macro.token, macro.value.c_str()))
             FatalExit(LoadText(IDS_EXPANSION_TOO_LONG, before));
@@ -215,11 +220,24 @@ void CSetstoneApp::RunAction(int code, char* value, int pass) {
     case kKwNoOverinstall: break;
     case kKwFinalText:
         if (pass == 1)
-            mHost.OfferNooktopEntry(*this);
+            OfferNooktopEntry();
         DoFinalText(value);
         break;
     case kKwFinalItem: DoFinalItem(value); break;
-    default: mHost.RunStep(*this, code, value); break;
+    case kKwWelcomeDialog: DoWelcomeDialog(value); break;
+    case kKwDisk: DoDisk(value); break;
+    case kKwFile: DoFile(value); break;
+    case kKwStartMenuRoot: DoStartMenuRoot(value); break;
+    case kKwStartMenu: DoStartMenu(value); break;
+    case kKwRegistryEntryHex: DoRegistryEntryHex(value); break;
+    case kKwRegistryEntry: DoRegistryEntry(value); break;
+    case kKwInstallRunMsg: DoInstallRunMsg(value); break;
+    case kKwInstallRunDX: DoInstallRunDX(value); break;
+    case kKwInstallRun: DoInstallRun(value); break;
+    case kKwInstallDelTree: DoInstallDelTree(value); break;
+    case kKwInstallErase: DoInstallErase(value); break;
+    case kKwInstallReboot: DoInstallReboot(value); break;
+    default: break; // the uninstaller's keywords
     }
 }
 

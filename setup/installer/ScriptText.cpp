@@ -81,3 +81,41 @@ size_t ParseHexBytes(unsigned char* out, size_t capacity, const char* text) {
     }
     return count;
 }
+
+std::vector<std::string> CutFields(const char* value, size_t count, std::string* rest) {
+    std::vector<std::string> fields;
+    const std::string text = value ? value : "";
+    size_t pos = 0;
+    if (rest)
+        rest->clear();
+    while (fields.size() < count) {
+        pos = text.find_first_not_of(",;", pos);
+        if (pos == std::string::npos)
+            break;
+        size_t end = text.find_first_of(",;", pos);
+        fields.push_back(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+        if (end == std::string::npos) {
+            pos = text.size();
+            break;
+        }
+        pos = end + 1;
+        if (fields.size() == count && rest) {
+            size_t stop = text.find(';', pos);
+            *rest = text.substr(pos, stop == std::string::npos ? std::string::npos : stop - pos);
+        }
+    }
+    fields.resize(count);
+    return fields;
+}
+
+std::string Trimmed(const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    return TrimWhitespace(buffer.data());
+}
+
+std::string QuotesTrimmed(const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    return TrimQuotes(buffer.data());
+}

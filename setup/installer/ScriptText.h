@@ -2,6 +2,8 @@
 // The text helpers of the installation script: all work in place on zero-terminated texts.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Skips leading white space (blank, tab, line feed, vertical tab, form feed, carriage return) by
 // moving the rest to the start, and cuts trailing white space. Null is returned as it is.
@@ -20,3 +22,12 @@ int HexDigitValue(char digit);
 // (which does not break a pair); a last lone digit is dropped. Writes at most `capacity` bytes and
 // returns how many were written; digits beyond that are ignored.
 size_t ParseHexBytes(unsigned char* out, size_t capacity, const char* text);
+
+// Cuts `count` fields off the value as the C library's strtok does over the delimiters ",;":
+// consecutive delimiters count as one, a leading delimiter is skipped, a missing field is empty.
+// The fields come back untrimmed. `rest`, when given, receives the text after the delimiter that
+// ended the last field taken, up to the next ';' (empty when the value ended with that field).
+std::vector<std::string> CutFields(const char* value, size_t count, std::string* rest = nullptr);
+// TrimWhitespace and TrimQuotes over a std::string.
+std::string Trimmed(const std::string& text);
+std::string QuotesTrimmed(const std::string& text);

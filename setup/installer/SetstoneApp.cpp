@@ -90,9 +90,9 @@ void CSetstoneApp::RunInstall() {
         CloseScript();
         if (!repair)
             RaiseCount("Software\\Corvane", "Uninstaller Count");
-        mHost.ShowFinalDialog(*this);
+        ShowFinalDialog();
         if (mRestartNeeded)
-            mHost.AskRestart(*this);
+            AskRestart();
         return;
     }
     CloseScript();
@@ -145,6 +145,7 @@ void CSetstoneApp::CleanUp() {
     }
     mHost.DestroyWindows(*this);
     mMainWindow = nullptr;
+    mProgressOpen = false;
     for (std::string* text : {&mSourceDrive, &mSplashScreenTitle, &mSplashScreenArtBmp, &mWelcomeDialogTitle, &mProductName,
                               &mProductVersion, &mProductExe, &mUninstallExe, &mProductDir, &mUtilityDir, &mInstallDir,
                               &mFinalText, &mInstalledProgramPath, &mSetupDir, &mStartMenuFolder, &mWindowsDir, &mTempDir})

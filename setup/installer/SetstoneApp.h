@@ -10,8 +10,9 @@
 // - Every failure is a message box whose text comes from the string table (SetstoneStrings.h);
 //   a fatal one (FatalExit) shows its box, cleans up and ends the run at once. Everything already
 //   done (files, registry values) stays.
-// - The windows, dialogs and the steps of the script's body keywords belong to the host
-//   (CSetstoneHost); the core only calls it.
+// - The windows and dialogs belong to the host (CSetstoneHost); the steps only drive them.
+// - Deleting is guarded (IsSafeToDelete): the delete steps refuse empty, relative and root paths,
+//   paths outside a mapped drive and paths through a symbolic link.
 // - Main thread only.
 
 #include "platform/base/Resources.h"
@@ -22,25 +23,46 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CSetstoneApp;
 
-// What the core hands on to the rest of the installer: the steps of the body keywords
-// (WelcomeDialog, Disk, File, StartMenuRoot, StartMenu, RegistryEntry, RegistryEntryHex, the run,
-// delete and reboot lines), the child-desktop offer before a FinalText step, the final dialog, the
-// restart prompt and the windows that the clean-up closes. The program's host shows the
-// installer's windows; tests use a scripted host. FatalExit and EndRun end the run by unwinding
-// through whatever called them, the host's code included: a host never catches what it does not
-// know (no catch (...)).
+// One item of the final dialog: its text, button caption, command line and whether running it
+// closes the dialog.
+struct TFinalItem {
+    std::string text;
+    std::string caption;
+    std::string commandLine;
+    bool closes = false;
+    friend bool operator==(const TFinalItem&, const TFinalItem&) = default;
+};
+
+// The installer's windows, which the steps drive: the background window with the splash picture,
+// the destination, progress and final dialogs. The program's host shows the real windows; tests
+// use a scripted host. FatalExit and EndRun end the run by unwinding through whatever called them,
+// the host's code included: a host never catches what it does not know (no catch (...)).
 class CSetstoneHost {
 public:
     virtual ~CSetstoneHost() = default;
-    // A body keyword's step in the installation pass; the value is trimmed and its macros replaced,
-    // in the statement buffer (kStatementSize bytes from the statement's start).
-    virtual void RunStep(CSetstoneApp& app, int code, char* value) = 0;
-    virtual void OfferNooktopEntry(CSetstoneApp& app) = 0;
-    virtual void ShowFinalDialog(CSetstoneApp& app) = 0;
-    virtual void AskRestart(CSetstoneApp& app) = 0;
+    // Loads the splash picture named by SplashScreenArtBmp; false when it cannot be read (the
+    // window then shows none).
+    virtual bool LoadSplashPicture(CSetstoneApp& app) = 0;
+    // Creates and shows the background window with the picture at the splash position and the
+    // title SplashScreenTitle; it becomes the main window (app.SetMainWindow).
+    virtual void OpenBackgroundWindow(CSetstoneApp& app) = 0;
+    // The modal destination dialog with the welcome title, product name, version, folder, program,
+    // default folder (InstallDir) and size; true with the chosen folder on OK.
+    virtual bool RunDestinationDialog(CSetstoneApp& app, std::string* folder) = 0;
+    // The modeless progress dialog with its caption, given the keyboard focus.
+    virtual void OpenProgressDialog(CSetstoneApp& app, const std::string& caption) = 0;
+    virtual void SetProgressStatus(const std::string& text) = 0;
+    virtual void FocusProgressDialog() = 0;
+    virtual void CloseProgressDialog() = 0;
+    // Dispatches the application's pending messages (while a started program runs).
+    virtual void PumpMessages() = 0;
+    // The modal final dialog.
+    virtual void RunFinalDialog(CSetstoneApp& app, const std::string& title, const std::string& text,
+                                const std::vector<TFinalItem>& items) = 0;
     // Destroys the background window and the progress dialog when they exist; may run several times.
     virtual void DestroyWindows(CSetstoneApp& app) = 0;
 };
@@ -118,6 +140,49 @@ public:
     void DoFinalText(char* value);
     void DoFinalItem(char* value);
 
+    // The welcome, disk, final and child-desktop steps.
+    void DoWelcomeDialog(char* value);
+    void DoDisk(char* value);
+    void OfferNooktopEntry();
+    void ShowFinalDialog();
+
+    // The File step and its folder helpers.
+    void DoFile(char* value);
+    void InstallFile(const char* source, const char* destination, const char* flags);
+    BOOL FolderExists(const char* path);
+    BOOL MakeFolder(const char* path);
+    BOOL MakeFolderPath(const char* path);
+
+    // The restart replacement file, WindowsDir\WinInit.ini: a "NUL=" line right after each
+    // [rename] header, and a move line (destination=source) through the profile calls.
+    void AddWinInitDelete(const char* path);
+    void AddWinInitMove(const std::string& destination, const std::string& source);
+
+    // The Start Menu and registry-entry steps.
+    void DoStartMenuRoot(char* value);
+    void DoStartMenu(char* value);
+    void DoRegistryEntry(char* value);
+    void DoRegistryEntryHex(char* value);
+    void CreateShortcut(const std::string& description, const std::string& target, const std::string& linkFile,
+                        const std::string& icon, const std::string& arguments);
+
+    // The run, delete and restart steps.
+    void DoInstallRun(char* value);
+    void DoInstallRunMsg(char* value);
+    void DoInstallRunDX(char* value);
+    void DoInstallReboot(char* value);
+    void DoInstallDelTree(char* value);
+    void DoInstallErase(char* value);
+    void AskRestart();
+    // Runs the command line and waits for its end; false (after the warning) when it could not be
+    // started, else true with the exit code.
+    bool RunProgram(const std::string& commandLine, DWORD* exitCode);
+    // Deletes the folder's tree and prunes emptied parents; `folder` must have passed the guard.
+    void DeleteTree(const std::string& folder);
+    // Deletes the files matching the pattern in the folder (S: and in its subfolders, D: and the
+    // emptied folders); `folder` must have passed the guard.
+    void EraseFiles(const std::string& folder, const std::string& pattern, const std::string& flags);
+
     // The installation state.
     int CheckInstalled();
     void WriteRegistryString(const char* key, const char* name, const char* value);
@@ -167,6 +232,10 @@ private:
 
     void SkipRestOfLine();
     void RunAction(int code, char* value, int pass);
+    void SetStatus(UINT id, const std::string& arg = {});
+    void PrepareRestartReplacement(const std::string& folder, std::string* destinationName);
+    void PruneUpward(std::string path);
+    bool GuardDelete(const std::string& path);
 
     CSetstoneHost& mHost;
     std::string mCommandLine;
@@ -204,7 +273,15 @@ private:
     // Whether the installed check found "Install Path" (then an installation is a repair and
     // does not raise "Uninstaller Count").
     bool mInstallPathFound = false;
+    bool mProgressOpen = false;
+    // Whether the last ExpandMacros replaced a token by an empty value.
+    bool mEmptyMacro = false;
 };
+
+// Whether a delete step may touch the path: it must be a full path ("X:\...") on a mapped drive,
+// not a drive's root, resolvable on the machine and through no symbolic link. False with the
+// reason otherwise.
+bool IsSafeToDelete(const std::string& path, std::string* why);
 
 // The setup programs' resource script, compiled in (Setstone.resources).
 std::string_view SetstoneResources();

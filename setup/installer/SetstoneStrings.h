@@ -66,6 +66,12 @@ inline constexpr UINT IDS_RUNNING_EXECUTABLE = 59228;
 // Our own: a statement of the script that does not fit the statement buffer.
 inline constexpr UINT IDS_STATEMENT_TOO_LONG = 59240;
 inline constexpr UINT IDS_EXPANSION_TOO_LONG = 59241;
+// Our own: a restart that failed, a delete the guard refused, registry and Start Menu lines too
+// long for their buffers.
+inline constexpr UINT IDS_RESTART_FAILED = 59242;
+inline constexpr UINT IDS_DELETE_REFUSED = 59243;
+inline constexpr UINT IDS_REGISTRY_LINE_TOO_LONG = 59244;
+inline constexpr UINT IDS_START_MENU_LINE_TOO_LONG = 59245;
 
 // The setup programs' icon.
 inline constexpr UINT IDI_SETUP = 128;

@@ -122,7 +122,7 @@ TEST_F(CheckInstalledTest, InstalledProductStartsItsProgramInItsFolder) {
     ASSERT_EQ(launcher->Starts().size(), 1u);
     EXPECT_EQ(launcher->Starts()[0].moduleFileName, kProgram);
     EXPECT_EQ(launcher->Starts()[0].currentDirectory, "E:\\Games\\Tessary");
-    EXPECT_TRUE(host.steps.empty());
+    EXPECT_EQ(host.backgroundWindows, 0);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(ScriptCopyLeft());
 }

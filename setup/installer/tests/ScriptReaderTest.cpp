@@ -10,19 +10,21 @@
 
 namespace {
 
-using Step = ScriptedHost::Step;
-
 class ScriptReaderTest : public InstallerTest {
 protected:
-    // The File statements the installation pass hands to the host, for a script without header.
-    std::vector<std::string> FileValues(const std::string& script) {
-        host.steps.clear();
+    // The values of the InstallRun statements the installation pass runs, for a script without
+    // header: none of the programs exists, so each value comes back in its warning.
+    std::vector<std::string> RunValues(const std::string& script) {
+        const size_t before = Boxes().size();
         WriteScript(script);
+        for (int i = 0; i < 4; ++i)
+            Answer(IDOK);
         EXPECT_EQ(RunSetstone(), 0);
         std::vector<std::string> values;
-        for (const Step& step : host.steps) {
-            EXPECT_EQ(step.code, kKwFile);
-            values.push_back(step.value);
+        for (size_t i = before; i < Boxes().size(); ++i) {
+            const std::string& text = Boxes()[i].text;
+            EXPECT_EQ(text.rfind("Could not execute [", 0), 0u) << text;
+            values.push_back(text.substr(19, text.size() - 21));
         }
         return values;
     }
@@ -30,32 +32,32 @@ protected:
 
 TEST_F(ScriptReaderTest, StatementsAreCutAtSemicolonsAndJoinedAcrossLines) {
     using V = std::vector<std::string>;
-    const std::string longPiece = std::string(506, 'x'); // "File " and this fill one 511-character read
+    const std::string longPiece = std::string(500, 'x'); // "InstallRun " and this fill one 511-character read
     struct Case {
         const char* name;
         std::string script;
         V values;
     } cases[] = {
-        {"keyword, value and ';'", "File a, b;\n", V{"a, b"}},
-        {"CR LF line ends", "File a;\r\nFile b;\r\n", V{"a", "b"}},
-        {"a statement over two lines", "File a,\n      b ;\n", V{"a, b"}},
-        {"two statements on one line keep the first", "File a; File b;\n", V{"a"}},
-        {"comments and blank lines", "# File x;\n\n   \nFile y; # File z;\n#\n", V{"y"}},
-        {"a comment inside a statement", "File a, # the source\n  b;\n", V{"a, b"}},
-        {"'#' and ';' inside quotes", "File \"a;b#c\", d;\n", V{"\"a;b#c\", d"}},
-        {"lone ';' lines", ";\n  ;  \n# c\n;File lost;\nFile kept;\n", V{"kept"}},
-        {"an unfinished last statement is dropped", "File a;\nFile b", V{"a"}},
-        {"an unclosed quote drops the rest", "File \"a;\nFile b;\n", V{}},
-        {"a long line is read in pieces joined by a blank", "File " + longPiece + "yy;\n", V{longPiece + " yy"}},
-        {"the tail of a long comment never runs", "# " + std::string(509, 'c') + "File evil;\nFile good;\n", V{"good"}},
-        {"the tail after a long line's ';' never runs", "File a;" + std::string(504, 'z') + "File evil;\nFile good;\n",
-         V{"a", "good"}},
+        {"keyword, value and ';'", "InstallRun a, b;\n", V{"a, b"}},
+        {"CR LF line ends", "InstallRun a;\r\nInstallRun b;\r\n", V{"a", "b"}},
+        {"a statement over two lines", "InstallRun a,\n      b ;\n", V{"a, b"}},
+        {"two statements on one line keep the first", "InstallRun a; InstallRun b;\n", V{"a"}},
+        {"comments and blank lines", "# InstallRun x;\n\n   \nInstallRun y; # InstallRun z;\n#\n", V{"y"}},
+        {"a comment inside a statement", "InstallRun a, # the source\n  b;\n", V{"a, b"}},
+        {"'#' and ';' inside quotes", "InstallRun \"a;b#c\", d;\n", V{"\"a;b#c\", d"}},
+        {"lone ';' lines", ";\n  ;  \n# c\n;InstallRun lost;\nInstallRun kept;\n", V{"kept"}},
+        {"an unfinished last statement is dropped", "InstallRun a;\nInstallRun b", V{"a"}},
+        {"an unclosed quote drops the rest", "InstallRun \"a;\nInstallRun b;\n", V{}},
+        {"a long line is read in pieces joined by a blank", "InstallRun " + longPiece + "yy;\n", V{longPiece + " yy"}},
+        {"the tail of a long comment never runs", "# " + std::string(509, 'c') + "InstallRun evil;\nInstallRun good;\n",
+         V{"good"}},
+        {"the tail after a long line's ';' never runs",
+         "InstallRun a;" + std::string(498, 'z') + "InstallRun evil;\nInstallRun good;\n", V{"a", "good"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(FileValues(c.script), c.values);
+        EXPECT_EQ(RunValues(c.script), c.values);
     }
-    EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(ScriptCopyLeft());
 }
 
@@ -84,10 +86,10 @@ TEST_F(ScriptReaderTest, KeywordsMatchByPrefixInTableOrder) {
         EXPECT_EQ(app->DispatchStatement(buffer, 0), c.code);
     }
     EXPECT_EQ(app->WelcomeDialogTitle(), "Tessary Setup");
-    EXPECT_TRUE(host.steps.empty()); // pass 0 runs no body step
-    char buffer[kStatementSize] = "FileC:\\a, C:\\b";
-    EXPECT_EQ(app->DispatchStatement(buffer, 1), kKwFile);
-    EXPECT_EQ(host.steps, (std::vector<Step>{{kKwFile, "C:\\a, C:\\b"}}));
+    EXPECT_FALSE(KeyExists("Software\\Corvane")); // pass 0 runs no body step
+    char buffer[kStatementSize] = "RegistryEntryCorvane\\T, N, V";
+    EXPECT_EQ(app->DispatchStatement(buffer, 1), kKwRegistryEntry);
+    EXPECT_TRUE(KeyExists("Software\\Corvane\\T"));
 }
 
 TEST_F(ScriptReaderTest, HeaderPassEndsAtWelcomeDialogAndHeaderKeywordsActTwice) {
@@ -105,7 +107,9 @@ TEST_F(ScriptReaderTest, HeaderPassEndsAtWelcomeDialogAndHeaderKeywordsActTwice)
     EXPECT_EQ(app->ProductDir(), ""); // [ProductName] was empty when the line was read
     EXPECT_EQ(app->ProductVersion(), "");
     EXPECT_EQ(app->FinalItemCount(), 1u);
-    EXPECT_TRUE(host.steps.empty());
+    EXPECT_EQ(host.backgroundWindows, 0);
+    MakeKey("Software\\Corvane\\Nooktop\\AddApp");
+    Answer(IDNO);
     ASSERT_TRUE(app->RunScriptPass(1));
     EXPECT_EQ(app->ProductDir(), "Tessary");
     EXPECT_EQ(app->ProductVersion(), "2.0");
@@ -114,8 +118,10 @@ TEST_F(ScriptReaderTest, HeaderPassEndsAtWelcomeDialogAndHeaderKeywordsActTwice)
     EXPECT_EQ(app->FinalItem(1), "Play, C:\\TSQ.EXE, Play now.");
     EXPECT_EQ(app->FinalItem(2), "Read, C:\\README.TXT, Read me.");
     EXPECT_EQ(app->FinalText(), "Done.");
-    EXPECT_EQ(host.nooktopOffers, 1);
-    EXPECT_EQ(host.steps, (std::vector<Step>{{kKwWelcomeDialog, ""}, {kKwInstallReboot, ""}}));
+    ASSERT_EQ(Boxes().size(), 1u); // the child-desktop offer, once, in the installation pass
+    EXPECT_EQ(Boxes()[0].text, "Would you like to have Tessary \nautomatically added to Nooktop?");
+    EXPECT_EQ(host.backgroundWindows, 1);
+    EXPECT_TRUE(app->RestartNeeded());
 }
 
 TEST_F(ScriptReaderTest, HeaderValues) {

@@ -102,9 +102,6 @@ TEST_F(InstallerTest, FatalMessagesEndTheRunWithExitCode1) {
          [](InstallerTest& t) {
              t.WriteScript(std::string(kHeader) + "RegistryEntry Corvane\\Tessary, Install Path, C:\\TSQ.EXE;\n");
              t.MakeKey(kMaker, REG_OPTION_VOLATILE);
-             t.host.onStep = [](CSetstoneApp& app, int, char*) {
-                 app.WriteRegistryString("Corvane\\Tessary", "Install Path", "C:\\TSQ.EXE");
-             };
          },
          "Failed to open/create registry key HKEY_LOCAL_MACHINE\\Software\\Corvane\\Tessary!", "Tessary Installer Error"},
     };
@@ -230,7 +227,6 @@ TEST_F(InstallerTest, UninstallerCountIsRaisedOnce) {
         EXPECT_EQ(type, c.type);
         EXPECT_EQ(data, c.after);
         EXPECT_EQ(host.finalDialogs, 1);
-        EXPECT_EQ(host.restartPrompts, 0);
     }
     EXPECT_TRUE(Boxes().empty());
 }
@@ -239,17 +235,15 @@ TEST_F(InstallerTest, RepairInstallDoesNotCountTheProductAgain) {
     WriteScript(std::string(kHeader) + "InstallReboot;\n");
     SetText(std::string(kMaker) + "\\Tessary\\1.0", "Install Path", "C:\\Gone\\TSQ.EXE");
     SetValue(kMaker, "Uninstaller Count", REG_BINARY, {1, 0, 0, 0});
-    host.onStep = [](CSetstoneApp& app, int code, char*) {
-        if (code == kKwInstallReboot)
-            app.SetRestartNeeded();
-    };
+    Answer(IDNO); // the restart prompt
     EXPECT_EQ(RunSetstone(), 0);
     DWORD type = 0;
     std::vector<uint8_t> data;
     ASSERT_TRUE(ReadValue(kMaker, "Uninstaller Count", &type, &data));
     EXPECT_EQ(data, (std::vector<uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(host.finalDialogs, 1);
-    EXPECT_EQ(host.restartPrompts, 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text.rfind("You must restart your computer", 0), 0u);
 }
 
 TEST_F(InstallerTest, RegistryWritersStoreTextsWithoutTerminator) {

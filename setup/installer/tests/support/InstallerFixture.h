@@ -18,28 +18,52 @@
 #include <string>
 #include <vector>
 
+// The installer's windows, scripted: records what the steps show and answers the destination
+// dialog with `destination` (or cancels it).
 class ScriptedHost : public CSetstoneHost {
 public:
-    struct Step {
-        int code;
-        std::string value;
-        friend bool operator==(const Step&, const Step&) = default;
-    };
-    void RunStep(CSetstoneApp& app, int code, char* value) override {
-        steps.push_back({code, value});
-        if (onStep)
-            onStep(app, code, value);
+    bool LoadSplashPicture(CSetstoneApp& app) override {
+        splashLoads.push_back(app.SplashScreenArtBmp());
+        return splashReadable;
     }
-    void OfferNooktopEntry(CSetstoneApp&) override { ++nooktopOffers; }
-    void ShowFinalDialog(CSetstoneApp&) override { ++finalDialogs; }
-    void AskRestart(CSetstoneApp&) override { ++restartPrompts; }
-    void DestroyWindows(CSetstoneApp&) override {}
+    void OpenBackgroundWindow(CSetstoneApp&) override { ++backgroundWindows; }
+    bool RunDestinationDialog(CSetstoneApp& app, std::string* folder) override {
+        defaultFolders.push_back(app.InstallDir());
+        if (cancelDestination)
+            return false;
+        *folder = destination.empty() ? app.InstallDir() : destination;
+        return true;
+    }
+    void OpenProgressDialog(CSetstoneApp&, const std::string& caption) override { progressCaptions.push_back(caption); }
+    void SetProgressStatus(const std::string& text) override { statusLines.push_back(text); }
+    void FocusProgressDialog() override { ++progressFocus; }
+    void CloseProgressDialog() override { ++progressClosed; }
+    void PumpMessages() override { ++pumps; }
+    void RunFinalDialog(CSetstoneApp&, const std::string& title, const std::string& text,
+                        const std::vector<TFinalItem>& items) override {
+        ++finalDialogs;
+        finalTitle = title;
+        finalText = text;
+        finalItems = items;
+    }
+    void DestroyWindows(CSetstoneApp&) override { ++destroyed; }
 
-    std::vector<Step> steps;
-    std::function<void(CSetstoneApp&, int, char*)> onStep;
-    int nooktopOffers = 0;
+    bool splashReadable = true;
+    bool cancelDestination = false;
+    std::string destination;
+    std::vector<std::string> splashLoads;
+    std::vector<std::string> defaultFolders;
+    std::vector<std::string> progressCaptions;
+    std::vector<std::string> statusLines;
+    int backgroundWindows = 0;
+    int progressFocus = 0;
+    int progressClosed = 0;
+    int pumps = 0;
     int finalDialogs = 0;
-    int restartPrompts = 0;
+    std::string finalTitle;
+    std::string finalText;
+    std::vector<TFinalItem> finalItems;
+    int destroyed = 0;
 };
 
 class InstallerTest : public ::testing::Test {

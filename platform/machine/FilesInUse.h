@@ -1,0 +1,24 @@
+#pragma once
+// Files that a running Windows holds open. Nothing on the host holds a machine's file open, so the
+// machine keeps the list itself: whoever stands for the running system (a test, the disc builder's
+// sample machine) marks a file in use. A file in use cannot be deleted, replaced or moved away
+// (DeleteFile, MoveFile(Ex) and CopyFile over it fail with ERROR_SHARING_VIOLATION); reading it is
+// allowed. The machine's simulated restart (Restart.h) frees every file before it carries out
+// the waiting replacements, as a fresh start of Windows does.
+//
+// Paths are Windows paths, compared as the machine resolves them (without regard to case). The
+// list belongs to the machine in use and is forgotten with it. Main thread only.
+
+#include <string>
+
+namespace platform {
+
+// Marks or frees the file; false when the path cannot be resolved on the machine.
+bool SetFileInUse(const std::string& windowsPath, bool inUse);
+bool IsFileInUse(const std::string& windowsPath);
+// The same for a host path the caller already resolved.
+bool IsHostFileInUse(const std::string& hostPath);
+// Frees every file (a restart, a new machine).
+void FreeAllFilesInUse();
+
+} // namespace platform
