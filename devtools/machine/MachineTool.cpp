@@ -3,8 +3,11 @@
 //   tsq_machine show
 //   tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <host folder> [<free> <total>] [<label>]
 //   tsq_machine unmount <letter>
+//   tsq_machine start <link file>     (starts a shortcut's program, as the desktop entries do)
 #include "platform/base/Exceptions.h"
+#include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/ShellLink.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +51,8 @@ int Usage(const char* why) {
     std::fprintf(stderr, "usage: tsq_machine show\n"
                          "       tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <folder> "
                          "[<free bytes> <total bytes>] [<label>]\n"
-                         "       tsq_machine unmount <letter>\n");
+                         "       tsq_machine unmount <letter>\n"
+                         "       tsq_machine start <link file>\n");
     return 2;
 }
 
@@ -109,7 +113,20 @@ int main(int argc, char** argv) {
             machine.UnmountDrive(argv[2][0]);
             return 0;
         }
-        return Usage("unknown command (show, mount or unmount)");
+        if (command == "start") {
+            if (argc != 3)
+                return Usage("start takes one link file, e.g. \"C:\\WINDOWS\\Start Menu\\Programs\\Play.lnk\"");
+            PROCESS_INFORMATION info;
+            if (!platform::StartShellLink(argv[2], &info)) {
+                std::fprintf(stderr, "tsq_machine: cannot start %s (error %lu)\n", argv[2],
+                             static_cast<unsigned long>(GetLastError()));
+                return 1;
+            }
+            CloseHandle(info.hProcess);
+            CloseHandle(info.hThread);
+            return 0;
+        }
+        return Usage("unknown command (show, mount, unmount or start)");
     } catch (const CException& e) {
         std::fprintf(stderr, "tsq_machine: %s\n", e.what());
         return 1;
