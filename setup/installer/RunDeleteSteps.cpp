@@ -143,7 +143,8 @@ void CSetstoneApp::DeleteTree(const std::string& folder) {
                 DeleteTree(path);
                 continue;
             }
-            ClearFileAttributes(path.c_str());
+            if (!throughLink)
+                ClearFileAttributes(path.c_str());
             if (!DeleteFile(path.c_str()))
                 ShowMessage(kMessageError, LoadText(IDS_CANNOT_DELETE_FILE, path), 0);
         } while (FindNextFile(find, &entry));
