@@ -29,6 +29,8 @@ public:
     void OpenBackgroundWindow(CSetstoneApp&) override { ++backgroundWindows; }
     bool RunDestinationDialog(CSetstoneApp& app, std::string* folder) override {
         defaultFolders.push_back(app.InstallDir());
+        if (onDestination)
+            onDestination();
         if (cancelDestination)
             return false;
         *folder = destination.empty() ? app.InstallDir() : destination;
@@ -36,7 +38,11 @@ public:
     }
     void OpenProgressDialog(CSetstoneApp&, const std::string& caption) override { progressCaptions.push_back(caption); }
     void SetProgressStatus(const std::string& text) override { statusLines.push_back(text); }
-    void FocusProgressDialog() override { ++progressFocus; }
+    void FocusProgressDialog() override {
+        ++progressFocus;
+        if (onProgressFocus)
+            onProgressFocus();
+    }
     void CloseProgressDialog() override { ++progressClosed; }
     void PumpMessages() override { ++pumps; }
     void RunFinalDialog(CSetstoneApp&, const std::string& title, const std::string& text,
@@ -51,6 +57,8 @@ public:
     bool splashReadable = true;
     bool cancelDestination = false;
     std::string destination;
+    std::function<void()> onDestination;   // while the destination dialog is up
+    std::function<void()> onProgressFocus; // when a step gives the progress dialog the focus
     std::vector<std::string> splashLoads;
     std::vector<std::string> defaultFolders;
     std::vector<std::string> progressCaptions;
