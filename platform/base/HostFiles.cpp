@@ -88,6 +88,10 @@ void MakeHostDirectories(const std::string& hostPath) {
         CFileException::ThrowOsError(ec.value(), hostPath);
 }
 
+bool MakeHostSymbolicLink(const std::string& target, const std::string& linkPath) {
+    return ::symlink(target.c_str(), linkPath.c_str()) == 0;
+}
+
 void RemoveHostTree(const std::string& hostPath) {
     std::error_code ec;
     std::filesystem::remove_all(hostPath, ec);

@@ -22,6 +22,8 @@ bool HostIsDirectory(const std::string& hostPath);
 void MakeHostDirectories(const std::string& hostPath);
 // Removes a folder tree (no error when missing). Does not follow symbolic links.
 void RemoveHostTree(const std::string& hostPath);
+// Makes `linkPath` a symbolic link to `target`; false when it cannot.
+bool MakeHostSymbolicLink(const std::string& target, const std::string& linkPath);
 // A fresh, empty folder under the system's temporary folder, named after the prefix.
 std::string MakeHostTempDirectory(const std::string& prefix);
 

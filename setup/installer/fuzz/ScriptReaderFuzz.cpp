@@ -1,13 +1,17 @@
-// libFuzzer target for the installation script reader: each input is Product.Dat on a scratch
-// machine, and Setstone reads it through both passes (statements, keywords, macros and header
-// values) with a host that runs no steps; every message box is answered. Any crash, sanitizer
-// report or escaped exception is a finding.
+// libFuzzer target for the installation script reader and its steps: each input is Product.Dat on
+// a scratch machine, and Setstone runs it through both passes (statements, keywords, macros,
+// header values and every step) with a host that shows no windows and a launcher that starts
+// nothing; the first message boxes are answered with OK. A box the input asks more of (a question,
+// or more boxes than answered) ends that input. Any crash, sanitizer report or other escaped
+// exception is a finding.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/Process.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/MessageBox.h"
 #include "setup/installer/ScriptText.h"
@@ -17,10 +21,18 @@ namespace {
 
 class QuietHost final : public CSetstoneHost {
 public:
-    void RunStep(CSetstoneApp&, int, char*) override {}
-    void OfferNooktopEntry(CSetstoneApp&) override {}
-    void ShowFinalDialog(CSetstoneApp&) override {}
-    void AskRestart(CSetstoneApp&) override {}
+    bool LoadSplashPicture(CSetstoneApp&) override { return true; }
+    void OpenBackgroundWindow(CSetstoneApp&) override {}
+    bool RunDestinationDialog(CSetstoneApp& app, std::string* folder) override {
+        *folder = app.InstallDir();
+        return true;
+    }
+    void OpenProgressDialog(CSetstoneApp&, const std::string&) override {}
+    void SetProgressStatus(const std::string&) override {}
+    void FocusProgressDialog() override {}
+    void CloseProgressDialog() override {}
+    void PumpMessages() override {}
+    void RunFinalDialog(CSetstoneApp&, const std::string&, const std::string&, const std::vector<TFinalItem>&) override {}
     void DestroyWindows(CSetstoneApp&) override {}
 };
 
@@ -47,9 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::HeadlessSession session;
     for (int i = 0; i < 4; ++i)
         session.Backend().ScriptMessageBoxAnswer(IDOK);
+    platform::ScopedProcessLauncher launcher;
     QuietHost host;
-    CSetstoneApp app(host, "");
-    app.Run();
+    try {
+        CSetstoneApp app(host, "");
+        app.Run();
+    } catch (const platform::HeadlessScriptError&) {
+        // the input asked for a box the run did not answer
+    }
 
     // The hex reader of the registry lines over the same bytes.
     std::string text(reinterpret_cast<const char*>(data), size);

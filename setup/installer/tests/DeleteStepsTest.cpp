@@ -1,11 +1,11 @@
 // The delete steps InstallDelTree and InstallErase, and the guard every delete path passes.
 #include "setup/installer/tests/support/InstallerFixture.h"
 
+#include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/FilesInUse.h"
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(DeleteStepsTest, GuardRefusesDangerousPaths) {
-    ASSERT_EQ(::symlink(HostOf("C:\\Outside").c_str(), HostOf("C:\\Corvane\\Link").c_str()), 0);
+    ASSERT_TRUE(platform::MakeHostSymbolicLink(HostOf("C:\\Outside"), HostOf("C:\\Corvane\\Link")));
     struct Case {
         const char* path;
         bool allowed;
@@ -62,7 +62,7 @@ TEST_F(DeleteStepsTest, GuardRefusesDangerousPaths) {
 
 // Through the steps: each refused path is reported and nothing is deleted.
 TEST_F(DeleteStepsTest, RefusedPathsDeleteNothing) {
-    ASSERT_EQ(::symlink(HostOf("C:\\Outside").c_str(), HostOf("C:\\Corvane\\Link").c_str()), 0);
+    ASSERT_TRUE(platform::MakeHostSymbolicLink(HostOf("C:\\Outside"), HostOf("C:\\Corvane\\Link")));
     struct Case {
         std::string line;
         std::string text;
@@ -93,7 +93,7 @@ TEST_F(DeleteStepsTest, DelTreeRemovesTheTreeAndPrunesParents) {
     SetFileAttributes("C:\\Corvane\\Tessary\\Data\\Deep", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
     SetFileAttributes("C:\\Corvane\\Tessary\\Data\\b.dat", FILE_ATTRIBUTE_READONLY);
     SetFileAttributes("C:\\Corvane\\Tessary\\Data", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
-    ASSERT_EQ(::symlink(HostOf("C:\\Outside").c_str(), HostOf("C:\\Corvane\\Tessary\\Data\\Link").c_str()), 0);
+    ASSERT_TRUE(platform::MakeHostSymbolicLink(HostOf("C:\\Outside"), HostOf("C:\\Corvane\\Tessary\\Data\\Link")));
     Run("InstallDelTree C:\\Corvane\\Tessary\\Data\\;");
     EXPECT_TRUE(Boxes().empty());
     EXPECT_FALSE(Exists("C:\\Corvane\\Tessary\\Data"));
