@@ -131,6 +131,8 @@ TEST_F(InstallEndToEnd, SampleProductFromSampleDisc) {
     Library("C:\\WINDOWS\\SYSTEM\\WING32.DLL", 1);
     ASSERT_TRUE(platform::SetFileInUse("C:\\WINDOWS\\SYSTEM\\WING32.DLL", true));
     WriteFile("C:\\Program Files\\Corvane\\Tessary\\Saves\\game.old", "an old save");
+    const std::string entries = platform::MakeHostTempDirectory("tsq-xdg");
+    platform::ScopedDesktopEntryFolder scopedEntries(entries);
     launcher->ScriptExitCode(1); // the DirectX setup wants a restart
     Answer(IDNO);                // not now
 
@@ -177,6 +179,15 @@ TEST_F(InstallEndToEnd, SampleProductFromSampleDisc) {
                              "file -- C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary\\Uninstall.lnk [TSQ-LINK 1\\r\\n"
                              "target C:\\Program Files\\Corvane\\Tessary\\Clearstone.exe\\r\\ndescription Remove Tessary\\r\\n]\n"
                              "dir  -- C:\\WINDOWS\\TEMP\n";
+    EXPECT_EQ(host.statusLines,
+              (std::vector<std::string>{"Installing TSQ.exe...", "Installing Clearstone.exe...", "Installing Product.Dat...",
+                                        "Installing Board.dat...", "Installing WING32.DLL...", "Making Registry Entry...",
+                                        "Making Registry Entry...", "Making Registry Entry...", "Running Executable..."}));
+    // Each shortcut also appears in the application menu.
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-tessary-lnk.desktop"));
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-uninstall-lnk.desktop"));
+    platform::RemoveHostTree(entries);
+
     std::string tree;
     List("C:", &tree);
     EXPECT_EQ(tree, head + "file -- C:\\WINDOWS\\SYSTEM\\WING32.DLL " + library1 + "\n" +
