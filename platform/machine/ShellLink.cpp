@@ -62,7 +62,7 @@ std::string EntryString(const std::string& text) {
     return out;
 }
 
-// One argument of an Exec line: quoted, with the characters the specification reserves inside
+// One argument of an Exec line: quoted, with the characters the desktop-entry format reserves inside
 // quotes escaped, '%' doubled, then escaped once more as a string value.
 std::string ExecArgument(const std::string& argument) {
     std::string quoted = "\"";
