@@ -142,6 +142,16 @@ TEST_F(FileStepTest, ResultBitReactions) {
     // The warnings come before the fatal one.
     const size_t n = Boxes().size();
     EXPECT_EQ(Boxes()[n - 2].text, "File C:\\APP\\TSQ.EXE is installed and in use.");
+
+    // An access violation is retried under the in-use name; when it stays, it is fatal and names
+    // the file as it was installed.
+    FakeVersion fake;
+    platform::ScopedVersionFunctions scoped(&fake);
+    fake.results = {VIF_ACCESSVIOLATION, VIF_ACCESSVIOLATION};
+    Answer(IDOK);
+    EXPECT_EQ(RunSetstone(), 1);
+    EXPECT_EQ(Boxes().back().text, "Access violation occured trying to install C:\\APP\\TSQ.tmp!");
+    EXPECT_EQ(fake.installs.size(), 2u);
 }
 
 // A mismatch (or an access violation) is resolved by installing under the in-use name and
