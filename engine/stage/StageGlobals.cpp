@@ -1,7 +1,10 @@
 #include "engine/stage/StageGlobals.h"
 
+#include "engine/stage/App.h"
+#include "engine/stage/AppSound.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/EngineHost.h"
+#include "engine/stage/MainFrame.h"
 #include "engine/stage/Pane.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/SettingsStore.h"
@@ -24,4 +27,8 @@ void ResetStageGlobals() {
     ResetViewGlobals();
     ResetPaneGlobals();
     ResetSceneGlobals();
+
+    ResetFrameGlobals();
+    SetAppSoundService(nullptr);
+    gMoviePalette = nullptr;
 }
