@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libfreetype-dev fonts-liberation clang libclang-rt-14-dev clang-format-14
-          python3)
+          python3 xvfb xdotool x11-apps)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

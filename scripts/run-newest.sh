@@ -2,7 +2,7 @@
 # Starts the newest runnable program of the build (the game once it exists).
 set -euo pipefail
 build=$1
-for program in tsq platform_demo; do
+for program in tsq stagedemo platform_demo; do
   exe=$(find "$build" -type f -name "$program" -perm -u+x | head -n 1)
   if [ -n "$exe" ]; then
     exec "$exe"

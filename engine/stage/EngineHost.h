@@ -1,7 +1,7 @@
 #pragma once
 // The engine application as the layers beneath it see it. The foundation and the stage call a few
 // services that only the application can give: its main window, its palette, its resources and
-// its way of telling the user about a failure. The application implements
+// its way of telling the user about a failure. The application (CBaseApp, App.h) implements
 // TEngineHost and installs it once, at the start of its InitInstance, before its first screen;
 // each service then reaches the seam that calls it. Tests install a host of their own with
 // ScopedEngineHost. Main thread only.

@@ -10,6 +10,7 @@
 #include "engine/stage/Scene.h"
 #include "engine/stage/SystemProbes.h"
 #include "engine/stage/ViewAdapter.h"
+#include "platform/user/Backend.h"
 
 namespace {
 
@@ -297,7 +298,21 @@ void CBaseSDIMainFrame::OnWindowPosChanging(WINDOWPOS* pos) {
 LRESULT CBaseSDIMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: return OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-    case WM_DESTROY: OnDestroy(); return Default(message, wParam, lParam);
+    case WM_DESTROY: {
+        OnDestroy();
+        // The program ends with its main window.
+        CWinApp* app = AfxGetApp();
+        if (app && app->m_hMainWnd == mWindow)
+            PostQuitMessage(0);
+        return Default(message, wParam, lParam);
+    }
+    case WM_COMMAND:
+        // The application's exit command closes the frame, which asks the world first.
+        if (LOWORD(wParam) == ID_APP_EXIT) {
+            SendMessage(mWindow, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        return Default(message, wParam, lParam);
     case WM_ACTIVATEAPP:
         Default(message, wParam, lParam);
         OnActivateApp(static_cast<BOOL>(wParam));
@@ -318,6 +333,12 @@ LRESULT CBaseSDIMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); return Default(message, wParam, lParam);
     case WM_SIZE: RecalcLayout(0); return 0;
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+        // Keys go to the view while the frame is active.
+        if ((message == WM_SETFOCUS || LOWORD(wParam) != WA_INACTIVE) && ViewWindow())
+            SetFocus(ViewWindow());
+        return Default(message, wParam, lParam);
     default: return Default(message, wParam, lParam);
     }
 }
@@ -350,7 +371,11 @@ void CWXMainFrame::OnTimer(UINT_PTR id) {
     CWXApp* app = CurrentEngineApp();
     if (app)
         app->ServiceSoundIfDue();
-    if (id == mFrameTimer && mFrameTimer && GetActiveWindow() == (app ? app->m_hMainWnd : Window()) && gCurrentScene)
+    if (id != mFrameTimer || !mFrameTimer)
+        return;
+    // What the last tick drew has been painted by now (paint messages come before timers).
+    platform::PresentScreen();
+    if (GetActiveWindow() == (app ? app->m_hMainWnd : Window()) && gCurrentScene)
         gCurrentScene->RunFrameTasks();
 }
 

@@ -9,7 +9,10 @@
 // - CWXMainFrame: adds the frame timer that drives the stage. Every tick services the sound device
 //   and, while the main window is active, runs the scene controller's frame task list. It carries
 //   the activity requests (kActivityRequestMessage) to the application and asks the controller
-//   before closing.
+//   before closing. Each frame tick also presents the screen, so what was painted since the last
+//   tick shows.
+// The application's exit command (ID_APP_EXIT) closes the frame; the main window's end ends the
+// message loop (WM_QUIT).
 // Window messages reach the handlers through AfxCallWndProc, so a class-library exception from a
 // handler (a frame task, an activity switch) is reported by the application. Main thread only.
 

@@ -152,6 +152,21 @@ TEST_F(FrameTest, ACloseWaitsForTheWorldsConsent) {
     EXPECT_FALSE(IsWindow(frame.Window()));
 }
 
+TEST_F(FrameTest, TheExitCommandClosesTheFrameAndEndsTheLoop) {
+    Start();
+    ASSERT_TRUE(scene.RequestExit());
+    session.DispatchPending();
+    EXPECT_FALSE(IsWindow(frame.Window()));
+    EXPECT_TRUE(session.QuitSeen());
+}
+
+TEST_F(FrameTest, KeysGoToTheViewWhileTheFrameIsActive) {
+    EXPECT_EQ(GetFocus(), view.Window());
+    platform::InputAppActive(false);
+    platform::InputAppActive(true);
+    EXPECT_EQ(GetFocus(), view.Window());
+}
+
 // --- Display mode ------------------------------------------------------------------------------
 
 class DisplayModeTest : public FrameTest {
