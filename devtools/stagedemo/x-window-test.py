@@ -117,6 +117,9 @@ def main():
         try:
             env = dict(os.environ, DISPLAY=display, TSQ_BACKEND="sdl", TSQ_FULLSCREEN="0",
                        TSQ_MACHINE_ROOT=os.path.join(work, "machine"))
+            # Under the sanitizers, leaks inside the system libraries SDL loads are not ours.
+            suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-system-libraries.supp")
+            env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
             env.pop("SDL_VIDEODRIVER", None)
             env.pop("WAYLAND_DISPLAY", None)
             program = subprocess.Popen([demo], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
