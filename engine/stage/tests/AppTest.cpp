@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/Dib.h"
 #include "engine/foundation/GdiHelpers.h"
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/Picture.h"
@@ -298,6 +299,26 @@ TEST_F(AppLifecycleTest, SetPaletteRealisesOnlyWhenForcedOrNew) {
     EXPECT_GT(app.SetPalette(colours, 256, 1), 0u);
     EXPECT_TRUE(GetUpdateRect(view.Window(), &update, FALSE));
     EXPECT_EQ(platform::SystemPalette()[100].peRed, 155);
+}
+
+TEST_F(AppLifecycleTest, SetPaletteRefreshesTheDrawingDibsEvenWhenNothingIsRealised) {
+    Start();
+    RGBQUAD colours[256] = {};
+    colours[77] = RGBQUAD{1, 2, 3, 0};
+    app.SetPalette(colours, 256, 0);
+    std::unique_ptr<CDib> dib = CreateDrawDib(TExtent{8, 8}, 8, 0, &app.Palette());
+    auto* draw = dynamic_cast<CDibDraw*>(dib.get());
+    ASSERT_NE(draw, nullptr);
+    auto entry = [&] {
+        RGBQUAD quad{};
+        GetDIBColorTable(draw->MemoryDC(), 77, 1, &quad);
+        return quad;
+    };
+    const RGBQUAD stale{99, 99, 99, 0};
+    draw->SetColorTable(77, 1, &stale);
+    ASSERT_EQ(entry(), stale);
+    EXPECT_EQ(app.SetPalette(colours, 256, 0), 0u);
+    EXPECT_EQ(entry(), (RGBQUAD{1, 2, 3, 0}));
 }
 
 TEST(BaseAppTest, ThePaletteDeviceFlagFollowsTheDisplay) {

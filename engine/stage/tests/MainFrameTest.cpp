@@ -11,6 +11,7 @@
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/testing/ImageCompare.h"
 
 using namespace enginetest;
 
@@ -298,6 +299,11 @@ TEST_F(FrameTest, TheViewIsCentredAtItsReportedSize) {
 }
 
 TEST_F(FrameTest, FullScreenFollowsTheSettingOnlyWithFullAccess) {
+    // While full screen, the frame cannot be moved or sized off the full-screen rectangle.
+    MoveWindow(frame.Window(), 10, 10, 100, 100, TRUE);
+    RECT kept;
+    GetWindowRect(frame.Window(), &kept);
+    EXPECT_EQ(kept, (RECT{-2, -2, 642, 482}));
     frame.SetFullScreen(0, 0);
     EXPECT_TRUE(frame.IsFullScreen()); // no full access: the request is ignored
     frame.SetFullAccess(true);
@@ -324,6 +330,30 @@ TEST_F(FrameTest, TheBackgroundBitmapIsTiledAroundTheView) {
     EXPECT_EQ(screen.Row(479)[639], app.backgroundIndex);
     EXPECT_EQ(screen.Row(200)[300], 0); // the view paints itself black
     EXPECT_GE(Count("bitmap 1016"), 1);
+}
+
+// The whole screen of a frame with its background bitmap around a 400x300 view: the tiles line up
+// with the screen's origin (not the frame's, which lies at -2, -2), and the view shows black.
+class FrameGolden : public FrameTest {};
+
+TEST_F(FrameGolden, TheBackgroundTilesAlignToTheScreenAroundTheCentredView) {
+    Start();
+    for (int i = 0; i < 16; ++i)
+        app.tile.push_back(static_cast<uint8_t>(16 + i));
+    frame.background = 1016;
+    view.ReportSize(400, 300);
+    InvalidateRect(frame.Window(), nullptr, TRUE);
+    session.DispatchPending();
+
+    platform::Surface8 expected(640, 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool inView = x >= 120 && x < 520 && y >= 90 && y < 390;
+            expected.Row(y)[x] = inView ? 0 : static_cast<uint8_t>(16 + (y & 3) * 4 + (x & 3));
+        }
+    }
+    const platform::Palette256& palette = platform::HardwarePalette();
+    EXPECT_EQ(platform::ExplainImageMismatch("frame-background", platform::ScreenSurface(), palette, expected, palette), "");
 }
 
 TEST_F(FrameTest, PaletteMessagesRealiseTheApplicationPalette) {

@@ -79,14 +79,15 @@ public:
         Log().push_back("bitmap " + std::to_string(id));
         if (id != backgroundId)
             return nullptr;
-        // A 4x4 tile of one palette index.
-        std::vector<uint8_t> bits(16, backgroundIndex);
+        // A 4x4 tile: the given pixels, or one palette index.
+        std::vector<uint8_t> bits = tile.empty() ? std::vector<uint8_t>(16, backgroundIndex) : tile;
         return CreateBitmap(4, 4, 1, 8, bits.data());
     }
 
     std::vector<std::string> reports;
     int32_t backgroundId = 1016;
     uint8_t backgroundIndex = 0xF9;
+    std::vector<uint8_t> tile; // 16 pixels, rows from the top
 };
 
 // The shell's frame: background bitmap 1016 and the 640x480 candidate when the screen differs.
