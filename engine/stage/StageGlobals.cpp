@@ -5,6 +5,7 @@
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/MainFrame.h"
+#include "engine/stage/ModalPane.h"
 #include "engine/stage/Pane.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/SettingsStore.h"
@@ -24,6 +25,7 @@ void ResetStageGlobals() {
     TSettingsStore::SetApplicationNames("", "");
     TSettingsStore::SetStringLoader(nullptr);
 
+    ResetModalGlobals();
     ResetViewGlobals();
     ResetPaneGlobals();
     ResetSceneGlobals();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/PictureWriter.h"
@@ -112,7 +113,8 @@ protected:
 
     // Background (black beside it), then the animation layer's sprites back to front, then the
     // pane's shown children, each with pixel value 0 transparent.
-    std::vector<uint8_t> Reference(int32_t backgroundId) const {
+    // overlays: pictures placed last, in order (a modal panel's backdrop).
+    std::vector<uint8_t> Reference(int32_t backgroundId, const std::vector<std::pair<int32_t, TPoint>>& overlays = {}) const {
         const int32_t w = pane->GetSize().x, h = pane->GetSize().y;
         std::vector<uint8_t> image(size_t(w * h), 0);
         if (auto it = pictures.find(backgroundId); backgroundId != 0 && it != pictures.end())
@@ -138,6 +140,8 @@ protected:
         for (int32_t i = 0; i < pane->ChildCount(); ++i)
             if (auto* child = dynamic_cast<const PicturePane*>(pane->ChildAtIndex(i)); child && child->IsShown())
                 place(child->picture.Id(), child->Position());
+        for (const auto& [id, at] : overlays)
+            place(id, at);
         return image;
     }
 
