@@ -109,6 +109,11 @@ LRESULT CWXView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (mAdapter)
             mAdapter->MouseMove(uint32_t(wParam), point);
         return 0;
+    case WM_CAPTURECHANGED:
+        // The release will not come here: a running tracker is cancelled, not ended.
+        if (reinterpret_cast<HWND>(lParam) != Window())
+            CancelMouseTracker();
+        return Default(message, wParam, lParam);
     case WM_SETCURSOR:
         if (mAdapter) {
             POINT cursor{0, 0};

@@ -87,8 +87,9 @@ protected:
     }
 
     // The game screens' stack: background, static and animation layers under a new pane.
-    void BuildStage(int32_t width, int32_t height, int32_t backgroundId) {
-        pane = new RecordingPixMapPane(nullptr, {0, 0, width, height});
+    // made: a pane of the test's own (a root pane of that size), else a plain recording pane.
+    void BuildStage(int32_t width, int32_t height, int32_t backgroundId, RecordingPixMapPane* made = nullptr) {
+        pane = made ? made : new RecordingPixMapPane(nullptr, {0, 0, width, height});
         background = new TBackgroundLayer(nullptr, nullptr);
         background->SetPictureById(backgroundId);
         staticLayer = new TStaticLayer(pane, false, background, nullptr);
