@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/tests/support/PaletteFixtures.h"
 #include "engine/stage/ViewAdapter.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
+#include "platform/user/WindowDC.h"
 #include "support/StageFixtures.h"
 
 namespace {
@@ -300,6 +304,54 @@ TEST_F(SpriteTrackerTest, TheOwnerPaneDyingCancelsTheTrackerAndTheGlobalKeepsANe
     EXPECT_EQ(gMouseTracker, second);
     delete second;
     EXPECT_EQ(gMouseTracker, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteTrackerTest, TheViewWindowShowsTheComposedStageAfterADrag) {
+    picture_fixtures::ScopedAppPalette app;
+    // Shown once with the palette in place; from here on only what the stage invalidates repaints.
+    InvalidateRect(view.Window(), nullptr, FALSE);
+    session.DispatchPending();
+    PiecesSprite* sprite = NewSprite(Kind::Drag, 30, 40);
+    NewSprite(Kind::Click, 60, 50);
+    Frame();
+    session.Press(35, 45);
+    for (int32_t step = 1; step <= 6; ++step) {
+        session.MoveMouse(35 + step * 9, 45 + step * 4);
+        session.DispatchPending();
+        scene.RunFrameTasks(); // the frame timer's tick
+    }
+    session.Release(35 + 54, 45 + 24);
+    scene.RunFrameTasks();
+    pane->invalidated.clear();
+    session.DispatchPending(); // WM_PAINT through the view adapter
+    EXPECT_TRUE(sprite->Position() == TPoint(84, 64));
+    // The screen maps palette indices to colours its own way; every pixel must show the colour
+    // its reference index shows everywhere else, and the sprites' colours differ from the
+    // background's.
+    const auto want = Reference(1);
+    std::map<int, COLORREF> colourOf;
+    HDC dc = GetDC(nullptr);
+    for (int32_t y = 0; y < 150; ++y)
+        for (int32_t x = 0; x < 200; ++x) {
+            const int index = want[size_t(y * 200 + x)];
+            const COLORREF shown = GetPixel(dc, x, y);
+            const auto [it, added] = colourOf.emplace(index, shown);
+            ASSERT_EQ(shown, it->second) << x << "," << y << " shows another index's colour than " << index;
+        }
+    ReleaseDC(nullptr, dc);
+    std::set<COLORREF> distinct;
+    for (const auto& [index, colour] : colourOf)
+        distinct.insert(colour);
+    EXPECT_GT(distinct.size(), 150u) << "the indices are told apart on the screen";
+    for (const auto& [index, colour] : colourOf) {
+        if (index == 200)
+            continue;
+        EXPECT_NE(colour, colourOf[200]) << index;
+    }
 }
 
 } // namespace
