@@ -340,9 +340,12 @@ namespace {
 class TBitmapBlit : public TRectCallback {
 public:
     TBitmapBlit(TGraphicsPort& port, TLayerBitmap& bitmap) : mPort(port), mBitmap(bitmap) {}
+    // Only the rectangle's part of the bitmap is copied, so that a screen port (which does not
+    // clip its blits) moves no more than asked.
     void Call(const TRect& rect) override {
-        if (!rect.IsEmpty())
-            mPort.Blit(kZeroPoint, mBitmap, kZeroPoint, {mBitmap.Width(), mBitmap.Height()}, &rect, 0);
+        const TRect r = rect.Intersect(mBitmap.Area());
+        if (!r.IsEmpty())
+            mPort.Blit({r.left, r.top}, mBitmap, {r.left, r.top}, r.Size(), &r, 0);
     }
 
 private:
