@@ -2,6 +2,7 @@
 
 #include "engine/stage/App.h"
 #include "engine/stage/AppSound.h"
+#include "engine/stage/Controls.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/MainFrame.h"
@@ -33,4 +34,5 @@ void ResetStageGlobals() {
     ResetFrameGlobals();
     SetAppSoundService(nullptr);
     gMoviePalette = nullptr;
+    gButtonPressState = -1;
 }

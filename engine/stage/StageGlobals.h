@@ -5,7 +5,7 @@
 // Uninstalls the engine host and empties every seam of the layer (command router, report hook,
 // media probe, probe block allocator, string loader, current frame task list); deletes the
 // queued deferred calls without running them; makes the system probes read the platform's facts
-// again; clears the settings store's application names; forgets the frames' view adapter and view size,
-// the application's sound service and the movie palette. Call only while no stage object of a
-// test is alive.
+// again; clears the settings store's application names; forgets the frames' view adapter and view
+// size, the application's sound service, the movie palette and what the last button press
+// remembered. Call only while no stage object of a test is alive.
 void ResetStageGlobals();
