@@ -6,6 +6,7 @@
 #include "engine/foundation/Picture.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/SettingsStore.h"
+#include "engine/stage/StepScript.h"
 #include "engine/stage/SystemProbes.h"
 
 namespace {
@@ -28,6 +29,7 @@ TEngineHost* SetEngineHost(TEngineHost* host) {
     TSettingsStore::SetStringLoader(std::move(strings));
     SetDeferredCallReportHook(host ? &ReportThroughHost : nullptr);
     SetMediaProbe(host ? host->MediaProbe() : nullptr);
+    SetScriptSoundService(host ? host->ScriptSounds() : nullptr);
     return previous;
 }
 

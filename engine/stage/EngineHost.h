@@ -14,6 +14,7 @@
 #include "platform/classlib/GdiClasses.h"
 
 class TMediaProbe;
+class TScriptSoundService;
 
 class TEngineHost {
 public:
@@ -36,6 +37,9 @@ public:
     // The media devices as the system probes see them (the sound layer's), or null for the
     // probes' built-in answers. Asked once, when the host is installed.
     virtual TMediaProbe* MediaProbe() = 0;
+    // Where scripted sprites play their sounds (the sound layer's pool, PoolScriptSounds), or null
+    // for silent scripts. Asked once, when the host is installed.
+    virtual TScriptSoundService* ScriptSounds() { return nullptr; }
 };
 
 // Installs the host (not owned; null: none) and returns the previous one. MainWindow is asked by
@@ -46,6 +50,7 @@ public:
 //   LoadString              TSettingsStore::SetStringLoader
 //   ReportException         SetDeferredCallReportHook
 //   MediaProbe              SetMediaProbe            (the system probes' wave and video answers)
+//   ScriptSounds            SetScriptSoundService    (the sounds of step scripts)
 // Null puts every one of them back to its default. Installing a host replaces whatever those seams
 // held; a seam installed on its own afterwards (a test's ScopedMediaProbe) overrides the host's
 // service for its own scope.

@@ -16,6 +16,7 @@
 #include "engine/stage/Pane.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/SettingsStore.h"
+#include "engine/stage/StepScript.h"
 #include "engine/stage/SystemProbes.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
@@ -39,6 +40,15 @@ private:
     std::string mProduct;
 };
 
+// Sounds that go nowhere: only their installation is looked at.
+class NoSounds final : public TScriptSoundService {
+public:
+    int32_t NewTicket() override { return 0; }
+    void Silence(int32_t) override {}
+    void Play(int32_t&, int32_t) override {}
+    uint32_t SoundLength(int32_t) override { return 0; }
+};
+
 // An application as the engine sees it; records what it is asked.
 class RecordingHost final : public TEngineHost {
 public:
@@ -59,8 +69,10 @@ public:
     }
     void ReportException(CException& exception) override { reports.push_back(exception.what()); }
     TMediaProbe* MediaProbe() override { return &media; }
+    TScriptSoundService* ScriptSounds() override { return &sounds; }
 
     HWND main = nullptr;
+    NoSounds sounds;
     CPalette palette;
     NamedMedia media;
     std::map<uint32_t, std::string> strings = {{300, "Options"}, {301, "Volume"}};
@@ -126,6 +138,7 @@ TEST_F(EngineHostTest, EveryServiceReachesTheSeamThatCallsIt) {
     EXPECT_EQ(host.reports, std::vector<std::string>{"the command's picture is missing"});
 
     EXPECT_EQ(DescribeWaveDriver(), "Host Wave v4.2");
+    EXPECT_EQ(ScriptSoundService(), &host.sounds);
 }
 
 TEST_F(EngineHostTest, UninstallingPutsEverySeamBackToItsDefault) {
@@ -152,6 +165,7 @@ TEST_F(EngineHostTest, UninstallingPutsEverySeamBackToItsDefault) {
     EXPECT_TRUE(host.reports.empty());
 
     EXPECT_EQ(DescribeWaveDriver(), "Tessary Wave Output v1.0") << "the probes' built-in answer";
+    EXPECT_EQ(ScriptSoundService(), nullptr);
 }
 
 TEST_F(EngineHostTest, HostsAndSingleSeamsNestLikeTheirScopes) {
