@@ -1,6 +1,7 @@
 #pragma once
-// The paths that the move steps follow: one coordinate over time (TAxisCurve), a thrown flight
-// (TBallisticPath) and a circular arc (TArcPath). Times are milliseconds since the move began.
+// The paths that the move steps follow: one coordinate changing with the time, TAxisCurve; a
+// thrown flight (TBallisticPath) and a circular arc (TArcPath). Times are milliseconds since the
+// move began.
 //
 // The curves compute in fixed point: a value v is held as trunc(v * 1024) in 32 bits and every
 // product is truncated toward zero (FixedMul). The games' pieces land where these truncations put
