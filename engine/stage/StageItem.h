@@ -66,6 +66,10 @@ public:
     // The last wake-up time set; meaningless while asleep.
     uint32_t WakeTime() const { return mWakeTime; }
 
+protected:
+    // Asleep without a notice (a scripted sprite reports its script's end instead).
+    void FallAsleep() { mAsleep = true; }
+
 private:
     friend class TBitmapLayer;
     TBitmapLayer* mLayer = nullptr; // not owned

@@ -44,13 +44,15 @@ void TStepScript::SilenceIfAwake() {
 
 void TStepScript::Run() {
     if (mCount == 0) {
-        mTarget.SetWakeTime(kAsleep);
-        mTarget.Notify(kScriptEnded);
+        mTarget.FallAsleep();
+        mTarget.Notify(kScriptEndedNotice);
         return;
     }
-    const int32_t now = int32_t(timeGetTime());
+    const uint32_t now = timeGetTime();
+    // Due as the layer sees it: awake and the wake-up time strictly past. A delay moves it on.
+    const auto due = [&] { return !mTarget.IsAsleep() && int32_t(now - mTarget.WakeTime()) > 0; };
     int32_t finished = 1;
-    while (mIndex < mCount && mTarget.WakeTime() < now && finished)
+    while (mIndex < mCount && due() && finished)
         finished = RunNextStep();
     if (mIndex >= mCount)
         ClearSteps();
@@ -65,8 +67,8 @@ void TStepScript::FastForward() {
         RunNextStep();
     mFastForward = 0;
     ClearSteps();
-    mTarget.SetWakeTime(kAsleep);
-    mTarget.Notify(kItemSlept);
+    mTarget.FallAsleep();
+    mTarget.Notify(kItemAsleepNotice);
 }
 
 void TStepScript::AddStep(TScriptStep* step) {

@@ -5,22 +5,19 @@
 // sounds, frame cycles and timed loops are steps; the games derive their own.
 //
 // The script acts on its sprite through TScriptTarget, the few stage-item and sprite operations it
-// needs, and plays sounds through the script sound service (a seam the sound layer fills).
-// Times are timeGetTime milliseconds; wake times are signed, INT_MAX meaning asleep. Main thread
-// only.
+// needs (TScriptedSprite gives them), and plays sounds through the script sound service (a seam
+// the sound layer fills). Times are timeGetTime milliseconds, wake times compared across the
+// counter's wrap as the stage items do. Main thread only.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/stage/StageItem.h"
 #include "platform/base/Seam.h"
 
-inline constexpr int32_t kAsleep = 2147483647;
-
-// Notify codes of a scripted sprite.
-inline constexpr int32_t kScriptEnded = -1;
-inline constexpr int32_t kItemWoken = -2;
-inline constexpr int32_t kItemSlept = -3;
+// Told by a scripted sprite at the first due tick after its script's last step.
+inline constexpr int32_t kScriptEndedNotice = -1;
 
 // Where the sprite's sounds play: the sound layer's channel pool, by owner key.
 class TScriptSoundService {
@@ -47,12 +44,15 @@ using ScopedScriptSoundService = platform::ScopedSeam<&SetScriptSoundService>;
 class TScriptTarget {
 public:
     virtual ~TScriptTarget() = default;
-    virtual int32_t WakeTime() const = 0;
-    virtual void SetWakeTime(int32_t ms) = 0;
-    // Wake time = now + ms.
+    virtual bool IsAsleep() const = 0;
+    // The last wake-up time set; meaningless while asleep.
+    virtual uint32_t WakeTime() const = 0;
+    // Awake, due ms milliseconds from now.
     virtual void WakeAfter(int32_t ms) = 0;
-    // Only when asleep: wake time = now, then Notify(kItemWoken).
+    // Only when asleep: due from now on, then Notify(kItemWokenNotice).
     virtual void Wake() = 0;
+    // Asleep, without a notice.
+    virtual void FallAsleep() = 0;
     virtual void Notify(int32_t code) = 0;
     virtual void MoveTo(int32_t x, int32_t y) = 0;
     virtual void SetPicture(int32_t id) = 0;
@@ -85,19 +85,20 @@ public:
     // Deletes the steps it still holds.
     ~TStepScript();
 
-    // Run when the sprite is due. Without steps: asleep and Notify(kScriptEnded). Else runs steps
+    // Run when the sprite is due. Without steps: asleep and Notify(kScriptEndedNotice). Else runs steps
     // while they finish at once and the sprite stays due (a delay moves the wake time on); after
     // the last step the steps are cleared and the sprite stays awake, so that its next due tick
     // reports the end.
     void Run();
     // Nothing when asleep. Else silences the sprite's sound and runs every remaining step at once,
     // without sounds, loops falling through and moves jumping to their ends; then clears the steps
-    // and puts the sprite to sleep (Notify(kItemSlept)). The sprite ends in the last step's state.
+    // and puts the sprite to sleep (Notify(kItemAsleepNotice)). The sprite ends in the last step's
+    // state.
     void FastForward();
     // Silences the sprite's sound when awake; the caller then puts the item to sleep.
     void SilenceIfAwake();
 
-    bool IsRunning() const { return mTarget.WakeTime() != kAsleep; }
+    bool IsRunning() const { return !mTarget.IsAsleep(); }
     // Appends the step (taken over; the array grows by 16 entries when full) and wakes the sprite.
     void AddStep(TScriptStep* step);
     // 0 when no step is left. Else passes the step at the index and executes it, returning its

@@ -22,18 +22,23 @@ namespace {
 // A sprite that only keeps its wake time.
 class QuietSprite : public TScriptTarget {
 public:
-    int32_t WakeTime() const override { return wake; }
-    void SetWakeTime(int32_t ms) override { wake = ms; }
-    void WakeAfter(int32_t ms) override { wake = int32_t(timeGetTime()) + ms; }
-    void Wake() override {
-        if (wake == kAsleep)
-            wake = int32_t(timeGetTime());
+    bool IsAsleep() const override { return asleep; }
+    uint32_t WakeTime() const override { return wake; }
+    void WakeAfter(int32_t ms) override {
+        wake = timeGetTime() + uint32_t(ms);
+        asleep = false;
     }
+    void Wake() override {
+        if (asleep)
+            WakeAfter(0);
+    }
+    void FallAsleep() override { asleep = true; }
     void Notify(int32_t) override {}
     void MoveTo(int32_t, int32_t) override {}
     void SetPicture(int32_t) override {}
     void SetPictureAt(int32_t, int32_t, int32_t) override {}
-    int32_t wake = kAsleep;
+    bool asleep = true;
+    uint32_t wake = 0;
 };
 
 class PoolScriptSoundsTest : public testing::Test {

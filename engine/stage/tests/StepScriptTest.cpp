@@ -19,15 +19,20 @@ std::vector<std::string> gLog;
 // A sprite as the script sees it, keeping the stage item's wake-time rules and logging the rest.
 class FakeSprite : public TScriptTarget {
 public:
-    int32_t WakeTime() const override { return wake; }
-    void SetWakeTime(int32_t ms) override { wake = ms; }
-    void WakeAfter(int32_t ms) override { wake = int32_t(timeGetTime()) + ms; }
-    void Wake() override {
-        if (wake != kAsleep)
-            return;
-        wake = int32_t(timeGetTime());
-        Notify(kItemWoken);
+    bool IsAsleep() const override { return asleep; }
+    uint32_t WakeTime() const override { return wake; }
+    void WakeAfter(int32_t ms) override {
+        wake = timeGetTime() + uint32_t(ms);
+        asleep = false;
     }
+    void Wake() override {
+        if (!asleep)
+            return;
+        wake = timeGetTime();
+        asleep = false;
+        Notify(kItemWokenNotice);
+    }
+    void FallAsleep() override { asleep = true; }
     void Notify(int32_t code) override { gLog.push_back("notify " + std::to_string(code)); }
     void MoveTo(int32_t x, int32_t y) override {
         if (position.x == x && position.y == y)
@@ -46,7 +51,10 @@ public:
         MoveTo(x, y);
     }
 
-    int32_t wake = kAsleep;
+    bool IsDue() const { return !asleep && int32_t(timeGetTime() - wake) > 0; }
+
+    bool asleep = true;
+    uint32_t wake = 0;
     TPoint position;
     int32_t picture = 0;
 };
@@ -82,7 +90,7 @@ protected:
     // One frame tick of the animation layer: the sprite runs when it is due.
     void TickAt(uint32_t ms) {
         clock.Clock().Set(ms);
-        if (int32_t(timeGetTime()) > sprite.WakeTime())
+        if (sprite.IsDue())
             script.Run();
     }
     std::vector<std::string> TakeLog() { return std::exchange(gLog, {}); }
@@ -125,7 +133,7 @@ TEST_F(StepScriptTest, APictureMoveDelayHideScriptRunsTickByTickAndReportsItsEnd
     EXPECT_FALSE(script.IsRunning());
     script.AddStep(new TSetPictureStep(5));
     EXPECT_EQ(TakeLog(), std::vector<std::string>{"notify -2"});
-    EXPECT_EQ(sprite.WakeTime(), 10000);
+    EXPECT_EQ(sprite.WakeTime(), 10000u);
     script.AddStep(new TMoveToStep(10, 20));
     script.AddStep(new TDelayStep(500));
     script.AddStep(new THideStep);
@@ -134,7 +142,7 @@ TEST_F(StepScriptTest, APictureMoveDelayHideScriptRunsTickByTickAndReportsItsEnd
     EXPECT_TRUE(gLog.empty());
     TickAt(10025);
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"picture 5", "at 10,20"}));
-    EXPECT_EQ(sprite.WakeTime(), 10525);
+    EXPECT_EQ(sprite.WakeTime(), 10525u);
     TickAt(10525);
     EXPECT_TRUE(gLog.empty());
     TickAt(10550);
@@ -229,7 +237,7 @@ TEST_F(StepScriptTest, FastForwardDuringADelayEndsInTheLastStepsStateWithoutSoun
     script.AddStep(new TMoveToStep(3, 4));
     TickAt(10001);
     TickAt(10002);
-    EXPECT_EQ(sprite.WakeTime(), 10502);
+    EXPECT_EQ(sprite.WakeTime(), 10502u);
     TakeLog();
     script.FastForward();
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"silence 7", "picture 9", "at 3,4", "notify -3"}));
