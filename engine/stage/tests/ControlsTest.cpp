@@ -474,6 +474,22 @@ TEST_F(ControlsTest, ADraggedThumbSnapsOntoTheNearestStopWithTiesToTheEarlierOne
     EXPECT_EQ(slider->ThumbRect().Size(), TExtent(11, 21));
 }
 
+TEST_F(ControlsTest, AVerticalSliderFollowsTheMouseDownItsTrack) {
+    // Track (6, 6)-(16, 106) in the slider, which sits at (194, 4); the thumb starts centred on (11, 6).
+    auto* slider = new RecordingSlider(34, root, {200, 10}, {10, 100}, FilledPicture(21, 11), nullptr, nullptr);
+    slider->SetStop(0, 7);
+    slider->SetStop(50, 8);
+    slider->SetStop(100, 9);
+    Press(194 + 11, 4 + 40);
+    EXPECT_EQ(RectCentre(slider->ThumbRect()), TPoint(11, 40));
+    Move(194 + 30, 4 + 90); // across the axis the thumb stays on the track's centre
+    EXPECT_EQ(RectCentre(slider->ThumbRect()), TPoint(11, 90));
+    Release(194 + 30, 4 + 90);
+    EXPECT_EQ(RectCentre(slider->ThumbRect()), TPoint(11, 106));
+    EXPECT_EQ(slider->values, (std::vector<int32_t>{8, 9, 9}));
+    EXPECT_EQ(root->commands, std::vector<int32_t>{34});
+}
+
 TEST_F(ControlsTest, StopsAtTheSameOffsetChangeTheirValueAndSetValueSnapsToAKnownStop) {
     RecordingSlider* slider = MakeSlider(root);
     slider->SetStop(0, 10);
