@@ -22,7 +22,9 @@ public:
     }
     void Put(uint32_t type, int32_t id, std::vector<uint8_t> bytes) { mData[{type, id}] = std::move(bytes); }
 
-    TResourceHandle* OpenResource(uint32_t type, int32_t id) override { return new Handle(&Get(type, id), mNeedsByteSwap); }
+    TResourceHandle* OpenResource(uint32_t type, int32_t id) override {
+        return new Handle(&Get(type, id), mNeedsByteSwap, &mLoads);
+    }
     uint32_t ResourceSize(uint32_t type, int32_t id) override { return uint32_t(Get(type, id).size()); }
     void ReadResource(uint32_t type, int32_t id, void* buffer, uint32_t capacity) override {
         const auto& bytes = Get(type, id);
@@ -32,18 +34,24 @@ public:
     }
     bool HasResource(uint32_t type, int32_t id) override { return mData.count({type, id}) != 0; }
     bool NeedsByteSwap() const override { return mNeedsByteSwap; }
+    // How often a handle of this library has brought its bytes into memory.
+    int Loads() const { return mLoads; }
 
 private:
     class Handle : public TResourceHandle {
     public:
-        Handle(const std::vector<uint8_t>* bytes, bool swap) : mBytes(bytes), mSwap(swap) {}
+        Handle(const std::vector<uint8_t>* bytes, bool swap, int* loads) : mBytes(bytes), mSwap(swap), mLoads(loads) {}
         void Lock() override { Load(); }
         void Unlock() override {}
         void* Data() const override { return mLoaded ? const_cast<uint8_t*>(mBytes->data()) : nullptr; }
         bool NeedsByteSwap() const override { return mSwap; }
         uint32_t Size() const override { return uint32_t(mBytes->size()); }
         bool IsLoaded() const override { return mLoaded; }
-        void Load() override { mLoaded = true; }
+        void Load() override {
+            if (!mLoaded)
+                ++*mLoads;
+            mLoaded = true;
+        }
         uint32_t Unload() override {
             const bool was = mLoaded;
             mLoaded = false;
@@ -53,6 +61,7 @@ private:
     private:
         const std::vector<uint8_t>* mBytes;
         bool mSwap;
+        int* mLoads;
         bool mLoaded = false;
     };
 
@@ -66,6 +75,7 @@ private:
     std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> mData;
     int* mDeletions;
     bool mNeedsByteSwap;
+    int mLoads = 0;
 };
 
 } // namespace testing_resources
