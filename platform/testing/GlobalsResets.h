@@ -3,6 +3,7 @@
 // same process (a shuffled order, a repeated run). Each layer has one reset of its globals:
 //   games       ResetGomokuGlobals              games/gomoku/GomokuGlobals.h
 //   entities    ResetEntitiesGlobals            entities/EntitiesGlobals.h
+//   animation   ResetAnimationGlobals           engine/animation/AnimationGlobals.h
 //   media       ResetMediaGlobals               engine/media/MediaGlobals.h
 //   stage       ResetStageGlobals               engine/stage/StageGlobals.h
 //   foundation  ResetFoundationGlobals          engine/foundation/FoundationGlobals.h
