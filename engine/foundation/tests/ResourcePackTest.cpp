@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/foundation/ElfLibrary.h"
+#include "engine/foundation/ElfWriter.h"
 #include "engine/foundation/LoaderRegistry.h"
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureSource.h"
@@ -16,6 +18,8 @@
 #include "engine/foundation/tests/support/PictureFixtures.h"
 #include "engine/foundation/tests/support/ResourceLibraryFake.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/Machine.h"
 
 namespace {
 
@@ -227,6 +231,35 @@ TEST_F(Packs, PictureLoadersFindAPictureInsideARegisteredPack) {
     }
     EXPECT_EQ(pack->MemberUseCount(), 0) << "the picture's source let its member handle go";
     pack->Release();
+}
+
+// The real library file in either byte order: the pack's directory follows the file's order, the
+// member bytes are served as stored, and the pack's bytes go when released.
+TEST_F(Packs, APackInsideTheLibraryFileServesItsMembersInTheFilesByteOrder) {
+    platform::ScopedTestMachine machine;
+    for (const bool big : {true, false}) {
+        SCOPED_TRACE(big ? "big-endian file" : "little-endian file");
+        TElfWriter writer;
+        writer.SetBigEndian(big);
+        writer.Add(kWavePackType, 3, WritePack({{1, {1, 2, 3, 4}}, {-9, {5}}}, big));
+        platform::SafeSaveBytes("C:\\KESTREL.ELF", writer.Build());
+        AddLibrary(OpenElfLibrary("C:\\KESTREL.ELF"));
+        auto* pack = new TResourcePack(kWavePackType, 3);
+        EXPECT_EQ(pack->NeedsByteSwap(), big);
+        EXPECT_EQ(pack->Member(1), (TPackMember{-9, 1, 32}));
+        {
+            TPackRegistration registration(pack);
+            EXPECT_EQ(ReadAll('WAVE', 1), Bytes({1, 2, 3, 4}));
+            std::unique_ptr<TResourceHandle> member(OpenResource('WAVE', -9));
+            EXPECT_EQ(member->NeedsByteSwap(), big);
+            TLockGuard lock(member.get());
+            EXPECT_EQ(static_cast<uint8_t*>(member->Data())[0], 5);
+        }
+        EXPECT_EQ(pack->ReleaseData(), 33u);
+        EXPECT_FALSE(pack->IsDataLoaded());
+        pack->Release();
+        RemoveAllLibraries();
+    }
 }
 
 } // namespace
