@@ -81,6 +81,8 @@ protected:
     ~AnimationWorld() override {
         DestroySoundPool();
         SetChanneledSoundDevice(nullptr);
+        // The sound cache is a global object: entries left at exit would be lost, not deleted.
+        EmptySoundCache();
     }
     void PutAnim(int32_t id, const TAnimData& anim) { library->Put(kAnimType, id, WriteAnim(anim)); }
     // The pool channel a ticket owns, or -1.
