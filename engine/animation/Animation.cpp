@@ -94,9 +94,10 @@ void TAnimation::Advance(int32_t& next, int32_t now, int32_t slotCount, TCelStat
         Prepare();
         for (int32_t slot = CelCount(); slot < slotCount; ++slot)
             states[slot] = TCelState{true, 0, 0, 0};
-        next = std::min(Now(), now);
+        const int32_t clock = Now();
+        next = TimeReached(now, clock) ? clock : now;
     }
-    while (mFrameIndex < FrameCount() && now >= next) {
+    while (mFrameIndex < FrameCount() && TimeReached(now, next)) {
         const TAnimFrame& frame = mData.frames[size_t(mFrameIndex)];
         const TAnimCel* cel = mData.CelsOf(mFrameIndex);
         std::string flags;

@@ -4,9 +4,9 @@
 // sounds through their caches) and then, driven by its sprite's clock, turns frames into cel
 // states, sound starts and event codes.
 //
-// Times are timeGetTime milliseconds as signed 32-bit values, compared with < and >= like the
-// stage items' wake times; INT_MAX as `now` means "play everything to the end at once, without
-// sounds". Main thread only.
+// Times are timeGetTime milliseconds held in 32 bits and compared across the clock's wrap
+// (TimeReached); INT_MAX as `now` means "play everything to the end at once, without sounds".
+// Main thread only.
 
 #include <climits>
 #include <cstdint>
@@ -28,7 +28,12 @@ struct TCelState {
     friend bool operator==(const TCelState&, const TCelState&) = default;
 };
 
+// As `now`: play everything to the end at once, without sounds.
 inline constexpr int32_t kTimeNever = INT_MAX;
+
+// True when `now` has reached `time`. Times compare by their signed difference, like the stage
+// items' wake times, so a stage keeps running across the clock's wrap; kTimeNever reaches every time.
+inline bool TimeReached(int32_t now, int32_t time) { return now == kTimeNever || int32_t(uint32_t(now) - uint32_t(time)) >= 0; }
 // Sound packs larger than this are left to load on demand.
 inline constexpr uint32_t kLargestPreloadedSoundPack = 512000;
 
@@ -56,7 +61,7 @@ public:
 
     // Shows the frames due at `now`. At the first frame it prepares, blanks the sprite's slots
     // beyond this animation's cels (visible, picture 0) and starts the clock at
-    // min(timeGetTime(), now). Then, while now >= next: the frame's visible cels overwrite their
+    // the earlier of timeGetTime() and now. Then, while now has reached next: the frame's visible cels overwrite their
     // slots' states, its event code (non-zero) is appended to events, its sounds (non-zero, and not
     // when now is INT_MAX) are stored into soundA / soundB, and next moves on by the frame's
     // duration -- from timeGetTime() instead once a sound is pending, so that a frame with a sound

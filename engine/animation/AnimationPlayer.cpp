@@ -34,7 +34,7 @@ std::optional<int32_t> TAnimationPlayer::Advance(int32_t now, int32_t wake) {
     int32_t next = mQueue.empty() ? int32_t(timeGetTime()) : wake;
     std::vector<int32_t> events;
     TAnimation* r = Front();
-    while (r && now >= next) {
+    while (r && TimeReached(now, next)) {
         events.clear();
         r->Advance(next, now, slots, states, soundA, soundB, events);
         for (const int32_t code : events) {
@@ -74,8 +74,7 @@ std::optional<int32_t> TAnimationPlayer::Advance(int32_t now, int32_t wake) {
             PlayPoolSoundFor(mTicketB, soundB, false);
         }
         // Starting the sounds took time the frame should not lose.
-        if (next != kTimeNever)
-            next = int32_t(uint32_t(next) + (timeGetTime() - started));
+        next = int32_t(uint32_t(next) + (timeGetTime() - started));
     }
 
     ended.clear();

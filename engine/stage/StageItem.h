@@ -67,7 +67,7 @@ public:
     uint32_t WakeTime() const { return mWakeTime; }
 
 protected:
-    // Asleep without a notice (a scripted sprite reports its script's end instead).
+    // Asleep without a notice: for items that report running out of work in a way of their own.
     void FallAsleep() { mAsleep = true; }
 
 private:
