@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/animation/PackCache.h"
 #include "engine/animation/tests/support/AnimationFixtures.h"
 #include "engine/media/SoundCache.h"
 #include "engine/stage/tests/support/StageFixtures.h"
@@ -96,6 +97,35 @@ TEST_F(AnimatedSprites, TheScreenShowsEachFrameAtItsTick) {
         ExpectScreenMatches("screen");
     }
     EXPECT_EQ(sprite->Cel(0).Position(), (TPoint{20, 16})) << "the sprite's position plus the cel's offset";
+}
+
+// The pictures and the sound exist only inside packs: the animation's preparation brings them into
+// their caches, and the sprite shows and plays them after the packs have left the library list.
+TEST_F(AnimatedSprites, PicturesAndSoundsComeFromTheAnimationsPacks) {
+    std::vector<TPackWriteMember> images;
+    for (int32_t id : {21, 22}) {
+        stage_fixtures::PictureSpec spec{5, 4, {}, std::vector<uint8_t>(20, uint8_t(id))};
+        pictures[id] = spec;
+        images.push_back({id, WriteImg(spec.pixels.data(), 5, 4)});
+    }
+    library.Library().Put(kPicturePackType, 1, WritePack(images));
+    library.Library().Put(kWavePackType, 2, WritePack({{60, Wave(300)}}));
+    Put(1, AnimOf(1, {{100, 0, 60, 0, {{21, 3, 3}}}, {100, 0, 0, 0, {{22, 9, 3}}}}, {{kPicturePackType, 1}, {kWavePackType, 2}}));
+    Make(1);
+    sprite->LoadAnimation(kAnimType, 1, true);
+    EXPECT_EQ(LibraryCount(), 1) << "the packs were registered only while preloading";
+    EXPECT_TRUE(IsPictureCached(21));
+    EXPECT_TRUE(IsSoundCached(60));
+    sprite->Wake();
+    Run(25);
+    EXPECT_EQ(sprite->Cel(0).GetPictureId(), 21);
+    const int channel = ChannelOf(sprite->TicketA());
+    ASSERT_GE(channel, 0);
+    EXPECT_EQ(device.Queued(channel), 1u) << "the pack's sound plays";
+    ExpectScreenMatches("first frame");
+    Run(125);
+    EXPECT_EQ(sprite->Cel(0).GetPictureId(), 22);
+    ExpectScreenMatches("second frame");
 }
 
 TEST_F(AnimatedSprites, OwnerHearsEventsTheEndOfEachAnimationAndTheEndOfTheQueue) {

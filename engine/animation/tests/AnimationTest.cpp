@@ -61,6 +61,28 @@ TEST_F(Animations, FramesWithoutSoundsKeepTheirRhythmFromTheFirstFrame) {
     EXPECT_EQ(states[0], TCelState{}) << "a finished animation shows nothing more";
 }
 
+// The clock passes 2^31 (where signed times turn negative) and 2^32 (where it wraps to 0) while
+// frames are waiting: each frame still comes exactly one duration after the one before.
+TEST_F(Animations, FramesKeepTheirTimesAcrossTheClocksWrap) {
+    for (const uint32_t start : {0x7FFFFFC0u, 0xFFFFFFC0u}) {
+        SCOPED_TRACE(start);
+        clock.Clock().Set(start);
+        auto a = Make(AnimOf(1, {{100, 0, 0, 0, {{1}}}, {100, 0, 0, 0, {{2}}}, {100, 0, 0, 0, {{3}}}}));
+        Step(*a);
+        EXPECT_EQ(uint32_t(next), start + 100);
+        clock.Advance(99);
+        Step(*a);
+        EXPECT_EQ(a->FrameIndex(), 1) << "not yet";
+        clock.Advance(1);
+        Step(*a);
+        EXPECT_EQ(states[0].pictureId, 2);
+        clock.Advance(100);
+        Step(*a);
+        EXPECT_EQ(states[0].pictureId, 3);
+        EXPECT_TRUE(a->IsFinished());
+    }
+}
+
 TEST_F(Animations, AFrameWithASoundStartsItsTimeWhenTheSoundStarts) {
     auto a = Make(AnimOf(1, {{100, 0, 0, 0, {{1}}}, {100, 0, 7, 0, {{2}}}, {100, 0, 0, 8, {{3}}}, {100, 0, 0, 0, {{4}}}}));
     Step(*a); // 10000
