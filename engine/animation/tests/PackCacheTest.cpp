@@ -10,6 +10,7 @@
 
 #include "engine/animation/tests/support/AnimationFixtures.h"
 #include "engine/foundation/Purger.h"
+#include "engine/media/SoundDevice.h"
 #include "platform/base/Exceptions.h"
 
 namespace {
@@ -64,6 +65,23 @@ TEST_F(PackLoaders, PreloadWithoutKeepLeavesMembersCachedButPurgeable) {
     PurgeAll();
     EXPECT_FALSE(IsSoundCached(1));
     EXPECT_FALSE(IsSoundCached(2));
+}
+
+TEST_F(PackLoaders, AdpcmPackMembersDecodeIntoTheSoundCache) {
+    wave_fixtures::ImaFmt f;
+    f.blockAlign = 36;
+    f.samplesPerBlock = 65;
+    std::vector<uint8_t> block(36, 0x11);
+    block[2] = 0;
+    library->Put(kAdpcmPackType, 3, WritePack({{40, wave_fixtures::ImaWave(f, block)}}));
+    SetSoundFormat(nullptr, 1, 22050, 16);
+    TPackMemberLoader loader(kAdpcmPackType, 3);
+    loader.Preload(true);
+    ASSERT_TRUE(IsSoundCached(40));
+    auto* sound = dynamic_cast<TAdpcmSound*>(SoundCache().at(40));
+    ASSERT_NE(sound, nullptr) << "an 'IMA ' member";
+    EXPECT_EQ(sound->Size(), 65u * 2) << "decoded to 16-bit PCM";
+    EXPECT_LE(sound->HoldCount(), 0) << "pinned";
 }
 
 // A member already cached from elsewhere is pinned where it is and never read from the pack; a
