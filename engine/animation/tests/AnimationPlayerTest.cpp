@@ -139,6 +139,34 @@ TEST_F(Player, ASoundOnTheLastFrameHoldsTheHandOverToo) {
     EXPECT_EQ(client.Picture(0), 3);
 }
 
+// A device that takes 7 ms to start a sound.
+class SlowDevice : public test_devices::ChanneledTestDevice {
+public:
+    explicit SlowDevice(platform::ScopedVirtualClock& clock) : mClock(clock) {}
+    int PlayMemory(TSoundSample* sample, int channel, int flags) override {
+        mClock.Advance(7);
+        return ChanneledTestDevice::PlayMemory(sample, channel, flags);
+    }
+
+private:
+    platform::ScopedVirtualClock& mClock;
+};
+
+TEST_F(Player, TheTimeSpentStartingASoundIsNotTakenFromItsFrame) {
+    SlowDevice slow(clock);
+    DestroySoundPool();
+    SetChanneledSoundDevice(&slow);
+    SetSoundChannelCount(8);
+    CreateSoundPool(4);
+    library->Put(kWaveSoundType, 1, Wave(500));
+    player->Append(Make(AnimOf(1, {{100, 0, 1, 0, {{1}}}, {100, 0, 0, 0, {{2}}}})));
+    Tick(1);
+    EXPECT_EQ(clock.Now(), 10008u) << "the sound took 7 ms to start";
+    EXPECT_EQ(wake, 10108) << "the frame lasts 100 ms from the sound's start";
+    DestroySoundPool();
+    SetChanneledSoundDevice(&device);
+}
+
 TEST_F(Player, PlayingToTheEndShowsTheLastFramesAndStartsOrWaitsForNoSound) {
     library->Put(kWaveSoundType, 1, Wave(500));
     player->Append(Make(AnimOf(2, {{100, 3, 1, 0, {{1}, {2}}}, {100, 0, 0, 0, {{5}, {0, 0, 0, false}}}})));
