@@ -1,6 +1,7 @@
 #include "engine/media/MediaProbe.h"
 
 #include "engine/stage/SystemProbes.h"
+#include "platform/mmsystem/DirectSound.h"
 #include "platform/mmsystem/WaveOut.h"
 
 namespace {
@@ -17,8 +18,23 @@ public:
         caps.driverVersion = (read.vDriverVersion >> 8) << 16 | (read.vDriverVersion & 0xFF);
         return kMMSysErrNoError;
     }
-    // No DirectSound device exists in this layer.
-    bool DirectSoundAvailable() override { return false; }
+    // Whether the DirectSound library loads and makes an object for the default device (both are
+    // let go again at once).
+    bool DirectSoundAvailable() override {
+        platform::DirectSoundModule* module = platform::LoadDirectSoundModule("DSound");
+        if (!module)
+            return false;
+        bool made = false;
+        if (auto create =
+                reinterpret_cast<DirectSoundCreateProc>(platform::DirectSoundProcAddress(module, "DirectSoundCreate"))) {
+            IDirectSound* device = nullptr;
+            made = create(nullptr, &device, nullptr) == DS_OK && device;
+            if (device)
+                device->Release();
+        }
+        platform::FreeDirectSoundModule(module);
+        return made;
+    }
     // The video player answers as the probes' own (video playback lives elsewhere).
     bool MciCommand(const std::string& command, std::string& reply) override {
         if (command == "capability avivideo can play wait") {

@@ -1,6 +1,8 @@
 #include "engine/media/SoundCache.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/foundation/HeapBuffer.h"
@@ -10,6 +12,7 @@
 #include "engine/media/SoundDevice.h"
 #include "engine/media/SoundSample.h"
 #include "platform/base/Exceptions.h"
+#include "platform/mmsystem/WaveImage.h"
 
 namespace {
 
@@ -20,6 +23,12 @@ uint32_t Duration(uint64_t dataBytes, uint32_t rate, uint32_t blockAlign) {
         return 0;
     const uint64_t ms = dataBytes / blockAlign * 1000 / rate;
     return ms > 0xFFFFFFFF ? 0xFFFFFFFF : uint32_t(ms);
+}
+
+// Rate, channels and width as the output has them.
+bool SameOutputShape(const WAVEFORMATEX& f) {
+    return f.nChannels == gSoundFormat.nChannels && f.nSamplesPerSec == gSoundFormat.nSamplesPerSec &&
+           f.wBitsPerSample == gSoundFormat.wBitsPerSample;
 }
 
 } // namespace
@@ -94,7 +103,7 @@ int TSoundResource::Play(TSoundChannel& channel, uintptr_t clientValue, bool que
     {
         TLockGuard locked(mHolder);
         try {
-            sample = new TWaveSample(Data(), Size(), false, clientValue);
+            sample = new TWaveSample(PlayData(), PlayDataSize(), false, clientValue);
         } catch (const std::bad_alloc&) {
             sample = nullptr;
         }
@@ -105,6 +114,34 @@ int TSoundResource::Play(TSoundChannel& channel, uintptr_t clientValue, bool que
     }
     const int flags = (queue ? kPlayQueue : 0) | (loop ? kPlayLoop : 0);
     return channel.Play(sample, flags) == kSoundOk ? 0 : 1;
+}
+
+TWaveSound::TWaveSound(int32_t id) : TSoundResource(kWaveSoundType, id) {
+    if (gSoundFormat.wFormatTag == 0)
+        return; // no output format yet: nothing to convert to
+    std::vector<uint8_t> converted;
+    bool refused = false;
+    {
+        TLockGuard used(this);
+        platform::WaveImage image;
+        if (!platform::ParseWaveImage(Data(), Size(), image))
+            return; // no readable format: the devices play only a "data" chunk they find
+        const WAVEFORMATEX& f = image.format;
+        refused = !platform::IsPlayablePcm(f) || f.nBlockAlign != f.nChannels * f.wBitsPerSample / 8;
+        if (!refused && !SameOutputShape(f)) {
+            const std::vector<uint8_t> pcm = platform::ConvertPcm(image.data, image.dataSize, f, gSoundFormat);
+            converted = platform::MakeWaveImage(gSoundFormat, pcm.data(), pcm.size());
+        }
+    }
+    if (refused) {
+        ReplaceHolder(nullptr);
+        throw CResourceException("sound " + std::to_string(id) + " is not PCM the output can play");
+    }
+    if (converted.empty())
+        return;
+    auto* block = new TMemoryBlock(uint32_t(converted.size()));
+    std::memcpy(block->data, converted.data(), converted.size());
+    ReplaceHolder(new TMemoryHandle(block));
 }
 
 uint32_t TWaveSound::GetDuration() {
@@ -133,10 +170,34 @@ TAdpcmSound::TAdpcmSound(int32_t id) : TSoundResource(kAdpcmSoundType, id) {
         throw CResourceException("damaged IMA ADPCM sound");
     }
     mImage = wave.Output();
+    mImageSize = wave.OutputSize();
     mFormat = wave.Format();
+    uint8_t* pcm = wave.Pcm();
+    uint32_t pcmSize = wave.PcmSize();
+    if (gSoundFormat.wFormatTag != 0 && !SameOutputShape(mFormat)) {
+        // The decoded sound keeps its own rate and channels: brought to the output's here.
+        std::vector<uint8_t> converted;
+        size_t outBytes = 0;
+        try {
+            const std::vector<uint8_t> out = platform::ConvertPcm(pcm, pcmSize, mFormat, gSoundFormat);
+            converted = platform::MakeWaveImage(gSoundFormat, out.data(), out.size());
+            outBytes = out.size();
+        } catch (const std::bad_alloc&) {
+            delete[] mImage;
+            mImage = nullptr;
+            throw CMemoryException();
+        }
+        delete[] mImage;
+        mImage = new uint8_t[converted.size()];
+        std::memcpy(mImage, converted.data(), converted.size());
+        mImageSize = uint32_t(converted.size());
+        mFormat = gSoundFormat;
+        pcm = mImage + 44;
+        pcmSize = uint32_t(outBytes);
+    }
     auto* block = new TMemoryBlock(0);
-    block->data = wave.Pcm();
-    block->size = wave.PcmSize();
+    block->data = pcm;
+    block->size = pcmSize;
     block->ownsBytes = 0;
     ReplaceHolder(new TMemoryHandle(block));
 }

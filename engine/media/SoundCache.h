@@ -65,20 +65,26 @@ public:
 protected:
     // Replaces the bytes (the ADPCM sound swaps its coded bytes for the decoded PCM).
     void ReplaceHolder(TMemoryHandle* holder);
+    // The block a sample plays: the bytes themselves unless a sound keeps a whole image of them.
+    virtual const uint8_t* PlayData() const { return Data(); }
+    virtual uint32_t PlayDataSize() const { return Size(); }
 
 private:
     TMemoryHandle* mHolder = nullptr;
 };
 
-// A PCM WAVE resource; plays its whole image.
+// A PCM WAVE resource; plays its whole image. Once an output format is set, a sound in another
+// format is converted to it when it loads (rate, channels and width), so every device can play it
+// as it stands; a sound that is not 8- or 16-bit PCM in one or two channels is refused then
+// (CResourceException).
 class TWaveSound final : public TSoundResource {
 public:
-    explicit TWaveSound(int32_t id) : TSoundResource(kWaveSoundType, id) {}
+    explicit TWaveSound(int32_t id);
     uint32_t GetDuration() override;
 };
 
 // An IMA ADPCM resource, decoded at construction to PCM at gSoundFormat's sample width; plays
-// the bare PCM.
+// the decoded RIFF image (devices mixing raw PCM skip to its data).
 class TAdpcmSound final : public TSoundResource {
 public:
     // CMemoryException when decoding runs out of memory, CResourceException for a damaged sound.
@@ -87,8 +93,14 @@ public:
     uint32_t GetDuration() override;
     const WAVEFORMATEX& Format() const { return mFormat; }
 
+protected:
+    // The whole decoded image, so devices that read the format from the image can play it too.
+    const uint8_t* PlayData() const override { return mImage; }
+    uint32_t PlayDataSize() const override { return mImageSize; }
+
 private:
     uint8_t* mImage = nullptr; // the decoded RIFF image
+    uint32_t mImageSize = 0;
     WAVEFORMATEX mFormat;
 };
 

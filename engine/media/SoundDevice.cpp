@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <utility>
 
+#include "engine/media/ChanneledDevice.h"
+#include "engine/media/DirectSoundDevice.h"
+#include "engine/media/SimpleDevices.h"
 #include "engine/media/SoundChannel.h"
+#include "engine/media/SoundMixer.h"
 #include "engine/media/SoundSample.h"
 #include "engine/stage/SystemProbes.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
+#include "platform/mmsystem/DirectSound.h"
+#include "platform/mmsystem/WaveMix.h"
 
 WAVEFORMATEX gSoundFormat;
 int32_t gWaveDeviceId = -1;
@@ -24,9 +31,29 @@ namespace {
 
 TSoundLibraryProbe gLibraryProbe = nullptr;
 
-bool LibraryLoads(const std::string& name) { return gLibraryProbe && gLibraryProbe(name); }
+// Loads the library and frees it again at once.
+bool LibraryLoads(const std::string& name) {
+    if (gLibraryProbe)
+        return gLibraryProbe(name);
+    if (name == "DSound") {
+        platform::DirectSoundModule* module = platform::LoadDirectSoundModule(name.c_str());
+        platform::FreeDirectSoundModule(module);
+        return module != nullptr;
+    }
+    if (name == "WavMix32") {
+        platform::WaveMixModule* module = platform::LoadWaveMixModule(name.c_str());
+        platform::FreeWaveMixModule(module);
+        return module != nullptr;
+    }
+    return false;
+}
 
 CSoundDevice* MakeNoSound() { return new CNoSound; }
+CSoundDevice* MakeMCISound() { return new CMCISound; }
+CSoundDevice* MakeChanneledMCISound() { return new CChanneledMCISound; }
+CSoundDevice* MakeWaveMixSound() { return new CWaveMixSound; }
+CSoundDevice* MakeCrvnSound() { return new CCrvnSound; }
+CSoundDevice* MakeDirectSound() { return new CDirectSound; }
 
 // MulDiv: a × b / c in 64 bits, rounded half away from zero.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
@@ -74,14 +101,12 @@ int InstallFormat(CSoundDevice* device, const WAVEFORMATEX& format) {
 } // namespace
 
 const TSoundDeviceClass kNoSoundClass{"CNoSound", &MakeNoSound};
-// The devices over the system's players and libraries are not part of this build: their classes
-// exist so that the choice and the setting can name them, and creating one gives
-// kSoundCannotCreate.
-const TSoundDeviceClass kMCISoundClass{"CMCISound", nullptr};
-const TSoundDeviceClass kChanneledMCISoundClass{"CChanneledMCISound", nullptr};
-const TSoundDeviceClass kWaveMixSoundClass{"CWaveMixSound", nullptr};
-const TSoundDeviceClass kCrvnSoundClass{"CCrvnSound", nullptr};
-const TSoundDeviceClass kDirectSoundClass{"CDirectSound", nullptr};
+const TSoundDeviceClass kMCISoundClass{"CMCISound", &MakeMCISound};
+const TSoundDeviceClass kChanneledMCISoundClass{"CChanneledMCISound", &MakeChanneledMCISound};
+const TSoundDeviceClass kWaveMixSoundClass{"CWaveMixSound", &MakeWaveMixSound};
+const TSoundDeviceClass kCrvnSoundClass{"CCrvnSound", &MakeCrvnSound};
+const TSoundDeviceClass kDirectSoundClass{"CDirectSound", &MakeDirectSound};
+// The channeled base has no output of its own: it is never created by itself.
 const TSoundDeviceClass kChanneledSoundDeviceClass{"CChanneledSoundDevice", nullptr};
 
 int CSoundDevice::GetCaps() { return HasWaveVolumeControl() ? kCapsVolume : 0; }
@@ -294,6 +319,19 @@ int CloseSoundDevice(CSoundDevice** device) {
     }
     delete closing;
     return result;
+}
+
+void SampleDataForOutput(const uint8_t* block, uint32_t size, WORD blockAlign, const uint8_t** data, uint32_t* dataSize) {
+    *data = block;
+    *dataSize = block ? size : 0;
+    if (block && size >= 4 && std::memcmp(block, "RIFF", 4) == 0) {
+        if (FindWaveData(block, size, data, dataSize) != 0)
+            *dataSize = 0;
+    } else if (gSkipToWaveData) {
+        FindWaveData(block, size, data, dataSize);
+    }
+    if (blockAlign > 1)
+        *dataSize -= *dataSize % blockAlign;
 }
 
 int SetSoundFormat(CSoundDevice* device, int channels, int samplesPerSecond, int bits) {

@@ -170,8 +170,8 @@ extern uint32_t gSavedSystemVolume; // same form
 extern int32_t gSkipToWaveData;
 extern int32_t gFormatFromSample;
 
-// Whether a system library can be loaded ("DSound", "WavMix32"). This machine ships none, so the
-// default answers false; tests install their own answer.
+// Whether a system library can be loaded ("DSound", "WavMix32"). By default the platform's
+// libraries answer (they can be made absent); tests may install their own answer.
 using TSoundLibraryProbe = bool (*)(const std::string& name);
 TSoundLibraryProbe SetSoundLibraryProbe(TSoundLibraryProbe probe);
 using ScopedSoundLibraryProbe = platform::ScopedSeam<&SetSoundLibraryProbe>;
@@ -190,6 +190,11 @@ int CreateSoundDevice(const TSoundDeviceClass* deviceClass, CSoundDevice** devic
 // Takes the device out of the pointer (which becomes null), closes and deletes it; the channel
 // layer forgets it first. An exception in Close gives kSoundFailed. Null: 0.
 int CloseSoundDevice(CSoundDevice** device);
+
+// The stretch of a sample's block a device plays: the "data" chunk when skipping is on or the
+// block is a RIFF image (a RIFF image's header is never played: without a data chunk nothing is
+// left), else the whole block; cut to whole frames of `blockAlign` bytes.
+void SampleDataForOutput(const uint8_t* block, uint32_t size, WORD blockAlign, const uint8_t** data, uint32_t* dataSize);
 
 // Output format. Reopen on change; a failed reopen puts the previous format back.
 int SetSoundFormat(CSoundDevice* device, int channels, int samplesPerSecond, int bits);

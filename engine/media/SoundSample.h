@@ -35,6 +35,12 @@ public:
     virtual void ReleaseData() = 0;
     // Plays the sample through the device operation that fits its kind; the device's result.
     virtual int PlayOn(CSoundDevice& device, int channel, int flags) = 0;
+    // The block a memory sample plays (null and 0 for other kinds).
+    virtual const uint8_t* Data() const { return nullptr; }
+    virtual uint32_t Size() const { return 0; }
+    // The file or program resource name a named sample plays (null for memory samples). A
+    // resource name "#n" stands for the resource numbered n.
+    virtual const char* Name() const { return nullptr; }
 
     // Raised by a device while it still reads the data.
     int32_t HoldCount() const { return mHoldCount; }
@@ -62,8 +68,8 @@ public:
     bool HasData() const override { return mData != nullptr; }
     void ReleaseData() override;
     int PlayOn(CSoundDevice& device, int channel, int flags) override;
-    const uint8_t* Data() const { return mData; }
-    uint32_t Size() const { return mSize; }
+    const uint8_t* Data() const override { return mData; }
+    uint32_t Size() const override { return mSize; }
 
 private:
     const uint8_t* mData;

@@ -14,16 +14,19 @@ struct HWAVEOUT__ {
     WaveOutProc callback = nullptr;
     DWORD_PTR instance = 0;
     std::deque<WAVEHDR*> queue; // guarded by gLock
+    DWORD loopsLeft = 0;        // plays still owed by the looping buffer at the queue's head
+    bool paused = false;        // guarded by gLock
 };
 
 namespace {
 
 platform::AudioOutput* gOutput = nullptr;
-HWAVEOUT gOpen = nullptr; // the one open stream
-std::mutex gLock;         // guards gOpen's queue against the output's thread
+std::atomic<HWAVEOUT> gOpen{nullptr}; // the one open stream
+std::mutex gLock;                     // guards gOpen's queue against the output's thread
 std::atomic<DWORD> gVolume{0xFFFFFFFF};
+std::atomic<MMRESULT> gWriteRefusal{MMSYSERR_NOERROR};
 
-bool Valid(HWAVEOUT wave) { return wave && wave == gOpen; }
+bool Valid(HWAVEOUT wave) { return wave && wave == gOpen.load(); }
 
 bool FormatFits(const WAVEFORMATEX& f) {
     return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
@@ -57,11 +60,21 @@ void ApplyVolume(const platform::AudioFormat& format, uint8_t* out, size_t bytes
     }
 }
 
+// The plays owed by the buffer now at the head of the queue.
+void StartHead(HWAVEOUT wave) {
+    wave->loopsLeft = 1;
+    if (wave->queue.empty())
+        return;
+    const WAVEHDR* header = wave->queue.front();
+    if ((header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP) && header->dwLoops > 1)
+        wave->loopsLeft = header->dwLoops;
+}
+
 // The output's thread: copies queued buffers in order, silence after the last one.
 void Pull(HWAVEOUT wave, uint8_t* out, size_t bytes) {
     std::lock_guard<std::mutex> hold(gLock);
     size_t done = 0;
-    while (done < bytes && !wave->queue.empty()) {
+    while (!wave->paused && done < bytes && !wave->queue.empty()) {
         WAVEHDR* header = wave->queue.front();
         const size_t left = header->dwBufferLength - header->reserved;
         const size_t n = std::min(left, bytes - done);
@@ -70,7 +83,14 @@ void Pull(HWAVEOUT wave, uint8_t* out, size_t bytes) {
         done += n;
         header->reserved += n;
         if (header->reserved >= header->dwBufferLength) {
+            if (wave->loopsLeft > 1 && header->dwBufferLength > 0) {
+                if (wave->loopsLeft != 0xFFFFFFFF)
+                    --wave->loopsLeft;
+                header->reserved = 0;
+                continue;
+            }
             wave->queue.pop_front();
+            StartHead(wave);
             header->reserved = 0;
             header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
             Notify(wave, WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
@@ -176,6 +196,8 @@ MMRESULT waveOutWrite(HWAVEOUT wave, WAVEHDR* header, UINT headerSize) {
         return MMSYSERR_INVALHANDLE;
     if (!header || headerSize < sizeof(WAVEHDR))
         return MMSYSERR_INVALPARAM;
+    if (const MMRESULT refusal = gWriteRefusal.load())
+        return refusal;
     std::lock_guard<std::mutex> hold(gLock);
     if (!(header->dwFlags & WHDR_PREPARED))
         return WAVERR_UNPREPARED;
@@ -184,6 +206,8 @@ MMRESULT waveOutWrite(HWAVEOUT wave, WAVEHDR* header, UINT headerSize) {
     header->dwFlags = (header->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     header->reserved = 0;
     wave->queue.push_back(header);
+    if (wave->queue.size() == 1)
+        StartHead(wave);
     return MMSYSERR_NOERROR;
 }
 
@@ -198,6 +222,23 @@ MMRESULT waveOutReset(HWAVEOUT wave) {
         header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
         Notify(wave, WOM_DONE, reinterpret_cast<DWORD_PTR>(header));
     }
+    wave->loopsLeft = 0;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPause(HWAVEOUT wave) {
+    if (!Valid(wave))
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> hold(gLock);
+    wave->paused = true;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutRestart(HWAVEOUT wave) {
+    if (!Valid(wave))
+        return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> hold(gLock);
+    wave->paused = false;
     return MMSYSERR_NOERROR;
 }
 
@@ -223,15 +264,17 @@ AudioOutput* SetAudioOutput(AudioOutput* output) { return std::exchange(gOutput,
 AudioOutput* CurrentAudioOutput() { return gOutput; }
 
 void ResetWaveOut() {
-    if (gOpen) {
+    if (HWAVEOUT open = gOpen.exchange(nullptr)) {
         if (gOutput)
             gOutput->Stop();
-        for (WAVEHDR* header : gOpen->queue)
+        for (WAVEHDR* header : open->queue)
             header->dwFlags &= ~WHDR_INQUEUE;
-        delete gOpen;
-        gOpen = nullptr;
+        delete open;
     }
     gVolume.store(0xFFFFFFFF);
+    gWriteRefusal.store(MMSYSERR_NOERROR);
 }
+
+void SetWaveOutWriteRefusal(MMRESULT result) { gWriteRefusal.store(result); }
 
 } // namespace platform

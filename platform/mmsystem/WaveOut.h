@@ -13,10 +13,15 @@
 //   returns); Close refuses with WAVERR_STILLPLAYING while buffers are queued.
 // - Volumes pack left in the low word and right in the high word, each 0..0xFFFF; the volume of
 //   device 0 (null handle) scales every open stream.
-// - Any thread may call; each call is atomic with respect to the output's thread.
+// - A buffer with WHDR_BEGINLOOP | WHDR_ENDLOOP plays dwLoops times (0 counts as once;
+//   0xFFFFFFFF is as good as endless) before it is done; an empty buffer is done at once.
+// - A paused stream plays silence and keeps its buffers until waveOutRestart.
+// - Any thread may call; each call is atomic with respect to the output's thread. A buffer's
+//   flags may be read on any thread while the output writes them (WHDR_DONE is polled).
 
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +61,8 @@ constexpr UINT WOM_DONE = 0x3BD; // param1: the WAVEHDR*
 // WAVEHDR flags.
 constexpr DWORD WHDR_DONE = 0x01;
 constexpr DWORD WHDR_PREPARED = 0x02;
+constexpr DWORD WHDR_BEGINLOOP = 0x04;
+constexpr DWORD WHDR_ENDLOOP = 0x08;
 constexpr DWORD WHDR_INQUEUE = 0x10;
 
 // WAVEOUTCAPS support bits.
@@ -75,12 +82,40 @@ struct WAVEFORMATEX {
     bool operator==(const WAVEFORMATEX&) const = default;
 };
 
+// A DWORD that one thread may write while another reads it: the flags of a buffer, which the
+// output's thread sets while the writer polls them. Reads and writes are whole and ordered.
+class TAtomicDword {
+public:
+    TAtomicDword(DWORD value = 0) : mValue(value) {}
+    TAtomicDword(const TAtomicDword& other) : mValue(other.mValue.load()) {}
+    TAtomicDword& operator=(const TAtomicDword& other) {
+        mValue.store(other.mValue.load());
+        return *this;
+    }
+    TAtomicDword& operator=(DWORD value) {
+        mValue.store(value);
+        return *this;
+    }
+    operator DWORD() const { return mValue.load(); }
+    TAtomicDword& operator|=(DWORD bits) {
+        mValue.fetch_or(bits);
+        return *this;
+    }
+    TAtomicDword& operator&=(DWORD bits) {
+        mValue.fetch_and(bits);
+        return *this;
+    }
+
+private:
+    std::atomic<DWORD> mValue;
+};
+
 struct WAVEHDR {
     char* lpData = nullptr;
     DWORD dwBufferLength = 0;
     DWORD dwBytesRecorded = 0;
     DWORD_PTR dwUser = 0;
-    DWORD dwFlags = 0;
+    TAtomicDword dwFlags = 0;
     DWORD dwLoops = 0;
     WAVEHDR* lpNext = nullptr;
     DWORD_PTR reserved = 0; // bytes already played, while queued
@@ -116,11 +151,18 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT wave, WAVEHDR* header, UINT headerSize)
 // WAVERR_UNPREPARED for a buffer not prepared; queues it (clearing WHDR_DONE).
 MMRESULT waveOutWrite(HWAVEOUT wave, WAVEHDR* header, UINT headerSize);
 MMRESULT waveOutReset(HWAVEOUT wave);
+// Pause holds the stream (silence plays, nothing is consumed) until Restart.
+MMRESULT waveOutPause(HWAVEOUT wave);
+MMRESULT waveOutRestart(HWAVEOUT wave);
 // A null handle means device 0.
 MMRESULT waveOutGetVolume(HWAVEOUT wave, DWORD* volume);
 MMRESULT waveOutSetVolume(HWAVEOUT wave, DWORD volume);
 
 namespace platform {
-// Closes every open stream without callbacks and puts the volume back to full (tests).
+// Closes every open stream without callbacks, puts the volume back to full and ends any refusal
+// (tests).
 void ResetWaveOut();
+// Makes every waveOutWrite answer `result` without queueing (MMSYSERR_NOERROR: writes work
+// again), as a driver that has run out of room would (tests).
+void SetWaveOutWriteRefusal(MMRESULT result);
 } // namespace platform

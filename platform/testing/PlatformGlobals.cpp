@@ -14,6 +14,11 @@
 #include "platform/machine/SystemInfo.h"
 #include "platform/machine/Version.h"
 #include "platform/mmsystem/AudioOutput.h"
+#include "platform/mmsystem/DirectSound.h"
+#include "platform/mmsystem/PlaySound.h"
+#include "platform/mmsystem/Timer.h"
+#include "platform/mmsystem/WaveImage.h"
+#include "platform/mmsystem/WaveMix.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/user/Backend.h"
 #include "platform/user/Cursor.h"
@@ -23,6 +28,11 @@
 namespace platform {
 
 void ResetPlatformGlobals() {
+    ResetMultimediaTimers(); // first: no timer thread may run into what the rest resets
+    ResetPlaySound();        // the players before the wave output they play through
+    ResetDirectSound();
+    ResetWaveMix();
+    SetProgramWaves(nullptr);
     ResetWaveOut(); // before the output goes: an open stream stops through it
     SetAudioOutput(nullptr);
     ResetSharedWindows();

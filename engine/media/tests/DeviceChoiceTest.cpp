@@ -10,6 +10,7 @@
 #include "engine/stage/SystemProbes.h"
 #include "platform/backends/headless/VirtualAudioSink.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/mmsystem/DirectSound.h"
 
 namespace {
 
@@ -136,8 +137,12 @@ TEST(SoundMediaProbe, AnswersFromTheWaveOutputThisMachineHas) {
     platform::ScopedAudioOutput output(&sink);
     EXPECT_EQ(IsWaveDeviceValid(0), 1);
     EXPECT_EQ(IsWaveDeviceValid(1), 0);
-    EXPECT_EQ(IsDirectSoundPresent(), 0) << "this layer has no DirectSound device";
+    EXPECT_EQ(IsDirectSoundPresent(), 1) << "DirectSound plays through the sound card";
     EXPECT_NE(DescribeWaveDriver().find(sink.Name()), std::string::npos) << DescribeWaveDriver();
+    EXPECT_STREQ(ChooseSoundDeviceClass().name, "CDirectSound");
+    platform::SetDirectSoundPresent(false);
+    ResetSystemProbes();
+    EXPECT_EQ(IsDirectSoundPresent(), 0) << "the library is absent";
     EXPECT_STREQ(ChooseSoundDeviceClass().name, "CCrvnSound");
 }
 

@@ -77,7 +77,9 @@ TEST_F(CachedSounds, AdpcmIsLoadedBeforeWaveForTheSameId) {
     EXPECT_EQ(adpcm->GetDuration(), 65u * 1000 / 22050);
 }
 
-TEST_F(CachedSounds, AdpcmTakesTheOutputFormatsSampleWidth) {
+// The decoded sound is brought to the output format whole (rate and channels too), so that the
+// mixer, which adds raw PCM, never mixes a sound at the wrong speed.
+TEST_F(CachedSounds, AdpcmIsConvertedToTheOutputFormat) {
     ImaFmt f;
     f.channels = 2;
     f.blockAlign = 16;
@@ -86,9 +88,25 @@ TEST_F(CachedSounds, AdpcmTakesTheOutputFormatsSampleWidth) {
     SetSoundFormat(nullptr, 1, 11025, 8);
     TSoundHandle handle(5);
     auto& adpcm = dynamic_cast<TAdpcmSound&>(handle.Entry());
-    EXPECT_EQ(adpcm.Size(), 2u * 9 * 2) << "two blocks of 9 frames, two channels, one byte each";
+    EXPECT_EQ(adpcm.Size(), 9u) << "two blocks of 9 frames at 22,050 Hz give 9 mono frames at 11,025 Hz";
     EXPECT_EQ(adpcm.Format().wBitsPerSample, 8);
-    EXPECT_EQ(adpcm.Format().nChannels, 2);
+    EXPECT_EQ(adpcm.Format().nChannels, 1);
+    EXPECT_EQ(adpcm.Format().nSamplesPerSec, 11025u);
+    handle.Lock();
+    const auto* pcm = static_cast<const TSoundResource&>(adpcm).Data();
+    EXPECT_EQ(std::vector<uint8_t>(pcm, pcm + 9), std::vector<uint8_t>(9, 0x80)) << "silence stays silence";
+    handle.Unlock();
+}
+
+TEST_F(CachedSounds, AdpcmKeepsItsFormatBeforeAnOutputFormatIsSet) {
+    ImaFmt f;
+    f.channels = 2;
+    f.blockAlign = 16;
+    f.samplesPerBlock = 9;
+    library->Put(kAdpcmSoundType, 5, ImaWave(f, std::vector<uint8_t>(32, 0)));
+    TSoundHandle handle(5);
+    auto& adpcm = dynamic_cast<TAdpcmSound&>(handle.Entry());
+    EXPECT_EQ(adpcm.Size(), 2u * 9 * 2 * 2) << "two blocks of 9 frames, two channels, 16 bits";
     EXPECT_EQ(adpcm.Format().nSamplesPerSec, 22050u);
     EXPECT_EQ(adpcm.GetDuration(), 18u * 1000 / 22050);
 }

@@ -195,7 +195,7 @@ TEST_F(SoundDeviceCreation, ConstructorThatThrowsGivesCannotCreate) {
     CSoundDevice* device = reinterpret_cast<CSoundDevice*>(0x1);
     EXPECT_EQ(CreateSoundDevice(&kThrowing, &device), kSoundCannotCreate);
     EXPECT_EQ(device, nullptr);
-    EXPECT_EQ(CreateSoundDevice(&kCrvnSoundClass, &device), kSoundCannotCreate) << "not part of this build";
+    EXPECT_EQ(CreateSoundDevice(&kChanneledSoundDeviceClass, &device), kSoundCannotCreate) << "no output of its own";
     EXPECT_EQ(device, nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <deque>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/media/SoundDevice.h"
@@ -33,6 +34,32 @@ public:
 
 private:
     int* mDeletions;
+};
+
+// A counted sample over its own copy of some bytes (a memory sample for the real devices).
+class CountedSampleWithData final : public TSoundSample {
+public:
+    CountedSampleWithData(std::vector<uint8_t> bytes, int* deletions = nullptr, const char* name = nullptr)
+            : TSoundSample(false, 0), mBytes(std::move(bytes)), mDeletions(deletions), mName(name) {}
+    ~CountedSampleWithData() override {
+        if (mDeletions)
+            ++*mDeletions;
+    }
+    bool HasData() const override { return true; }
+    void ReleaseData() override {}
+    int PlayOn(CSoundDevice& device, int channel, int flags) override {
+        if (mName)
+            return mName[0] == '#' ? device.PlayResource(this, channel, flags) : device.PlayFile(this, channel, flags);
+        return device.PlayMemory(this, channel, flags);
+    }
+    const uint8_t* Data() const override { return mBytes.data(); }
+    uint32_t Size() const override { return uint32_t(mBytes.size()); }
+    const char* Name() const override { return mName; }
+
+private:
+    std::vector<uint8_t> mBytes;
+    int* mDeletions;
+    const char* mName;
 };
 
 // Collects reports through the notification function (one log at a time).
