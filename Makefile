@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PRESET ?= debug
 BUILD := build/$(PRESET)
 
-.PHONY: all deps configure build run test asan-test shuffle-test bench format check-format clean
+.PHONY: all deps configure build run test asan-test tsan-test shuffle-test bench format check-format clean
 
 all: build
 
@@ -27,6 +27,16 @@ test: build
 
 asan-test:
 	$(MAKE) test PRESET=asan
+
+# The sound layer's threads (the mixer's timer, the wave output's callbacks) under the thread
+# sanitizer: only the test programs that run them are built.
+TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_tests
+tsan-test: deps
+	cmake --preset tsan >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
+	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/engine/media/tsq_media_tests --gtest_brief=1
+	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/platform/tsq_platform_tests \
+	  --gtest_filter='Multimedia*:WaveOut*:*ConvertPcm*' --gtest_brief=1
 
 # Every test program twice in one process, its cases shuffled (SEED picks the order; default: a
 # new one each run, printed).

@@ -15,6 +15,14 @@ if(TSQ_SANITIZE)
   target_link_options(tsq_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The thread sanitizer (the tsan preset): the sound layer's timer and output threads are checked
+# against the main thread.
+option(TSQ_TSAN "Build with ThreadSanitizer" OFF)
+if(TSQ_TSAN)
+  target_compile_options(tsq_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(tsq_options INTERFACE -fsanitize=thread)
+endif()
+
 # tsq_library(NAME SOURCES... [DEPS libs...])
 function(tsq_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
