@@ -114,17 +114,20 @@ std::vector<uint8_t> ConvertPcm(const uint8_t* data, size_t bytes, const WAVEFOR
 }
 
 std::vector<uint8_t> MakeWaveImage(const WAVEFORMATEX& f, const uint8_t* data, size_t bytes) {
-    std::vector<uint8_t> out;
-    out.reserve(44 + bytes);
-    auto u16 = [&out](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
+    std::vector<uint8_t> out(44 + bytes + (bytes & 1), 0);
+    size_t at = 0;
+    auto u16 = [&out, &at](uint32_t v) {
+        out[at++] = uint8_t(v);
+        out[at++] = uint8_t(v >> 8);
     };
     auto u32 = [&u16](uint32_t v) {
         u16(v & 0xFFFF);
         u16(v >> 16);
     };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&out, &at](const char(&t)[5]) {
+        for (int i = 0; i < 4; ++i)
+            out[at++] = uint8_t(t[i]);
+    };
     tag("RIFF");
     u32(uint32_t(36 + bytes + (bytes & 1)));
     tag("WAVE");
@@ -139,9 +142,7 @@ std::vector<uint8_t> MakeWaveImage(const WAVEFORMATEX& f, const uint8_t* data, s
     tag("data");
     u32(uint32_t(bytes));
     if (bytes)
-        out.insert(out.end(), data, data + bytes);
-    if (bytes & 1)
-        out.push_back(0);
+        std::memcpy(out.data() + at, data, bytes);
     return out;
 }
 

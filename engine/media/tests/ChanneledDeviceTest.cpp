@@ -202,6 +202,19 @@ TEST_F(ChanneledMci, WithoutOutputPlaysReportNotOpen) {
     EXPECT_EQ(device->Play(Sound(80, 0x90), 0, 0), kSoundOk);
 }
 
+// With formats taken from the samples, the output is opened again in each sample's own format.
+TEST_F(ChanneledMci, FormatFromTheSampleReopensTheOutput) {
+    gFormatFromSample = 1;
+    const std::vector<uint8_t> pcm{1, 0, 2, 0, 3, 0};
+    auto* sound = new CountedSampleWithData(wave_fixtures::PcmWave(1, 4000, 16, pcm), &deletions);
+    ASSERT_EQ(device->Play(sound, 0, 0), kSoundOk);
+    EXPECT_EQ(gSoundFormat.nSamplesPerSec, 4000u);
+    EXPECT_EQ(gSoundFormat.wBitsPerSample, 16);
+    sink.ClearCaptured();
+    sink.Advance(1); // 4 frames of 16 bits at 4,000 Hz
+    EXPECT_EQ(sink.Captured(), (std::vector<uint8_t>{1, 0, 2, 0, 3, 0, 0, 0}));
+}
+
 TEST_F(ChanneledMci, BadChannelReleasesTheSample) {
     auto* sound = Sound(80, 0x90);
     EXPECT_EQ(device->Play(sound, -5, 0), kSoundBadArgument);

@@ -10,8 +10,10 @@
 #include "engine/media/SoundSample.h"
 #include "engine/media/tests/support/TestDevices.h"
 #include "engine/media/tests/support/WaveFixtures.h"
+#include "engine/stage/SystemProbes.h"
 #include "platform/backends/headless/VirtualAudioSink.h"
 #include "platform/base/Clock.h"
+#include "platform/machine/SystemInfo.h"
 #include "platform/mmsystem/Timer.h"
 #include "platform/testing/RealTime.h"
 #include "platform/user/Messages.h"
@@ -319,6 +321,16 @@ TEST_F(MixerTest, WithoutAMultimediaTimerTheWindowTimerPumpsWithLargerBuffers) {
     }
     EXPECT_GE(pumps, 1);
     EXPECT_EQ(gClientReports, (std::vector<ClientReport>{{2, 0, &sample}, {4, 0, nullptr}}));
+}
+
+TEST_F(MixerTest, OnWin32sTheWindowTimerIsUsedAtOnce) {
+    platform::SetWindowsVersion(platform::WindowsClass::Win32s);
+    ResetSystemProbes();
+    TSoundMixer mixer;
+    ASSERT_EQ(mixer.Open(1, 22050, 8, &RecordClient), kSoundOk);
+    EXPECT_TRUE(mixer.UsesWindowTimer());
+    EXPECT_EQ(platform::LiveMultimediaTimers(), 0);
+    EXPECT_EQ(mixer.BufferSize(), 3400 * 1 * 2);
 }
 
 TEST_F(MixerTest, WithNeitherTimerNorWindowOpenFails) {
