@@ -20,6 +20,8 @@ HWND MainWindowForSound() {
 
 } // namespace
 
+void ForgetDirectSoundLibrary() { gDirectSoundLibrary = nullptr; }
+
 CDirectSound::CDirectSound() {
     mPrimaryDesc.dwSize = 20;
     mPrimaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER;

@@ -37,3 +37,6 @@ private:
     DSBUFFERDESC mPrimaryDesc;
     IDirectSoundBuffer* mPrimary = nullptr;
 };
+
+// Forgets the loaded library without freeing it (the layer's reset; the platform's reset drops it).
+void ForgetDirectSoundLibrary();

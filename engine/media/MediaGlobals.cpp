@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "engine/media/DirectSoundDevice.h"
+#include "engine/media/SimpleDevices.h"
 #include "engine/media/SoundCache.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundDevice.h"
+#include "engine/media/SoundMixer.h"
 
 void ResetMediaGlobals() {
     DestroySoundPool();
@@ -26,4 +29,7 @@ void ResetMediaGlobals() {
     gFormatFromSample = 0;
     gNextPoolKey = 0;
     SetSoundLibraryProbe(nullptr);
+    gSoundMixer = nullptr;
+    ForgetWaveMixSession();
+    ForgetDirectSoundLibrary();
 }

@@ -217,6 +217,13 @@ int CWaveMixSound::PlayFile(TSoundSample* sample, int channel, int flags) {
     return OpenAndPlay(sample, channel, flags, sample->Name(), WMIX_FILE);
 }
 
+void ForgetWaveMixSession() {
+    gWaveMixLibrary = nullptr;
+    gMixSession = nullptr;
+    gOpenedMixChannels = 0;
+    gChannelWaves.clear();
+}
+
 CMCISound::~CMCISound() {
     if (mCurrent)
         Stop(kAllChannels);

@@ -83,3 +83,7 @@ private:
     bool mHolding = false;         // the system plays the current sample's data where it lies
     bool mReleaseReported = false; // kSoundReleased already given for the current sample
 };
+
+// Forgets the WaveMix library and session without closing them (the layer's reset; the platform's
+// reset drops them).
+void ForgetWaveMixSession();

@@ -258,6 +258,20 @@ TEST_F(RawMixer, StopChannelReportsTheRestOnceThenDrained) {
     mixer.StopChannel(9);
 }
 
+// A sound that ended in a mix whose pump has not come yet is reported by a stop: the stopped output
+// would never pump again to report it, and its sample would never be let go.
+TEST_F(RawMixer, StopAllReportsSoundsThatEndedBeforeTheirPump) {
+    ASSERT_EQ(mixer.Start(0, bytes.data(), 200, 0, &s1), 0);
+    ASSERT_EQ(mixer.IsIdle(0), 1);
+    gClientReports.clear();
+    mixer.StopAll();
+    EXPECT_EQ(gClientReports, (std::vector<ClientReport>{{2, 0, &s1}, {4, 0, nullptr}}));
+    gClientReports.clear();
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    EXPECT_TRUE(gClientReports.empty());
+}
+
 TEST_F(RawMixer, AnyChannelClaimsIdleChannelsInOrder) {
     EXPECT_EQ(mixer.Start(-1, bytes.data(), 4000, 0, &s1), 0);
     EXPECT_EQ(mixer.Start(-1, bytes.data(), 4000, 0, &s2), 1);
