@@ -73,7 +73,8 @@ int Play(const char* library, long id) {
     {
         AddLibrary(OpenElfLibrary(library));
         RegisterSoundLoaders();
-        SetSoundFormat(nullptr, 1, 22050, 16); // the width 'IMA ' sounds are decoded to
+        // No output format is set: each sound plays in its own ('IMA ' sounds decode to 16 bits),
+        // where the cache would otherwise convert it to the output's format.
         std::string why;
         const bool audio = platform::InstallSdlAudio(&why);
         InstallSoundMediaProbe();
