@@ -24,8 +24,10 @@ public:
                 ParseIcon(set, Id(words[1]));
             else if (words[0] == "VERSIONINFO" && words.size() == 1)
                 ParseVersion(set);
+            else if (words[0] == "RCDATA" && words.size() == 2)
+                ParseData(set, words[1]);
             else
-                Fail("expected STRINGTABLE, ICON <id> or VERSIONINFO");
+                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO or RCDATA <name>");
         }
         return set;
     }
@@ -145,6 +147,25 @@ private:
         Fail("STRINGTABLE without END");
     }
 
+    void ParseData(ResourceSet& set, std::string name) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        std::vector<uint8_t> bytes;
+        std::string line;
+        while (NextLine(&line)) {
+            if (line == "END") {
+                if (!set.data.emplace(name, std::move(bytes)).second)
+                    Fail("data " + name + " is given twice");
+                return;
+            }
+            std::vector<std::string> words = Words(line);
+            if (words.size() != 1)
+                Fail("a data line is one quoted text");
+            const std::string text = Text(words[0]);
+            bytes.insert(bytes.end(), text.begin(), text.end());
+        }
+        Fail("RCDATA without END");
+    }
+
     void ParseIcon(ResourceSet& set, UINT id) {
         std::map<char, uint32_t> colours;
         IconImage icon;
@@ -249,6 +270,15 @@ const IconImage* FindIcon(UINT id) {
         return nullptr;
     auto it = set->icons.find(id);
     return it == set->icons.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* FindResourceData(std::string name) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return nullptr;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    auto it = set->data.find(name);
+    return it == set->data.end() ? nullptr : &it->second;
 }
 
 const VersionBlock* ProgramVersion() {

@@ -19,6 +19,10 @@
 //       PRODUCTVERSION 1,0,0,1
 //       VALUE CompanyName "Corvane"
 //     END
+//     RCDATA CREDITS
+//       "First line\n"
+//       "Second line\n"
+//     END
 //
 // - Strings: an id (0 to 65535) and a quoted text. In a text, \n is a line break, \t a tab, \\ a
 //   backslash and \" a quote; any other backslash is refused, so every literal backslash is
@@ -27,9 +31,12 @@
 //   each ROW is one line of pixels from the top, all rows as long as the first, at most 256 by 256.
 // - The version block: FILEVERSION and PRODUCTVERSION as four numbers 0 to 65535, most
 //   significant first; VALUE lines give the string table's name and quoted text.
+// - Data (RT_RCDATA): a name (compared without regard to case) and quoted texts whose bytes are
+//   joined as they stand, with nothing added (no line breaks, no terminating zero).
 // A script that breaks a rule is refused with CResourceException naming the script, the line and
 // the fault. Main thread only.
 
+#include "platform/base/Seam.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
@@ -58,6 +65,7 @@ struct ResourceSet {
     std::map<UINT, IconImage> icons;
     bool hasVersion = false;
     VersionBlock version;
+    std::map<std::string, std::vector<uint8_t>> data; // by upper-case name
 };
 
 // Parses a resource script; `name` names it in errors.
@@ -67,11 +75,14 @@ ResourceSet ParseResourceScript(std::string_view text, const std::string& name);
 // null: none). Returns the previous ones.
 const ResourceSet* SetProgramResources(const ResourceSet* resources);
 const ResourceSet* ProgramResources();
+using ScopedProgramResources = ScopedSeam<&SetProgramResources>;
 
 // The string, or false when the program has none with that id.
 bool FindResourceString(UINT id, std::string* text);
 const IconImage* FindIcon(UINT id);
 const VersionBlock* ProgramVersion();
+// The bytes of the data resource of that name, or null.
+const std::vector<uint8_t>* FindResourceData(std::string name);
 
 } // namespace platform
 

@@ -939,6 +939,7 @@ HGDIOBJ GetStockObject(int which) {
     case NULL_BRUSH: return StockBrush(which);
     case DEFAULT_PALETTE: return StockPalette();
     case SYSTEM_FONT:
+    case DEVICE_DEFAULT_FONT:
     case DEFAULT_GUI_FONT: return StockFont();
     default: return nullptr;
     }

@@ -181,6 +181,7 @@ inline constexpr int DKGRAY_BRUSH = 3;
 inline constexpr int BLACK_BRUSH = 4;
 inline constexpr int NULL_BRUSH = 5;
 inline constexpr int SYSTEM_FONT = 13;
+inline constexpr int DEVICE_DEFAULT_FONT = 14;
 inline constexpr int DEFAULT_PALETTE = 15;
 inline constexpr int DEFAULT_GUI_FONT = 17;
 

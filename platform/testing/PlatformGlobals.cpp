@@ -19,6 +19,7 @@
 #include "platform/mmsystem/Timer.h"
 #include "platform/mmsystem/WaveImage.h"
 #include "platform/mmsystem/WaveMix.h"
+#include "platform/mmsystem/Mci.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/user/Backend.h"
 #include "platform/user/Cursor.h"
@@ -33,6 +34,7 @@ void ResetPlatformGlobals() {
     ResetDirectSound();
     ResetWaveMix();
     SetProgramWaves(nullptr);
+    ResetMci();     // before the wave output and the windows its devices use
     ResetWaveOut(); // before the output goes: an open stream stops through it
     SetAudioOutput(nullptr);
     ResetSharedWindows();

@@ -54,6 +54,18 @@ TEST(ResourcesTest, ScriptGivesStringsIconsAndTheVersionBlock) {
     platform::SetProgramResources(previous);
 }
 
+TEST(ResourcesTest, DataIsTheBytesOfItsTextsJoinedAndFoundByNameInAnyCase) {
+    const platform::ResourceSet set =
+        platform::ParseResourceScript("RCDATA Credits\n  \"One\\n\"\n  \"Two\"\nEND\nRCDATA EMPTY\nEND\n", "data.resources");
+    const platform::ScopedProgramResources installed(&set);
+    const std::vector<uint8_t>* credits = platform::FindResourceData("credits");
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(std::string(credits->begin(), credits->end()), "One\nTwo");
+    ASSERT_NE(platform::FindResourceData("Empty"), nullptr);
+    EXPECT_TRUE(platform::FindResourceData("Empty")->empty());
+    EXPECT_EQ(platform::FindResourceData("ABOUT"), nullptr);
+}
+
 TEST(ResourcesTest, DamagedScriptsAreRefusedWithLineAndReason) {
     struct Case {
         const char* script;
@@ -69,6 +81,9 @@ TEST(ResourcesTest, DamagedScriptsAreRefusedWithLineAndReason) {
         {"ICON 1\nEND\n", "line 2: an icon without rows"},
         {"VERSIONINFO\n FILEVERSION 1,2,3\nEND\n", "line 2: a version is four numbers"},
         {"MENU 1\n", "line 1: expected STRINGTABLE"},
+        {"RCDATA A\n \"x\"\nEND\nRCDATA a\nEND\n", "line 5: data A is given twice"},
+        {"RCDATA A\n \"x\" \"y\"\nEND\n", "line 2: a data line is one quoted text"},
+        {"RCDATA A\n \"x\"\n", "RCDATA without END"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
