@@ -38,6 +38,8 @@ TExtent FitRectToAspect(TRect& rect, int32_t numerator, int32_t denominator) {
 
 TBitmapResourceLoader SetBitmapResourceLoader(TBitmapResourceLoader loader) { return std::exchange(gBitmapLoader, loader); }
 
+HBITMAP LoadBitmapResource(int32_t bitmapId) { return gBitmapLoader ? gBitmapLoader(bitmapId) : nullptr; }
+
 bool TileBitmapResource(CDC& dc, const TRect& area, int32_t bitmapId, TPoint origin) {
     CBitmap bitmap;
     if (!gBitmapLoader || !bitmap.Attach(gBitmapLoader(bitmapId)))

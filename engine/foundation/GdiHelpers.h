@@ -19,6 +19,8 @@ TExtent FitRectToAspect(TRect& rect, int32_t numerator, int32_t denominator);
 using TBitmapResourceLoader = HBITMAP (*)(int32_t id);
 TBitmapResourceLoader SetBitmapResourceLoader(TBitmapResourceLoader loader);
 using ScopedBitmapResourceLoader = platform::ScopedSeam<&SetBitmapResourceLoader>;
+// The installed loader's bitmap for the id (the caller deletes it), or null.
+HBITMAP LoadBitmapResource(int32_t bitmapId);
 
 // Fills area with copies of the bitmap resource, tiles aligned to origin (a floor modulo, so a
 // negative origin aligns like a positive one). False when the bitmap or a memory DC is missing.

@@ -8,8 +8,10 @@
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundDevice.h"
 #include "engine/media/SoundMixer.h"
+#include "engine/media/Video.h"
 
 void ResetMediaGlobals() {
+    ResetVideoGlobals();
     DestroySoundPool();
     ForgetSoundChannels();
     std::vector<TSoundCacheEntry*> entries;

@@ -2,6 +2,7 @@
 
 #include "engine/stage/SystemProbes.h"
 #include "platform/mmsystem/DirectSound.h"
+#include "platform/mmsystem/Mci.h"
 #include "platform/mmsystem/WaveOut.h"
 
 namespace {
@@ -35,13 +36,13 @@ public:
         platform::FreeDirectSoundModule(module);
         return made;
     }
-    // The video player answers as the probes' own (video playback lives elsewhere).
+    // The video device answers for itself.
     bool MciCommand(const std::string& command, std::string& reply) override {
-        if (command == "capability avivideo can play wait") {
-            reply = "true";
-            return true;
-        }
-        return false;
+        char answer[128] = {};
+        if (mciSendString(command.c_str(), answer, sizeof answer, nullptr) != 0)
+            return false;
+        reply = answer;
+        return true;
     }
 };
 

@@ -10,6 +10,7 @@
 namespace {
 
 TViewAdapter* gCurrentAdapter = nullptr;
+TViewMessageHook gViewMessageHook = nullptr;
 
 // The view class: registered by the first view and then shared. Its procedure finds the view
 // object through the window's user data, set as the window is made.
@@ -87,6 +88,8 @@ LRESULT CBaseView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) { retu
 // --- CWXView ----------------------------------------------------------------------------------
 
 LRESULT CWXView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (gViewMessageHook)
+        gViewMessageHook(Window(), message, wParam, lParam);
     const TPoint point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
     case WM_LBUTTONDOWN:
@@ -273,4 +276,9 @@ void RedrawWindowTree(HWND window, uint32_t flags, int32_t depth) {
     RedrawWindowSubtree(window, flags, depth);
 }
 
-void ResetViewGlobals() { gCurrentAdapter = nullptr; }
+void ResetViewGlobals() {
+    gCurrentAdapter = nullptr;
+    gViewMessageHook = nullptr;
+}
+
+TViewMessageHook SetViewMessageHook(TViewMessageHook hook) { return std::exchange(gViewMessageHook, hook); }

@@ -120,5 +120,12 @@ private:
 // nothing is redrawn.
 void RedrawWindowTree(HWND window, uint32_t flags, int32_t depth);
 
-// Forgets the current adapter (tests and program exit).
+// Every message of a stage view is first offered to this hook (the video layer's, which ends the
+// movies of a view that is destroyed and hears the device's completion notices), then handled as
+// usual. Returns the previous hook; null: none.
+using TViewMessageHook = void (*)(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
+TViewMessageHook SetViewMessageHook(TViewMessageHook hook);
+using ScopedViewMessageHook = platform::ScopedSeam<&SetViewMessageHook>;
+
+// Forgets the current adapter and the message hook (tests and program exit).
 void ResetViewGlobals();

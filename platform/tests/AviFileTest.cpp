@@ -13,7 +13,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/mmsystem/AviFile.h"
 #include "platform/mmsystem/AviWriter.h"
-#include "support/MovieFixtures.h"
+#include "platform/testing/MovieFixtures.h"
 
 namespace {
 

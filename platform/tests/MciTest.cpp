@@ -17,9 +17,9 @@
 #include "platform/mmsystem/Mci.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/testing/ImageCompare.h"
+#include "platform/testing/MovieFixtures.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
-#include "support/MovieFixtures.h"
 
 namespace {
 
