@@ -10,6 +10,7 @@
 #include "engine/stage/Pane.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/SettingsStore.h"
+#include "engine/stage/Splash.h"
 #include "engine/stage/SystemProbes.h"
 #include "engine/stage/Task.h"
 #include "engine/stage/ViewAdapter.h"
@@ -35,4 +36,5 @@ void ResetStageGlobals() {
     SetAppSoundService(nullptr);
     gMoviePalette = nullptr;
     gButtonPressState = -1;
+    InitStandardColors();
 }

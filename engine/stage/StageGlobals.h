@@ -7,5 +7,5 @@
 // queued deferred calls without running them; makes the system probes read the platform's facts
 // again; clears the settings store's application names; forgets the frames' view adapter and view
 // size, the application's sound service, the movie palette and what the last button press
-// remembered. Call only while no stage object of a test is alive.
+// remembered; sets the standard colours again. Call only while no stage object of a test is alive.
 void ResetStageGlobals();
