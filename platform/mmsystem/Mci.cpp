@@ -5,6 +5,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mmsystem/AviFile.h"
+#include "platform/user/Backend.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
@@ -206,6 +207,7 @@ void AviDevice::DrawFrame(uint32_t frame) {
         return;
     Repaint(hdc);
     ReleaseDC(window, hdc);
+    platform::PresentScreen(); // each new frame is seen at once
 }
 
 MCIERROR AviDevice::Play(DWORD flags, const MCI_PLAY_PARMS* params) {

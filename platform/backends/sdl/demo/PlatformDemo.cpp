@@ -4,11 +4,19 @@
 //   --frames N       quit after N timer ticks
 //   --screenshot F   save the screen as an 8-bit BMP file F before quitting
 //   --message        show a message box first
+//   --movie          instead of the bands, write a test movie (RLE8 video, PCM sound) with the
+//                    AVI writer to C:\platform-demo.avi of the emulated machine and play it
+//   --avi PATH       instead of the bands, play the movie at PATH (a Windows path of the machine)
+// A movie plays centred with its own colours and sound; the program quits at its end (after
+// saving the screenshot, when asked).
+#include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Screen.h"
+#include "platform/mmsystem/AviWriter.h"
+#include "platform/mmsystem/Mci.h"
 #include "platform/user/Backend.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
@@ -32,6 +40,8 @@ struct Options {
     long frames = -1;
     std::string screenshot;
     bool message = false;
+    std::string movie; // a Windows path; empty: the palette bands
+    bool makeMovie = false;
 };
 
 Options gOptions;
@@ -121,6 +131,117 @@ void DestroyDemoObjects() {
         DeleteObject(gPalette);
 }
 
+// The test movie: 160 x 120, 4 seconds at 15 frames a second, colour bands drifting under a
+// bouncing square, over a rising tone.
+constexpr char kDemoMovie[] = "C:\\platform-demo.avi";
+
+void WriteDemoMovie() {
+    constexpr int w = 160, h = 120, frames = 60;
+    platform::AviWriterSettings settings;
+    settings.width = w;
+    settings.height = h;
+    settings.rle8 = true;
+    settings.microSecondsPerFrame = 66667;
+    for (int i = 10; i < 246; ++i) {
+        const double angle = (i - 10) * 2.0 * M_PI / 236.0;
+        settings.colors[size_t(i)] = RGBQUAD{Wave(angle + 2.094), Wave(angle - 2.094), Wave(angle), 0};
+    }
+    WAVEFORMATEX pcm;
+    pcm.wFormatTag = WAVE_FORMAT_PCM;
+    pcm.nChannels = 1;
+    pcm.nSamplesPerSec = 22050;
+    pcm.wBitsPerSample = 8;
+    settings.sound = pcm;
+    platform::AviWriter writer(settings);
+    double phase = 0;
+    for (int k = 0; k < frames; ++k) {
+        std::vector<uint8_t> pixels(size_t(w) * h);
+        const int bx = 10 + std::abs((k * 5) % 260 - 130), by = 10 + std::abs((k * 3) % 160 - 80);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool square = x >= bx && x < bx + 20 && y >= by && y < by + 20;
+                pixels[size_t(y) * w + size_t(x)] = uint8_t(square ? 10 + (k * 17) % 236 : 10 + (x + y / 4 + k * 4) % 236);
+            }
+        writer.AddFrame(pixels);
+        std::vector<uint8_t> sound(22050 / 15);
+        for (uint8_t& sample : sound) {
+            phase += 2 * M_PI * (220.0 + 6.0 * k) / 22050;
+            sample = uint8_t(128 + 40 * std::sin(phase));
+        }
+        writer.AddSound(sound);
+    }
+    writer.Save(kDemoMovie);
+}
+
+MCIDEVICEID gMovie = 0;
+
+// Opens the movie into the window, centred, with its own colours, and plays it to the end.
+void StartMovie(HWND hwnd) {
+    if (gOptions.makeMovie)
+        WriteDemoMovie();
+    MCI_ANIM_OPEN_PARMS open;
+    open.lpstrDeviceType = "avivideo";
+    open.lpstrElementName = gOptions.movie.c_str();
+    if (const MCIERROR error = mciSendCommand(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_ELEMENT, &open))
+        throw CException("the movie " + gOptions.movie + " cannot be played (error " + std::to_string(error) + ")");
+    gMovie = open.wDeviceID;
+    MCI_ANIM_WINDOW_PARMS window;
+    window.hWnd = hwnd;
+    mciSendCommand(gMovie, MCI_WINDOW, MCI_ANIM_WINDOW_HWND, &window);
+    MCI_ANIM_RECT_PARMS where;
+    mciSendCommand(gMovie, MCI_WHERE, MCI_ANIM_WHERE_SOURCE, &where);
+    MCI_ANIM_RECT_PARMS put;
+    put.rc = RECT{(platform::kScreenWidth - where.rc.right) / 2, (platform::kScreenHeight - where.rc.bottom) / 2, where.rc.right,
+                  where.rc.bottom};
+    mciSendCommand(gMovie, MCI_PUT, MCI_ANIM_RECT | MCI_ANIM_PUT_DESTINATION, &put);
+    mciSendCommand(gMovie, MCI_REALIZE, MCI_ANIM_REALIZE_NORM, nullptr);
+    MCI_PLAY_PARMS play;
+    play.dwCallback = reinterpret_cast<DWORD_PTR>(hwnd);
+    if (const MCIERROR error = mciSendCommand(gMovie, MCI_PLAY, MCI_NOTIFY, &play))
+        throw CException("the movie cannot be played (error " + std::to_string(error) + ")");
+}
+
+void Finish(HWND hwnd) {
+    if (!gOptions.screenshot.empty())
+        platform::SaveScreenBmp(gOptions.screenshot);
+    DestroyWindow(hwnd);
+}
+
+LRESULT MovieProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: SetTimer(hwnd, kCycleTimer, 40, nullptr); return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PatBlt(dc, 0, 0, platform::kScreenWidth, platform::kScreenHeight, BLACKNESS);
+        EndPaint(hwnd, &ps);
+        if (!gMovie)
+            StartMovie(hwnd);
+        platform::PresentScreen();
+        return 0;
+    }
+    case WM_TIMER:
+        if (gOptions.frames >= 0 && ++gTicks >= gOptions.frames)
+            Finish(hwnd);
+        return 0;
+    case MM_MCINOTIFY:
+        if (wParam == MCI_NOTIFY_SUCCESSFUL || wParam == MCI_NOTIFY_FAILURE)
+            Finish(hwnd);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == static_cast<WPARAM>(VK_ESCAPE))
+            DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(hwnd, kCycleTimer);
+        if (gMovie)
+            mciSendCommand(gMovie, MCI_CLOSE, 0, nullptr);
+        PostQuitMessage(0);
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
 LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
@@ -180,8 +301,13 @@ int main(int argc, char** argv) {
             gOptions.screenshot = argv[++i];
         else if (!std::strcmp(argv[i], "--message"))
             gOptions.message = true;
+        else if (!std::strcmp(argv[i], "--movie")) {
+            gOptions.makeMovie = true;
+            gOptions.movie = kDemoMovie;
+        } else if (!std::strcmp(argv[i], "--avi") && i + 1 < argc)
+            gOptions.movie = argv[++i];
         else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE.bmp] [--message]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--frames N] [--screenshot FILE.bmp] [--message] [--movie | --avi PATH]\n", argv[0]);
             return 2;
         }
     }
@@ -193,7 +319,12 @@ int main(int argc, char** argv) {
     try {
         WNDCLASS wc;
         wc.lpszClassName = "PlatformDemo";
-        wc.lpfnWndProc = DemoProc;
+        wc.lpfnWndProc = gOptions.movie.empty() ? WNDPROC(DemoProc) : WNDPROC(MovieProc);
+        if (!gOptions.movie.empty()) {
+            std::string why;
+            if (!platform::InstallSdlAudio(&why))
+                std::fprintf(stderr, "platform_demo: no sound (%s)\n", why.c_str());
+        }
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClass(&wc);
         HWND frame = CreateWindow("PlatformDemo", "Platform demo", WS_POPUP | WS_VISIBLE, 0, 0, platform::kScreenWidth,
