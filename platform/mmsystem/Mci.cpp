@@ -89,14 +89,15 @@ private:
     WAVEHDR mWaveHeader;
 };
 
+// Never destroyed: a device left open at exit must not reach for windows and timers that are gone.
 std::map<MCIDEVICEID, std::unique_ptr<AviDevice>>& Devices() {
-    static std::map<MCIDEVICEID, std::unique_ptr<AviDevice>> devices;
-    return devices;
+    static auto* devices = new std::map<MCIDEVICEID, std::unique_ptr<AviDevice>>;
+    return *devices;
 }
 MCIDEVICEID gNextId = 1;
 std::map<UINT_PTR, MCIDEVICEID>& Timers() {
-    static std::map<UINT_PTR, MCIDEVICEID> timers;
-    return timers;
+    static auto* timers = new std::map<UINT_PTR, MCIDEVICEID>;
+    return *timers;
 }
 
 AviDevice* FindDevice(MCIDEVICEID id) {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "engine/stage/SystemProbes.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Resources.h"
+#include "platform/base/Settings.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
@@ -90,7 +89,7 @@ TEST_P(SplashTiming, ClosesAtItsTimeAndTakesInputOnlyAfterTheMinimum) {
     HWND window = splash->Window();
     const uint32_t start = session.Now();
     auto runTo = [&](uint32_t at) { session.RunFor(at - (session.Now() - start)); };
-    // Still up at its time (checked before any later input).
+    // Still up at its moment, which is checked before any later input.
     bool checked = false;
     auto check = [&] {
         runTo(c.stillUpAt);
@@ -267,12 +266,14 @@ TEST_F(CreditsGolden, BlackTextOnYellowRisesFromBelow) {
     TCreditsScroller scroller(kStepDelay);
     ASSERT_EQ(scroller.Run("CREDITS", window), 1);
     ASSERT_EQ(gSnapshot.Width(), kCreditsWidth);
-    const std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path() / "golden" / "credits-30-steps.bmp";
-    if (std::getenv("TSQ_UPDATE_GOLDEN"))
-        platform::WriteHostFileAtomic(golden.string(), platform::EncodeBmp8(gSnapshot, platform::HardwarePalette()));
+    // The golden picture beside this file; TSQ_UPDATE_GOLDEN=1 writes it anew (look at it first).
+    const std::string source = __FILE__;
+    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/credits-30-steps.bmp";
+    if (!platform::EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
+        platform::WriteHostFileAtomic(golden, platform::EncodeBmp8(gSnapshot, platform::HardwarePalette()));
     platform::Surface8 expected;
     platform::Palette256 palette;
-    platform::LoadBmp8(golden.string(), &expected, &palette);
+    platform::LoadBmp8(golden, &expected, &palette);
     EXPECT_EQ(platform::ExplainImageMismatch("credits-30-steps", gSnapshot, platform::HardwarePalette(), expected, palette), "");
     // Only yellow and black, and the top ten rows still empty.
     const uint8_t yellow = gSnapshot.At(0, 0);
