@@ -462,6 +462,8 @@ TPaneAviPlayer::TPaneAviPlayer(int32_t movieNumber, TMoviePane* pane, int32_t op
                      options),
           mPane(pane) {}
 
+TPaneAviPlayer::~TPaneAviPlayer() { Close(); }
+
 void TPaneAviPlayer::NotifyOwner(int32_t state) {
     if (mPane)
         mPane->OnMovieState(state);

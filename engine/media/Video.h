@@ -153,6 +153,8 @@ class TPaneAviPlayer : public TAviPlayer {
 public:
     // At the pane's offset from the root pane, with the pane's size.
     TPaneAviPlayer(int32_t movieNumber, TMoviePane* pane, int32_t options);
+    // Closes while the pane can still hear that a playing movie stopped.
+    ~TPaneAviPlayer() override;
     void NotifyOwner(int32_t state) override;
 
 private:

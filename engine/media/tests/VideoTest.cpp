@@ -217,6 +217,12 @@ TEST_F(MoviePaneEndToEnd, APopupPaneShowsWhileItsMoviePlaysAndRestartsFromTheBeg
     EXPECT_FALSE(pane->IsVisibleFlag());
     session.RunFor(1000);
     EXPECT_EQ(Mismatch(0, 40, 50), "") << "nothing more is drawn after the stop";
+    // A player replaced while it plays tells the pane that its movie stopped.
+    pane->StartMovie();
+    EXPECT_TRUE(pane->IsVisibleFlag());
+    pane->SetPlayer(new TPaneAviPlayer(12, pane, 0));
+    EXPECT_FALSE(pane->IsVisibleFlag());
+    EXPECT_EQ(platform::OpenMciDeviceCount(), 1);
 }
 
 TEST_F(Movies, AnAbortedNoticeLeavesTheVideoPlaying) {
