@@ -7,6 +7,7 @@
 #include "engine/stage/AppSound.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/Scene.h"
+#include "engine/stage/Splash.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Resources.h"
 #include "platform/user/Window.h"
@@ -183,6 +184,10 @@ BOOL CWXApp::PreTranslateMessage(MSG* msg) {
             mClient->StopTimers();
         mTimersRunning = 0;
     }
+    // The class library offers a message to the windows on its way before translating it; the
+    // splash window sits over the frame without ever being active, so it is offered every message.
+    if (CSplashWnd::PreTranslateAppMessage(msg))
+        return TRUE;
     return CBaseApp::PreTranslateMessage(msg);
 }
 

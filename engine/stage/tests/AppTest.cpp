@@ -13,6 +13,7 @@
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/Purger.h"
 #include "engine/stage/DeferredCall.h"
+#include "engine/stage/Splash.h"
 #include "engine/stage/tests/support/EngineAppFixture.h"
 #include "platform/base/Resources.h"
 #include "platform/gdi/Display.h"
@@ -122,6 +123,24 @@ TEST_F(AppLifecycleTest, PreTranslateRunsTheDeferredCallsFirst) {
     EXPECT_FALSE(app.PreTranslateMessage(&msg));
     EXPECT_EQ(app.reports.size(), 1u);
     EXPECT_TRUE(gDeferredCalls.IsEmpty());
+}
+
+TEST_F(AppLifecycleTest, TheSplashWindowIsOfferedEveryMessageTheLoopTakes) {
+    Start();
+    app.backgroundId = 1082;
+    auto* splash = new CSplashWnd;
+    splash->SetAutoDelete(true);
+    ASSERT_TRUE(splash->Create(frame.Window(), 1082, 1000, 5000));
+    const HWND window = splash->Window();
+    MSG key{};
+    key.hwnd = frame.Window(); // keys go to the frame: the splash never takes activation
+    key.message = WM_KEYDOWN;
+    EXPECT_FALSE(app.PreTranslateMessage(&key)) << "before its minimum time the key goes on";
+    EXPECT_TRUE(IsWindow(window));
+    session.RunFor(1000);
+    EXPECT_TRUE(app.PreTranslateMessage(&key)) << "after it the splash takes the key and closes";
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(app.PreTranslateMessage(&key)) << "with no splash the key goes on";
 }
 
 TEST_F(AppLifecycleTest, IdleRestartsTheNoInputTimersOnceAfterInputAndRunsThemWhileActive) {
