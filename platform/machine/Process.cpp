@@ -5,6 +5,7 @@
 #include "platform/base/Settings.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/TextFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,27 +31,6 @@ constexpr size_t kMaxProgramName = 64;
 
 [[noreturn]] void Damaged(const std::string& path, const std::string& why) {
     throw CFileException(CFileException::invalidFile, -1, path, "damaged program file: " + why);
-}
-
-std::vector<std::string> Lines(const std::vector<uint8_t>& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (uint8_t b : bytes) {
-        if (b == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(b);
-        }
-    }
-    if (!line.empty()) {
-        if (line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 bool ParseVersion(const std::string& text, uint16_t out[4]) {
@@ -296,7 +276,7 @@ bool IsValidProgramName(const std::string& name) {
 }
 
 bool HasEmulatedExecutableMark(const std::vector<uint8_t>& bytes) {
-    std::vector<std::string> lines = Lines(
+    std::vector<std::string> lines = SplitTextLines(
         std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 64))));
     return !lines.empty() && lines[0] == kMark;
 }
@@ -304,7 +284,7 @@ bool HasEmulatedExecutableMark(const std::vector<uint8_t>& bytes) {
 EmulatedExecutable ParseEmulatedExecutable(const std::vector<uint8_t>& bytes, const std::string& path) {
     if (bytes.size() > kMaxFileBytes)
         Damaged(path, "longer than 4096 bytes");
-    std::vector<std::string> lines = Lines(bytes);
+    std::vector<std::string> lines = SplitTextLines(bytes);
     if (lines.empty() || lines[0] != kMark)
         Damaged(path, "it does not begin with the line \"TSQ-PROGRAM 1\"");
     EmulatedExecutable exe;

@@ -5,6 +5,7 @@
 #include "platform/base/Settings.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/TextFile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -130,20 +131,7 @@ ShellLink ReadShellLink(const std::string& linkPath) {
     bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
     if (bytes.size() > kMaxLinkBytes)
         Damaged(linkPath, "longer than 4096 bytes");
-    std::vector<std::string> lines;
-    std::string line;
-    for (uint8_t b : bytes) {
-        if (b == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(b);
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
+    std::vector<std::string> lines = platform::SplitTextLines(bytes);
     if (lines.empty() || lines[0] != kMark)
         Damaged(linkPath, "it does not begin with the line \"TSQ-LINK 1\"");
     ShellLink link;

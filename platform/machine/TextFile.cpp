@@ -3,6 +3,29 @@
 #include <cstring>
 
 namespace platform {
+
+std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& bytes, bool stopAtCtrlZ) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint8_t b : bytes) {
+        if (stopAtCtrlZ && b == 0x1A)
+            break;
+        if (b == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += static_cast<char>(b);
+        }
+    }
+    if (!line.empty()) {
+        if (line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
 namespace {
 constexpr size_t kChunk = 4096;
 constexpr int kCtrlZ = 0x1A;

@@ -13,10 +13,16 @@
 
 #include "platform/machine/DiskFile.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// The lines of a small text file read whole: split at LF, a CR before the LF dropped, the last line
+// kept (without a trailing CR) when no LF ends it; with stopAtCtrlZ nothing from the first Ctrl+Z
+// byte on counts. For the machine's own small text formats (program stand-ins, links, INI files).
+std::vector<std::string> SplitTextLines(const std::vector<uint8_t>& bytes, bool stopAtCtrlZ = false);
 
 class TextFile {
 public:

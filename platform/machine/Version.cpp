@@ -5,6 +5,7 @@
 #include "platform/machine/FilesInUse.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
+#include "platform/machine/TextFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -59,20 +60,7 @@ bool ParseNumbers(const std::string& text, uint16_t out[4]) {
 }
 
 std::optional<VersionStamp> ParseLibraryStandIn(const std::vector<uint8_t>& bytes) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (uint8_t b : bytes) {
-        if (b == '\n') {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        } else {
-            line += static_cast<char>(b);
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    std::vector<std::string> lines = platform::SplitTextLines(bytes);
     if (lines.empty() || lines[0] != kLibraryMark)
         return std::nullopt;
     VersionStamp stamp;

@@ -57,4 +57,26 @@ TEST(TextFileTest, WritesLfAsCrLfAndRewinds) {
     EXPECT_FALSE(file.Open("C:\\W.TXT", "rb+"));
 }
 
+TEST(TextFileTest, SplitTextLinesTable) {
+    struct Case {
+        std::string bytes;
+        bool stopAtCtrlZ;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"", false, {}},
+        {"a\r\nb\n", false, {"a", "b"}},
+        {"a\nb", false, {"a", "b"}},
+        {"a\nb\r", false, {"a", "b"}},
+        {"a\n\nb\n", false, {"a", "", "b"}},
+        {"a\rb\n", false, {"a\rb"}}, // a lone CR stays inside its line
+        {"x\ny\x1Az\n", true, {"x", "y"}},
+        {"x\ny\x1Az\n", false, {"x", "y\x1Az"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(platform::SplitTextLines(bytes, c.stopAtCtrlZ), c.lines) << testing::PrintToString(c.bytes);
+    }
+}
+
 } // namespace

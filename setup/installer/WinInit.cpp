@@ -6,6 +6,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Profile.h"
+#include "platform/machine/TextFile.h"
 
 #include <cctype>
 #include <vector>
@@ -47,21 +48,7 @@ void CSetstoneApp::AddWinInitDelete(const char* path) {
             ShowMessage(kMessageError, LoadText(IDS_CANT_OPEN, file), 0);
             return;
         }
-        std::string line;
-        for (uint8_t b : bytes) {
-            if (b == 0x1A)
-                break; // the end of a text file
-            if (b == '\n') {
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                lines.push_back(line);
-                line.clear();
-            } else {
-                line += static_cast<char>(b);
-            }
-        }
-        if (!line.empty())
-            lines.push_back(line);
+        lines = platform::SplitTextLines(bytes, true); // a Ctrl+Z ends a text file
     }
     // The newest delete line stands first in every [rename] section, before any move line.
     std::vector<std::string> out;
