@@ -112,6 +112,67 @@ template std::array<int32_t, kReactionRecordWords> ReadRecordWords<kReactionReco
 template std::array<int32_t, kRandomActionRecordWords> ReadRecordWords<kRandomActionRecordWords>(std::span<const uint8_t>, bool);
 template std::array<int32_t, kClickRecordWords> ReadRecordWords<kClickRecordWords>(std::span<const uint8_t>, bool);
 
+namespace {
+template <std::size_t N>
+void Put(std::array<int32_t, N>& record, std::size_t byteOffset, int32_t value) {
+    record[byteOffset / 4] = value;
+}
+} // namespace
+
+std::array<int32_t, kEventResponseRecordWords> EventResponseRecord(const CEventResponse& r) {
+    std::array<int32_t, kEventResponseRecordWords> w{};
+    Put(w, ter::kEventId, r.mEventId);
+    Put(w, ter::kWeight, r.mWeight);
+    Put(w, ter::kStartDelay, r.mStartDelay);
+    Put(w, ter::kStartMode, r.mStartMode);
+    Put(w, ter::kShare, r.mShare);
+    Put(w, ter::kExclusiveUnits, r.mExclusiveUnits);
+    Put(w, ter::kResponseId, r.mResponseId);
+    Put(w, ter::kExtraValue, r.mExtraValue);
+    Put(w, ter::kGroupMask, r.mGroupMask);
+    Put(w, ter::kPrerequisiteId, r.mPrerequisiteId);
+    Put(w, ter::kVOMFlagCondition, r.mVOMFlagCondition);
+    Put(w, ter::kSequenceMask, r.mSequenceMask);
+    Put(w, ter::kAdvisorFlag, r.mAdvisorFlag);
+    return w;
+}
+
+std::array<int32_t, kReactionRecordWords> ReactionRecord(const CReactionResponse& r) {
+    std::array<int32_t, kReactionRecordWords> w{};
+    Put(w, tcr::kEventId, r.mEventId);
+    Put(w, tcr::kWeight, r.mWeight);
+    Put(w, tcr::kShare, r.mShare);
+    Put(w, tcr::kExclusiveUnits, r.mExclusiveUnits);
+    Put(w, tcr::kTriggerResponseId, r.mTriggerResponseId);
+    Put(w, tcr::kResponseId, r.mResponseId);
+    Put(w, tcr::kExtraValue, r.mExtraValue);
+    Put(w, tcr::kAdvisorFlag, r.mAdvisorFlag);
+    Put(w, tcr::kGroupMask, r.mGroupMask);
+    return w;
+}
+
+std::array<int32_t, kRandomActionRecordWords> RandomActionRecord(const CRandomResponse& r) {
+    std::array<int32_t, kRandomActionRecordWords> w{};
+    Put(w, trr::kShare, r.mShare);
+    Put(w, trr::kExclusiveUnits, r.mExclusiveUnits);
+    Put(w, trr::kResponseId, r.mResponseId);
+    Put(w, trr::kBaseDelay, r.mBaseDelay);
+    Put(w, trr::kRandomRange, r.mRandomRange);
+    Put(w, trr::kDueTime, r.mDueTime);
+    Put(w, trr::kExtraValue, r.mExtraValue);
+    return w;
+}
+
+std::array<int32_t, kClickRecordWords> ClickRecord(const CClickResponse& r) {
+    std::array<int32_t, kClickRecordWords> w{};
+    Put(w, trc::kChance, r.mChance);
+    Put(w, trc::kShare, r.mShare);
+    Put(w, trc::kExclusiveUnits, r.mExclusiveUnits);
+    Put(w, trc::kResponseId, r.mResponseId);
+    Put(w, trc::kExtraValue, r.mExtraValue);
+    return w;
+}
+
 void SwapEventResponseRecord(int32_t* words) { SwapWords(words, kEventResponseRecordWords); }
 void SwapReactionRecord(int32_t* words) { SwapWords(words, kReactionRecordWords); }
 void SwapRandomActionRecord(int32_t* words) { SwapWords(words, kRandomActionRecordWords); }

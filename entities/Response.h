@@ -141,6 +141,12 @@ using CEventResponseList = TLinkedList<CEventResponse>;
 template <std::size_t N>
 std::array<int32_t, N> ReadRecordWords(std::span<const uint8_t> bytes, bool bigEndian);
 
+// The record words a table writer stores for a response; the word the readers ignore is 0.
+std::array<int32_t, kEventResponseRecordWords> EventResponseRecord(const CEventResponse& response);
+std::array<int32_t, kReactionRecordWords> ReactionRecord(const CReactionResponse& response);
+std::array<int32_t, kRandomActionRecordWords> RandomActionRecord(const CRandomResponse& response);
+std::array<int32_t, kClickRecordWords> ClickRecord(const CClickResponse& response);
+
 // In-place byte swaps of one record, for readers that load a table whole and swap it there.
 void SwapEventResponseRecord(int32_t* words);
 void SwapReactionRecord(int32_t* words);

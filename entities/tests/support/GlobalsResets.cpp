@@ -3,16 +3,16 @@
 // above that keep no globals of their own (Nine Men's Morris, Mancala) link this test support too.
 
 #include "platform/testing/GlobalsResets.h"
+#include "engine/animation/AnimationGlobals.h"
 #include "engine/foundation/FoundationGlobals.h"
+#include "engine/media/MediaGlobals.h"
 #include "engine/stage/StageGlobals.h"
 #include "entities/EntitiesGlobals.h"
 #include "platform/testing/PlatformGlobals.h"
 
 namespace {
 const platform::TestGlobalsResets kResets{
-    ResetEntitiesGlobals,
-    ResetStageGlobals,
-    ResetFoundationGlobals,
-    platform::ResetPlatformGlobals,
+    ResetEntitiesGlobals, ResetAnimationGlobals,  ResetMediaGlobals,
+    ResetStageGlobals,    ResetFoundationGlobals, platform::ResetPlatformGlobals,
 };
 } // namespace
