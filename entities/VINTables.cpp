@@ -327,3 +327,14 @@ void CVINTables::LoadTransitions(int32_t vinId, int32_t game) {
         }
     }
 }
+
+void CVINTables::ReloadResponseTables(int32_t vinId, int32_t game, int16_t level) {
+    FreeEventResponses();
+    ClearRandomActions();
+    FreeReactions();
+    FreeClickResponses();
+    LoadEventResponses(vinId, game, level);
+    LoadRandomActions(vinId, game);
+    LoadReactions(vinId, game, level);
+    LoadClickResponses(vinId, game);
+}

@@ -190,6 +190,11 @@ public:
     void FreeClickResponses() { mClickResponses.FreeNodes(); }
     void FreePoseAnimations() { mPoseAnimations.Free(); }
 
+    // Frees the event responses, random actions, reactions and clicks and loads 'TER ', 'TRR ',
+    // 'TCR ' and 'TRC ' again, in that order, for the identity given (a new level). The pose
+    // animations and transitions stay; the random actions keep the due times of the table.
+    void ReloadResponseTables(int32_t vinId, int32_t game, int16_t level);
+
     CEventResponseMap mEventResponses;
     CReactionMap mReactions;
     CRandomActionTree mRandomActions;

@@ -352,6 +352,40 @@ TEST_F(VINTablesLoad, MissingTablesLeaveEveryMapEmpty) {
     EXPECT_TRUE(tables.mTransitions.IsEmpty());
 }
 
+TEST_F(VINTablesLoad, AReloadReadsTheNewLevelAndKeepsThePoseTables) {
+    library->Put(kEventResponseTableType, LevelTableId(1, 0, 1),
+                 WriteEventResponseTable(std::vector<CEventResponse>{Event(12, 1001)}));
+    library->Put(kEventResponseTableType, LevelTableId(1, 0, 2),
+                 WriteEventResponseTable(std::vector<CEventResponse>{Event(13, 1002)}));
+    library->Put(kReactionTableType, LevelTableId(1, 0, 1),
+                 WriteReactionTable(std::vector<CReactionResponse>{Reaction(12, 2001, 1003)}));
+    library->Put(kRandomActionTableType, VINTableId(1, 0),
+                 WriteRandomActionTable(std::vector<CRandomResponse>{Random(1004, 50)}));
+    library->Put(kClickTableType, VINTableId(1, 0), WriteClickTable(std::vector<CClickResponse>{Click(1005, 40)}));
+    library->Put(kPoseAnimationTableType, PoseTableId(1, 0),
+                 WritePoseAnimationTable(std::vector<CPoseAnimationRecord>{Pose(1001, 1, 2, {Seq({9})})}));
+    library->Put(kTransitionTableType, PoseTableId(1, 0),
+                 WriteTransitionTable(std::vector<CVINTransition>{Transition(1, 2, {8})}));
+    tables.LoadEventResponses(1, 0, 1);
+    tables.LoadRandomActions(1, 0);
+    tables.LoadReactions(1, 0, 1);
+    tables.LoadClickResponses(1, 0);
+    tables.LoadPoseAnimations(1, 0);
+    tables.LoadTransitions(1, 0);
+    tables.mRandomActions.FirstNode()->value.mDueTime = 777; // as a reschedule would
+
+    tables.ReloadResponseTables(1, 0, 2);
+    EXPECT_EQ(tables.mEventResponses.Find(12), nullptr);
+    ASSERT_NE(tables.mEventResponses.Find(13), nullptr);
+    EXPECT_EQ(tables.mEventResponses.KeyCount(), 1);
+    EXPECT_TRUE(tables.mReactions.IsEmpty()); // level 2 has none
+    ASSERT_EQ(tables.mRandomActions.Count(), 1);
+    EXPECT_EQ(tables.mRandomActions.FirstNode()->value.mDueTime, 50);
+    EXPECT_EQ(tables.mClickResponses.Count(), 1); // reloaded, not appended twice
+    ASSERT_NE(tables.mPoseAnimations.Find(1001), nullptr);
+    EXPECT_NE(tables.mTransitions.FindTransition(1, 2), nullptr);
+}
+
 TEST_F(VINTablesLoad, LittleEndianLibrariesAreReadInTheirOrder) {
     auto* little = new testing_resources::MemoryLibrary(nullptr, false);
     AddLibrary(little);
