@@ -151,6 +151,8 @@ void TSettingsStore::SetApplicationNames(const std::string& registryKey, const s
     gProfileName = profileName;
 }
 
+bool TSettingsStore::LoadSettingText(uint32_t id, std::string& text) { return LoadText(id, text); }
+
 TSettingsStore::StringLoader TSettingsStore::SetStringLoader(StringLoader loader) {
     return std::exchange(gLoader, std::move(loader));
 }

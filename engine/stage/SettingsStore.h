@@ -73,6 +73,8 @@ public:
     // previous loader.
     using StringLoader = std::function<bool(uint32_t id, std::string& text)>;
     static StringLoader SetStringLoader(StringLoader loader);
+    // The text of a string id through the installed loader; false when it cannot be loaded.
+    static bool LoadSettingText(uint32_t id, std::string& text);
 
 protected:
     void SetDirty(bool dirty) { mDirty = dirty ? 1 : 0; }
