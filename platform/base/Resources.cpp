@@ -26,8 +26,10 @@ public:
                 ParseVersion(set);
             else if (words[0] == "RCDATA" && words.size() == 2)
                 ParseData(set, words[1]);
+            else if (words[0] == "DIALOG" && words.size() == 2)
+                ParseDialog(set, Id(words[1]));
             else
-                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO or RCDATA <name>");
+                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO, RCDATA <name> or DIALOG <id>");
         }
         return set;
     }
@@ -208,6 +210,70 @@ private:
         Fail("ICON without END");
     }
 
+    // A whole number (decimal, or hex after 0x) within [low, high].
+    long long Number(const std::string& word, long long low, long long high, const char* what) const {
+        bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+        size_t start = hex ? 2 : (word.size() > 1 && word[0] == '-' ? 1 : 0);
+        bool digits = start < word.size() && word.size() - start <= (hex ? 8u : 10u);
+        for (size_t i = start; digits && i < word.size(); ++i)
+            digits = hex ? std::isxdigit(static_cast<unsigned char>(word[i])) != 0 : (word[i] >= '0' && word[i] <= '9');
+        if (!digits)
+            Fail(std::string("expected a number for ") + what);
+        long long value = std::stoll(word, nullptr, hex ? 16 : 10);
+        if (value < low || value > high)
+            Fail(std::string(what) + " out of range");
+        return value;
+    }
+
+    void Rect(const std::vector<std::string>& words, size_t first, int* x, int* y, int* cx, int* cy) const {
+        *x = static_cast<int>(Number(words[first], -32768, 32767, "x"));
+        *y = static_cast<int>(Number(words[first + 1], -32768, 32767, "y"));
+        *cx = static_cast<int>(Number(words[first + 2], 0, 32767, "a width"));
+        *cy = static_cast<int>(Number(words[first + 3], 0, 32767, "a height"));
+    }
+
+    void ParseDialog(ResourceSet& set, UINT id) {
+        DialogTemplate dialog;
+        dialog.style = 0x80000000u | 0x00C00000u | 0x00080000u; // WS_POPUP | WS_CAPTION | WS_SYSMENU
+        bool hasRect = false;
+        std::string line;
+        while (NextLine(&line)) {
+            std::vector<std::string> words = Words(line);
+            if (line == "END") {
+                if (!hasRect)
+                    Fail("a dialog without RECT");
+                if (!set.dialogs.emplace(id, std::move(dialog)).second)
+                    Fail("dialog " + std::to_string(id) + " is given twice");
+                return;
+            }
+            if (words[0] == "RECT" && words.size() == 5) {
+                Rect(words, 1, &dialog.x, &dialog.y, &dialog.cx, &dialog.cy);
+                hasRect = true;
+            } else if (words[0] == "STYLE" && words.size() == 2) {
+                dialog.style = static_cast<DWORD>(Number(words[1], 0, 0xFFFFFFFFLL, "a style"));
+            } else if (words[0] == "CAPTION" && words.size() == 2) {
+                dialog.caption = Text(words[1]);
+            } else if (words[0] == "FONT" && words.size() == 3) {
+                dialog.pointSize = static_cast<int>(Number(words[1], 1, 72, "a point size"));
+                dialog.faceName = Text(words[2]);
+            } else if (words[0] == "MENU" && words.size() == 2) {
+                dialog.menu = Id(words[1]);
+            } else if (words[0] == "CONTROL" && words.size() == 9) {
+                DialogControl control;
+                control.className = words[1];
+                control.id = static_cast<int>(Number(words[2], -1, 0xFFFF, "a control id"));
+                control.text = Text(words[3]);
+                control.style = static_cast<DWORD>(Number(words[4], 0, 0xFFFFFFFFLL, "a style"));
+                Rect(words, 5, &control.x, &control.y, &control.cx, &control.cy);
+                dialog.controls.push_back(std::move(control));
+            } else {
+                Fail("a dialog holds RECT x y cx cy, STYLE, CAPTION \"text\", FONT size \"face\", MENU id and "
+                     "CONTROL class id \"text\" style x y cx cy lines");
+            }
+        }
+        Fail("DIALOG without END");
+    }
+
     void ParseVersion(ResourceSet& set) {
         if (set.hasVersion)
             Fail("a second VERSIONINFO");
@@ -284,6 +350,14 @@ const std::vector<uint8_t>* FindResourceData(std::string name) {
 const VersionBlock* ProgramVersion() {
     const ResourceSet* set = Slot();
     return set && set->hasVersion ? &set->version : nullptr;
+}
+
+const DialogTemplate* FindDialogTemplate(UINT id) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return nullptr;
+    auto it = set->dialogs.find(id);
+    return it == set->dialogs.end() ? nullptr : &it->second;
 }
 
 } // namespace platform

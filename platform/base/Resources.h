@@ -23,6 +23,15 @@
 //       "First line\n"
 //       "Second line\n"
 //     END
+//     DIALOG 1002
+//       RECT 0 0 186 95
+//       STYLE 0x90C80080
+//       CAPTION "Choose User"
+//       FONT 8 "MS Sans Serif"
+//       MENU 1018
+//       CONTROL Static -1 "&Name:" 0x50000000 7 7 60 8
+//       CONTROL Button 1 "OK" 0x50010001 129 7 50 14
+//     END
 //
 // - Strings: an id (0 to 65535) and a quoted text. In a text, \n is a line break, \t a tab, \\ a
 //   backslash and \" a quote; any other backslash is refused, so every literal backslash is
@@ -33,6 +42,13 @@
 //   significant first; VALUE lines give the string table's name and quoted text.
 // - Data (RT_RCDATA): a name (compared without regard to case) and quoted texts whose bytes are
 //   joined as they stand, with nothing added (no line breaks, no terminating zero).
+// - Dialog templates: an id and, in any order, RECT x y cx cy (the dialog's place and size in
+//   dialog units, required), STYLE (window style bits, as 0x hex or decimal; default
+//   WS_POPUP|WS_CAPTION|WS_SYSMENU), CAPTION (quoted), FONT (point size and quoted face; default
+//   8 "MS Sans Serif"), MENU (a menu id) and one CONTROL line per control, in tab order: the window
+//   class (a name such as Button, Static, Edit, ListBox, ComboBox, ScrollBar), the control id
+//   (-1 or 0 to 65535), a quoted text, the style bits and x y cx cy in dialog units. Dialog units
+//   become pixels by the dialog font's average character size (platform/dialogs/Dialogs.h).
 // A script that breaks a rule is refused with CResourceException naming the script, the line and
 // the fault. Main thread only.
 
@@ -60,12 +76,31 @@ struct VersionBlock {
     std::vector<std::pair<std::string, std::string>> values; // in script order
 };
 
+struct DialogControl {
+    std::string className;
+    int id = 0; // -1 for a control no one asks for by id
+    std::string text;
+    DWORD style = 0;
+    int x = 0, y = 0, cx = 0, cy = 0; // dialog units
+};
+
+struct DialogTemplate {
+    DWORD style = 0;
+    std::string caption;
+    int pointSize = 8;
+    std::string faceName = "MS Sans Serif";
+    UINT menu = 0;                    // 0: none
+    int x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    std::vector<DialogControl> controls;
+};
+
 struct ResourceSet {
     std::map<UINT, std::string> strings;
     std::map<UINT, IconImage> icons;
     bool hasVersion = false;
     VersionBlock version;
     std::map<std::string, std::vector<uint8_t>> data; // by upper-case name
+    std::map<UINT, DialogTemplate> dialogs;
 };
 
 // Parses a resource script; `name` names it in errors.
@@ -81,6 +116,7 @@ using ScopedProgramResources = ScopedSeam<&SetProgramResources>;
 bool FindResourceString(UINT id, std::string* text);
 const IconImage* FindIcon(UINT id);
 const VersionBlock* ProgramVersion();
+const DialogTemplate* FindDialogTemplate(UINT id);
 // The bytes of the data resource of that name, or null.
 const std::vector<uint8_t>* FindResourceData(std::string name);
 

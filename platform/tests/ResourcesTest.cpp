@@ -66,6 +66,50 @@ TEST(ResourcesTest, DataIsTheBytesOfItsTextsJoinedAndFoundByNameInAnyCase) {
     EXPECT_EQ(platform::FindResourceData("ABOUT"), nullptr);
 }
 
+TEST(ResourcesTest, DialogTemplateKeepsItsFieldsAndControlsInOrder) {
+    const platform::ResourceSet set = platform::ParseResourceScript(R"(DIALOG 1002
+  RECT 10 20 186 95
+  STYLE 0x90C80080
+  CAPTION "Choose \"User\""
+  FONT 10 "Arial"
+  MENU 1018
+  CONTROL Static -1 "&Name:" 0x50000000 7 7 60 8
+  CONTROL Button 1 "OK" 1342242817 129 7 50 14
+END
+DIALOG 7
+  RECT 0 0 40 30
+END
+)",
+                                                                    "dialogs.resources");
+    const platform::ScopedProgramResources installed(&set);
+    const platform::DialogTemplate* dialog = platform::FindDialogTemplate(1002);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->style, 0x90C80080u);
+    EXPECT_EQ(dialog->caption, "Choose \"User\"");
+    EXPECT_EQ(dialog->pointSize, 10);
+    EXPECT_EQ(dialog->faceName, "Arial");
+    EXPECT_EQ(dialog->menu, 1018u);
+    EXPECT_EQ((std::vector<int>{dialog->x, dialog->y, dialog->cx, dialog->cy}), (std::vector<int>{10, 20, 186, 95}));
+    ASSERT_EQ(dialog->controls.size(), 2u);
+    EXPECT_EQ(dialog->controls[0].className, "Static");
+    EXPECT_EQ(dialog->controls[0].id, -1);
+    EXPECT_EQ(dialog->controls[0].text, "&Name:");
+    EXPECT_EQ(dialog->controls[1].id, 1);
+    EXPECT_EQ(dialog->controls[1].style, 0x50010001u); // decimal and hex styles read alike
+    EXPECT_EQ((std::vector<int>{dialog->controls[1].x, dialog->controls[1].y, dialog->controls[1].cx, dialog->controls[1].cy}),
+              (std::vector<int>{129, 7, 50, 14}));
+
+    // Defaults: a popup with caption and system menu, the message boxes' 8-point face, no menu.
+    const platform::DialogTemplate* plain = platform::FindDialogTemplate(7);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->style, 0x80C80000u);
+    EXPECT_EQ(plain->pointSize, 8);
+    EXPECT_EQ(plain->faceName, "MS Sans Serif");
+    EXPECT_EQ(plain->menu, 0u);
+    EXPECT_TRUE(plain->controls.empty());
+    EXPECT_EQ(platform::FindDialogTemplate(8), nullptr);
+}
+
 TEST(ResourcesTest, DamagedScriptsAreRefusedWithLineAndReason) {
     struct Case {
         const char* script;
@@ -84,6 +128,14 @@ TEST(ResourcesTest, DamagedScriptsAreRefusedWithLineAndReason) {
         {"RCDATA A\n \"x\"\nEND\nRCDATA a\nEND\n", "line 5: data A is given twice"},
         {"RCDATA A\n \"x\" \"y\"\nEND\n", "line 2: a data line is one quoted text"},
         {"RCDATA A\n \"x\"\n", "RCDATA without END"},
+        {"DIALOG 5\n CAPTION \"x\"\nEND\n", "line 3: a dialog without RECT"},
+        {"DIALOG 5\n RECT 0 0 10 10\nEND\nDIALOG 5\n RECT 0 0 1 1\nEND\n", "line 6: dialog 5 is given twice"},
+        {"DIALOG 5\n RECT 0 0 -4 10\nEND\n", "line 2: a width out of range"},
+        {"DIALOG 5\n RECT 0 0 10 10\n CONTROL Button 1 \"OK\" 0x5001 0 0 50\nEND\n", "line 3: a dialog holds"},
+        {"DIALOG 5\n RECT 0 0 10 10\n CONTROL Button 70000 \"OK\" 0 0 0 5 5\nEND\n", "line 3: a control id out of range"},
+        {"DIALOG 5\n RECT 0 0 10 10\n STYLE 0xZZ\nEND\n", "line 3: expected a number for a style"},
+        {"DIALOG 5\n RECT 0 0 10 10\n FONT 0 \"Arial\"\nEND\n", "line 3: a point size out of range"},
+        {"DIALOG 5\n RECT 0 0 10 10\n", "DIALOG without END"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
