@@ -4,6 +4,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Settings.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/WinG.h"
@@ -43,6 +44,7 @@ void ResetPlatformGlobals() {
     SetClockSource(nullptr);
 
     ResetWindowSystem();
+    ResetDialogs(); // after the windows: their destruction still reaches the dialogs' state
     ResetCursors();
     ResetScreen();
     ResetSystemInfo();

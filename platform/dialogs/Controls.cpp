@@ -1,0 +1,318 @@
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/DialogsInternal.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Input.h"
+#include "platform/user/WindowDC.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace platform {
+namespace {
+
+struct ControlState {
+    HFONT font = nullptr;
+    DWORD kind = 0; // the button kind (BS_*), changed by BM_SETSTYLE
+    UINT check = BST_UNCHECKED;
+    bool pushed = false;
+    bool tracking = false; // the left button went down on it
+};
+
+std::map<HWND, ControlState>& States() {
+    static std::map<HWND, ControlState> states;
+    return states;
+}
+
+ControlState& StateOf(HWND hwnd) { return States()[hwnd]; }
+
+bool IsPushKind(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
+bool IsRadioKind(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+
+void Fill(HDC dc, RECT r, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void Edge(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight) {
+    Fill(dc, {r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+    Fill(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+    Fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    Fill(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+RECT Inset(RECT r, int by) { return {r.left + by, r.top + by, r.right - by, r.bottom - by}; }
+
+// The focus rectangle: every other pixel of the outline.
+void FocusRect(HDC dc, RECT r) {
+    for (int x = r.left; x < r.right; x += 2) {
+        SetPixel(dc, x, r.top, RGB(0, 0, 0));
+        SetPixel(dc, x, r.bottom - 1, RGB(0, 0, 0));
+    }
+    for (int y = r.top; y < r.bottom; y += 2) {
+        SetPixel(dc, r.left, y, RGB(0, 0, 0));
+        SetPixel(dc, r.right - 1, y, RGB(0, 0, 0));
+    }
+}
+
+// The text without its mnemonic marks ("&&" stays one '&').
+std::string Plain(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+void Label(HWND hwnd, HDC dc, RECT r, UINT format) {
+    HGDIOBJ old = StateOf(hwnd).font ? SelectObject(dc, StateOf(hwnd).font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    const std::string text = Plain(GetWindowTextString(hwnd));
+    if (IsWindowEnabled(hwnd)) {
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawText(dc, text.c_str(), -1, &r, format | DT_NOPREFIX);
+    } else { // engraved: white below right, grey on top
+        RECT shifted = {r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+        SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+        DrawText(dc, text.c_str(), -1, &shifted, format | DT_NOPREFIX);
+        SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        DrawText(dc, text.c_str(), -1, &r, format | DT_NOPREFIX);
+    }
+    if (old)
+        SelectObject(dc, old);
+}
+
+void PaintButton(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    const ControlState& s = StateOf(hwnd);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    const bool focused = GetFocus() == hwnd;
+    if (IsPushKind(s.kind)) {
+        RECT face = r;
+        if (s.kind == BS_DEFPUSHBUTTON || focused) { // the default button has a black outline
+            Edge(dc, face, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW));
+            face = Inset(face, 1);
+        }
+        if (s.pushed) {
+            Edge(dc, face, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+        } else {
+            Edge(dc, face, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+            Edge(dc, Inset(face, 1), GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        }
+        RECT text = Inset(face, 2);
+        if (s.pushed)
+            text = {text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
+        Label(hwnd, dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (focused)
+            FocusRect(dc, Inset(face, 3));
+    } else {
+        const int box = 13;
+        const int top = (r.bottom - box) / 2;
+        RECT mark = {0, top, box, top + box};
+        // The sunken well: grey and black above left, white and light below right.
+        Edge(dc, mark, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        Edge(dc, Inset(mark, 1), GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+        Fill(dc, Inset(mark, 2), s.pushed || !IsWindowEnabled(hwnd) ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
+        if (s.check == BST_CHECKED) {
+            const COLORREF ink = IsWindowEnabled(hwnd) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+            if (IsRadioKind(s.kind)) {
+                Fill(dc, {mark.left + 5, mark.top + 4, mark.left + 8, mark.top + 9}, ink);
+                Fill(dc, {mark.left + 4, mark.top + 5, mark.left + 9, mark.top + 8}, ink);
+            } else { // a tick three pixels thick
+                for (int i = 0; i < 7; ++i) {
+                    const int x = mark.left + 3 + i;
+                    const int y = i < 3 ? mark.top + 5 + i : mark.top + 9 - (i - 2);
+                    Fill(dc, {x, y, x + 1, y + 3}, ink);
+                }
+            }
+        }
+        RECT text = {box + 4, r.top, r.right, r.bottom};
+        Label(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        if (focused) {
+            HDC measure = dc;
+            SIZE extent;
+            const std::string plain = Plain(GetWindowTextString(hwnd));
+            HGDIOBJ old = s.font ? SelectObject(measure, s.font) : nullptr;
+            GetTextExtentPoint32(measure, plain.c_str(), static_cast<int>(plain.size()), &extent);
+            if (old)
+                SelectObject(measure, old);
+            const int textTop = (r.bottom - extent.cy) / 2;
+            FocusRect(dc,
+                      {text.left - 1, textTop - 1, std::min<LONG>(text.left + extent.cx + 1, r.right), textTop + extent.cy + 1});
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+// Checks the button and unchecks the other radio buttons of its group.
+void CheckInGroup(HWND hwnd) {
+    HWND dialog = GetParent(hwnd);
+    HWND other = hwnd;
+    while ((other = GetNextDlgGroupItem(dialog, other, FALSE)) && other != hwnd) {
+        if (IsRadioKind(StateOf(other).kind) && StateOf(other).check != BST_UNCHECKED)
+            SendMessage(other, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+    SendMessage(hwnd, BM_SETCHECK, BST_CHECKED, 0);
+}
+
+void Click(HWND hwnd) {
+    ControlState& s = StateOf(hwnd);
+    if (s.kind == BS_AUTOCHECKBOX)
+        SendMessage(hwnd, BM_SETCHECK, s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+    else if (s.kind == BS_AUTORADIOBUTTON)
+        CheckInGroup(hwnd);
+    SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(static_cast<int>(GetDlgCtrlID(hwnd)), BN_CLICKED),
+                reinterpret_cast<LPARAM>(hwnd));
+}
+
+void SetPushed(HWND hwnd, bool pushed) {
+    if (StateOf(hwnd).pushed == pushed)
+        return;
+    StateOf(hwnd).pushed = pushed;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    ControlState& s = StateOf(hwnd);
+    switch (message) {
+    case WM_CREATE: s.kind = GetWindowStyle(hwnd) & BS_TYPEMASK; return 0;
+    case WM_NCDESTROY: States().erase(hwnd); return 0;
+    case WM_SETFONT: s.font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font);
+    case WM_PAINT: PaintButton(hwnd); return 0;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_SETTEXT:
+    case WM_ENABLE:
+    case WM_SETFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_KILLFOCUS:
+        s.pushed = false;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_BUTTON;
+        if (s.kind == BS_DEFPUSHBUTTON)
+            code |= DLGC_DEFPUSHBUTTON;
+        else if (s.kind == BS_PUSHBUTTON)
+            code |= DLGC_UNDEFPUSHBUTTON;
+        else if (IsRadioKind(s.kind))
+            code |= DLGC_RADIOBUTTON;
+        return code;
+    }
+    case BM_GETCHECK: return s.check;
+    case BM_SETCHECK:
+        if (IsPushKind(s.kind))
+            return 0;
+        if (s.check != static_cast<UINT>(wParam)) {
+            s.check = static_cast<UINT>(wParam);
+            InvalidateRect(hwnd, nullptr, TRUE);
+        }
+        return 0;
+    case BM_GETSTATE: return s.check | (s.pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0);
+    case BM_SETSTATE: SetPushed(hwnd, wParam != 0); return 0;
+    case BM_SETSTYLE:
+        s.kind = static_cast<DWORD>(wParam) & BS_TYPEMASK;
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case BM_CLICK:
+        if (IsWindowEnabled(hwnd))
+            Click(hwnd);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        s.tracking = true;
+        SetCapture(hwnd);
+        if (GetWindowStyle(hwnd) & WS_TABSTOP || GetFocus() != hwnd)
+            SetFocus(hwnd);
+        SetPushed(hwnd, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s.tracking) {
+            RECT r;
+            GetClientRect(hwnd, &r);
+            POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            SetPushed(hwnd, p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (s.tracking) {
+            s.tracking = false;
+            const bool inside = s.pushed;
+            SetPushed(hwnd, false);
+            ReleaseCapture();
+            if (inside && IsWindow(hwnd))
+                Click(hwnd);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (s.tracking) {
+            s.tracking = false;
+            SetPushed(hwnd, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE)
+            SetPushed(hwnd, true);
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE && s.pushed) {
+            SetPushed(hwnd, false);
+            Click(hwnd);
+        }
+        return 0;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void PaintStatic(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    const DWORD kind = GetWindowStyle(hwnd) & SS_TYPEMASK;
+    const UINT align = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    Label(hwnd, dc, r, align | DT_WORDBREAK);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCDESTROY: States().erase(hwnd); return 0;
+    case WM_SETFONT: StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
+    case WM_PAINT: PaintStatic(hwnd); return 0;
+    case WM_ERASEBKGND: return TRUE;
+    case WM_SETTEXT:
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    default: return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
+void Register(const char* name, WNDPROC proc) {
+    WNDCLASS wc;
+    if (GetClassInfo(name, &wc))
+        return;
+    wc.lpszClassName = name;
+    wc.lpfnWndProc = std::move(proc);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClass(&wc);
+}
+
+} // namespace
+
+void RegisterDialogControlClasses() {
+    Register("Button", ButtonProc);
+    Register("Static", StaticProc);
+}
+
+void ResetDialogControls() { States().clear(); }
+
+} // namespace platform
