@@ -1,6 +1,7 @@
 #include "platform/mmsystem/DirectSound.h"
 
 #include "platform/mmsystem/AudioOutput.h"
+#include "platform/mmsystem/MmsystemInternal.h"
 #include "platform/mmsystem/WaveImage.h"
 
 #include <algorithm>
@@ -265,21 +266,12 @@ HRESULT CreateDevice(const void* guid, IDirectSound** device, void* outer) {
     return DS_OK;
 }
 
-bool NameIs(const char* name, const char* base) {
-    if (!name)
-        return false;
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const std::string want(base);
-    return lower == want || lower == want + ".dll";
-}
-
 } // namespace
 
 namespace platform {
 
 DirectSoundModule* LoadDirectSoundModule(const char* name) {
-    if (!gPresent || !NameIs(name, "dsound"))
+    if (!gPresent || !mmsystem_internal::IsLibraryName(name, "dsound"))
         return nullptr;
     ++gModules;
     return &gModule;

@@ -2,6 +2,7 @@
 
 #include "platform/base/HostFiles.h"
 #include "platform/mmsystem/AudioOutput.h"
+#include "platform/mmsystem/MmsystemInternal.h"
 #include "platform/mmsystem/WaveImage.h"
 
 #include <algorithm>
@@ -242,21 +243,12 @@ UINT CloseSession(HANDLE handle) {
     return MMSYSERR_NOERROR;
 }
 
-bool NameIs(const char* name, const char* base) {
-    if (!name)
-        return false;
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const std::string want(base);
-    return lower == want || lower == want + ".dll";
-}
-
 } // namespace
 
 namespace platform {
 
 WaveMixModule* LoadWaveMixModule(const char* name) {
-    if (!gPresent || !NameIs(name, "wavmix32"))
+    if (!gPresent || !mmsystem_internal::IsLibraryName(name, "wavmix32"))
         return nullptr;
     ++gModules;
     return &gModule;
