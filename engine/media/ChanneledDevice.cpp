@@ -99,6 +99,21 @@ int CChanneledSoundDevice::Play(TSoundSample* sample, int channel, int flags) {
     return result;
 }
 
+int CChanneledSoundDevice::RemoveFinishedHeads(bool releaseHeldSamples) {
+    int count = 0;
+    for (int c = 0; c < QueueCount(); ++c)
+        while (TQueuedSound* head = QueueHead(c)) {
+            if (head->state.load() != kQueuedFinished)
+                break;
+            ReleaseDeviceData(*head);
+            if (releaseHeldSamples && head->sample)
+                head->sample->Unhold();
+            PopQueueHead(c);
+            ++count;
+        }
+    return count;
+}
+
 int CChanneledSoundDevice::StartQueued(int channel) {
     int first = 0, last = 0;
     ChannelRange(channel, QueueCount(), first, last);
@@ -240,18 +255,8 @@ int CChanneledMCISound::Service() {
 
 int CChanneledMCISound::Reap() {
     DeliverPostedNotices();
-    int count = 0;
-    for (int c = 0; c < QueueCount(); ++c)
-        while (TQueuedSound* head = QueueHead(c)) {
-            if (head->state.load() != kQueuedFinished)
-                break;
-            ReleaseDeviceData(*head);
-            if (head->sample)
-                head->sample->Unhold();
-            PopQueueHead(c);
-            ++count;
-        }
-    return count;
+    // The wave output played straight from the sample's data, held until now.
+    return RemoveFinishedHeads(true);
 }
 
 int CChanneledMCISound::Stop(int channel) {

@@ -64,6 +64,10 @@ public:
 protected:
     // Frees what the derived device attached to a record (nothing in the base).
     virtual void ReleaseDeviceData(TQueuedSound& /*record*/) {}
+    // Removes every channel's finished first records, in channel order, freeing what the device
+    // attached to each; with releaseHeldSamples also lets go of the samples a device holds for as
+    // long as their sound plays. Answers how many records went.
+    int RemoveFinishedHeads(bool releaseHeldSamples);
     int QueueCount() const { return int(mQueues.size()); }
 
 private:

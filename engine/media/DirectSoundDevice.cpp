@@ -130,16 +130,8 @@ void CDirectSound::ReleaseDeviceData(TQueuedSound& record) {
 }
 
 int CDirectSound::Reap() {
-    int count = 0;
-    for (int c = 0; c < QueueCount(); ++c)
-        while (TQueuedSound* head = QueueHead(c)) {
-            if (head->state.load() != kQueuedFinished)
-                break;
-            ReleaseDeviceData(*head);
-            PopQueueHead(c);
-            ++count;
-        }
-    return count;
+    // Each sound's data was copied into its own buffer, so no sample is held here.
+    return RemoveFinishedHeads(false);
 }
 
 int CDirectSound::Stop(int channel) {
