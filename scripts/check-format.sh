@@ -12,10 +12,19 @@ if [ $# -gt 0 ]; then
 else
   mapfile -t files < <(git ls-files '*.cpp' '*.h')
 fi
+# Many files to a call and several calls at once: one process per file made this the slowest
+# step of a CI run on two cores. A file that needs formatting gets "file:line:col: error: ...".
 bad=()
-for f in "${files[@]}"; do
-  "$format" --dry-run --Werror "$f" > /dev/null 2>&1 || bad+=("$f")
-done
+if [ ${#files[@]} -gt 0 ]; then
+  status=0
+  report=$(printf '%s\0' "${files[@]}" |
+    xargs -0 -n 40 -P "$(nproc)" "$format" --dry-run --Werror 2>&1 >/dev/null) || status=$?
+  mapfile -t bad < <(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' <<< "$report" | sort -u)
+  if [ $status -ne 0 ] && [ ${#bad[@]} -eq 0 ]; then
+    printf 'check-format: %s failed:\n%s\n' "$format" "$report"
+    exit 2
+  fi
+fi
 if [ ${#bad[@]} -gt 0 ]; then
   printf 'not formatted (run make format):\n'
   printf '  %s\n' "${bad[@]}"
