@@ -4,30 +4,13 @@
 #include "platform/user/Input.h"
 #include "platform/user/WindowDC.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <string>
 
 namespace platform {
-namespace {
-
-struct ControlState {
-    HFONT font = nullptr;
-    DWORD kind = 0; // the button kind (BS_*), changed by BM_SETSTYLE
-    UINT check = BST_UNCHECKED;
-    bool pushed = false;
-    bool tracking = false; // the left button went down on it
-};
-
-std::map<HWND, ControlState>& States() {
-    static std::map<HWND, ControlState> states;
-    return states;
-}
-
-ControlState& StateOf(HWND hwnd) { return States()[hwnd]; }
-
-bool IsPushKind(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
-bool IsRadioKind(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
 
 void Fill(HDC dc, RECT r, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -67,6 +50,80 @@ std::string Plain(const std::string& text) {
     return out;
 }
 
+char MnemonicOf(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+void SunkenBorder(HDC dc, RECT r) {
+    Edge(dc, r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    Edge(dc, Inset(r, 1), GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+}
+
+void ArrowButton(HDC dc, RECT r, int direction, bool pushed, bool enabled) {
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    if (pushed) {
+        Edge(dc, r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+    } else {
+        Edge(dc, r, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        Edge(dc, Inset(r, 1), GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    }
+    const COLORREF ink = enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
+    const int shift = pushed ? 1 : 0;
+    const int cx = (r.left + r.right) / 2 + shift;
+    const int cy = (r.top + r.bottom) / 2 + shift;
+    for (int i = 0; i < 4; ++i) { // a triangle four pixels deep
+        switch (direction) {
+        case 0: Fill(dc, {cx - 2 + i, cy - i, cx - 1 + i, cy + i + 1}, ink); break;
+        case 1: Fill(dc, {cx + 1 - i, cy - i, cx + 2 - i, cy + i + 1}, ink); break;
+        case 2: Fill(dc, {cx - i, cy - 2 + i, cx + i + 1, cy - 1 + i}, ink); break;
+        default: Fill(dc, {cx - i, cy + 1 - i, cx + i + 1, cy + 2 - i}, ink); break;
+        }
+    }
+}
+
+void Notify(HWND control, WORD code) {
+    SendMessage(GetParent(control), WM_COMMAND, MAKEWPARAM(static_cast<int>(GetDlgCtrlID(control)), code),
+                reinterpret_cast<LPARAM>(control));
+}
+
+int TextWidth(HDC dc, HFONT font, const std::string& text, size_t count) {
+    if (count == 0)
+        return 0;
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE extent = {0, 0};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(std::min(count, text.size())), &extent);
+    if (old)
+        SelectObject(dc, old);
+    return extent.cx;
+}
+
+namespace {
+
+struct ControlState {
+    HFONT font = nullptr;
+    DWORD kind = 0; // the button kind (BS_*), changed by BM_SETSTYLE
+    UINT check = BST_UNCHECKED;
+    bool pushed = false;
+    bool tracking = false; // the left button went down on it
+};
+
+std::map<HWND, ControlState>& States() {
+    static std::map<HWND, ControlState> states;
+    return states;
+}
+
+ControlState& StateOf(HWND hwnd) { return States()[hwnd]; }
+
+bool IsPushKind(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW; }
+bool IsRadioKind(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+
 void Label(HWND hwnd, HDC dc, RECT r, UINT format) {
     HGDIOBJ old = StateOf(hwnd).font ? SelectObject(dc, StateOf(hwnd).font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
@@ -85,10 +142,75 @@ void Label(HWND hwnd, HDC dc, RECT r, UINT format) {
         SelectObject(dc, old);
 }
 
+// Asks the parent to draw an owner-drawn button.
+void DrawOwnerButton(HWND hwnd, HDC dc, UINT action) {
+    const ControlState& s = StateOf(hwnd);
+    DRAWITEMSTRUCT item;
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
+    item.itemAction = action;
+    item.itemState =
+        (s.pushed ? ODS_SELECTED : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED) | (GetFocus() == hwnd ? ODS_FOCUS : 0);
+    item.hwndItem = hwnd;
+    item.hDC = dc;
+    GetClientRect(hwnd, &item.rcItem);
+    HGDIOBJ old = s.font ? SelectObject(dc, s.font) : nullptr;
+    SendMessage(GetParent(hwnd), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    if (old)
+        SelectObject(dc, old);
+}
+
+// A change of an owner-drawn button's state is drawn at once; other buttons repaint.
+void Redraw(HWND hwnd, UINT ownerAction) {
+    if (StateOf(hwnd).kind != BS_OWNERDRAW) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return;
+    }
+    if (!IsWindowVisible(hwnd))
+        return;
+    HDC dc = GetDC(hwnd);
+    DrawOwnerButton(hwnd, dc, ownerAction);
+    ReleaseDC(hwnd, dc);
+}
+
+// An etched frame with the label breaking its top line, a few pixels from the left.
+void PaintGroupBox(HWND hwnd, HDC dc) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    const std::string text = Plain(GetWindowTextString(hwnd));
+    HFONT font = StateOf(hwnd).font;
+    TEXTMETRIC tm;
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    GetTextMetrics(dc, &tm);
+    if (old)
+        SelectObject(dc, old);
+    RECT frame = {r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
+    Edge(dc, frame, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    Edge(dc, {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}, GetSysColor(COLOR_BTNHIGHLIGHT),
+         GetSysColor(COLOR_BTNSHADOW));
+    if (text.empty())
+        return;
+    const int width = TextWidth(dc, font, text, text.size());
+    RECT label = {r.left + 8, r.top, std::min<LONG>(r.left + 8 + width + 4, r.right - 2), r.top + tm.tmHeight};
+    Fill(dc, label, GetSysColor(COLOR_BTNFACE));
+    label.left += 2;
+    Label(hwnd, dc, label, DT_LEFT | DT_TOP | DT_SINGLELINE);
+}
+
 void PaintButton(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     const ControlState& s = StateOf(hwnd);
+    if (s.kind == BS_OWNERDRAW) {
+        DrawOwnerButton(hwnd, dc, ODA_DRAWENTIRE);
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    if (s.kind == BS_GROUPBOX) {
+        PaintGroupBox(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return;
+    }
     RECT r;
     GetClientRect(hwnd, &r);
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
@@ -175,7 +297,7 @@ void SetPushed(HWND hwnd, bool pushed) {
     if (StateOf(hwnd).pushed == pushed)
         return;
     StateOf(hwnd).pushed = pushed;
-    InvalidateRect(hwnd, nullptr, TRUE);
+    Redraw(hwnd, ODA_SELECT);
 }
 
 LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -188,17 +310,22 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: PaintButton(hwnd); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_SETTEXT:
-    case WM_ENABLE:
-    case WM_SETFOCUS: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SETFOCUS: Redraw(hwnd, ODA_FOCUS); return 0;
     case WM_KILLFOCUS:
-        s.pushed = false;
-        InvalidateRect(hwnd, nullptr, TRUE);
+        if (s.pushed) {
+            s.pushed = false;
+            Redraw(hwnd, ODA_SELECT);
+        }
+        Redraw(hwnd, ODA_FOCUS);
         return 0;
     case WM_GETDLGCODE: {
+        if (s.kind == BS_GROUPBOX)
+            return DLGC_STATIC;
         LRESULT code = DLGC_BUTTON;
         if (s.kind == BS_DEFPUSHBUTTON)
             code |= DLGC_DEFPUSHBUTTON;
-        else if (s.kind == BS_PUSHBUTTON)
+        else if (s.kind == BS_PUSHBUTTON || s.kind == BS_OWNERDRAW)
             code |= DLGC_UNDEFPUSHBUTTON;
         else if (IsRadioKind(s.kind))
             code |= DLGC_RADIOBUTTON;
@@ -221,11 +348,13 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case BM_CLICK:
-        if (IsWindowEnabled(hwnd))
+        if (IsWindowEnabled(hwnd) && s.kind != BS_GROUPBOX)
             Click(hwnd);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+        if (s.kind == BS_GROUPBOX)
+            return 0;
         s.tracking = true;
         SetCapture(hwnd);
         if (GetWindowStyle(hwnd) & WS_TABSTOP || GetFocus() != hwnd)
@@ -257,7 +386,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_SPACE)
+        if (wParam == VK_SPACE && s.kind != BS_GROUPBOX)
             SetPushed(hwnd, true);
         return 0;
     case WM_KEYUP:
@@ -270,13 +399,44 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The icon a static's text names: "#1014" or "1014".
+const IconImage* IconNamed(const std::string& text) {
+    const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return nullptr;
+    return FindIcon(static_cast<UINT>(std::stoul(digits)));
+}
+
+void DrawIconAt(HDC dc, const IconImage& icon, int left, int top) {
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x) {
+            const uint32_t argb = icon.argb[static_cast<size_t>(y) * icon.width + x];
+            if (argb >> 24)
+                SetPixel(dc, left + x, top + y, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+        }
+}
+
 void PaintStatic(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
     RECT r;
     GetClientRect(hwnd, &r);
-    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
     const DWORD kind = GetWindowStyle(hwnd) & SS_TYPEMASK;
+    if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME) { // the inside stays as it is
+        const COLORREF ink = kind == SS_BLACKFRAME  ? GetSysColor(COLOR_WINDOWFRAME)
+                             : kind == SS_GRAYFRAME ? GetSysColor(COLOR_BTNSHADOW)
+                                                    : GetSysColor(COLOR_BTNHIGHLIGHT);
+        Edge(dc, r, ink, ink);
+        EndPaint(hwnd, &ps);
+        return;
+    }
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    if (kind == SS_ICON) {
+        if (const IconImage* icon = IconNamed(GetWindowTextString(hwnd)))
+            DrawIconAt(dc, *icon, 0, 0);
+        EndPaint(hwnd, &ps);
+        return;
+    }
     const UINT align = kind == SS_CENTER ? DT_CENTER : kind == SS_RIGHT ? DT_RIGHT : DT_LEFT;
     Label(hwnd, dc, r, align | DT_WORDBREAK);
     EndPaint(hwnd, &ps);
@@ -287,6 +447,15 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: States().erase(hwnd); return 0;
     case WM_SETFONT: StateOf(hwnd).font = reinterpret_cast<HFONT>(wParam); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(StateOf(hwnd).font);
+    case WM_CREATE:
+        if ((GetWindowStyle(hwnd) & SS_TYPEMASK) == SS_ICON) { // sized to its icon
+            if (const IconImage* icon = IconNamed(GetWindowTextString(hwnd))) {
+                RECT r;
+                GetWindowRect(hwnd, &r);
+                SetWindowPos(hwnd, nullptr, 0, 0, icon->width, icon->height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+            }
+        }
+        return 0;
     case WM_PAINT: PaintStatic(hwnd); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_SETTEXT:

@@ -280,6 +280,8 @@ COLORREF GetSysColor(int index) {
     switch (index) {
     case COLOR_ACTIVECAPTION: return RGB(0, 0, 128);
     case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
     case COLOR_CAPTIONTEXT: return RGB(255, 255, 255);
     case COLOR_BTNFACE: return RGB(192, 192, 192);
     case COLOR_BTNSHADOW: return RGB(128, 128, 128);

@@ -46,6 +46,7 @@ inline constexpr UINT WM_SETFONT = 0x0030;
 inline constexpr UINT WM_GETFONT = 0x0031;
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
+inline constexpr UINT WM_DRAWITEM = 0x002B;
 inline constexpr UINT DM_GETDEFID = 0x0400;
 inline constexpr UINT DM_SETDEFID = 0x0401;
 inline constexpr UINT BM_GETCHECK = 0x00F0;
@@ -69,6 +70,8 @@ inline constexpr DWORD BS_CHECKBOX = 0x2;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
 inline constexpr DWORD BS_RADIOBUTTON = 0x4;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+inline constexpr DWORD BS_GROUPBOX = 0x7;
+inline constexpr DWORD BS_OWNERDRAW = 0xB;
 inline constexpr DWORD BS_TYPEMASK = 0xF;
 inline constexpr UINT BST_UNCHECKED = 0x0;
 inline constexpr UINT BST_CHECKED = 0x1;
@@ -79,7 +82,35 @@ inline constexpr UINT BST_FOCUS = 0x8;
 inline constexpr DWORD SS_LEFT = 0x0;
 inline constexpr DWORD SS_CENTER = 0x1;
 inline constexpr DWORD SS_RIGHT = 0x2;
+inline constexpr DWORD SS_ICON = 0x3; // the text names the icon: "#1014" or "1014"
+inline constexpr DWORD SS_BLACKFRAME = 0x7;
+inline constexpr DWORD SS_GRAYFRAME = 0x8;
+inline constexpr DWORD SS_WHITEFRAME = 0x9;
 inline constexpr DWORD SS_TYPEMASK = 0x1F;
+
+// Owner drawing: an owner-drawn button (BS_OWNERDRAW) paints nothing itself; its parent gets
+// WM_DRAWITEM (wParam = the control id, lParam = DRAWITEMSTRUCT*) and draws it all: the whole
+// button when it is painted (ODA_DRAWENTIRE), at once when it is pushed or released (ODA_SELECT)
+// and when it gains or loses the focus (ODA_FOCUS). The parent answers TRUE when it drew.
+inline constexpr UINT ODT_BUTTON = 4;
+inline constexpr UINT ODA_DRAWENTIRE = 0x1;
+inline constexpr UINT ODA_SELECT = 0x2;
+inline constexpr UINT ODA_FOCUS = 0x4;
+inline constexpr UINT ODS_SELECTED = 0x1;
+inline constexpr UINT ODS_DISABLED = 0x4;
+inline constexpr UINT ODS_CHECKED = 0x8;
+inline constexpr UINT ODS_FOCUS = 0x10;
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = nullptr;
+    HDC hDC = nullptr;
+    RECT rcItem;
+    UINT_PTR itemData = 0;
+};
 
 // WM_GETDLGCODE answers.
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
@@ -94,8 +125,11 @@ inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 // System colours (GetSysColor).
 inline constexpr int COLOR_ACTIVECAPTION = 2;
 inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWFRAME = 6;
 inline constexpr int COLOR_WINDOWTEXT = 8;
 inline constexpr int COLOR_CAPTIONTEXT = 9;
+inline constexpr int COLOR_HIGHLIGHT = 13;
+inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
 inline constexpr int COLOR_BTNFACE = 15;
 inline constexpr int COLOR_BTNSHADOW = 16;
 inline constexpr int COLOR_GRAYTEXT = 17;
