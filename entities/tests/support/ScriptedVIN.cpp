@@ -54,7 +54,8 @@ CEventResponse MakeEventResponse(const TResponseSpec& s) {
     return CEventResponse(words);
 }
 
-TScriptedVIN::TScriptedVIN(CVOM& manager, int32_t id, TCallLog& log) : mManager(manager), mId(id), mLog(log) {
+TScriptedVIN::TScriptedVIN(CVOM& manager, int32_t id, TCallLog& log)
+        : CVIN(id, nullptr, 0, 0), mManager(manager), mId(id), mLog(log) {
     mManager.RegisterVIN(this, id);
 }
 
