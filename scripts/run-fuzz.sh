@@ -26,8 +26,21 @@ trap 'rm -rf "$work"' EXIT
 for source in "${sources[@]}"; do
   name=$(basename "$source" .cpp)
   "$(dirname "$source")/seeds.sh" "$name" "$work/$name" "$build/devtools/elfpack/elfpack"
-  # Scratch machines and headless sessions live in the host's temporary folder.
-  ASAN_OPTIONS=detect_leaks=0 TSQ_BACKEND=headless "$build/fuzz/$name" -max_total_time="$seconds" \
-    -max_len=4096 -timeout=10 -print_final_stats=1 "$work/$name" 2>&1 | tail -n 12
-  echo "fuzz: $name ran ${seconds}s without a finding"
 done
+# The targets run side by side, one to a core: each libFuzzer run uses a single thread.
+fuzz_one() {
+  local name=$1
+  # Scratch machines and headless sessions live in the host's temporary folder.
+  if ASAN_OPTIONS=detect_leaks=0 TSQ_BACKEND=headless "$build/fuzz/$name" -max_total_time="$seconds" \
+    -max_len=4096 -timeout=10 -print_final_stats=1 "$work/$name" > "$work/$name.log" 2>&1; then
+    tail -n 12 "$work/$name.log"
+    echo "fuzz: $name ran ${seconds}s without a finding"
+  else
+    tail -n 60 "$work/$name.log"
+    echo "fuzz: $name FOUND A FAULT (above)"
+    return 1
+  fi
+}
+export -f fuzz_one
+export build work seconds
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$@"' _ {}
