@@ -28,8 +28,13 @@ public:
                 ParseData(set, words[1]);
             else if (words[0] == "DIALOG" && words.size() == 2)
                 ParseDialog(set, Id(words[1]));
+            else if (words[0] == "MENU" && words.size() == 2)
+                ParseMenu(set, Id(words[1]));
+            else if (words[0] == "ACCELERATORS" && words.size() == 2)
+                ParseAccelerators(set, Id(words[1]));
             else
-                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO, RCDATA <name> or DIALOG <id>");
+                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO, RCDATA <name>, DIALOG <id>, MENU <id> or "
+                     "ACCELERATORS <id>");
         }
         return set;
     }
@@ -274,6 +279,81 @@ private:
         Fail("DIALOG without END");
     }
 
+    // Items up to the END that closes the menu or popup.
+    std::vector<MenuItemTemplate> ParseMenuItems(int depth) {
+        std::vector<MenuItemTemplate> items;
+        std::string line;
+        while (NextLine(&line)) {
+            if (line == "END")
+                return items;
+            std::vector<std::string> words = Words(line);
+            MenuItemTemplate item;
+            size_t flagsFrom = 0;
+            if (words[0] == "MENUITEM" && words.size() == 2 && words[1] == "SEPARATOR") {
+                item.flags = kMenuItemSeparator;
+            } else if (words[0] == "MENUITEM" && words.size() >= 3) {
+                item.text = Text(words[1]);
+                item.id = Id(words[2]);
+                flagsFrom = 3;
+            } else if (words[0] == "POPUP" && words.size() >= 2) {
+                item.text = Text(words[1]);
+                item.flags = kMenuItemPopup;
+                flagsFrom = 2;
+            } else {
+                Fail("a menu holds MENUITEM \"text\" id [GRAYED] [DISABLED] [CHECKED], MENUITEM SEPARATOR and "
+                     "POPUP \"text\" [GRAYED] [DISABLED] ... END");
+            }
+            for (size_t i = flagsFrom; flagsFrom && i < words.size(); ++i) {
+                if (words[i] == "GRAYED")
+                    item.flags |= kMenuItemGrayed;
+                else if (words[i] == "DISABLED")
+                    item.flags |= kMenuItemDisabled;
+                else if (words[i] == "CHECKED" && !(item.flags & kMenuItemPopup))
+                    item.flags |= kMenuItemChecked;
+                else
+                    Fail("unknown menu item option " + words[i]);
+            }
+            if (item.flags & kMenuItemPopup) {
+                if (depth >= 8)
+                    Fail("popups nested deeper than 8");
+                item.items = ParseMenuItems(depth + 1);
+            }
+            items.push_back(std::move(item));
+        }
+        Fail("MENU or POPUP without END");
+    }
+
+    void ParseMenu(ResourceSet& set, UINT id) {
+        std::vector<MenuItemTemplate> items = ParseMenuItems(0);
+        if (!set.menus.emplace(id, std::move(items)).second)
+            Fail("menu " + std::to_string(id) + " is given twice");
+    }
+
+    void ParseAccelerators(ResourceSet& set, UINT id) {
+        std::vector<AcceleratorEntry> table;
+        std::string line;
+        while (NextLine(&line)) {
+            if (line == "END") {
+                if (!set.accelerators.emplace(id, std::move(table)).second)
+                    Fail("accelerator table " + std::to_string(id) + " is given twice");
+                return;
+            }
+            std::vector<std::string> words = Words(line);
+            if (words.size() != 2)
+                Fail("an accelerator is a command id and a key such as Ctrl+Shift+F5");
+            AcceleratorEntry entry;
+            entry.command = static_cast<uint16_t>(Id(words[0]));
+            if (!ParseAcceleratorKey(words[1], &entry.modifiers, &entry.key))
+                Fail("unknown accelerator key " + words[1]);
+            for (const AcceleratorEntry& other : table) {
+                if (other.key == entry.key && other.modifiers == entry.modifiers)
+                    Fail("accelerator key " + words[1] + " is given twice");
+            }
+            table.push_back(entry);
+        }
+        Fail("ACCELERATORS without END");
+    }
+
     void ParseVersion(ResourceSet& set) {
         if (set.hasVersion)
             Fail("a second VERSIONINFO");
@@ -307,6 +387,45 @@ const ResourceSet*& Slot() {
 }
 
 } // namespace
+
+bool ParseAcceleratorKey(std::string_view text, uint8_t* modifiers, uint16_t* key) {
+    static const std::map<std::string, uint16_t> kNamed = {{"ESC", 0x1B},  {"ENTER", 0x0D},  {"TAB", 0x09},      {"SPACE", 0x20},
+                                                           {"BACK", 0x08}, {"INSERT", 0x2D}, {"DELETE", 0x2E},   {"HOME", 0x24},
+                                                           {"END", 0x23},  {"PAGEUP", 0x21}, {"PAGEDOWN", 0x22}, {"LEFT", 0x25},
+                                                           {"UP", 0x26},   {"RIGHT", 0x27},  {"DOWN", 0x28}};
+    uint8_t mods = 0;
+    std::string rest(text);
+    for (;;) {
+        const size_t plus = rest.find('+');
+        if (plus == std::string::npos || plus + 1 == rest.size())
+            break;
+        std::string word = rest.substr(0, plus);
+        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        const uint8_t bit = word == "CTRL" ? kAccelControl : word == "ALT" ? kAccelAlt : word == "SHIFT" ? kAccelShift : 0;
+        if (!bit || (mods & bit))
+            return false;
+        mods |= bit;
+        rest = rest.substr(plus + 1);
+    }
+    std::transform(rest.begin(), rest.end(), rest.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    uint16_t vk = 0;
+    if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9'))) {
+        vk = static_cast<uint16_t>(rest[0]);
+    } else if (rest.size() >= 2 && rest.size() <= 3 && rest[0] == 'F' &&
+               std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const int n = std::stoi(rest.substr(1));
+        if (n < 1 || n > 12)
+            return false;
+        vk = static_cast<uint16_t>(0x70 + n - 1);
+    } else if (auto it = kNamed.find(rest); it != kNamed.end()) {
+        vk = it->second;
+    } else {
+        return false;
+    }
+    *modifiers = mods;
+    *key = vk;
+    return true;
+}
 
 ResourceSet ParseResourceScript(std::string_view text, const std::string& name) { return ScriptParser(text, name).Parse(); }
 
@@ -358,6 +477,22 @@ const DialogTemplate* FindDialogTemplate(UINT id) {
         return nullptr;
     auto it = set->dialogs.find(id);
     return it == set->dialogs.end() ? nullptr : &it->second;
+}
+
+const std::vector<MenuItemTemplate>* FindMenuTemplate(UINT id) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return nullptr;
+    auto it = set->menus.find(id);
+    return it == set->menus.end() ? nullptr : &it->second;
+}
+
+const std::vector<AcceleratorEntry>* FindAcceleratorTable(UINT id) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return nullptr;
+    auto it = set->accelerators.find(id);
+    return it == set->accelerators.end() ? nullptr : &it->second;
 }
 
 } // namespace platform

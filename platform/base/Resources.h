@@ -32,6 +32,23 @@
 //       CONTROL Static -1 "&Name:" 0x50000000 7 7 60 8
 //       CONTROL Button 1 "OK" 0x50010001 129 7 50 14
 //     END
+//     MENU 1000
+//       POPUP "&File"
+//         MENUITEM "&Print...\tCtrl+P" 57607
+//         MENUITEM SEPARATOR
+//         MENUITEM "E&xit" 57665
+//       END
+//       POPUP "&View"
+//         MENUITEM "&Cover Desktop" 5007 CHECKED GRAYED
+//         POPUP "Pre&ferences"
+//           MENUITEM "Re&set" 5015
+//         END
+//       END
+//     END
+//     ACCELERATORS 1000
+//       57607 Ctrl+P
+//       5008 Ctrl+Shift+F8
+//     END
 //
 // - Strings: an id (0 to 65535) and a quoted text. In a text, \n is a line break, \t a tab, \\ a
 //   backslash and \" a quote; any other backslash is refused, so every literal backslash is
@@ -49,6 +66,14 @@
 //   class (a name such as Button, Static, Edit, ListBox, ComboBox, ScrollBar), the control id
 //   (-1 or 0 to 65535), a quoted text, the style bits and x y cx cy in dialog units. Dialog units
 //   become pixels by the dialog font's average character size (platform/dialogs/Dialogs.h).
+// - Menus: an id and the bar's items, each a MENUITEM (a quoted text, a command id 0 to 65535 and
+//   any of GRAYED, DISABLED, CHECKED), a MENUITEM SEPARATOR or a POPUP (a quoted text, any of
+//   GRAYED and DISABLED, then its own items up to its END); popups nest. platform/user/Menu.h
+//   makes menus of them.
+// - Accelerator tables: an id and one line per key: the command id and the key, written as the
+//   menus show it: Ctrl+, Alt+ and Shift+ in any order before one key (a letter, a digit, F1 to
+//   F12, Esc, Enter, Tab, Space, Back, Insert, Delete, Home, End, PageUp, PageDown, Left, Up, Right,
+//   Down). A key given twice in one table is refused.
 // A script that breaks a rule is refused with CResourceException naming the script, the line and
 // the fault. Main thread only.
 
@@ -94,6 +119,31 @@ struct DialogTemplate {
     std::vector<DialogControl> controls;
 };
 
+// A menu item's state bits as the menu calls use them (platform/user/Menu.h).
+inline constexpr UINT kMenuItemGrayed = 0x0001;
+inline constexpr UINT kMenuItemDisabled = 0x0002;
+inline constexpr UINT kMenuItemChecked = 0x0008;
+inline constexpr UINT kMenuItemPopup = 0x0010;
+inline constexpr UINT kMenuItemSeparator = 0x0800;
+
+struct MenuItemTemplate {
+    UINT flags = 0; // kMenuItem… bits
+    UINT id = 0;    // the command; 0 for a popup or a separator
+    std::string text;
+    std::vector<MenuItemTemplate> items; // a popup's
+};
+
+// Modifier bits of an accelerator: the keys that must be held, exactly.
+inline constexpr uint8_t kAccelShift = 0x04;
+inline constexpr uint8_t kAccelControl = 0x08;
+inline constexpr uint8_t kAccelAlt = 0x10;
+
+struct AcceleratorEntry {
+    uint8_t modifiers = 0; // kAccel… bits
+    uint16_t key = 0;      // a virtual key code
+    uint16_t command = 0;
+};
+
 struct ResourceSet {
     std::map<UINT, std::string> strings;
     std::map<UINT, IconImage> icons;
@@ -101,6 +151,8 @@ struct ResourceSet {
     VersionBlock version;
     std::map<std::string, std::vector<uint8_t>> data; // by upper-case name
     std::map<UINT, DialogTemplate> dialogs;
+    std::map<UINT, std::vector<MenuItemTemplate>> menus; // the bar's items
+    std::map<UINT, std::vector<AcceleratorEntry>> accelerators;
 };
 
 // Parses a resource script; `name` names it in errors.
@@ -117,6 +169,11 @@ bool FindResourceString(UINT id, std::string* text);
 const IconImage* FindIcon(UINT id);
 const VersionBlock* ProgramVersion();
 const DialogTemplate* FindDialogTemplate(UINT id);
+const std::vector<MenuItemTemplate>* FindMenuTemplate(UINT id);
+const std::vector<AcceleratorEntry>* FindAcceleratorTable(UINT id);
+// The accelerator key written as the scripts write it ("Ctrl+Shift+F5"); false for an unknown
+// key or modifier.
+bool ParseAcceleratorKey(std::string_view text, uint8_t* modifiers, uint16_t* key);
 // The bytes of the data resource of that name, or null.
 const std::vector<uint8_t>* FindResourceData(std::string name);
 

@@ -1,6 +1,7 @@
 #include "platform/classlib/WinApp.h"
 
 #include "platform/base/Resources.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/Window.h"
 
 namespace {
@@ -18,7 +19,13 @@ CWinApp::~CWinApp() {
 
 CWinApp* AfxGetApp() { return gApp; }
 
-BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinApp::PreTranslateMessage(MSG* msg) {
+    if (!m_hAccelTable || !m_hMainWnd || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    if (msg->hwnd != m_hMainWnd && !::IsChild(m_hMainWnd, msg->hwnd))
+        return FALSE;
+    return ::TranslateAccelerator(m_hMainWnd, m_hAccelTable, msg) ? TRUE : FALSE;
+}
 
 BOOL CWinApp::OnIdle(LONG) { return FALSE; }
 
@@ -98,6 +105,20 @@ void CWinApp::RestoreWaitCursor() {
 HCURSOR CWinApp::LoadCursor(UINT id) const { return ::LoadCursor(reinterpret_cast<void*>(1), id); }
 
 HCURSOR CWinApp::LoadStandardCursor(UINT id) const { return ::LoadCursor(nullptr, id); }
+
+void CWinApp::WinHelp(DWORD data, UINT command) {
+    if (!::WinHelp(m_hMainWnd, m_pszHelpFilePath.c_str(), command, data))
+        AfxMessageBox("Failed to launch help.", MB_OK | MB_ICONEXCLAMATION);
+}
+
+BOOL WinHelp(HWND, const char*, UINT, DWORD) { return FALSE; }
+
+int AfxMessageBox(const std::string& text, UINT type) {
+    CWinApp* app = AfxGetApp();
+    HWND owner = app && app->m_hMainWnd ? app->m_hMainWnd : ::GetActiveWindow();
+    const std::string caption = app ? app->m_pszAppName : std::string();
+    return ::MessageBox(owner, text.c_str(), caption.c_str(), type);
+}
 
 int AfxWinMain(CWinApp& app) {
     if (!app.InitApplication() || !app.InitInstance()) {

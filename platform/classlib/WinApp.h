@@ -13,6 +13,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/classlib/GdiClasses.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
 #include "platform/user/WindowDC.h"
 
@@ -41,7 +42,9 @@ public:
     // The message loop: until WM_QUIT, idle processing while the queue is empty, then one message
     // at a time through PumpMessage. Returns ExitInstance's result.
     virtual int Run();
-    // TRUE when the message was handled here and must not be dispatched. Base: FALSE.
+    // TRUE when the message was handled here and must not be dispatched. Base: a key press aimed at
+    // the main window or a window inside it goes through the main window's accelerator table
+    // (TranslateAccelerator, Menu.h), as a frame translates its keys; anything else FALSE.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // Idle processing; count is 0 on the first call after a message that resets idleness (see
     // IsIdleMessage). TRUE asks for another call before waiting. Base: FALSE.
@@ -77,7 +80,17 @@ public:
     HCURSOR LoadCursor(UINT id) const;
     HCURSOR LoadStandardCursor(UINT id) const;
 
+    // Help: there is no help viewer on this system, so asking for a help file's topic answers
+    // with the class library's "Failed to launch help." box (AfxMessageBox).
+    virtual void WinHelp(DWORD data, UINT command);
+
     HWND m_hMainWnd = nullptr;
+    // The caption of the application's message boxes.
+    std::string m_pszAppName;
+    // The help file WinHelp opens.
+    std::string m_pszHelpFilePath;
+    // The main window's accelerator table (LoadAccelerators), or null.
+    HACCEL m_hAccelTable = nullptr;
 
 protected:
     MSG m_msgCur;
@@ -100,6 +113,20 @@ int AfxWinMain(CWinApp& app);
 // Calls handler for a message of hwnd. A CException it raises is handed to the application's
 // ProcessWndProcException, whose result is returned; without an application it passes on.
 LRESULT AfxCallWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& handler);
+
+// WinHelp's commands.
+inline constexpr UINT HELP_CONTEXT = 0x0001;
+inline constexpr UINT HELP_QUIT = 0x0002;
+inline constexpr UINT HELP_INDEX = 0x0003;
+inline constexpr UINT HELP_HELPONHELP = 0x0004;
+inline constexpr UINT HELP_FINDER = 0x000B;
+
+// The help viewer: opens the help file at a topic. This system has none: FALSE.
+BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data);
+
+// A message box over the main window (or the active window) with the application's name as its
+// caption; the answer.
+int AfxMessageBox(const std::string& text, UINT type);
 
 // The string resource id with %1 replaced by arg (every occurrence); false, and out emptied, when
 // the program has no such string.

@@ -5,6 +5,7 @@
 #include "platform/gdi/Display.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -720,7 +721,7 @@ int GetDeviceCaps(HDC hdc, int index) {
         return 0;
     const bool pal = DisplayHasPalette();
     switch (index) {
-    case BITSPIXEL: return pal ? 8 : 24;
+    case BITSPIXEL: return pal ? platform::DisplayBitsPerPixel() : 24; // a display of fewer colours says so
     case PLANES: return 1;
     case NUMCOLORS: return pal ? 20 : -1;
     case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB | (pal ? RC_PALETTE : 0);

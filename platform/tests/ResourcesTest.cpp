@@ -124,7 +124,7 @@ TEST(ResourcesTest, DamagedScriptsAreRefusedWithLineAndReason) {
         {"ICON 1\n ROW xx\nEND\n", "line 2: no COLOR for 'x'"},
         {"ICON 1\nEND\n", "line 2: an icon without rows"},
         {"VERSIONINFO\n FILEVERSION 1,2,3\nEND\n", "line 2: a version is four numbers"},
-        {"MENU 1\n", "line 1: expected STRINGTABLE"},
+        {"BITMAP 1\n", "line 1: expected STRINGTABLE"},
         {"RCDATA A\n \"x\"\nEND\nRCDATA a\nEND\n", "line 5: data A is given twice"},
         {"RCDATA A\n \"x\" \"y\"\nEND\n", "line 2: a data line is one quoted text"},
         {"RCDATA A\n \"x\"\n", "RCDATA without END"},

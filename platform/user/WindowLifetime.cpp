@@ -31,6 +31,7 @@ void DestroyTree(HWND h) {
     std::vector<HWND>& siblings = SiblingList(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), h), siblings.end());
     KillTimersOf(h);
+    ForgetWindowMenu(h);
     if (s.capture == h)
         s.capture = nullptr;
     if (s.focus == h)

@@ -110,6 +110,7 @@ void ResetWindowSystem() {
     s = State{};
     s.nextHandle = nextHandle;
     ClearPostedMessages();
+    user::ResetMenus();
 }
 
 } // namespace platform

@@ -117,6 +117,10 @@ void ActivateAnotherThan(HWND leaving);
 void KillTimersOf(HWND h);
 bool TimerMatches(const Timer& t, HWND filter);
 
+// Menu.cpp: a destroyed window's bar menu goes with it (and a popup it shows); the fresh start.
+void ForgetWindowMenu(HWND hwnd);
+void ResetMenus();
+
 // MessageQueue.cpp: drops every posted message (fresh start).
 void ClearPostedMessages();
 
