@@ -755,6 +755,10 @@ void CVIN::ReturnToAllowedPose() {
     }
     if (mbRespInProgress && mPane) {
         mPane->Stop();
+        // The reported end may have led the VIN back already (a follow-up taken on the way).
+        if (!IsPoseDisallowed(mPose)) {
+            return;
+        }
     }
     const int32_t target = ChoosePose();
     mCurrentResponse = std::make_unique<CRandomResponse>(MakeReturnToPoseResponse());
