@@ -92,7 +92,9 @@ int32_t CVIN::Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId, int32_t
         mPane->Wake();
         mPane->Stop();
     } else {
-        // Nothing shown: no set-up end will come, so the first response's end must not be skipped.
+        // Nothing shown: no set-up end will come, so the first response's end must not be skipped;
+        // the pane still stands where the VIN's animations are to play.
+        mPane->MoveTo(x, y);
         mSkipNextEnd = 0;
     }
     BuildAllowedPoses(allowedPoseMask);
