@@ -92,7 +92,9 @@ int32_t CVIN::Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId, int32_t
         mPane->Wake();
         mPane->Stop();
     } else {
-        // Nothing shown: no set-up end will come, so the first response's end must not be skipped.
+        // Nothing shown: no set-up end will come, so the first response's end must not be skipped;
+        // the pane still stands where the VIN's animations are to play.
+        mPane->MoveTo(x, y);
         mSkipNextEnd = 0;
     }
     BuildAllowedPoses(allowedPoseMask);
@@ -755,6 +757,10 @@ void CVIN::ReturnToAllowedPose() {
     }
     if (mbRespInProgress && mPane) {
         mPane->Stop();
+        // The reported end may have led the VIN back already (a follow-up taken on the way).
+        if (!IsPoseDisallowed(mPose)) {
+            return;
+        }
     }
     const int32_t target = ChoosePose();
     mCurrentResponse = std::make_unique<CRandomResponse>(MakeReturnToPoseResponse());

@@ -110,7 +110,8 @@ TEST_F(VINBase, TheFirstEndAfterSetUpIsSkippedOnlyOnce) {
         SCOPED_TRACE(c.what);
         TTestVIN& vin = Make(id++);
         if (c.attach) {
-            vin.Attach(vom.get(), anim, c.animId, 1, 0x1, 0, 0);
+            vin.Attach(vom.get(), anim, c.animId, 1, 0x1, 8, 9);
+            EXPECT_EQ(vin.Pane()->Position(), (TPoint{8, 9})); // shown or not, the pane stands there
         }
         for (bool completes : c.completes) {
             vin.mCurrentResponse = MakeEventResponse({.responseId = 1001}).Clone();
@@ -228,6 +229,51 @@ TEST_F(VINBase, MakeAnimationBuildsAPreparedAnimationAndPassesFailuresOn) {
     EXPECT_THROW(CVIN::MakeAnimation(999), CResourceException);
     library.Library().Put(kAnimType, 998, {1, 2, 3}); // too short to be an animation
     EXPECT_ANY_THROW(CVIN::MakeAnimation(998));
+}
+
+} // namespace
+
+namespace {
+
+// A board that stops a forced behaviour of its own when the manager cancels it.
+class TCancellingBoard : public TTestVIN {
+public:
+    TCancellingBoard(TTaskList* list, std::vector<int32_t>& cancelled, bool unregisterFirst)
+            : TTestVIN(kBoardVINId, list, 1, 0), mCancelled(cancelled), mUnregisterFirst(unregisterFirst) {}
+    ~TCancellingBoard() override {
+        if (mUnregisterFirst) {
+            UnregisterFromManager();
+        }
+    }
+    int32_t CancelResponse(int32_t responseId) override {
+        mCancelled.push_back(responseId);
+        return CVIN::CancelResponse(responseId);
+    }
+
+private:
+    std::vector<int32_t>& mCancelled;
+    bool mUnregisterFirst;
+};
+
+TEST_F(VINBase, ABoardThatLeavesTheManagerInItsOwnDestructorStopsItsBehaviour) {
+    PutEvents(kBoardVINId, {MakeEventResponse({.responseId = 1005004, .eventId = kEvent})});
+    for (bool unregisterFirst : {true, false}) {
+        SCOPED_TRACE(unregisterFirst);
+        std::vector<int32_t> cancelled;
+        auto board = std::make_unique<TCancellingBoard>(&vinList, cancelled, unregisterFirst);
+        board->Attach(vom.get(), anim, 0, 0, 0, 0, 0);
+        vom->PostEvent(CVOMPlainEvent(kEvent, kEventClassGame));
+        for (int i = 0; i < 40 && board->exhibited.empty(); ++i) {
+            Step(25);
+        }
+        ASSERT_EQ(board->exhibited, std::vector<int32_t>{1005004});
+        board.reset();
+        // Only while the board's own part exists does the manager's cancel reach it.
+        EXPECT_EQ(cancelled, unregisterFirst ? std::vector<int32_t>{1005004} : std::vector<int32_t>{});
+        EXPECT_EQ(vom->IsRegistered(kBoardVINId), 0);
+        vom->Flush();
+        Step(100);
+    }
 }
 
 } // namespace

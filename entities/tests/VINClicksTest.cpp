@@ -186,3 +186,35 @@ TEST_F(VINClicks, ResettingTheClickResponseDropsFollowUps) {
 }
 
 } // namespace
+
+namespace {
+
+// A re-announced event: a click's prerequisite (class raised by 100) changes only the current
+// event; a resumed transaction's event sets the click response up again.
+TEST_F(VINClicks, AnActivatedEventSetsTheClickResponseUpUnlessItIsAClicksPrerequisite) {
+    PutClicks(3, {MakeClick(2020, 100)});
+    PutReactions(3, {MakeReaction(kEvent, kNoResponseId, kNoResponseId, 1)});
+    TTestVIN& vin = MakeAttached(3, 0, 0);
+    ASSERT_EQ(vin.ClickResponse()->mResponseId, 2020);
+
+    vin.ResponseActivated(CVOMPlainEvent(kEvent, kEventClassGame + kRaisedClassOffset), 3, 4);
+    EXPECT_EQ(vin.CurrentEvent()->mClass, kEventClassGame + kRaisedClassOffset);
+    EXPECT_EQ(vin.ClickResponse()->mResponseId, 2020);
+    EXPECT_EQ(vin.ClickMask(), 0);
+
+    vin.ResponseActivated(CVOMPlainEvent(kEvent, kEventClassGame), 3, 4); // has a click entry
+    EXPECT_EQ(vin.ClickResponse()->mResponseId, kNoResponseId);
+    EXPECT_EQ(vin.ClickResponse()->GetKind(), kResponseKindReaction);
+    EXPECT_EQ(vin.ActivationEvent()->mId, kEvent);
+    EXPECT_EQ(vin.ClickMask(), 3);
+    EXPECT_EQ(vin.ClickSequence(), 4);
+    EXPECT_EQ(vin.LastMask(), 3);
+    EXPECT_EQ(vin.LastSequence(), 4);
+
+    vin.ResponseActivated(CVOMPlainEvent(kEvent + 1, kEventClassGame), 5, 6); // none: the click table
+    EXPECT_EQ(vin.ClickResponse()->mResponseId, 2020);
+    EXPECT_EQ(vin.ActivationEvent(), nullptr);
+    EXPECT_EQ(vin.ClickMask(), 0);
+}
+
+} // namespace
