@@ -16,8 +16,9 @@
 //   emptied parents up to that key and never above it. Outside it only the line's value goes, and
 //   its key only when left with no values and no subkeys.
 // - Files, folders, Start Menu entries and folders are deleted only on full paths that pass the
-//   installer's delete guard (IsSafeToDelete); a drive's root is never touched, and Start Menu
-//   folders are pruned only below <Windows>\Start Menu\Programs.
+//   installer's delete guard (IsSafeToDelete); a drive's root and Windows' own folders (the
+//   Windows, system and temporary folders, the Start Menu and its Programs folder) are never
+//   pruned.
 // - No window of its own: every message box is ownerless. Main thread only.
 
 #include "setup/installer/SetstoneApp.h"
@@ -58,6 +59,10 @@ public:
     // Removes the registry entry of a RegistryEntry, RegistryEntryHex or UninstallRegistryEntry
     // line (see the contract); `name` may be empty.
     void DeleteEmptyRegistryKeys(const std::string& key, const std::string& name);
+
+    // Whether the folder is one of Windows' own (the Windows, system and temporary folders and the
+    // Start Menu's), which are never pruned.
+    bool IsSystemFolder(const std::string& folder) const;
 
 private:
     void RunUninstallAction(int code, char* value);

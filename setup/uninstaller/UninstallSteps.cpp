@@ -118,8 +118,23 @@ void CClearstoneApp::UninstallFile(const std::string& path, const std::string& f
     PruneEmptyFolders(folder);
 }
 
+bool CClearstoneApp::IsSystemFolder(const std::string& folder) const {
+    char system[kMaxPathChars] = {};
+    if (GetSystemDirectory(system, sizeof system) >= sizeof system)
+        system[0] = '\0';
+    std::string temp = TempDir();
+    while (!temp.empty() && temp.back() == '\\')
+        temp.pop_back();
+    for (const std::string& kept : {WindowsDir(), std::string(system), temp, WindowsDir() + "\\Start Menu",
+                                    WindowsDir() + "\\Start Menu\\Programs"})
+        if (!kept.empty() && SameText(folder, kept))
+            return true;
+    return false;
+}
+
 void CClearstoneApp::PruneEmptyFolders(std::string folder) {
-    while (folder.size() > 3) {
+    // Windows' own folders stay however empty the last file leaves them.
+    while (folder.size() > 3 && !IsSystemFolder(folder)) {
         WIN32_FIND_DATA entry;
         HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &entry);
         if (find != INVALID_HANDLE_VALUE) {
