@@ -79,7 +79,6 @@ TEST_F(RoundTripEndToEnd, InstallThenUninstallRestoresTheMachine) {
     EXPECT_FALSE(Exists(folder + "\\Clearstone.exe"));
     // Windows' restart deletes files only: the product's emptied folder is what is left.
     EXPECT_TRUE(Exists(folder));
-    EXPECT_FALSE(Exists(folder + "\\Clearstone.exe"));
     EXPECT_EQ(RegistryText(), registryBefore);
     platform::RemoveHostTree(entries);
 }
