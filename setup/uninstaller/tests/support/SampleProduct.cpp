@@ -26,9 +26,13 @@ const char* const kSampleScript =
     "File [SourceDrive]\\Crvsetup\\Product.Dat, [InstallDir]\\[ProductDir]\\Product.Dat, r;\r\n"
     "File [SourceDrive]\\TSQ\\Data\\Board.dat, [InstallDir]\\[ProductDir]\\Data\\Board.dat, H;\r\n"
     "File [SourceDrive]\\System\\CRVSND.DLL, [WindowsDir]\\SYSTEM\\CRVSND.DLL, D;\r\n"
+    "File [SourceDrive]\\TSQ\\Lanthorn.exe, [InstallDir]\\[ProductDir]\\Lanthorn.exe;\r\n"
+    "File [SourceDrive]\\TSQ\\Tunebox.exe, [InstallDir]\\[ProductDir]\\Tunebox.exe;\r\n"
     "StartMenuRoot [ProductName];\r\n"
-    "StartMenu Play Tessary, [InstallDir]\\[ProductDir]\\[ProductExe].exe, Tessary,\r\n"
-    "          [InstallDir]\\[ProductDir]\\[ProductExe].exe;\r\n"
+    "# The game starts from the disc, in whatever drive it is\r\n"
+    "StartMenu Play Tessary, [InstallDir]\\[ProductDir]\\Lanthorn.exe, Tessary,\r\n"
+    "          [InstallDir]\\[ProductDir]\\[ProductExe].exe, *Tessary* *the Tessary disc* *~:\\TSQ\\TSQ.EXE*;\r\n"
+    "StartMenu Tessary Settings, [InstallDir]\\[ProductDir]\\Tunebox.exe, Settings;\r\n"
     "StartMenu Remove Tessary, [InstallDir]\\[ProductDir]\\[UninstallExe], Uninstall;\r\n"
     "RegistryEntry Corvane\\[ProductName]\\[ProductVersion], Install Path,\r\n"
     "              [InstallDir]\\[ProductDir]\\[ProductExe].exe;\r\n"
@@ -75,6 +79,8 @@ void WriteSampleDisc(const std::string& gameProgram) {
     WriteText("D:\\Version.txt", "Corvane Disc\r\nTessary 1.0\r\n");
     Program("D:\\TSQ\\TSQ.EXE", gameProgram);
     Program("D:\\TSQ\\Clearstone.exe", "clearstone");
+    Program("D:\\TSQ\\Lanthorn.exe", "lanthorn");
+    Program("D:\\TSQ\\Tunebox.exe", "tunebox");
     WriteText("D:\\TSQ\\Data\\Board.dat", "board data");
     WriteText("D:\\System\\CRVSND.DLL", "");
     platform::VersionStamp stamp;

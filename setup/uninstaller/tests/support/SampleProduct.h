@@ -8,8 +8,9 @@
 extern const char* const kSampleScript;
 
 // Writes the disc's files into drive D: (the fixture's disc): D:\Crvsetup\Product.Dat, the program
-// D:\TSQ\TSQ.EXE (emulated program `gameProgram`), the uninstaller D:\TSQ\Clearstone.exe, a data
-// file, a shared library and the disc's marker D:\Version.txt.
+// D:\TSQ\TSQ.EXE (emulated program `gameProgram`), the uninstaller, the launcher and the settings
+// utility in D:\TSQ, a data file, a shared library and the disc's marker D:\Version.txt. The
+// product's shortcut starts the game through the launcher.
 void WriteSampleDisc(const std::string& gameProgram = "tsq");
 
 // A machine as Windows leaves it: its program-files folder with another program, the shared
