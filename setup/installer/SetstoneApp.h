@@ -240,21 +240,18 @@ protected:
     // fatal, a copy that cannot be opened is reported and answers false.
     bool OpenScriptCopy(const std::string& script);
     void RewindScript() { mScript.Rewind(); }
-    // Whether a delete step may go on: reports and answers false for a path the guard refuses or
-    // one in which a macro expanded to nothing.
-    bool GuardDelete(const std::string& path);
-    // What FatalExit and EndRun throw; Run catches it.
+
+private:
     struct RunEnded {
         int exitCode;
     };
-
-private:
 
     void SkipRestOfLine();
     void RunAction(int code, char* value, int pass);
     void SetStatus(UINT id, const std::string& arg = {});
     void PrepareRestartReplacement(const std::string& folder, std::string* destinationName);
     void PruneUpward(std::string path);
+    bool GuardDelete(const std::string& path);
 
     CSetstoneHost& mHost;
     std::string mCommandLine;

@@ -125,8 +125,8 @@ bool CClearstoneApp::IsSystemFolder(const std::string& folder) const {
     std::string temp = TempDir();
     while (!temp.empty() && temp.back() == '\\')
         temp.pop_back();
-    for (const std::string& kept : {WindowsDir(), std::string(system), temp, WindowsDir() + "\\Start Menu",
-                                    WindowsDir() + "\\Start Menu\\Programs"})
+    for (const std::string& kept :
+         {WindowsDir(), std::string(system), temp, WindowsDir() + "\\Start Menu", WindowsDir() + "\\Start Menu\\Programs"})
         if (!kept.empty() && SameText(folder, kept))
             return true;
     return false;

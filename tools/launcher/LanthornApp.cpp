@@ -89,8 +89,8 @@ void CLanthornApp::LaunchFromDisc() {
         if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kTempKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                            nullptr) == ERROR_SUCCESS)
             RegCloseKey(key);
-        const std::string text = "Please insert " + request.discName +
-                                 " into any CD-ROM drive,\nthen press Enter or click on 'Retry'.";
+        const std::string text =
+            "Please insert " + request.discName + " into any CD-ROM drive,\nthen press Enter or click on 'Retry'.";
         const int answer = MessageBox(nullptr, text.c_str(), "Problem Locating CD:", MB_RETRYCANCEL);
         RegDeleteKey(HKEY_LOCAL_MACHINE, kTempKey);
         if (answer != IDRETRY)

@@ -22,11 +22,10 @@ bool WriteText(HKEY key, const char* name, const char* text) {
 } // namespace
 
 INT_PTR CTuneboxDlg::DoModal() {
-    return DialogBoxParam(nullptr, IDD_TUNEBOX_DIALOG, nullptr,
-                          [this](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-                              return DialogProc(dialog, message, wParam, lParam);
-                          },
-                          0);
+    return DialogBoxParam(
+        nullptr, IDD_TUNEBOX_DIALOG, nullptr,
+        [this](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return DialogProc(dialog, message, wParam, lParam); },
+        0);
 }
 
 BOOL CTuneboxDlg::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -77,8 +76,8 @@ BOOL CTuneboxDlg::OnInitDialog(HWND dialog) {
     GetWindowRect(dialog, &window);
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
-    SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0,
-                 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     return TRUE;
 }
 
@@ -88,30 +87,30 @@ void CTuneboxDlg::OnSysCommand(HWND dialog, UINT id) {
 }
 
 INT_PTR RunTuneboxAboutDialog(HWND owner) {
-    return DialogBoxParam(nullptr, IDD_ABOUTBOX, owner,
-                          [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> BOOL {
-                              if (message == WM_INITDIALOG) {
-                                  RECT box{};
-                                  RECT owner{};
-                                  GetWindowRect(dialog, &box);
-                                  HWND parent = GetParent(dialog);
-                                  if (parent)
-                                      GetWindowRect(parent, &owner);
-                                  else
-                                      owner = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-                                  SetWindowPos(dialog, nullptr,
-                                               owner.left + (owner.right - owner.left - (box.right - box.left)) / 2,
-                                               owner.top + (owner.bottom - owner.top - (box.bottom - box.top)) / 2, 0, 0,
-                                               SWP_NOSIZE | SWP_NOZORDER);
-                                  return TRUE;
-                              }
-                              if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-                                  EndDialog(dialog, LOWORD(wParam));
-                                  return TRUE;
-                              }
-                              return FALSE;
-                          },
-                          0);
+    return DialogBoxParam(
+        nullptr, IDD_ABOUTBOX, owner,
+        [](HWND dialog, UINT message, WPARAM wParam, LPARAM) -> BOOL {
+            if (message == WM_INITDIALOG) {
+                RECT box{};
+                RECT owner{};
+                GetWindowRect(dialog, &box);
+                HWND parent = GetParent(dialog);
+                if (parent)
+                    GetWindowRect(parent, &owner);
+                else
+                    owner = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                SetWindowPos(dialog, nullptr, owner.left + (owner.right - owner.left - (box.right - box.left)) / 2,
+                             owner.top + (owner.bottom - owner.top - (box.bottom - box.top)) / 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER);
+                return TRUE;
+            }
+            if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+                EndDialog(dialog, LOWORD(wParam));
+                return TRUE;
+            }
+            return FALSE;
+        },
+        0);
 }
 
 CTuneboxApp::CTuneboxApp() : mResources(platform::ParseResourceScript(TuneboxResources(), "Tunebox.resources")) {

@@ -66,7 +66,8 @@ TEST_F(RoundTripEndToEnd, InstallThenUninstallRestoresTheMachine) {
     EXPECT_EQ(RegistryText(), registryBefore);
     for (const std::string& entry : desktopEntries)
         EXPECT_FALSE(platform::HostPathExists(entry)) << entry;
-    const std::string self = "file -- " + folder + "\\Clearstone.exe [TSQ-PROGRAM 1\r\nprogram clearstone\r\nversion 1.0.0.0\r\n]\n";
+    const std::string self =
+        "file -- " + folder + "\\Clearstone.exe [TSQ-PROGRAM 1\r\nprogram clearstone\r\nversion 1.0.0.0\r\n]\n";
     const std::string winInit = "file -- C:\\WINDOWS\\WinInit.ini [[rename]\r\nNUL=" + folder + "\\Clearstone.exe\r\n]\n";
     std::string expected = treeBefore;
     const std::string paint = "dir  -- C:\\Program Files\\Paint\n";

@@ -30,8 +30,8 @@ protected:
 
 TEST_F(UninstallDriverTest, CommandLineMustBeOneQuotedFolder) {
     Install("File x, C:\\Corvane\\Tessary\\Keep.txt;\r\n");
-    for (const char* line : {"", "C:\\Corvane\\Tessary", "\"C:\\Corvane\\Tessary", "C:\\Corvane\\Tessary\"", "\"", "\"\"",
-                             "\"   \""}) {
+    for (const char* line :
+         {"", "C:\\Corvane\\Tessary", "\"C:\\Corvane\\Tessary", "C:\\Corvane\\Tessary\"", "\"", "\"\"", "\"   \""}) {
         SCOPED_TRACE(line);
         session.Backend().ScriptMessageBoxAnswer(IDOK);
         const size_t before = Boxes().size();
@@ -119,8 +119,8 @@ TEST_F(UninstallDriverTest, CountArithmeticAndFinalCleanUp) {
         long long after; // -1: deleted
         bool last;       // self-deletion scheduled
     } cases[] = {
-        {-1, false, -1, true}, {0, true, -1, true},           {1, true, -1, true},
-        {1, false, -1, true},  {2, true, 1, false},           {0xFFFFFFFFll, true, 0xFFFFFFFEll, false},
+        {-1, false, -1, true}, {0, true, -1, true}, {1, true, -1, true},
+        {1, false, -1, true},  {2, true, 1, false}, {0xFFFFFFFFll, true, 0xFFFFFFFEll, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);

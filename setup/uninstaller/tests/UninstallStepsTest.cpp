@@ -291,8 +291,7 @@ TEST_F(UninstallStepsTest, IniEntries) {
         {"UninstallIniEntry WIN.INI;", "Old", "A", "1"},
         {"UninstallIniEntry ;", "Old", "A", "1"},
         {"UninstallIniCopy win.ini, Sound, Play, WIN.INI, Copy, From;", "Sound", "Play", "saved value"},
-        {"UninstallIniCopy WIN.INI, Sound, Play, WIN.INI, Copy, Missing;", "Sound", "Play",
-         "C:\\CORVANE\\TESSARY\\PLAY.EXE -x"},
+        {"UninstallIniCopy WIN.INI, Sound, Play, WIN.INI, Copy, Missing;", "Sound", "Play", "C:\\CORVANE\\TESSARY\\PLAY.EXE -x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -1,10 +1,10 @@
 #include "setup/uninstaller/tests/support/SampleProduct.h"
 
+#include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Process.h"
 #include "platform/machine/Registry.h"
 #include "platform/machine/Version.h"
-#include "platform/base/HostFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +65,9 @@ void Program(const std::string& path, const std::string& name) {
 
 void SetText(const char* key, const char* name, const std::string& text) {
     HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle,
-                             nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyEx(HKEY_LOCAL_MACHINE, key, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+        ERROR_SUCCESS);
     RegSetValueEx(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
     RegCloseKey(handle);
 }
