@@ -76,6 +76,19 @@ bool HostPathExists(const std::string& hostPath) {
     return ::lstat(hostPath.c_str(), &st) == 0;
 }
 
+bool HostWritableByOthers(const std::string& hostPath) {
+    struct stat st;
+    return ::stat(hostPath.c_str(), &st) == 0 && (st.st_mode & S_IWOTH) != 0;
+}
+
+bool SetHostWritableByOthers(const std::string& hostPath, bool writable) {
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0)
+        return false;
+    const mode_t mode = writable ? (st.st_mode | S_IWOTH) : (st.st_mode & ~static_cast<mode_t>(S_IWOTH));
+    return ::chmod(hostPath.c_str(), mode & 07777) == 0;
+}
+
 bool HostIsDirectory(const std::string& hostPath) {
     struct stat st;
     return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -24,6 +24,11 @@ void MakeHostDirectories(const std::string& hostPath);
 void RemoveHostTree(const std::string& hostPath);
 // Makes `linkPath` a symbolic link to `target`; false when it cannot.
 bool MakeHostSymbolicLink(const std::string& target, const std::string& linkPath);
+// Whether users other than the owner and the owner's group may write the file or folder (false
+// when it does not exist). Follows symbolic links.
+bool HostWritableByOthers(const std::string& hostPath);
+// Gives or takes the others' write permission; false when it cannot.
+bool SetHostWritableByOthers(const std::string& hostPath, bool writable);
 // A fresh, empty folder under the system's temporary folder, named after the prefix.
 std::string MakeHostTempDirectory(const std::string& prefix);
 

@@ -172,3 +172,33 @@ void CSetstoneApp::RaiseCount(const std::string& keyPath, const char* name) {
     }
     RegCloseKey(key);
 }
+
+uint32_t CSetstoneApp::LowerCount(const std::string& keyPath, const char* name) {
+    HKEY key = nullptr;
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                       nullptr) != ERROR_SUCCESS)
+        FatalExit(LoadText(IDS_KEY_FAILED, keyPath));
+    BYTE data[260] = {};
+    DWORD size = sizeof data;
+    DWORD type = REG_BINARY;
+    uint32_t count = 0;
+    if (RegQueryValueEx(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS) {
+        // An empty count stays empty rather than wrapping to the largest number, which would keep
+        // a shared file and the uninstaller for ever.
+        if (size < 4)
+            size = 4;
+        count = ReadLE32(data);
+        if (count != 0)
+            --count;
+    } else {
+        size = 4;
+        type = REG_BINARY;
+    }
+    WriteLE32(data, count);
+    if (RegSetValueEx(key, name, 0, type, data, size) != ERROR_SUCCESS) {
+        RegCloseKey(key);
+        FatalExit(LoadText(IDS_VALUE_FAILED, keyPath));
+    }
+    RegCloseKey(key);
+    return count;
+}

@@ -71,15 +71,8 @@ BOOL CSetstoneApp::RunScriptPass(int pass) {
         }
         if (script.empty())
             FatalExit(LoadText(IDS_COULD_NOT_OPEN_SCRIPT));
-        char copy[260] = {};
-        if (GetTempFileName(mTempDir.c_str(), "PDT", 0, copy) != 0)
-            mScriptCopyName = copy;
-        if (mScriptCopyName.empty() || !CopyFile(script.c_str(), copy, FALSE))
-            FatalExit(LoadText(IDS_CANNOT_COPY, script, copy));
-        if (!mScript.Open(mScriptCopyName, "r")) {
-            ShowMessage(kMessageError, LoadText(IDS_CANT_OPEN, mScriptCopyName), 0);
+        if (!OpenScriptCopy(script))
             return FALSE;
-        }
     } else {
         mScript.Rewind();
     }
@@ -90,6 +83,19 @@ BOOL CSetstoneApp::RunScriptPass(int pass) {
             return TRUE;
     }
     return TRUE;
+}
+
+bool CSetstoneApp::OpenScriptCopy(const std::string& script) {
+    char copy[260] = {};
+    if (GetTempFileName(mTempDir.c_str(), "PDT", 0, copy) != 0)
+        mScriptCopyName = copy;
+    if (mScriptCopyName.empty() || !CopyFile(script.c_str(), copy, FALSE))
+        FatalExit(LoadText(IDS_CANNOT_COPY, script, copy));
+    if (!mScript.Open(mScriptCopyName, "r")) {
+        ShowMessage(kMessageError, LoadText(IDS_CANT_OPEN, mScriptCopyName), 0);
+        return false;
+    }
+    return true;
 }
 
 void CSetstoneApp::SkipRestOfLine() {

@@ -115,7 +115,7 @@ void CSetstoneApp::RunInstall() {
 }
 
 int CSetstoneApp::ShowMessage(int type, const std::string& text, UINT flags) {
-    std::string caption = (mProductName.empty() ? "Corvane" : mProductName) + " Installer";
+    std::string caption = (mProductName.empty() ? "Corvane" : mProductName) + mCaptionTail;
     if (type == kMessageWarning) {
         caption += " Warning";
     } else if (type == kMessageError) {

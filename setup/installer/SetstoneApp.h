@@ -95,14 +95,15 @@ class CSetstoneApp {
 public:
     // `commandLine` is the text after the program's name.
     CSetstoneApp(CSetstoneHost& host, std::string commandLine);
-    ~CSetstoneApp();
+    virtual ~CSetstoneApp();
     CSetstoneApp(const CSetstoneApp&) = delete; // owns the open script and its temporary copy
     CSetstoneApp& operator=(const CSetstoneApp&) = delete;
 
     // InitInstance, then ExitInstance; answers the exit code.
     int Run();
 
-    BOOL InitInstance();
+    // The uninstaller runs its own driver in place of the installation.
+    virtual BOOL InitInstance();
     int ExitInstance();
     void InitDefaults();
     void RunInstall();
@@ -192,6 +193,11 @@ public:
     void WriteRegistryValue(const char* key, const char* name, DWORD type, const BYTE* bytes, DWORD count);
     // Raises the count value `name` under HKEY_LOCAL_MACHINE\<keyPath> by one.
     void RaiseCount(const std::string& keyPath, const char* name);
+    // Lowers the count value by one and answers the new count: a missing value is written as 0,
+    // and a count of 0 stays 0. The value keeps its length (at least four bytes) and type.
+    uint32_t LowerCount(const std::string& keyPath, const char* name);
+    // Whether the last installed check found the product key's "Install Path".
+    bool InstallPathFound() const { return mInstallPathFound; }
 
     // The state the steps and dialogs read and change.
     const std::string& SourceDrive() const { return mSourceDrive; }
@@ -225,6 +231,16 @@ public:
     HWND MainWindow() const { return mMainWindow; }
     void SetMainWindow(HWND window) { mMainWindow = window; }
 
+protected:
+    // What the uninstaller shares of the installer's insides.
+    const std::string& CommandLine() const { return mCommandLine; }
+    // The caption's tail after the product's name (" Installer").
+    void SetCaptionTail(std::string tail) { mCaptionTail = std::move(tail); }
+    // Copies the script to a new temporary file in TempDir and opens the copy; a failed copy is
+    // fatal, a copy that cannot be opened is reported and answers false.
+    bool OpenScriptCopy(const std::string& script);
+    void RewindScript() { mScript.Rewind(); }
+
 private:
     struct RunEnded {
         int exitCode;
@@ -239,6 +255,7 @@ private:
 
     CSetstoneHost& mHost;
     std::string mCommandLine;
+    std::string mCaptionTail = " Installer";
     platform::ResourceSet mResources;
     const platform::ResourceSet* mPreviousResources = nullptr;
     int mExitCode = 0;

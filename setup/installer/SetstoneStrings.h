@@ -72,6 +72,8 @@ inline constexpr UINT IDS_RESTART_FAILED = 59242;
 inline constexpr UINT IDS_DELETE_REFUSED = 59243;
 inline constexpr UINT IDS_REGISTRY_LINE_TOO_LONG = 59244;
 inline constexpr UINT IDS_START_MENU_LINE_TOO_LONG = 59245;
+// Our own: an installed script, or its folder, that other users may write.
+inline constexpr UINT IDS_SCRIPT_NOT_PRIVATE = 59246;
 
 // The setup programs' icon.
 inline constexpr UINT IDI_SETUP = 128;

@@ -34,6 +34,8 @@ void HeadlessBackend::Present(const Surface8& surface, const Palette256& palette
 
 int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) {
     MessageBoxCall call{owner, text, caption, flags, 0};
+    if (mObserver)
+        mObserver(call);
     if (mAnswers.empty()) {
         mCalls.push_back(call);
         throw HeadlessScriptError("message box \"" + caption + "\" / \"" + text + "\" shown, but the test scripted no answer");

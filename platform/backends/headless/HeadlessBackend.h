@@ -8,6 +8,7 @@
 #include "platform/user/Input.h"
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ public:
     int RaiseCount() const { return mRaises; }
 
     void ScriptMessageBoxAnswer(int answer) { mAnswers.push_back(answer); }
+    // Called with every box while it is up, before its answer is given (null: none). Lets a test
+    // look at the machine as another program would see it during the question.
+    void SetMessageBoxObserver(std::function<void(const MessageBoxCall&)> observer) { mObserver = std::move(observer); }
     const std::vector<MessageBoxCall>& MessageBoxCalls() const { return mCalls; }
     int BeepCount() const { return mBeeps; }
     UINT CursorShape() const { return mCursorShape; }
@@ -64,6 +68,7 @@ public:
 
 private:
     std::deque<int> mAnswers;
+    std::function<void(const MessageBoxCall&)> mObserver;
     std::vector<MessageBoxCall> mCalls;
     int mBeeps = 0;
     int mRaises = 0;

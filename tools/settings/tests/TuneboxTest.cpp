@@ -1,0 +1,164 @@
+// Tunebox: reading (and creating) the four switches, the dialog, and writing them on OK.
+#include "tools/settings/TuneboxApp.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/machine/Machine.h"
+#include "platform/machine/Registry.h"
+#include "platform/testing/DialogDriver.h"
+#include "platform/testing/HeadlessSession.h"
+#include "platform/user/Messages.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMaker = "Software\\Corvane";
+
+class TuneboxTest : public ::testing::Test {
+protected:
+    void Set(const char* name, const std::string& text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, kMaker, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                                 nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+        RegCloseKey(key);
+    }
+    // The value's bytes as text, or nullopt when it is missing.
+    std::optional<std::string> Get(const char* name) {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kMaker, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return std::nullopt;
+        char buffer[64] = {};
+        DWORD size = sizeof buffer;
+        const LONG result = RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
+        RegCloseKey(key);
+        if (result != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(buffer, size);
+    }
+    // Runs Tunebox; `step` acts on the main dialog once it is open.
+    void Run(platform::DialogScript::Step step) {
+        platform::DialogScript script;
+        script.Then(IDD_TUNEBOX_DIALOG, [&](HWND dialog) {
+            for (int id : {IDC_DISABLE_AUTORESIZE, IDC_DISABLE_WING, IDC_DISABLE_AUTOPLAY, IDC_DISABLE_DIRECTSOUND})
+                shown.push_back(IsDlgButtonChecked(dialog, id) == BST_CHECKED);
+            step(dialog);
+        });
+        CTuneboxApp app;
+        EXPECT_EQ(AfxWinMain(app), 0);
+        EXPECT_EQ(script.StepsLeft(), 0u);
+    }
+    static void Press(HWND dialog, int id) { platform::ClickDlgItem(dialog, id); }
+
+    platform::ScopedTestMachine machine;
+    platform::HeadlessSession session;
+    std::vector<bool> shown; // the boxes as the dialog opened: auto resize, WinG, AutoPlay, DirectSound
+};
+
+// What a value reads as, and what reading leaves behind (the dialog cancelled).
+TEST_F(TuneboxTest, ReadCreateTable) {
+    const std::string tooLong = "Off and a lot more text";
+    struct Case {
+        std::optional<std::string> stored; // nullopt: missing
+        bool off;
+        std::optional<std::string> after;
+    } cases[] = {
+        {std::nullopt, false, "On"},
+        {"On", false, "On"},
+        {"Off", true, "Off"},
+        {"OFF", true, "OFF"},
+        {"off by default", true, "off by default"},
+        {"Of", false, "Of"},
+        {"No", false, "No"},
+        {"", false, ""},
+        // Longer than the 20 bytes read: shown as On and never overwritten by reading.
+        {tooLong, false, tooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(missing)"));
+        RegDeleteKey(HKEY_LOCAL_MACHINE, kMaker);
+        if (c.stored)
+            for (const char* name : {"AutoResize", "WinG", "DirectSound"})
+                Set(name, *c.stored);
+        shown.clear();
+        Run([](HWND dialog) { Press(dialog, IDCANCEL); });
+        EXPECT_EQ(shown, (std::vector<bool>{c.off, c.off, false, c.off}));
+        for (const char* name : {"AutoResize", "WinG", "DirectSound"})
+            EXPECT_EQ(Get(name), c.after) << name;
+        EXPECT_EQ(Get("Disable AutoPlay"), std::nullopt);
+    }
+}
+
+// OK writes all four switches as the boxes show them: "Off" and "On" without their terminator,
+// "Disable AutoPlay" created empty or deleted.
+TEST_F(TuneboxTest, OkWritesTheFourSwitches) {
+    Set("WinG", "Off");
+    Set("Disable Autoplay", "");
+    Run([](HWND dialog) {
+        Press(dialog, IDC_DISABLE_AUTORESIZE);
+        Press(dialog, IDC_DISABLE_WING);
+        Press(dialog, IDC_DISABLE_AUTOPLAY);
+        Press(dialog, IDC_DISABLE_DIRECTSOUND);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(shown, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(Get("AutoResize"), "Off");
+    EXPECT_EQ(Get("WinG"), "On");
+    EXPECT_EQ(Get("DirectSound"), "Off");
+    EXPECT_EQ(Get("Disable AutoPlay"), std::nullopt);
+
+    shown.clear();
+    Run([](HWND dialog) {
+        Press(dialog, IDC_DISABLE_AUTOPLAY);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(shown, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(Get("Disable AutoPlay"), "");
+    EXPECT_EQ(Get("AutoResize"), "Off");
+
+    // Cancel leaves "Disable AutoPlay" as it was.
+    Run([](HWND dialog) {
+        Press(dialog, IDC_DISABLE_AUTOPLAY);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(Get("Disable AutoPlay"), "");
+}
+
+// A value too long to read is only replaced when the user presses OK.
+TEST_F(TuneboxTest, UnreadableValueIsReplacedOnlyByOk) {
+    Set("DirectSound", std::string(30, 'x'));
+    Run([](HWND dialog) { Press(dialog, IDOK); });
+    EXPECT_EQ(Get("DirectSound"), "On");
+}
+
+TEST_F(TuneboxTest, AboutCommandOpensTheAboutDialogOverTheMainOne) {
+    platform::DialogScript script;
+    bool mainOpenBehind = false;
+    std::string version;
+    script
+        .Then(IDD_TUNEBOX_DIALOG,
+              [](HWND dialog) {
+                  SendMessage(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+                  Press(dialog, IDCANCEL);
+              })
+        .Then(IDD_ABOUTBOX, [&](HWND about) {
+            mainOpenBehind = platform::FindOpenDialog(IDD_TUNEBOX_DIALOG) != nullptr;
+            version = platform::DlgItemText(about, IDC_ABOUT_VERSION);
+            Press(about, IDOK);
+        });
+    CTuneboxApp app;
+    EXPECT_EQ(AfxWinMain(app), 0);
+    EXPECT_EQ(script.Opened(), (std::vector<UINT>{IDD_TUNEBOX_DIALOG, IDD_ABOUTBOX}));
+    EXPECT_TRUE(mainOpenBehind);
+    EXPECT_EQ(version, "Tunebox Version 1.0");
+    std::string menuText;
+    EXPECT_TRUE(platform::FindResourceString(IDS_ABOUTBOX, &menuText));
+    EXPECT_EQ(menuText, "&About Tunebox...");
+}
+
+} // namespace
