@@ -1,5 +1,6 @@
 #include "framework/Database.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -129,15 +130,16 @@ void TDatabase::ReadHeaderAndLists() {
         throw TDatabaseException(TDatabaseException::kBadFormat, mFile->Name() + ": areas out of place");
     mDataStart = int32_t(dataStart);
     mDataSize = int32_t(dataSize);
-    ReadIndex(indexPosition, indexSize, fileLength);
-    ReadFreeList(freeListPosition, freeListSize, fileLength);
+    ReadIndex(indexPosition, indexSize);
+    ReadFreeList(freeListPosition, freeListSize);
+    CheckNoOverlaps();
     mDiskDataEnd = DataEnd();
     mDiskIndexPosition = indexPosition;
     mDirty = false;
     mDiskDirty = false;
 }
 
-void TDatabase::ReadIndex(int64_t position, int64_t size, int64_t /*fileLength*/) {
+void TDatabase::ReadIndex(int64_t position, int64_t size) {
     // The header check put [position, position + size) inside the file.
     if (size < kDatabaseListHeadSize)
         throw TDatabaseException(TDatabaseException::kBadFormat, mFile->Name() + ": index size");
@@ -166,7 +168,7 @@ void TDatabase::ReadIndex(int64_t position, int64_t size, int64_t /*fileLength*/
     }
 }
 
-void TDatabase::ReadFreeList(int64_t position, int64_t size, int64_t /*fileLength*/) {
+void TDatabase::ReadFreeList(int64_t position, int64_t size) {
     if (size < kDatabaseListHeadSize)
         throw TDatabaseException(TDatabaseException::kBadFormat, mFile->Name() + ": free-list size");
     uint8_t head[kDatabaseListHeadSize];
@@ -186,6 +188,25 @@ void TDatabase::ReadFreeList(int64_t position, int64_t size, int64_t /*fileLengt
         if (offset < mDataStart || holeSize < 0 || int64_t(offset) + holeSize > DataEnd())
             throw TDatabaseException(TDatabaseException::kBadFormat, mFile->Name() + ": hole out of place");
         mHoles.emplace(holeSize, offset);
+    }
+}
+
+void TDatabase::CheckNoOverlaps() const {
+    // Records and holes share the data area without overlapping: a write to one must never
+    // change another, and a shrinking data area must never cut a hole.
+    std::vector<std::pair<int64_t, int64_t>> spans; // (offset, end)
+    for (const auto& [key, entry] : mIndex) {
+        if (entry.size > 0)
+            spans.emplace_back(entry.offset, int64_t(entry.offset) + entry.size);
+    }
+    for (const auto& [size, offset] : mHoles) {
+        if (size > 0)
+            spans.emplace_back(offset, int64_t(offset) + size);
+    }
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].first < spans[i - 1].second)
+            throw TDatabaseException(TDatabaseException::kBadFormat, mFile->Name() + ": records overlap");
     }
 }
 

@@ -19,8 +19,8 @@
 // Contract
 // - Opening checks, in order: A = 1 and B <= 1 (else code 1), C = 1 (else code 2), dirty word 0
 //   (else code 0); then every size and position against the file (else code 1): the counts agree
-//   with the header's index and free-list sizes, both lie inside the file after the data area, and
-//   every record and hole lies inside the data area. A file too short for its header is the
+//   with the header's index and free-list sizes, both lie inside the file after the data area,
+//   every record and hole lies inside the data area, and no two of them overlap. A file too short for its header is the
 //   file's CFileException endOfFile. Nothing is set aside for counts the file cannot hold.
 // - Read and Write outside a record's size throw code 3 and touch nothing. Codes are never stored.
 // - Crash safety. While the dirty word on disk is 0, no byte that the on-disk header, index, free
@@ -148,8 +148,9 @@ private:
     void Open();
     void WriteNewFile();
     void ReadHeaderAndLists();
-    void ReadIndex(int64_t position, int64_t size, int64_t fileLength);
-    void ReadFreeList(int64_t position, int64_t size, int64_t fileLength);
+    void ReadIndex(int64_t position, int64_t size);
+    void ReadFreeList(int64_t position, int64_t size);
+    void CheckNoOverlaps() const;
     const TDatabaseEntry& Find(uint32_t type, int32_t id) const;
     void CheckInside(const TDatabaseEntry& entry, uint32_t offset, uint32_t count) const;
     int64_t DataEnd() const { return int64_t(mDataStart) + mDataSize; }

@@ -136,6 +136,8 @@ TEST_F(Database, DamagedIndexesAndFreeListsAreRefusedWithCode1) {
         {"record twice", {{firstEntry + 20, Get32(good, firstEntry)}, {firstEntry + 24, Get32(good, firstEntry + 4)}}},
         {"hole past the data area", {{firstHole, 0x7FFFFFF0}}},
         {"hole larger than the data area", {{firstHole + 4, 5000}}},
+        {"hole over a record", {{firstHole, 116}}},
+        {"records overlap", {{firstEntry + 8, 116}, {firstEntry + 12, 20}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
