@@ -149,6 +149,8 @@ void TDatabase::ReadIndex(int64_t position, int64_t size) {
     const int64_t count = platform::ByteReader(head, sizeof head, mFile->Name()).S32LE();
     if (count < 0 || kDatabaseListHeadSize + kDatabaseEntrySize * count != size)
         throw TDatabaseException(TDatabaseException::kBadFormat, mFile->Name() + ": index count");
+    if (count == 0)
+        return;
     std::vector<uint8_t> bytes(size_t(count) * kDatabaseEntrySize);
     mFile->Read(bytes.data(), uint32_t(bytes.size()));
     platform::ByteReader r(bytes, mFile->Name());

@@ -30,7 +30,8 @@ public:
     void Read(void* buffer, uint32_t count) override {
         if (mPosition > mBytes.size() || count > mBytes.size() - mPosition)
             throw CFileException(CFileException::endOfFile, -1, Name());
-        std::memcpy(buffer, mBytes.data() + mPosition, count);
+        if (count)
+            std::memcpy(buffer, mBytes.data() + mPosition, count);
         mPosition += count;
     }
     void Write(const void* bytes, uint32_t count) override {
@@ -38,7 +39,8 @@ public:
             throw CFileException(CFileException::diskFull, -1, Name());
         if (mPosition + count > mBytes.size())
             mBytes.resize(size_t(mPosition + count));
-        std::memcpy(mBytes.data() + mPosition, bytes, count);
+        if (count)
+            std::memcpy(mBytes.data() + mPosition, bytes, count);
         mPosition += count;
     }
     void Sync() override {}
