@@ -1,0 +1,5 @@
+#include "framework/FrameworkGlobals.h"
+
+#include "framework/CurrentUser.h"
+
+void ResetFrameworkGlobals() { SetCurrentUser(nullptr); }

@@ -1,0 +1,59 @@
+#pragma once
+// The saved-game file around a game's own data: the stream header, the version word, the module
+// data the game writes and reads itself, the advisor flag and the advisor's event counts.
+//
+//   header        2 + 2      1, 2 (GameStream.h)
+//   version       uint16     100
+//   module data   variable   the game's own
+//   advisor flag  int16      1 when an advisor existed at save time, else 0
+//   counts        (flag 1)   int32 n, then n x {int32 event id, uint16 count}
+//
+// Contract
+// - WriteSavedGameFile writes through a temporary file renamed over the target, so a failed save
+//   leaves the previous file (or none) and never a partial one; the failure passes on.
+// - Reading: a version other than 100 is CNotSupportedException (the caller keeps the file); a
+//   damaged file is CFileException (endOfFile for a file that ends early or whose advisor count is
+//   negative or larger than the bytes left could hold), which callers answer by deleting it.
+// - The module data callbacks may throw; what they throw passes on.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/GameStream.h"
+
+inline constexpr uint16_t kSavedGameVersion = 100;
+// Bytes of one advisor count in the file.
+inline constexpr uint32_t kAdvisorCountBytes = 6;
+
+struct TAdvisorCount {
+    int32_t eventId = 0;
+    uint16_t count = 0;
+    friend bool operator==(const TAdvisorCount&, const TAdvisorCount&) = default;
+};
+
+using TModuleDataWriter = std::function<void(TGameStreamWriter&)>;
+using TModuleDataReader = std::function<void(TGameStreamReader&)>;
+
+// n, then the entries as given.
+void WriteAdvisorCounts(TGameStreamWriter& writer, const std::vector<TAdvisorCount>& counts);
+// n and the n entries; n below 0 or above BytesLeft() / 6 is refused before anything is set aside.
+std::vector<TAdvisorCount> ReadAdvisorCounts(TGameStreamReader& reader);
+
+// The whole layout into a stream; counts null writes the flag 0 and nothing after it.
+void WriteSavedGame(TGameStreamWriter& writer, const TModuleDataWriter& moduleData,
+                    const std::vector<TAdvisorCount>* advisorCounts);
+// The whole layout from a stream. The flag is always read; the counts only when an advisor exists
+// and the flag is not 0 (the answer), otherwise nothing after the flag is read.
+std::optional<std::vector<TAdvisorCount>> ReadSavedGame(TGameStreamReader& reader, const TModuleDataReader& moduleData,
+                                                        bool advisorExists);
+
+// The file at a Windows path, written whole or not at all (see the contract).
+void WriteSavedGameFile(const std::string& path, const TModuleDataWriter& moduleData,
+                        const std::vector<TAdvisorCount>* advisorCounts);
+// Opens the file for reading and reads it as ReadSavedGame does; a missing file is the file's
+// CFileException (callers test for it first).
+std::optional<std::vector<TAdvisorCount>> ReadSavedGameFile(const std::string& path, const TModuleDataReader& moduleData,
+                                                            bool advisorExists);
