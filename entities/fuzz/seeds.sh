@@ -32,6 +32,15 @@ VINTablesFuzz)
   seed ttr 0d 03000000 01000000 02000000 02000000 28000000 29000000 01000000 02000000 00000000 \
     02000000 01000000 01000000 2a000000
   ;;
+TeachingRuleTableFuzz)
+  # Two rules of selector 0 in buckets 0 and 15 and one of selector 0x7fffffff; big-endian.
+  seed teb 00 00000003 \
+    00000000 000186a1 0000 0032 7fffffff 7fffffff 0003 0001 0000 0000 00001b58 0000 0000 \
+    00000000 000186a2 000f 0064 000186a1 7fffffff 0002 0002 0001 0001 00001b59 0019 abcd \
+    7fffffff 000186a1 0003 000a 7fffffff 00000000 0001 0001 0000 0000 00000000 0000 0000
+  # One rule, little-endian, with a bucket out of range.
+  seed teb-little 01 01000000 00000000 a3860100 1400 0500 ffffff7f ffffff7f 0100 0100 0000 0000 00000000 0000 0000
+  ;;
 *)
   echo "seeds.sh: no seeds known for $name" >&2
   exit 2
