@@ -485,4 +485,18 @@ TEST_F(Characters, CompletingAnAcceptedSignResponseShowsTheSignUnreported) {
     EXPECT_EQ(wooden.Pose(), 4);
 }
 
+TEST_F(Characters, ASignResponseWithoutItsAnimationCompletesAsAnyResponse) {
+    // No 'ANIM' 14042 in the library: nothing to show, the base completion applies.
+    PutPoses(kVINWooden, {MakePoseAnimation(k9mmWoodenHoldUpPlayer1TurnSign, 4, 4, {{7}})});
+    auto& wooden = MakeCharacter<CBystanderVIN>(kVINWooden, 4, 0x9);
+    TwoPlayerGame(true);
+    EXPECT_NO_THROW(wooden.CompleteResponse(k9mmWoodenHoldUpPlayer1TurnSign));
+    EXPECT_EQ(wooden.Pane()->SkipsNextEnd(), 0) << "a skip was left for an end that never comes";
+    EXPECT_EQ(wooden.Pane()->QueuedCount(), 0u);
+    EXPECT_EQ(wooden.Pose(), 4);
+    // Completing an accepted one without a current event also falls back to the base.
+    EXPECT_NO_THROW(wooden.CompleteActivatedResponse(k9mmWoodenHoldUpPlayer1TurnSign));
+    EXPECT_EQ(wooden.IsResponseInProgress(), 0);
+}
+
 } // namespace
