@@ -7,11 +7,33 @@
 
 #include <cstdint>
 
+// The teacher's states as the characters read them through the current board (0: no board).
+enum : int32_t {
+    kTeacherStateNoBoard = 0,
+    kTeacherStateNoGame = 1,
+    kTeacherStateStarting = 2,
+    kTeacherStateFinished = 3,
+    kTeacherStateChildTurn = 4,
+    kTeacherStateOpponentTurn = 5,
+    kTeacherStatePlayer1Turn = 6,
+    kTeacherStatePlayer2Turn = 7,
+};
+
 class TBoardLink {
 public:
     virtual ~TBoardLink() = default;
     // Nonzero while no idle action may start.
     virtual int32_t RandomActionsBlocked() = 0;
+
+    // What the characters read of the open game (CharacterGameState.h). A board that does not say
+    // has no game running.
+    virtual int32_t IsGameInProgress() { return 0; }
+    // Set once the board has announced its game state on leaving its screen.
+    virtual int32_t IsLeavePending() { return 0; }
+    // The player to move, 1 or 2.
+    virtual int16_t CurrentPlayer() { return 1; }
+    // The board's teacher's state (kTeacherState...).
+    virtual int32_t TeacherState() { return kTeacherStateNoGame; }
 };
 
 // The current board, or null.

@@ -2,6 +2,7 @@
 
 #include "entities/AdvisorLink.h"
 #include "entities/BoardLink.h"
+#include "entities/CharacterGameState.h"
 #include "entities/EnumNameList.h"
 #include "entities/VOM.h"
 
@@ -10,4 +11,5 @@ void ResetEntitiesGlobals() {
     SetCurrentBoardLink(nullptr);
     ClearEnumNameTables();
     CVOM::ForgetLastStates();
+    SetCurrentCharacterModule(nullptr);
 }

@@ -83,6 +83,9 @@ int32_t CVIN::Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId, int32_t
     }
     mLayer = layer;
     mPane = std::make_unique<CVINAnimPane>(this, layer, kPaneCels);
+    if (mOverlayPicture != 0) {
+        mPane->SetHitPicture(mOverlayPicture);
+    }
     if (animId != 0 && HasResource(kAnimType, animId)) {
         mPane->LoadAnimation(kAnimType, animId, true);
         mPane->MoveTo(x, y);
