@@ -2,16 +2,17 @@
 // program's, highest layer first (platform/testing/GlobalsResets.h).
 
 #include "platform/testing/GlobalsResets.h"
+#include "engine/animation/AnimationGlobals.h"
 #include "engine/foundation/FoundationGlobals.h"
+#include "engine/media/MediaGlobals.h"
 #include "engine/stage/StageGlobals.h"
 #include "entities/EntitiesGlobals.h"
+#include "framework/FrameworkGlobals.h"
 #include "platform/testing/PlatformGlobals.h"
 
 namespace {
 const platform::TestGlobalsResets kResets{
-    ResetEntitiesGlobals,
-    ResetStageGlobals,
-    ResetFoundationGlobals,
-    platform::ResetPlatformGlobals,
+    ResetFrameworkGlobals, ResetEntitiesGlobals,   ResetAnimationGlobals,          ResetMediaGlobals,
+    ResetStageGlobals,     ResetFoundationGlobals, platform::ResetPlatformGlobals,
 };
 } // namespace
