@@ -111,7 +111,7 @@ void Plaque(cairo_t* cr, double x, double w, double h, const char* caption, bool
     RoundedRect(cr, x + 6, 6 + dy, w - 14, h - 16, 10);
     cairo_stroke(cr);
     SetColour(cr, kCream);
-    CentredText(cr, caption, x + w / 2 - 1, h - 14 + dy, 17, true, w - 22);
+    CentredText(cr, caption, x + w / 2 - 1, h - 15 + dy, 16, true, w - 40);
 }
 
 template <int W, int H>
