@@ -220,3 +220,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadSource>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
+
+namespace {
+
+// The builder refuses a disc whose tables let a character take the place of a board behaviour.
+TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
+    namespace fs = std::filesystem;
+    const std::string temp = platform::MakeHostTempDirectory("disc-chain");
+    fs::create_directories(temp + "/src/gomoku");
+    const std::string content = "tables gomoku.tables\n";
+    const std::string good = "table TER vin=6 game=gomoku levels=1-10\nkSGDialog 1105005\nkOTOppPlacePiece 1105004\n";
+    platform::WriteHostFileAtomic(temp + "/src/gomoku/content.txt", content.data(), content.size());
+    disc::TBuildOptions options;
+    options.sourceFolder = temp + "/src";
+    options.outputFolder = temp + "/out";
+    options.cacheFolder = temp + "/cache";
+    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
+    options.folders = {"gomoku"};
+    platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", good.data(), good.size());
+    EXPECT_NO_THROW(disc::BuildDisc(options));
+
+    const std::string bad = good + "table TER vin=10 game=gomoku levels=2\nkOTOppPlacePiece 103001 mask=1\n";
+    platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", bad.data(), bad.size());
+    try {
+        disc::BuildDisc(options);
+        ADD_FAILURE() << "built with the Monkey in the board's place";
+    } catch (const CUserException& e) {
+        EXPECT_STREQ(e.what(), "the chain check failed:\n"
+                               "  Gomoku level 2, event 20, VOM flag 0: the chain 103001 lacks the board's behaviour");
+    }
+    platform::RemoveHostTree(temp);
+}
+
+} // namespace
