@@ -81,7 +81,7 @@ void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int
     if (gesture == kGestureWave)
         Arm(cr, look, cx + 30, shoulderY, cx + 50, shoulderY - 36);
     else if (gesture == kGesturePoint)
-        Arm(cr, look, cx + 30, shoulderY, cx + 56, shoulderY - 4);
+        Arm(cr, look, cx + 30, shoulderY, cx + 48, shoulderY - 8);
     else
         Arm(cr, look, cx + 30, shoulderY, cx + 40, shoulderY + 30);
     // Ears or crest.

@@ -3,6 +3,7 @@
 
 #include "devtools/disc/Drawings.h"
 
+#include <array>
 #include <cairo.h>
 #include <cmath>
 
@@ -144,6 +145,28 @@ void Bird(cairo_t* cr, int32_t w, int32_t h) {
     cairo_stroke(cr);
 }
 
+// The "thinking" cursor: a thought bubble with three dots.
+void ThinkingCursor(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, 0xFFFFFF);
+    cairo_arc(cr, w * 0.55, h * 0.4, w * 0.36, 0, 2 * M_PI);
+    cairo_fill_preserve(cr);
+    SetColour(cr, kInk);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    for (const auto& [x, y, r] : {std::array<double, 3>{0.18, 0.8, 0.08}, {0.06, 0.94, 0.05}}) {
+        cairo_arc(cr, w * x, h * y, w * r, 0, 2 * M_PI);
+        SetColour(cr, 0xFFFFFF);
+        cairo_fill_preserve(cr);
+        SetColour(cr, kInk);
+        cairo_stroke(cr);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SetColour(cr, i == 1 ? kRed : kBlue);
+        cairo_arc(cr, w * (0.38 + 0.17 * i), h * 0.4, w * 0.06, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
 // The setup program's background: the title over a garden, warm and plain.
 void SetupBackground(cairo_t* cr, int32_t w, int32_t h) {
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h);
@@ -209,9 +232,9 @@ const std::vector<TDrawingInfo>& SharedDrawings() {
 
 const std::vector<TDrawingInfo>& ProgramDrawings() {
     static const std::vector<TDrawingInfo> kDrawings = {
-        {"program.icon", 32, 32, Icon},   {"program.thumb", 27, 16, Thumb},     {"program.thumb.mask", 27, 16, ThumbMask},
-        {"program.tile", 64, 64, Tile},   {"program.splash", 400, 260, Splash}, {"program.about", 216, 116, AboutLogo},
-        {"program.bird", 200, 150, Bird},
+        {"program.icon", 32, 32, Icon},   {"program.thumb", 27, 16, Thumb},           {"program.thumb.mask", 27, 16, ThumbMask},
+        {"program.tile", 64, 64, Tile},   {"program.splash", 400, 260, Splash},       {"program.about", 216, 116, AboutLogo},
+        {"program.bird", 200, 150, Bird}, {"program.cursor", 32, 32, ThinkingCursor},
     };
     return kDrawings;
 }

@@ -1,11 +1,13 @@
 // tsqdisc: builds the stand-in disc from the readable sources.
 //
 //   tsqdisc --source DISC_FOLDER --output DISC_OUT [--program PROGRAM_OUT] [--cache CACHE]
-//           [--enums ENUM_HEADER]
+//           [--enums ENUM_HEADER] [--folders NAME,NAME...]
+// The folders are read in the order given (default: shared, menu, program, setup).
 
 #include "devtools/disc/DiscBuilder.h"
 #include "platform/base/Exceptions.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -29,7 +31,14 @@ int main(int argc, char** argv) {
             options.cacheFolder = value;
         else if (arg == "--enums")
             options.enumHeader = value;
-        else {
+        else if (arg == "--folders") {
+            options.folders.clear();
+            for (size_t start = 0; start <= value.size();) {
+                const size_t comma = std::min(value.find(',', start), value.size());
+                options.folders.push_back(value.substr(start, comma - start));
+                start = comma + 1;
+            }
+        } else {
             std::fprintf(stderr, "tsqdisc: unknown option %s\n", arg.c_str());
             return 2;
         }

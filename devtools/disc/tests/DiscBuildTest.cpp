@@ -165,7 +165,8 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     ASSERT_TRUE(set.data.count("CREDITS"));
     const std::vector<uint8_t>& credits = set.data.at("CREDITS");
     EXPECT_NE(std::string(credits.begin(), credits.end()).find("Thank you for playing!\n"), std::string::npos);
-    for (const char* file : {"1011.bmp", "1012.bmp", "1016.bmp", "1021.bmp", "1079.bmp", "1082.bmp", "1019.wav", "1080.wav"})
+    for (const char* file :
+         {"1011.bmp", "1012.bmp", "1016.bmp", "1021.bmp", "1079.bmp", "1081.bmp", "1082.bmp", "1019.wav", "1080.wav"})
         EXPECT_TRUE(platform::HostPathExists(cd + "-program/" + file)) << file;
 }
 
