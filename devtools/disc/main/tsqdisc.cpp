@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <string>
 
+// Leak checking (the asan build) leaves alone what the system's font and drawing libraries keep
+// for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libcairo.so\nleak:libfreetype.so\nleak:libpixman-1.so\n";
+}
+
 int main(int argc, char** argv) {
     disc::TBuildOptions options;
     for (int i = 1; i < argc; ++i) {
