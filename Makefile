@@ -20,6 +20,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@scripts/mount-disc.sh $(BUILD)
 	@scripts/run-newest.sh $(BUILD)
 
 test: build

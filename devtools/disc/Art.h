@@ -1,0 +1,48 @@
+#pragma once
+// Pictures of the stand-in disc: drawn with Cairo into 32-bit images, then quantised to a screen
+// palette. A screen's palette keeps the 20 static colours at both ends (0-9, 246-255) and chooses
+// entries 10-245 for the screen's art by median cut over all its pictures; each pixel takes the
+// nearest entry among 10-245, so antialiased edges land on the nearest colour. In sprites a pixel
+// less than half covered becomes index 0, the transparent one.
+
+#include "platform/gdi/GdiTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace disc {
+
+// Straight (not premultiplied) colours, row by row from the top.
+struct TRgbaImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels; // 0xAARRGGBB
+};
+
+using TDrawing = std::function<void(cairo_t*, int32_t width, int32_t height)>;
+
+// Draws on a transparent canvas of that size.
+TRgbaImage Render(int32_t width, int32_t height, const TDrawing& draw);
+
+using TPalette = std::array<RGBQUAD, 256>;
+
+// The statics at both ends and up to 236 colours for the images' opaque pixels.
+// `artColours` (at most 236) limits the entries chosen, for pictures kept in few colours.
+TPalette BuildScreenPalette(const std::vector<const TRgbaImage*>& images, size_t artColours = 236);
+
+// Palette indices, top row first. Opaque pictures use 10-245 only; sprites also 0.
+std::vector<uint8_t> Quantise(const TRgbaImage& image, const TPalette& palette, bool sprite);
+
+// Drawing helpers shared by the drawings.
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+// Text in Liberation Sans (bold when asked), centred on (cx, baseline y); made smaller when it
+// would be wider than maxWidth (0: any width).
+void CentredText(cairo_t* cr, const std::string& text, double cx, double y, double size, bool bold = true, double maxWidth = 0);
+
+} // namespace disc

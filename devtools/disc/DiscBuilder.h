@@ -1,0 +1,62 @@
+#pragma once
+// The stand-in disc builder: reads the readable sources (one folder per screen under disc/, each
+// with its content.txt) and writes the disc's files laid out as on the disc:
+//
+//     Data/KESTREL.ELF      every resource the program loads
+//     Data/WinRes/<n>.avi   movies
+//     Crvsetup/...          the setup tools' files (Product.Dat, bitmaps)
+//     Version.txt
+//
+// and, beside the disc, the program's own resources (program/: a resource script fragment, the
+// bitmaps and sounds the programs carry). The same sources always give the same bytes.
+//
+// content.txt, line by line ('#' comments):
+//     voice <name> [variant=] [pitch=] [speed=] [amplitude=]
+//     palette <id> <screen>                  the screen's 'PAL ', chosen for all its pictures
+//     picture <id> <screen> <drawing> [x= y=] an opaque 'IMG ' in the screen's palette
+//     sprite <id> <screen> <drawing> [x= y=]  the same with index 0 transparent
+//     speech <id> <IMA|WAVE|WAVE8> <voice> "text"
+//     effect <id> <IMA|WAVE|WAVE8> <recipe> [options]
+//     anim <id>                               then frame lines, then "end":
+//       frame <ms> [event=] [soundA=] [soundB=] [cels=<picture>@<x>,<y>;...]
+//     tables <file>                           readable response tables (TableText.h)
+//     file <disc path> <source file>          copied as it stands
+//     bitmap <disc path> <drawing>            an 8-bit BMP with its own palette
+//     movie <disc path> <movie> [sound=<recipe>]  an AVI (8-bit frames, 22,050 Hz mono sound)
+//     program-bitmap <id> <drawing>           a program bitmap (program/<id>.bmp)
+//     program-wave <id> <8|16> <recipe>       a program sound (program/<id>.wav)
+//     program-icon <id> <drawing>             an icon in the resource script fragment
+//     program-text <name> <source file>       RCDATA in the resource script fragment
+// Sound ids are stored as 'IMA ' or 'WAVE' (16-bit, or 8-bit with WAVE8).
+//
+// Checks after everything is read: every cel picture, frame sound and pose-table 'ANIM' exists;
+// the chain check; each error names the file and line that caused it.
+
+#include "devtools/disc/EnumNames.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace disc {
+
+struct TBuildOptions {
+    std::string sourceFolder;  // disc/
+    std::string outputFolder;  // build/<preset>/disc
+    std::string programFolder; // build/<preset>/disc-program
+    std::string cacheFolder;   // speech cache
+    std::string enumHeader;    // entities/EnumIds.h
+    std::vector<std::string> folders = {"shared", "menu", "program", "setup"};
+};
+
+struct TBuildReport {
+    size_t resources = 0;
+    size_t files = 0;
+    size_t speechLines = 0;
+};
+
+// Builds the disc. Throws CUserException ("<file>:<line>: ...") for a fault in the sources, and
+// leaves no half-written disc behind (the output folder is replaced only when all went well).
+TBuildReport BuildDisc(const TBuildOptions& options);
+
+} // namespace disc

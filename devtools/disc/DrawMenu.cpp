@@ -1,0 +1,305 @@
+// The main menu's pictures: a sunny garden with the title, wooden button plaques for the three
+// games, the name sign and the stop sign, and the pictures drawn on the plaques.
+
+#include "devtools/disc/Drawings.h"
+
+#include <cairo.h>
+#include <cmath>
+
+namespace disc {
+
+namespace {
+
+constexpr uint32_t kSkyTop = 0x7EC8F0, kSkyLow = 0xD8F1FF, kGrass = 0x7BC45A, kGrassDark = 0x4E9A3C;
+constexpr uint32_t kWood = 0xD99A55, kWoodDark = 0x9A5B2A, kWoodLight = 0xF2C28A, kCream = 0xFFF4D6;
+constexpr uint32_t kRed = 0xE0463C, kBlue = 0x3C78D8, kYellow = 0xFFD23F, kInk = 0x3A2A1A;
+
+void Cloud(cairo_t* cr, double x, double y, double s) {
+    SetColour(cr, 0xFFFFFF, 0.95);
+    for (const auto& [dx, dy, r] : {std::array<double, 3>{0, 0, 22}, {24, -10, 28}, {52, 0, 22}, {26, 8, 22}}) {
+        cairo_arc(cr, x + dx * s, y + dy * s, r * s, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+void Flower(cairo_t* cr, double x, double y, uint32_t petal) {
+    SetColour(cr, kGrassDark);
+    cairo_set_line_width(cr, 2);
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x, y + 16);
+    cairo_stroke(cr);
+    SetColour(cr, petal);
+    for (int i = 0; i < 5; ++i) {
+        const double a = i * 2 * M_PI / 5;
+        cairo_arc(cr, x + 5 * std::cos(a), y + 5 * std::sin(a), 4, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    SetColour(cr, kYellow);
+    cairo_arc(cr, x, y, 3, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+void Background(cairo_t* cr, int32_t w, int32_t h) {
+    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h * 0.6);
+    cairo_pattern_add_color_stop_rgb(sky, 0, ((kSkyTop >> 16) & 0xFF) / 255.0, ((kSkyTop >> 8) & 0xFF) / 255.0,
+                                     (kSkyTop & 0xFF) / 255.0);
+    cairo_pattern_add_color_stop_rgb(sky, 1, ((kSkyLow >> 16) & 0xFF) / 255.0, ((kSkyLow >> 8) & 0xFF) / 255.0,
+                                     (kSkyLow & 0xFF) / 255.0);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    // The sun with its rays.
+    SetColour(cr, kYellow);
+    cairo_arc(cr, 560, 70, 38, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int i = 0; i < 12; ++i) {
+        const double a = i * M_PI / 6;
+        cairo_move_to(cr, 560 + 48 * std::cos(a), 70 + 48 * std::sin(a));
+        cairo_line_to(cr, 560 + 62 * std::cos(a), 70 + 62 * std::sin(a));
+    }
+    cairo_stroke(cr);
+    Cloud(cr, 60, 70, 1.0);
+    Cloud(cr, 380, 50, 0.8);
+    // Rolling hills.
+    SetColour(cr, kGrass);
+    cairo_move_to(cr, 0, 300);
+    cairo_curve_to(cr, 160, 240, 320, 330, 460, 280);
+    cairo_curve_to(cr, 540, 255, 600, 270, w, 260);
+    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    SetColour(cr, kGrassDark);
+    cairo_move_to(cr, 0, 380);
+    cairo_curve_to(cr, 200, 350, 420, 400, w, 360);
+    cairo_line_to(cr, w, h);
+    cairo_line_to(cr, 0, h);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    const uint32_t petals[] = {kRed, 0xFF8FC8, 0xFFFFFF, 0xB07CFF};
+    for (int i = 0; i < 14; ++i)
+        Flower(cr, 30 + i * 45 + (i % 3) * 7, 440 + (i % 2) * 16, petals[i % 4]);
+    // The title on a ribbon.
+    SetColour(cr, kRed);
+    RoundedRect(cr, 150, 40, 340, 90, 24);
+    cairo_fill(cr);
+    SetColour(cr, 0xFFFFFF);
+    cairo_set_line_width(cr, 4);
+    RoundedRect(cr, 158, 48, 324, 74, 18);
+    cairo_stroke(cr);
+    SetColour(cr, kInk, 0.35);
+    CentredText(cr, "Tessary", 323, 105, 58);
+    SetColour(cr, 0xFFFFFF);
+    CentredText(cr, "Tessary", 320, 102, 58);
+    SetColour(cr, kInk);
+    CentredText(cr, "Pick a game to play!", 320, 172, 26);
+}
+
+// A wooden plaque with a caption along its bottom; `pressed` sinks it a little and darkens it.
+void Plaque(cairo_t* cr, double x, double w, double h, const char* caption, bool pressed) {
+    const double dy = pressed ? 3 : 0;
+    SetColour(cr, kInk, 0.35);
+    RoundedRect(cr, x + 4, 6, w - 6, h - 8, 14);
+    cairo_fill(cr);
+    SetColour(cr, pressed ? kWoodDark : kWood);
+    RoundedRect(cr, x + 2, 2 + dy, w - 6, h - 8, 14);
+    cairo_fill(cr);
+    SetColour(cr, pressed ? kWood : kWoodLight);
+    cairo_set_line_width(cr, 3);
+    RoundedRect(cr, x + 6, 6 + dy, w - 14, h - 16, 10);
+    cairo_stroke(cr);
+    SetColour(cr, kCream);
+    CentredText(cr, caption, x + w / 2 - 1, h - 15 + dy, 16, true, w - 40);
+}
+
+template <int W, int H>
+void GameFace(cairo_t* cr, const char* caption) {
+    Plaque(cr, 0, W, H, caption, false);
+    Plaque(cr, W, W, H, caption, true);
+}
+
+void MorrisFace(cairo_t* cr, int32_t, int32_t) { GameFace<150, 130>(cr, "Nine Men's Morris"); }
+void MancalaFace(cairo_t* cr, int32_t, int32_t) { GameFace<150, 130>(cr, "Mancala"); }
+void GomokuFace(cairo_t* cr, int32_t, int32_t) { GameFace<130, 130>(cr, "Gomoku"); }
+
+void QuitFace(cairo_t* cr, int32_t, int32_t) {
+    for (int cell = 0; cell < 2; ++cell) {
+        const double x = cell * 90, dy = cell * 3;
+        SetColour(cr, kInk, 0.35);
+        RoundedRect(cr, x + 6, 8, 82, 46, 12);
+        cairo_fill(cr);
+        SetColour(cr, cell ? 0xB5312A : kRed);
+        RoundedRect(cr, x + 3, 3 + dy, 82, 46, 12);
+        cairo_fill(cr);
+        SetColour(cr, 0xFFFFFF);
+        cairo_set_line_width(cr, 3);
+        RoundedRect(cr, x + 7, 7 + dy, 74, 38, 9);
+        cairo_stroke(cr);
+    }
+}
+
+void SignInFace(cairo_t* cr, int32_t, int32_t) {
+    for (int cell = 0; cell < 2; ++cell) {
+        const double x = cell * 458, dy = cell * 2;
+        SetColour(cr, kInk, 0.3);
+        RoundedRect(cr, x + 5, 6, 452, 48, 16);
+        cairo_fill(cr);
+        SetColour(cr, cell ? 0xF1DDA8 : kCream);
+        RoundedRect(cr, x + 2, 2 + dy, 452, 48, 16);
+        cairo_fill(cr);
+        SetColour(cr, kWood);
+        cairo_set_line_width(cr, 4);
+        RoundedRect(cr, x + 4, 4 + dy, 448, 44, 14);
+        cairo_stroke(cr);
+    }
+}
+
+// Nine Men's Morris: three nested squares joined at their middles, a few red and blue men.
+void MorrisImage(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kCream);
+    RoundedRect(cr, 2, 2, w - 4, h - 4, 8);
+    cairo_fill(cr);
+    SetColour(cr, kInk);
+    cairo_set_line_width(cr, 2.5);
+    const double cx = w / 2.0, cy = h / 2.0;
+    for (double s : {30.0, 20.0, 10.0}) {
+        cairo_rectangle(cr, cx - s * 1.3, cy - s, s * 2.6, s * 2);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, cx, cy - 30);
+    cairo_line_to(cr, cx, cy - 10);
+    cairo_move_to(cr, cx, cy + 10);
+    cairo_line_to(cr, cx, cy + 30);
+    cairo_move_to(cr, cx - 39, cy);
+    cairo_line_to(cr, cx - 13, cy);
+    cairo_move_to(cr, cx + 13, cy);
+    cairo_line_to(cr, cx + 39, cy);
+    cairo_stroke(cr);
+    const double men[][3] = {{-39, -30, 0}, {0, -30, 1}, {39, 30, 0}, {-26, 0, 1}, {13, 10, 0}};
+    for (const auto& m : men) {
+        SetColour(cr, m[2] ? kBlue : kRed);
+        cairo_arc(cr, cx + m[0], cy + m[1], 6, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+// Mancala: a long board with two rows of pits holding seeds.
+void MancalaImage(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kWoodDark);
+    RoundedRect(cr, 2, 8, w - 4, h - 16, 18);
+    cairo_fill(cr);
+    SetColour(cr, 0x6B3A18);
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 4; ++i) {
+            cairo_arc(cr, 24 + i * 14.5, 24 + row * 22, 6, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    }
+    RoundedRect(cr, 6, 16, 9, 38, 4);
+    cairo_fill(cr);
+    RoundedRect(cr, w - 15, 16, 9, 38, 4);
+    cairo_fill(cr);
+    const uint32_t seeds[] = {kYellow, 0x8FE07A, 0xFF8FC8, 0x9FD8FF};
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 4; ++i) {
+            SetColour(cr, seeds[(i + row) % 4]);
+            cairo_arc(cr, 22 + i * 14.5, 23 + row * 22, 2.2, 0, 2 * M_PI);
+            cairo_arc(cr, 26 + i * 14.5, 26 + row * 22, 2.2, 0, 2 * M_PI);
+            cairo_fill(cr);
+        }
+    }
+}
+
+// Gomoku: a grid with a row of five stones.
+void GomokuImage(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, 0xF0C77A);
+    RoundedRect(cr, 2, 2, w - 4, h - 4, 6);
+    cairo_fill(cr);
+    SetColour(cr, kInk, 0.8);
+    cairo_set_line_width(cr, 1.2);
+    for (int i = 0; i < 7; ++i) {
+        cairo_move_to(cr, 8 + i * 10, 6);
+        cairo_line_to(cr, 8 + i * 10, h - 6);
+        cairo_move_to(cr, 6, 8 + i * 10);
+        cairo_line_to(cr, w - 6, 8 + i * 10);
+    }
+    cairo_stroke(cr);
+    for (int i = 0; i < 5; ++i) {
+        SetColour(cr, 0x222222);
+        cairo_arc(cr, 18 + i * 10, 58 - i * 10, 4.2, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+    SetColour(cr, 0xFFFFFF);
+    for (const auto& [x, y] : {std::pair{28.0, 58.0}, {48.0, 48.0}, {38.0, 18.0}}) {
+        cairo_arc(cr, x, y, 4.2, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+void QuitImage(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, 0xFFFFFF);
+    CentredText(cr, "STOP", w / 2.0, h / 2.0 + 8, 22);
+}
+
+// The name sign's ornament: a star at each end; the child's name is written between them.
+void SignInImage(cairo_t* cr, int32_t w, int32_t h) {
+    for (double x : {18.0, w - 18.0}) {
+        SetColour(cr, kYellow);
+        cairo_move_to(cr, x, h / 2.0 - 12);
+        for (int i = 1; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            const double r = i % 2 ? 5 : 12;
+            cairo_line_to(cr, x + r * std::cos(a), h / 2.0 + r * std::sin(a));
+        }
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        SetColour(cr, kWoodDark);
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+}
+
+// The introduction: the title ribbon grows in, then a sparkle.
+template <int Step>
+void IntroTitle(cairo_t* cr, int32_t w, int32_t h) {
+    const double scale = 0.4 + 0.2 * Step;
+    cairo_translate(cr, w / 2.0, h / 2.0);
+    cairo_scale(cr, scale, scale);
+    SetColour(cr, kRed);
+    RoundedRect(cr, -170, -45, 340, 90, 24);
+    cairo_fill(cr);
+    SetColour(cr, 0xFFFFFF);
+    CentredText(cr, "Tessary", 0, 20, 58);
+}
+
+void IntroSparkle(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kYellow);
+    cairo_move_to(cr, w / 2.0, 0);
+    for (int i = 1; i < 8; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 4;
+        const double r = i % 2 ? w / 8.0 : w / 2.0;
+        cairo_line_to(cr, w / 2.0 + r * std::cos(a), h / 2.0 + r * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+} // namespace
+
+const std::vector<TDrawingInfo>& MenuDrawings() {
+    static const std::vector<TDrawingInfo> kDrawings = {
+        {"menu.background", 640, 480, Background},      {"menu.face.morris", 300, 130, MorrisFace},
+        {"menu.face.mancala", 300, 130, MancalaFace},   {"menu.face.gomoku", 260, 130, GomokuFace},
+        {"menu.face.quit", 180, 56, QuitFace},          {"menu.face.signin", 916, 56, SignInFace},
+        {"menu.image.morris", 96, 76, MorrisImage},     {"menu.image.mancala", 96, 70, MancalaImage},
+        {"menu.image.gomoku", 76, 76, GomokuImage},     {"menu.image.quit", 76, 40, QuitImage},
+        {"menu.image.signin", 440, 40, SignInImage},    {"menu.intro.title1", 360, 110, IntroTitle<1>},
+        {"menu.intro.title2", 360, 110, IntroTitle<2>}, {"menu.intro.title3", 360, 110, IntroTitle<3>},
+        {"menu.intro.sparkle", 48, 48, IntroSparkle},
+    };
+    return kDrawings;
+}
+
+} // namespace disc

@@ -1,0 +1,23 @@
+#include "devtools/disc/Drawings.h"
+
+namespace disc {
+
+const TDrawingInfo* FindDrawing(const std::string& name) {
+    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings()}) {
+        for (const TDrawingInfo& info : *group) {
+            if (name == info.name)
+                return &info;
+        }
+    }
+    return nullptr;
+}
+
+const TMovieInfo* FindMovie(const std::string& name) {
+    for (const TMovieInfo& info : Movies()) {
+        if (name == info.name)
+            return &info;
+    }
+    return nullptr;
+}
+
+} // namespace disc

@@ -1,0 +1,339 @@
+#include "devtools/disc/Sound.h"
+
+#include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
+#include "platform/mmsystem/WaveImage.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace disc {
+
+namespace {
+
+// The IMA ADPCM tables (the codec's own constants).
+const int kStep[89] = {7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+                       31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+                       130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+                       544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+                       2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+                       9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+const int kIndexStep[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
+
+int DecodeNibble(int predictor, int index, int nibble) {
+    const int step = kStep[index];
+    int diff = step >> 3;
+    if (nibble & 4)
+        diff += step;
+    if (nibble & 2)
+        diff += step >> 1;
+    if (nibble & 1)
+        diff += step >> 2;
+    if (nibble & 8)
+        diff = -diff;
+    return std::clamp(predictor + diff, -32768, 32767);
+}
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+
+int16_t Clip(double v) { return int16_t(std::clamp(std::lround(v), -32768L, 32767L)); }
+
+// A small fixed generator, so effects come out the same on every machine.
+struct TNoise {
+    uint32_t state;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 24) * 2.0 - 1.0;
+    }
+};
+
+// Codes one block from samples[first] on (silence past the end) at the step index given, which
+// is left at the block's last step; appends the block and answers its squared error.
+uint64_t EncodeImaBlock(const std::vector<int16_t>& samples, size_t first, uint32_t perBlock, int& index,
+                        std::vector<uint8_t>& data) {
+    auto sample = [&](size_t i) -> int {
+        const size_t at = first + i;
+        return at < samples.size() ? samples[at] : 0;
+    };
+    uint64_t total = 0;
+    int predictor = sample(0);
+    Put16(data, uint16_t(int16_t(predictor)));
+    data.push_back(uint8_t(index));
+    data.push_back(0);
+    uint8_t pending = 0;
+    for (uint32_t i = 1; i < perBlock; ++i) {
+        const int want = sample(i);
+        int best = 0;
+        int bestError = 1 << 30;
+        for (int nibble = 0; nibble < 16; ++nibble) {
+            const int error = std::abs(DecodeNibble(predictor, index, nibble) - want);
+            if (error < bestError) {
+                bestError = error;
+                best = nibble;
+            }
+        }
+        total += uint64_t(bestError) * uint64_t(bestError);
+        predictor = DecodeNibble(predictor, index, best);
+        index = std::clamp(index + kIndexStep[best], 0, 88);
+        if (i % 2 == 1) {
+            pending = uint8_t(best);
+        } else {
+            data.push_back(uint8_t(pending | (best << 4)));
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeImaWave(const std::vector<int16_t>& samples, uint32_t rate, uint16_t blockAlign) {
+    const uint32_t perBlock = 2u * (blockAlign - 4u) + 1u;
+    const size_t blocks = std::max<size_t>(1, (samples.size() + perBlock - 1) / perBlock);
+    std::vector<uint8_t> data;
+    data.reserve(blocks * blockAlign);
+    // The first block starts at the step that follows its opening best; later blocks carry on
+    // with the step the previous block ended on.
+    int index = 0;
+    uint64_t bestError = UINT64_MAX;
+    for (int start = 0; start <= 88; ++start) {
+        std::vector<uint8_t> scratch;
+        int end = start;
+        const uint64_t error = EncodeImaBlock(samples, 0, perBlock, end, scratch);
+        if (error < bestError) {
+            bestError = error;
+            index = start;
+        }
+    }
+    for (size_t b = 0; b < blocks; ++b)
+        EncodeImaBlock(samples, b * perBlock, perBlock, index, data);
+    std::vector<uint8_t> out;
+    PutTag(out, "RIFF");
+    Put32(out, uint32_t(4 + 8 + 20 + 8 + 4 + 8 + data.size()));
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    Put32(out, 20);
+    Put16(out, 0x11);
+    Put16(out, 1);
+    Put32(out, rate);
+    Put32(out, uint32_t(uint64_t(rate) * blockAlign / perBlock));
+    Put16(out, blockAlign);
+    Put16(out, 4);
+    Put16(out, 2);
+    Put16(out, uint16_t(perBlock));
+    PutTag(out, "fact");
+    Put32(out, 4);
+    Put32(out, uint32_t(samples.size()));
+    PutTag(out, "data");
+    Put32(out, uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<uint8_t> EncodePcmWave(const std::vector<int16_t>& samples, int bits) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = kDiscSampleRate;
+    format.wBitsPerSample = WORD(bits);
+    format.nBlockAlign = WORD(bits / 8);
+    format.nAvgBytesPerSec = kDiscSampleRate * format.nBlockAlign;
+    std::vector<uint8_t> pcm;
+    pcm.reserve(samples.size() * 2);
+    for (int16_t s : samples) {
+        if (bits == 8) {
+            pcm.push_back(uint8_t((s >> 8) + 128));
+        } else {
+            pcm.push_back(uint8_t(s & 0xFF));
+            pcm.push_back(uint8_t((uint16_t(s) >> 8) & 0xFF));
+        }
+    }
+    return platform::MakeWaveImage(format, pcm.data(), pcm.size());
+}
+
+std::vector<int16_t> SynthesiseEffect(const TSourceLine& line, size_t first) {
+    if (first >= line.words.size())
+        Fail(line.place, "an effect needs a recipe (click, pop, drop, chime, tick, ambience)");
+    const std::string recipe = line.words[first];
+    const auto options = Options(line, first + 1, {"ms", "hz", "volume", "seed"});
+    auto opt = [&](const char* key, int32_t fallback) {
+        const auto it = options.find(key);
+        return it == options.end() ? fallback : ParseInt(line.place, it->second, key);
+    };
+    const double volume = std::clamp(opt("volume", 70), 0, 100) / 100.0 * 30000.0;
+    TNoise noise{uint32_t(opt("seed", 7))};
+    const double rate = kDiscSampleRate;
+    std::vector<int16_t> out;
+    auto length = [&](int32_t ms) { return size_t(std::max(1, opt("ms", ms)) * rate / 1000.0); };
+    constexpr double kTau = 6.283185307179586;
+    if (recipe == "click" || recipe == "tick") {
+        const size_t n = length(recipe == "click" ? 40 : 25);
+        const double hz = opt("hz", recipe == "click" ? 1800 : 3200);
+        for (size_t i = 0; i < n; ++i) {
+            const double t = i / rate;
+            const double env = std::exp(-t * 180.0);
+            out.push_back(Clip(volume * env * (0.7 * std::sin(kTau * hz * t) + 0.3 * noise.Next())));
+        }
+    } else if (recipe == "pop") {
+        const size_t n = length(90);
+        const double hz = opt("hz", 600);
+        double phase = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double t = i / rate;
+            phase += kTau * hz * (1.0 + 2.0 * std::exp(-t * 60.0)) / rate;
+            out.push_back(Clip(volume * std::exp(-t * 40.0) * std::sin(phase)));
+        }
+    } else if (recipe == "drop") {
+        // A wooden knock: a low falling tone with a short burst of noise.
+        const size_t n = length(160);
+        const double hz = opt("hz", 220);
+        double phase = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double t = i / rate;
+            phase += kTau * hz * (1.0 - 0.4 * t / (n / rate)) / rate;
+            const double body = std::exp(-t * 28.0) * std::sin(phase);
+            const double knock = std::exp(-t * 400.0) * noise.Next();
+            out.push_back(Clip(volume * (0.8 * body + 0.4 * knock)));
+        }
+    } else if (recipe == "chime") {
+        // Three bell partials fading slowly.
+        const size_t n = length(900);
+        const double hz = opt("hz", 880);
+        for (size_t i = 0; i < n; ++i) {
+            const double t = i / rate;
+            const double attack = std::min(1.0, t * 200.0);
+            const double v = 0.55 * std::sin(kTau * hz * t) * std::exp(-t * 3.0) +
+                             0.3 * std::sin(kTau * hz * 2.76 * t) * std::exp(-t * 6.0) +
+                             0.15 * std::sin(kTau * hz * 5.4 * t) * std::exp(-t * 10.0);
+            out.push_back(Clip(volume * attack * v));
+        }
+    } else if (recipe == "ambience") {
+        // Soft wind: filtered noise slowly swelling, with a bird's chirp now and then.
+        const size_t n = length(3000);
+        double low = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double t = i / rate;
+            low += (noise.Next() - low) * 0.02;
+            const double swell = 0.5 + 0.5 * std::sin(kTau * 0.3 * t);
+            const double fade = std::min({1.0, t * 4.0, (n / rate - t) * 4.0});
+            double chirp = 0;
+            const double c = std::fmod(t, 1.3);
+            if (c < 0.12)
+                chirp = 0.25 * std::sin(kTau * (2600 + 9000 * c) * c) * std::sin(3.14159 * c / 0.12);
+            out.push_back(Clip(volume * fade * (0.9 * low * swell * 3.0 + chirp)));
+        }
+    } else {
+        Fail(line.place, "unknown effect recipe \"" + recipe + "\" (click, pop, drop, chime, tick, ambience)");
+    }
+    return out;
+}
+
+uint64_t Fnv1a64(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+namespace {
+
+std::string RunCapture(const std::string& command, int* status) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        *status = -1;
+        return out;
+    }
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    *status = pclose(pipe);
+    return out;
+}
+
+bool SafeWord(const std::string& word) {
+    return !word.empty() &&
+           std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+const std::string& SynthesiserVersion() {
+    static const std::string version = [] {
+        int status = 0;
+        std::string text = RunCapture("espeak-ng --version 2>/dev/null", &status);
+        return status == 0 ? text : std::string();
+    }();
+    return version;
+}
+
+} // namespace
+
+std::vector<int16_t> Speak(const std::string& text, const TVoice& voice, const std::string& cacheFolder,
+                           const TSourcePlace& place) {
+    if (!SafeWord(voice.variant))
+        Fail(place, "voice \"" + voice.name + "\" has a variant that is not a plain word");
+    if (SynthesiserVersion().empty())
+        Fail(place, "espeak-ng is not installed (scripts/install-deps.sh installs it)");
+    const std::string key = text + "\n" + voice.variant + "\n" + std::to_string(voice.pitch) + "\n" +
+                            std::to_string(voice.speed) + "\n" + std::to_string(voice.amplitude) + "\n" + SynthesiserVersion();
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.pcm", static_cast<unsigned long long>(Fnv1a64(key)));
+    const std::string cached = cacheFolder + "/" + name;
+    std::vector<int16_t> samples;
+    if (platform::HostPathExists(cached)) {
+        const std::vector<uint8_t> bytes = platform::ReadHostFile(cached);
+        samples.resize(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
+    platform::MakeHostDirectories(cacheFolder);
+    const std::string textFile = cacheFolder + "/" + name + ".txt";
+    platform::WriteHostFileAtomic(textFile, text.data(), text.size());
+    int status = 0;
+    const std::string wave = RunCapture("espeak-ng -v en+" + voice.variant + " -p " + std::to_string(voice.pitch) + " -s " +
+                                            std::to_string(voice.speed) + " -a " + std::to_string(voice.amplitude) +
+                                            " --stdout -f '" + textFile + "' 2>/dev/null",
+                                        &status);
+    std::remove(textFile.c_str());
+    // espeak-ng streams with an unknown length in its header: the sizes are set to what arrived.
+    std::string fixed = wave;
+    const size_t dataTag = fixed.find("data");
+    if (fixed.size() >= 12 && dataTag != std::string::npos && dataTag + 8 <= fixed.size()) {
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                fixed[at + i] = char(v >> (8 * i));
+        };
+        put(4, uint32_t(fixed.size() - 8));
+        put(dataTag + 4, uint32_t(fixed.size() - dataTag - 8));
+    }
+    platform::WaveImage image;
+    if (status != 0 || !platform::ParseWaveImage(reinterpret_cast<const uint8_t*>(fixed.data()), fixed.size(), image))
+        Fail(place, "espeak-ng could not speak \"" + text + "\"");
+    WAVEFORMATEX want{};
+    want.wFormatTag = WAVE_FORMAT_PCM;
+    want.nChannels = 1;
+    want.nSamplesPerSec = kDiscSampleRate;
+    want.wBitsPerSample = 16;
+    want.nBlockAlign = 2;
+    want.nAvgBytesPerSec = kDiscSampleRate * 2;
+    const uint32_t bytes = image.dataSize - image.dataSize % std::max<uint32_t>(1, image.format.nBlockAlign);
+    const std::vector<uint8_t> pcm = platform::ConvertPcm(image.data, bytes, image.format, want);
+    samples.resize(pcm.size() / 2);
+    std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+    platform::WriteHostFileAtomic(cached, samples.data(), samples.size() * 2);
+    return samples;
+}
+
+} // namespace disc

@@ -1,0 +1,256 @@
+#include "devtools/disc/DiscBuilder.h"
+
+#include "engine/foundation/AnimFormat.h"
+#include "engine/foundation/ElfLibrary.h"
+#include "engine/foundation/PictureSource.h"
+#include "engine/foundation/RefPtr.h"
+#include "engine/media/SoundSample.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
+#include "platform/base/Resources.h"
+#include "platform/gdi/Display.h"
+#include "platform/gdi/Surface.h"
+#include "platform/machine/Machine.h"
+#include "platform/mmsystem/AviFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = platform::ReadHostFile(entry.path().string());
+    }
+    return files;
+}
+
+disc::TBuildOptions Options(const std::string& output, const std::string& cache) {
+    disc::TBuildOptions options;
+    options.sourceFolder = std::string(TSQ_SOURCE_DIR) + "/disc";
+    options.outputFolder = output;
+    options.programFolder = output + "-program";
+    options.cacheFolder = cache;
+    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
+    return options;
+}
+
+class DiscBuildEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { mTemp = platform::MakeHostTempDirectory("disc-build"); }
+    void TearDown() override { platform::RemoveHostTree(mTemp); }
+    std::string mTemp;
+};
+
+TEST_F(DiscBuildEndToEnd, TheSameSourcesGiveTheSameDiscByteForByte) {
+    // The first build synthesises the speech, the second reads it from the cache.
+    disc::BuildDisc(Options(mTemp + "/a", mTemp + "/cache"));
+    disc::BuildDisc(Options(mTemp + "/b", mTemp + "/cache"));
+    const auto a = ReadTree(mTemp + "/a");
+    const auto b = ReadTree(mTemp + "/b");
+    for (const char* path : {"Data/KESTREL.ELF", "Data/WinRes/7000.avi", "Crvsetup/Product.Dat", "Crvsetup/bkgnd.bmp",
+                             "Crvsetup/Play.bmp", "Version.txt"})
+        EXPECT_TRUE(a.count(path)) << path << " is on the disc";
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [path, bytes] : a) {
+        ASSERT_TRUE(b.count(path)) << path;
+        EXPECT_TRUE(bytes == b.at(path)) << path << " differs between two builds";
+    }
+    EXPECT_TRUE(ReadTree(mTemp + "/a-program") == ReadTree(mTemp + "/b-program"));
+}
+
+// Reads one resource of the built library whole.
+std::vector<uint8_t> Bytes(TResourceLibrary& library, uint32_t type, int32_t id) {
+    std::unique_ptr<TResourceHandle> handle(library.OpenResource(type, id));
+    TLockGuard guard(handle.get());
+    const uint8_t* data = static_cast<const uint8_t*>(handle->Data());
+    return std::vector<uint8_t>(data, data + handle->Size());
+}
+
+TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
+    platform::ScopedTestMachine machine;
+    const std::string cd = machine.MountFolder('D', DRIVE_CDROM, "cd");
+    disc::BuildDisc(Options(cd, mTemp + "/cache"));
+
+    const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
+    ASSERT_TRUE(library->NeedsByteSwap()) << "the library is big-endian";
+    library->AddRef();
+    AddLibrary(library.Get());
+    RegisterPictureLoaders();
+
+    // The main menu's palette keeps the static colours at both ends.
+    TPaletteRecord palette{};
+    LoadPalette(palette, 6000);
+    EXPECT_EQ(palette.count, 256);
+    const auto& statics = platform::StaticColors();
+    EXPECT_EQ(palette.entries[9].rgbRed, statics[9].peRed);
+    EXPECT_EQ(palette.entries[255].rgbGreen, statics[19].peGreen);
+
+    // Every picture the main menu loads, at the size its place on the screen needs.
+    struct Size {
+        int32_t id, width, height;
+    };
+    for (const Size& s : {Size{6012, 640, 480}, Size{6011, 300, 130}, Size{6009, 300, 130}, Size{6010, 260, 130},
+                          Size{6007, 180, 56}, Size{6008, 916, 56}, Size{6017, 96, 76}, Size{6015, 96, 70}, Size{6016, 76, 76},
+                          Size{6013, 76, 40}, Size{6014, 440, 40}}) {
+        const std::vector<uint8_t> bytes = Bytes(*library, 'IMG ', s.id);
+        TImgDecoder decoder(bytes.data(), uint32_t(bytes.size()), true);
+        EXPECT_EQ(decoder.Width(), s.width) << s.id;
+        EXPECT_EQ(decoder.Height(), s.height) << s.id;
+    }
+
+    // The introduction: its frames' sounds decode, and a frame carries event 6000.
+    const std::vector<uint8_t> intro = Bytes(*library, 'ANIM', 6000);
+    const TAnimData anim = DecodeAnim(platform::ByteReader(intro.data(), intro.size(), "ANIM 6000"), true);
+    bool event = false;
+    for (const TAnimFrame& frame : anim.frames) {
+        event = event || frame.eventCode == 6000;
+        if (frame.soundA != 0) {
+            const std::vector<uint8_t> sound = Bytes(*library, 'IMA ', frame.soundA);
+            TAdpcmWave wave(true);
+            WAVEFORMATEX out{};
+            out.wFormatTag = WAVE_FORMAT_PCM;
+            out.nChannels = 1;
+            out.nSamplesPerSec = 22050;
+            out.wBitsPerSample = 16;
+            out.nBlockAlign = 2;
+            out.nAvgBytesPerSec = 44100;
+            EXPECT_EQ(wave.Read(sound.data(), sound.size(), out), 0) << frame.soundA;
+            EXPECT_GT(wave.PcmSize(), 22050u / 2) << frame.soundA;
+        }
+    }
+    EXPECT_TRUE(event);
+    for (int32_t i = 0; i < anim.FrameCount(); ++i)
+        EXPECT_TRUE(library->HasResource('IMG ', anim.CelsOf(i)[0].pictureId));
+
+    // What every game screen opens.
+    const std::vector<uint8_t> videos = Bytes(*library, 'vib ', 7100);
+    ASSERT_GE(videos.size(), 4u + 516u);
+    EXPECT_EQ((videos[4] << 8 | videos[5]) << 16 | (videos[6] << 8 | videos[7]), 7000);
+    for (int32_t offers : {9000, 23200, 30200})
+        EXPECT_TRUE(library->HasResource('blb ', offers)) << offers;
+    EXPECT_TRUE(library->HasResource('IMA ', 22031));
+
+    platform::AviFile movie = platform::AviFile::Load("D:\\Data\\WinRes\\7000.avi");
+    EXPECT_EQ(movie.Width(), 160);
+    EXPECT_EQ(movie.Height(), 120);
+    EXPECT_EQ(movie.FrameCount(), 30u);
+    EXPECT_FALSE(movie.DecodeFrame(10).empty());
+
+    RemoveLibrary(library.Get());
+
+    // The setup tools' files.
+    platform::Surface8 surface;
+    platform::Palette256 colours;
+    platform::LoadBmp8(cd + "/Crvsetup/bkgnd.bmp", &surface, &colours);
+    EXPECT_LE(surface.Width(), 640);
+    EXPECT_LE(surface.Height(), 480);
+    platform::LoadBmp8(cd + "/Crvsetup/Play.bmp", &surface, &colours);
+    const std::vector<uint8_t> version = platform::ReadHostFile(cd + "/Version.txt");
+    EXPECT_EQ(std::string(version.begin(), version.begin() + 8), "Corvane\n");
+    const std::vector<uint8_t> product = platform::ReadHostFile(cd + "/Crvsetup/Product.Dat");
+    EXPECT_NE(std::string(product.begin(), product.end()).find("FinalItem Play,"), std::string::npos);
+
+    // The programs' resources parse as a resource script.
+    const std::vector<uint8_t> script = platform::ReadHostFile(cd + "-program/Program.rc");
+    const platform::ResourceSet set = platform::ParseResourceScript(std::string(script.begin(), script.end()), "Program.rc");
+    ASSERT_TRUE(set.icons.count(1000));
+    EXPECT_EQ(set.icons.at(1000).width, 32);
+    ASSERT_TRUE(set.data.count("CREDITS"));
+    const std::vector<uint8_t>& credits = set.data.at("CREDITS");
+    EXPECT_NE(std::string(credits.begin(), credits.end()).find("Thank you for playing!\n"), std::string::npos);
+    for (const char* file :
+         {"1011.bmp", "1012.bmp", "1016.bmp", "1021.bmp", "1079.bmp", "1081.bmp", "1082.bmp", "1019.wav", "1080.wav"})
+        EXPECT_TRUE(platform::HostPathExists(cd + "-program/" + file)) << file;
+}
+
+struct BadSource {
+    const char* content;
+    const char* message;
+};
+
+class DiscBuildErrors : public ::testing::TestWithParam<BadSource> {};
+
+TEST_P(DiscBuildErrors, NameTheFileAndLineAndLeaveThePreviousDisc) {
+    const std::string temp = platform::MakeHostTempDirectory("disc-bad");
+    fs::create_directories(temp + "/src/menu");
+    const std::string content = std::string("palette 6000 menu\nsprite 6100 menu menu.intro.title1\n") + GetParam().content;
+    platform::WriteHostFileAtomic(temp + "/src/menu/content.txt", content.data(), content.size());
+    fs::create_directories(temp + "/out/Data");
+    platform::WriteHostFileAtomic(temp + "/out/Data/KESTREL.ELF", std::vector<uint8_t>{1, 2, 3});
+    disc::TBuildOptions options;
+    options.sourceFolder = temp + "/src";
+    options.outputFolder = temp + "/out";
+    options.cacheFolder = temp + "/cache";
+    options.folders = {"menu"};
+    try {
+        disc::BuildDisc(options);
+        ADD_FAILURE() << "built: " << GetParam().content;
+    } catch (const CUserException& e) {
+        EXPECT_EQ(std::string(e.what()), GetParam().message);
+    }
+    EXPECT_EQ(platform::ReadHostFile(temp + "/out/Data/KESTREL.ELF"), (std::vector<uint8_t>{1, 2, 3}));
+    platform::RemoveHostTree(temp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DiscBuildErrors,
+    ::testing::Values(
+        BadSource{"sprite 6101 menu menu.nothing\n", "disc/menu/content.txt:3: no drawing is named \"menu.nothing\""},
+        BadSource{"sprite 6101 title menu.intro.title2\n", "disc/menu/content.txt:3: screen \"title\" has no palette line"},
+        BadSource{"sprite 6100 menu menu.intro.title2\n", "disc/menu/content.txt:3: 'IMG ' 6100 is already on the disc"},
+        BadSource{"anim 6000\n  frame 100 cels=6100@0,0\n  frame 100 cels=6199@0,0\nend\n",
+                  "disc/menu/content.txt:5: picture 6199 is not on the disc"},
+        BadSource{"anim 6000\n  frame 100 soundA=6100 cels=6100@0,0\nend\n",
+                  "disc/menu/content.txt:4: sound 6100 is not on the disc"},
+        BadSource{"anim 6000\n  frame 100 cels=6100@0,0\n", "disc/menu/content.txt:3: 'ANIM' 6000 is not closed by \"end\""},
+        BadSource{"anim 6000\n  frame 100\nend\n", "disc/menu/content.txt:3: 'ANIM' 6000 needs 1 to 32 cels a frame"},
+        BadSource{"anim 6000\n  frame 100 cels=6100@0\nend\n",
+                  "disc/menu/content.txt:4: cel \"6100@0\" is not of the form <picture>@<x>,<y>"},
+        BadSource{"effect 6100 MP3 click\n", "disc/menu/content.txt:3: a sound is stored as IMA, WAVE or WAVE8, not \"MP3\""},
+        BadSource{"speech 6100 IMA nobody \"Hi\"\n",
+                  "disc/menu/content.txt:3: no voice is named \"nobody\" (a voice line must come first)"},
+        BadSource{"file ../x Version.txt\n", "disc/menu/content.txt:3: disc path \"../x\" must be relative to the disc's root"},
+        BadSource{"paint 6100\n", "disc/menu/content.txt:3: unknown statement \"paint\""}),
+    [](const ::testing::TestParamInfo<BadSource>& info) { return "Case" + std::to_string(info.index); });
+
+} // namespace
+
+namespace {
+
+// The builder refuses a disc whose tables let a character take the place of a board behaviour.
+TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
+    namespace fs = std::filesystem;
+    const std::string temp = platform::MakeHostTempDirectory("disc-chain");
+    fs::create_directories(temp + "/src/gomoku");
+    const std::string content = "tables gomoku.tables\n";
+    const std::string good = "table TER vin=6 game=gomoku levels=1-10\nkSGDialog 1105005\nkOTOppPlacePiece 1105004\n";
+    platform::WriteHostFileAtomic(temp + "/src/gomoku/content.txt", content.data(), content.size());
+    disc::TBuildOptions options;
+    options.sourceFolder = temp + "/src";
+    options.outputFolder = temp + "/out";
+    options.cacheFolder = temp + "/cache";
+    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
+    options.folders = {"gomoku"};
+    platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", good.data(), good.size());
+    EXPECT_NO_THROW(disc::BuildDisc(options));
+
+    const std::string bad = good + "table TER vin=10 game=gomoku levels=2\nkOTOppPlacePiece 103001 mask=1\n";
+    platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", bad.data(), bad.size());
+    try {
+        disc::BuildDisc(options);
+        ADD_FAILURE() << "built with the Monkey in the board's place";
+    } catch (const CUserException& e) {
+        EXPECT_STREQ(e.what(), "the chain check failed:\n"
+                               "  Gomoku level 2, event 20, VOM flag 0: the chain 103001 lacks the board's behaviour");
+    }
+    platform::RemoveHostTree(temp);
+}
+
+} // namespace
