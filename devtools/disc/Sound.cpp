@@ -249,21 +249,6 @@ uint64_t Fnv1a64(const std::string& text) {
 
 namespace {
 
-std::string RunCapture(const std::string& command, int* status) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        *status = -1;
-        return out;
-    }
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    *status = pclose(pipe);
-    return out;
-}
-
 bool SafeWord(const std::string& word) {
     return !word.empty() &&
            std::all_of(word.begin(), word.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
@@ -271,9 +256,8 @@ bool SafeWord(const std::string& word) {
 
 const std::string& SynthesiserVersion() {
     static const std::string version = [] {
-        int status = 0;
-        std::string text = RunCapture("espeak-ng --version 2>/dev/null", &status);
-        return status == 0 ? text : std::string();
+        std::string text;
+        return platform::RunHostProgram({"espeak-ng", "--version"}, text) == 0 ? text : std::string();
     }();
     return version;
 }
@@ -301,12 +285,12 @@ std::vector<int16_t> Speak(const std::string& text, const TVoice& voice, const s
     platform::MakeHostDirectories(cacheFolder);
     const std::string textFile = cacheFolder + "/" + name + ".txt";
     platform::WriteHostFileAtomic(textFile, text.data(), text.size());
-    int status = 0;
-    const std::string wave = RunCapture("espeak-ng -v en+" + voice.variant + " -p " + std::to_string(voice.pitch) + " -s " +
-                                            std::to_string(voice.speed) + " -a " + std::to_string(voice.amplitude) +
-                                            " --stdout -f '" + textFile + "' 2>/dev/null",
-                                        &status);
-    std::remove(textFile.c_str());
+    std::string wave;
+    const int status =
+        platform::RunHostProgram({"espeak-ng", "-v", "en+" + voice.variant, "-p", std::to_string(voice.pitch), "-s",
+                                  std::to_string(voice.speed), "-a", std::to_string(voice.amplitude), "--stdout", "-f", textFile},
+                                 wave);
+    platform::RemoveHostFile(textFile);
     // espeak-ng streams with an unknown length in its header: the sizes are set to what arrived.
     std::string fixed = wave;
     const size_t dataTag = fixed.find("data");

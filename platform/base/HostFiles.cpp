@@ -2,12 +2,16 @@
 
 #include "platform/base/Exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -116,6 +120,88 @@ std::string MakeHostTempDirectory(const std::string& prefix) {
     if (!::mkdtemp(pattern.data()))
         CFileException::ThrowOsError(errno, pattern);
     return pattern;
+}
+
+namespace {
+
+void ListInto(const std::string& root, const std::string& relative, bool recursive, std::vector<std::string>& names) {
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        CFileException::ThrowOsError(errno, folder);
+    std::vector<std::string> here;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            here.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(here.begin(), here.end());
+    for (const std::string& name : here) {
+        const std::string path = relative.empty() ? name : relative + "/" + name;
+        if (!recursive) {
+            names.push_back(path);
+            continue;
+        }
+        struct stat info {};
+        if (::lstat((root + "/" + path).c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            ListInto(root, path, true, names);
+        else if (S_ISREG(info.st_mode))
+            names.push_back(path);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> ListHostDirectory(const std::string& hostPath, bool recursive) {
+    std::vector<std::string> names;
+    ListInto(hostPath, "", recursive, names);
+    return names;
+}
+
+bool RemoveHostFile(const std::string& hostPath) { return ::remove(hostPath.c_str()) == 0; }
+
+int RunHostProgram(const std::vector<std::string>& arguments, std::string& output) {
+    output.clear();
+    if (arguments.empty())
+        return -1;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return -1;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        output.append(buffer, size_t(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace platform

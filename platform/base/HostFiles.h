@@ -31,5 +31,17 @@ bool HostWritableByOthers(const std::string& hostPath);
 bool SetHostWritableByOthers(const std::string& hostPath, bool writable);
 // A fresh, empty folder under the system's temporary folder, named after the prefix.
 std::string MakeHostTempDirectory(const std::string& prefix);
+// The names in a folder ("." and ".." left out), sorted; with `recursive`, every plain file below
+// it as a path relative to it ("a/b.txt"), links not followed. Throws CFileException when the
+// folder cannot be read.
+std::vector<std::string> ListHostDirectory(const std::string& hostPath, bool recursive = false);
+// Removes one file or empty folder; false when it cannot (or it is missing).
+bool RemoveHostFile(const std::string& hostPath);
+
+// Runs a host program with these arguments, found on PATH, with no shell between: nothing in an
+// argument is ever read as a command. Its standard output is gathered into `output`, its standard
+// input and error go to /dev/null. Answers its exit status, or -1 when it could not be started or
+// did not exit normally. For build tools; the programs start processes through the machine layer.
+int RunHostProgram(const std::vector<std::string>& arguments, std::string& output);
 
 } // namespace platform

@@ -5,10 +5,10 @@
 // The folders are read in the order given (default: shared, menu, program, setup).
 
 #include "devtools/disc/DiscBuilder.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
     if (options.cacheFolder.empty())
         options.cacheFolder = options.outputFolder + "-cache";
     try {
-        const auto start = std::chrono::steady_clock::now();
+        const uint32_t start = timeGetTime();
         const disc::TBuildReport report = disc::BuildDisc(options);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = double(timeGetTime() - start) / 1000.0;
         std::printf("tsqdisc: %zu resources, %zu disc files, %zu speech lines in %.1f s\n", report.resources, report.files,
                     report.speechLines, seconds);
         return 0;

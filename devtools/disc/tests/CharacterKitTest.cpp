@@ -9,7 +9,6 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -50,9 +49,8 @@ TEST(DiscCharacterKit, EveryLookMouthEyeAndGestureIsADifferentPicture) {
 // A character saying a line becomes its pictures, its speech, a speaking 'ANIM' and the VIN's
 // pose table entry, all in the built library.
 TEST(DiscCharacterKit, ASpokenLineBecomesAnAnimAndItsPoseEntry) {
-    namespace fs = std::filesystem;
     const std::string temp = platform::MakeHostTempDirectory("disc-say");
-    fs::create_directories(temp + "/src/morris");
+    platform::MakeHostDirectories(temp + "/src/morris");
     const std::string content = "palette 10000 morris\n"
                                 "voice maiden variant=f2 pitch=70 speed=150\n"
                                 "character maiden morris 11100 fox\n"

@@ -15,19 +15,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 namespace {
 
-namespace fs = std::filesystem;
-
 std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root) {
     std::map<std::string, std::vector<uint8_t>> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = platform::ReadHostFile(entry.path().string());
-    }
+    for (const std::string& name : platform::ListHostDirectory(root, true))
+        files[name] = platform::ReadHostFile(root + "/" + name);
     return files;
 }
 
@@ -179,10 +174,10 @@ class DiscBuildErrors : public ::testing::TestWithParam<BadSource> {};
 
 TEST_P(DiscBuildErrors, NameTheFileAndLineAndLeaveThePreviousDisc) {
     const std::string temp = platform::MakeHostTempDirectory("disc-bad");
-    fs::create_directories(temp + "/src/menu");
+    platform::MakeHostDirectories(temp + "/src/menu");
     const std::string content = std::string("palette 6000 menu\nsprite 6100 menu menu.intro.title1\n") + GetParam().content;
     platform::WriteHostFileAtomic(temp + "/src/menu/content.txt", content.data(), content.size());
-    fs::create_directories(temp + "/out/Data");
+    platform::MakeHostDirectories(temp + "/out/Data");
     platform::WriteHostFileAtomic(temp + "/out/Data/KESTREL.ELF", std::vector<uint8_t>{1, 2, 3});
     disc::TBuildOptions options;
     options.sourceFolder = temp + "/src";
@@ -226,9 +221,8 @@ namespace {
 
 // The builder refuses a disc whose tables let a character take the place of a board behaviour.
 TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
-    namespace fs = std::filesystem;
     const std::string temp = platform::MakeHostTempDirectory("disc-chain");
-    fs::create_directories(temp + "/src/gomoku");
+    platform::MakeHostDirectories(temp + "/src/gomoku");
     const std::string content = "tables gomoku.tables\n";
     const std::string good = "table TER vin=6 game=gomoku levels=1-10\nkSGDialog 1105005\nkOTOppPlacePiece 1105004\n";
     platform::WriteHostFileAtomic(temp + "/src/gomoku/content.txt", content.data(), content.size());

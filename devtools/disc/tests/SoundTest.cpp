@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 namespace {
 
@@ -154,14 +153,14 @@ TEST(DiscSound, SpeechIsCachedByItsTextAndVoice) {
     EXPECT_GT(peak, 1000);
 
     // A second request reads the cache: change the cached samples and see them come back.
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(cache))
-        files.push_back(entry.path());
+    std::vector<std::string> files;
+    for (const std::string& name : platform::ListHostDirectory(cache))
+        files.push_back(cache + "/" + name);
     ASSERT_EQ(files.size(), 1u) << "one cached sound, no leftover text file";
     const std::vector<uint8_t> marked = {1, 0, 2, 0, 3, 0};
-    platform::WriteHostFileAtomic(files[0].string(), marked);
+    platform::WriteHostFileAtomic(files[0], marked);
     EXPECT_EQ(disc::Speak("Hello there", voice, cache, place), (std::vector<int16_t>{1, 2, 3}));
-    std::filesystem::remove(files[0]);
+    ASSERT_TRUE(platform::RemoveHostFile(files[0]));
     EXPECT_EQ(disc::Speak("Hello there", voice, cache, place), first) << "synthesised again the same";
     voice.pitch = 30;
     const auto lower = disc::Speak("Hello there", voice, cache, place);
