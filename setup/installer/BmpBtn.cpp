@@ -192,7 +192,7 @@ void DrawDisabledImage(CBmpBtn& button, HDC dc, const RECT& rect) {
     HDC maskDC = CreateCompatibleDC(dc);
     HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
     HGDIOBJ oldMask = SelectObject(maskDC, mask);
-    SetBkColor(colourDC, GetButtonColor(COLOR_BTNFACE));
+    SetBkColor(maskDC, GetButtonColor(COLOR_BTNFACE));
     BitBlt(maskDC, 0, 0, width, height, colourDC, 0, 0, SRCCOPY);
 
     HDC patternDC = CreateCompatibleDC(dc);
@@ -807,6 +807,7 @@ LRESULT CBmpBtn::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             Click(true);
         return 0;
     case WM_SETTEXT: {
+        SetWindowText(hwnd, reinterpret_cast<const char*>(lParam));
         const LRESULT result = Default(message, wParam, lParam);
         ReloadImage(true); // the text names the image
         return result;

@@ -372,13 +372,13 @@ void CFinalDlg::OnInitDialog() {
         makeButton(last, WS_VISIBLE | WS_BORDER | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, RECT{x, y, x + 60, y + 60});
         makeText(last, RECT{x + 74, y + 6, x + W + 60 - exitWidth, y + 3 * H});
     }
-    // The item buttons go to the top of the z-order: the second-last down to the first, then the
-    // last.
+    // The item buttons go first in the tab order (the dialog's first controls are the lowest here):
+    // the second-last down to the first, then the last, each placed first.
     for (int i = mCount - 2; i >= 0; --i)
         if (buttons[static_cast<size_t>(i)])
-            SetWindowPos(buttons[static_cast<size_t>(i)], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetWindowPos(buttons[static_cast<size_t>(i)], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     if (mCount > 0 && buttons[static_cast<size_t>(mCount - 1)])
-        SetWindowPos(buttons[static_cast<size_t>(mCount - 1)], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(buttons[static_cast<size_t>(mCount - 1)], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
     y += 98;
     if (exitButton)

@@ -5,6 +5,7 @@
 
 #include "platform/machine/DiskFile.h"
 #include "platform/testing/DialogDriver.h"
+#include "platform/user/Input.h"
 
 #include <string>
 #include <vector>
@@ -209,6 +210,22 @@ TEST_F(InstallerDialogsTest, TheProgressDialogShowsItsStatusSwallowsKeysAndKeeps
     DestroyWindow(other);
 }
 
+// The item button with that index (its text has the same id).
+HWND ItemButton(HWND dialog, int index) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (CBmpBtn::FromHandle(child) && static_cast<int>(GetDlgCtrlID(child)) == IDC_FIRST_ITEM + index)
+            return child;
+    return nullptr;
+}
+
+void ClickWindow(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    platform::InputMouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    platform::InputMouseButton(platform::MouseButton::Left, true, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    platform::InputMouseButton(platform::MouseButton::Left, false, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
 class FinalDialogTest : public InstallerDialogsTest {
 protected:
     FinalDialogTest() { SetCurrentDirectory("C:\\"); } // the item pictures are named relative to it
@@ -230,8 +247,8 @@ protected:
             GetWindowRect(GetDlgItem(dialog, IDCANCEL), &exitRect);
             GetWindowRect(GetDlgItem(dialog, IDC_DIVIDER), &lineRect);
             for (int i = 0; i < 5; ++i) {
-                HWND button = GetDlgItem(dialog, IDC_FIRST_ITEM + i);
-                if (!button || !CBmpBtn::FromHandle(button))
+                HWND button = ItemButton(dialog, i);
+                if (!button)
                     continue;
                 // Painted twice: the refused picture is not asked for again.
                 for (int paint = 0; paint < 2; ++paint) {
@@ -244,6 +261,10 @@ protected:
                 buttons.push_back(r);
                 styles.push_back(GetWindowStyle(button));
             }
+            firstTab = GetNextDlgTabItem(dialog, nullptr, FALSE);
+            secondTab = GetNextDlgTabItem(dialog, firstTab, FALSE);
+            lastButton = itemCount > 0 ? ItemButton(dialog, itemCount - 1) : nullptr;
+            firstButton = itemCount > 1 ? ItemButton(dialog, 0) : GetDlgItem(dialog, IDCANCEL);
             title = GetWindowTextString(dialog);
             text = platform::DlgItemText(dialog, IDC_FINAL_TEXT);
             PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -251,6 +272,7 @@ protected:
         EXPECT_EQ(final.DoModal(), IDCANCEL);
     }
     int itemCount = 0;
+    HWND firstTab = nullptr, secondTab = nullptr, lastButton = nullptr, firstButton = nullptr;
     RECT dialogRect = {}, exitRect = {}, lineRect = {};
     std::vector<RECT> buttons;
     std::vector<DWORD> styles;
@@ -284,6 +306,9 @@ TEST_F(FinalDialogTest, LayoutForOneToTenItems) {
             EXPECT_EQ(last.bottom - last.top, 60);
             EXPECT_NE(styles.back() & BS_DEFPUSHBUTTON, 0u);
             EXPECT_NE(styles.back() & WS_GROUP, 0u);
+            // The large default button comes first in the tab order, then the small ones.
+            EXPECT_EQ(firstTab, lastButton);
+            EXPECT_EQ(secondTab, firstButton);
         }
         y += 98;
         EXPECT_EQ(dialogRect.bottom - dialogRect.top, y);
@@ -312,8 +337,8 @@ TEST_F(FinalDialogTest, AnItemRunsItsProgramAndClosesTheDialogOnlyWithItsFlag) {
     Answer(IDOK);
     platform::DialogScript script;
     script.Then(IDD_FINAL, [](HWND dialog) {
-        platform::ClickDlgItem(dialog, IDC_FIRST_ITEM);     // runs, stays
-        platform::ClickDlgItem(dialog, IDC_FIRST_ITEM + 1); // runs, closes
+        ClickWindow(ItemButton(dialog, 0)); // runs, stays
+        ClickWindow(ItemButton(dialog, 1)); // runs, closes
     });
     EXPECT_EQ(final.DoModal(), IDCANCEL);
     ASSERT_EQ(launcher->Starts().size(), 2u);
