@@ -1,5 +1,6 @@
 // The installer's pictures: the checked .bmp reader, CDIB and CDIBPalette.
 #include "setup/installer/Dib.h"
+#include "setup/installer/BmpBtn.h"
 #include "setup/installer/SetstoneStrings.h"
 #include "setup/installer/tests/support/BmpFixture.h"
 #include "setup/installer/tests/support/InstallerFixture.h"
@@ -170,6 +171,13 @@ TEST_P(DibDamaged, IsRefusedAndThePictureIsKept) {
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "Failed to load file.");
     EXPECT_EQ(*dib.GetPixelAddress(1, 1), 5);
+
+    // As a button's picture: the box "Failed to load file %1!" with the file's name.
+    Answer(IDOK);
+    TButtonDib picture;
+    EXPECT_FALSE(LoadDIBFile("C:\\damaged", &picture));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, "Failed to load file C:\\damaged.bmp!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DibDamaged, testing::ValuesIn(kDamaged),
@@ -294,6 +302,27 @@ TEST_F(DibTest, APaletteTakesThePicturesColours) {
     PALETTEENTRY e[16];
     ASSERT_EQ(palette.GetPaletteEntries(0, 16, e), 16u);
     EXPECT_EQ(e[5], (PALETTEENTRY{5, 250, 2, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DibTest, ButtonPicturesMayHaveOneOrFourBitsTheSplashOnlyEight) {
+    for (uint16_t bits : {1, 4}) {
+        TBmpSpec spec;
+        spec.bitCount = bits;
+        spec.tableEntries = 1u << bits;
+        const std::vector<uint8_t> bytes = MakeBmp(spec);
+        WriteBytes("C:\\small.bmp", bytes);
+        TButtonDib picture;
+        EXPECT_TRUE(LoadDIBFile("C:\\small", &picture)) << bits;
+        EXPECT_EQ(picture.info.header.biBitCount, bits);
+        EXPECT_EQ(picture.info.header.biClrUsed, 1u << bits);
+        CDIB dib;
+        EXPECT_FALSE(dib.ReadBytes(bytes)) << bits;
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 } // namespace
