@@ -234,6 +234,8 @@ size_t PixelByteOffset(const BITMAPINFOHEADER& h, int x, int y) {
 }
 
 int GetPixelIndex(const BITMAPINFOHEADER& h, const uint8_t* bits, int x, int y) {
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8)
+        return -1; // rows of other depths are not read
     if (x < 0 || x >= h.biWidth || y < 0 || y >= h.biHeight)
         x = y = 0;
     const uint8_t byte = bits[PixelByteOffset(h, x, y)];

@@ -53,6 +53,11 @@ protected:
         session.DispatchPending();
     }
 
+    ~BmpBtnTest() override {
+        if (IsWindow(dialog))
+            DestroyWindow(dialog); // its buttons delete themselves
+    }
+
     // A button of the dialog (it deletes itself with its window).
     CBmpBtn* Make(const std::string& text, DWORD style, RECT rect, int id) {
         auto* button = new CBmpBtn(nullptr, true);
