@@ -150,9 +150,9 @@ public:
     // The File step and its folder helpers.
     void DoFile(char* value);
     void InstallFile(const char* source, const char* destination, const char* flags);
-    BOOL FolderExists(const char* path);
-    BOOL MakeFolder(const char* path);
-    BOOL MakeFolderPath(const char* path);
+    static BOOL FolderExists(const char* path);
+    static BOOL MakeFolder(const char* path);
+    static BOOL MakeFolderPath(const char* path);
 
     // The restart replacement file, WindowsDir\WinInit.ini: a "NUL=" line right after each
     // [rename] header, and a move line (destination=source) through the profile calls.

@@ -15,6 +15,23 @@ make_seeds() { # folder
     { printf '# '; head -c 509 /dev/zero | tr '\0' 'c'; printf 'File evil;\nProductName '; head -c 700 /dev/zero | tr '\0' 'n'; printf ';\nProductDir [ProductName][ProductName];\n'; } > "$out/long"
     printf '[InstallDir][SourceDrive][WindowsDir][SystemDir][TempDir][ProductVersion][ProductName][ProductDir][UtilityDir][ProductExe][UninstallExe][SetupDir];\nUtilityDir [TempDir][TempDir];\x1a;ProductName after;\n' > "$out/macros"
     ;;
+  DibReadFuzz)
+    # A 4 x 2 8-bit picture with a 2-colour table; the same with a core header; a 1-bit picture
+    # with a V5 header.
+    hex() { printf "$(printf '%s' "$1" | tr -d ' \n' | sed 's/\(..\)/\\x\1/g')"; }
+    hex '424d 46000000 00000000 3e000000
+         28000000 04000000 02000000 0100 0800 00000000 00000000 130b0000 130b0000 02000000 00000000
+         00000000 ffffff00
+         00010001 01000100' > "$out/eight"
+    hex '424d 28000000 00000000 20000000
+         0c000000 0400 0200 0100 0800
+         000000 ffffff
+         00010001 01000100' > "$out/core"
+    hex '424d 9a000000 00000000 92000000
+         7c000000 08000000 02000000 0100 0100 00000000 00000000 00000000 00000000 02000000 00000000'"$(printf '00%.0s' $(seq 1 84))"'
+         00000000 ff00ff00
+         a5000000 5a000000' > "$out/v5-mono"
+    ;;
   *)
     echo "seeds.sh: no seeds known for $name" >&2
     exit 2

@@ -1,0 +1,848 @@
+// Bitmap buttons: the module's shared settings and drawing objects, the DIB images and the button.
+#include "setup/installer/BmpBtn.h"
+
+#include "setup/installer/SetstoneStrings.h"
+
+#include "platform/base/Clock.h"
+#include "platform/base/Resources.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/user/Input.h"
+#include "platform/user/Messages.h"
+#include "platform/user/WindowDC.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace {
+
+constexpr UINT_PTR kRepeatTimer = 0xB7B7;
+constexpr uint64_t kMaxButtonFile = 16u << 20;
+
+struct ButtonStatics {
+    ButtonColorProvider provider = DefaultButtonColor;
+    int option = 0;
+    std::string folder;
+    HDC scratchDC = nullptr;
+    HBITMAP scratchBitmap = nullptr;
+    HGDIOBJ scratchOld = nullptr;
+    SIZE scratchSize = {0, 0};
+    int savedKeyHighlight = 0; // the highlight state before the space bar went down
+    std::map<HWND, CBmpBtn*> buttons;
+};
+
+ButtonStatics& Statics() {
+    static ButtonStatics statics;
+    return statics;
+}
+
+// A monochrome bitmap of the halftone pattern (rows 0xAA and 0x55 alternating) of that size.
+HBITMAP MakeHalftone(int width, int height) {
+    const int rowBytes = (width + 15) / 16 * 2;
+    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::fill_n(bits.begin() + static_cast<std::ptrdiff_t>(y) * rowBytes, rowBytes, y % 2 == 0 ? 0xAA : 0x55);
+    return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
+// Inverts every other pixel of the rectangle's edge: the dotted focus frame.
+void DrawDottedFrame(HDC dc, const RECT& r) {
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (width <= 0 || height <= 0)
+        return;
+    HDC patternDC = CreateCompatibleDC(dc);
+    HBITMAP pattern = MakeHalftone(width, height);
+    HGDIOBJ old = SelectObject(patternDC, pattern);
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+    BitBlt(dc, r.left, r.top, width, 1, patternDC, 0, 0, SRCINVERT);
+    if (height > 1)
+        BitBlt(dc, r.left, r.bottom - 1, width, 1, patternDC, 0, height - 1, SRCINVERT);
+    if (height > 2) {
+        BitBlt(dc, r.left, r.top + 1, 1, height - 2, patternDC, 0, 1, SRCINVERT);
+        if (width > 1)
+            BitBlt(dc, r.right - 1, r.top + 1, 1, height - 2, patternDC, width - 1, 1, SRCINVERT);
+    }
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
+    SelectObject(patternDC, old);
+    DeleteObject(pattern);
+    DeleteDC(patternDC);
+}
+
+bool EndsWithBmp(const std::string& text) {
+    if (text.size() < 4)
+        return false;
+    std::string tail = text.substr(text.size() - 4);
+    for (char& c : tail)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".bmp";
+}
+
+bool FromBmpBytes(std::span<const uint8_t> bytes, TButtonDib* out) {
+    TBmpImage image;
+    if (!ParseBmp(bytes, TBmpDepths::palettes, &image, nullptr))
+        return false;
+    TButtonDib dib;
+    dib.info.header = image.header;
+    std::copy(image.colors.begin(), image.colors.end(), dib.info.colors);
+    dib.bits.assign(image.bits.begin(), image.bits.end());
+    *out = std::move(dib);
+    return true;
+}
+
+} // namespace
+
+// --- Module settings -----------------------------------------------------------------------------
+
+COLORREF DefaultButtonColor(int index) {
+    switch (index) {
+    case COLOR_BTNSHADOW: return 0x808080;
+    case COLOR_BTNTEXT: return 0x000000;
+    case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
+    case COLOR_BTNFACE:
+    default: return 0xC0C0C0;
+    }
+}
+
+void SetColorProvider(ButtonColorProvider provider) { Statics().provider = provider ? provider : DefaultButtonColor; }
+void SetButtonOption(int option) { Statics().option = option; }
+void SetImageFolder(const std::string& folder) { Statics().folder = folder.substr(0, 259); }
+COLORREF GetButtonColor(int index) { return Statics().provider(index); }
+
+void ResetButtonStatics() {
+    ButtonStatics& s = Statics();
+    if (s.scratchDC) {
+        SelectObject(s.scratchDC, s.scratchOld);
+        DeleteDC(s.scratchDC);
+    }
+    if (s.scratchBitmap)
+        DeleteObject(s.scratchBitmap);
+    s = ButtonStatics{};
+}
+
+HDC GetScratchDC(int width, int height) {
+    ButtonStatics& s = Statics();
+    if (s.scratchBitmap && (s.scratchSize.cx < width || s.scratchSize.cy < height)) {
+        SelectObject(s.scratchDC, s.scratchOld);
+        DeleteDC(s.scratchDC);
+        DeleteObject(s.scratchBitmap);
+        s.scratchDC = nullptr;
+        s.scratchBitmap = nullptr;
+        width = std::max<int>(width, s.scratchSize.cx);
+        height = std::max<int>(height, s.scratchSize.cy);
+    }
+    if (!s.scratchDC) {
+        HDC display = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+        s.scratchDC = CreateCompatibleDC(display);
+        if (s.scratchDC && !s.scratchBitmap) {
+            s.scratchBitmap = CreateCompatibleBitmap(display, std::max(width, 1), std::max(height, 1));
+            s.scratchSize = {std::max(width, 1), std::max(height, 1)};
+            if (s.scratchBitmap)
+                s.scratchOld = SelectObject(s.scratchDC, s.scratchBitmap);
+        }
+        DeleteDC(display);
+    }
+    if (!s.scratchDC || !s.scratchBitmap)
+        return nullptr;
+    return s.scratchDC;
+}
+
+SIZE ScratchBitmapSize() { return Statics().scratchSize; }
+
+void FillOpaqueRect(HDC dc, int x, int y, int width, int height, COLORREF color) {
+    const RECT r = {x, y, x + width, y + height};
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void FillRectWithColor(HDC dc, const RECT& r, COLORREF color) {
+    FillOpaqueRect(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, color);
+}
+
+void DrawTopLeftEdge(HDC dc, const RECT& r, int width, COLORREF color) {
+    FillOpaqueRect(dc, r.left, r.top, r.right - r.left, width, color);
+    FillOpaqueRect(dc, r.left, r.top, width, r.bottom - r.top, color);
+}
+
+void DrawBottomRightEdge(HDC dc, const RECT& r, int width, COLORREF color) {
+    FillOpaqueRect(dc, r.left, r.bottom - width, r.right - r.left, width, color);
+    FillOpaqueRect(dc, r.right - width, r.top, width, r.bottom - r.top, color);
+}
+
+// The image is drawn into a memory bitmap; a monochrome mask of it is white where the face colour
+// shows and black elsewhere; the halftone pattern is OR-ed into the mask, and the mask is AND-ed
+// onto the target: a dotted dark silhouette on an unchanged face.
+void DrawDisabledImage(CBmpBtn& button, HDC dc, const RECT& rect) {
+    CBtnImage* image = button.GetImage();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    if (!image || width <= 0 || height <= 0)
+        return;
+    HDC colourDC = CreateCompatibleDC(dc);
+    HBITMAP colour = CreateCompatibleBitmap(dc, width, height);
+    HGDIOBJ oldColour = SelectObject(colourDC, colour);
+    const RECT local = {0, 0, width, height};
+    FillRectWithColor(colourDC, local, GetButtonColor(COLOR_BTNFACE));
+    image->Draw(colourDC, local);
+
+    HDC maskDC = CreateCompatibleDC(dc);
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    HGDIOBJ oldMask = SelectObject(maskDC, mask);
+    SetBkColor(maskDC, GetButtonColor(COLOR_BTNFACE));
+    BitBlt(maskDC, 0, 0, width, height, colourDC, 0, 0, SRCCOPY);
+
+    HDC patternDC = CreateCompatibleDC(dc);
+    HBITMAP pattern = MakeHalftone(width, height);
+    HGDIOBJ oldPattern = SelectObject(patternDC, pattern);
+    BitBlt(maskDC, 0, 0, width, height, patternDC, 0, 0, SRCPAINT);
+
+    const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF back = SetBkColor(dc, RGB(255, 255, 255));
+    BitBlt(dc, rect.left, rect.top, width, height, maskDC, 0, 0, SRCAND);
+    SetTextColor(dc, text);
+    SetBkColor(dc, back);
+
+    SelectObject(patternDC, oldPattern);
+    DeleteObject(pattern);
+    DeleteDC(patternDC);
+    SelectObject(maskDC, oldMask);
+    DeleteObject(mask);
+    DeleteDC(maskDC);
+    SelectObject(colourDC, oldColour);
+    DeleteObject(colour);
+    DeleteDC(colourDC);
+}
+
+// --- Pixel helpers -------------------------------------------------------------------------------
+
+int ColorTableEntries(int bitsPerPixel) {
+    switch (bitsPerPixel) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+size_t PixelByteOffset(const BITMAPINFOHEADER& h, int x, int y) {
+    return static_cast<size_t>(h.biHeight - y - 1) * DIBRowBytes(h.biBitCount, h.biWidth) +
+           static_cast<size_t>(x) * h.biBitCount / 8;
+}
+
+int GetPixelIndex(const BITMAPINFOHEADER& h, const uint8_t* bits, int x, int y) {
+    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8)
+        return -1; // rows of other depths are not read
+    if (x < 0 || x >= h.biWidth || y < 0 || y >= h.biHeight)
+        x = y = 0;
+    const uint8_t byte = bits[PixelByteOffset(h, x, y)];
+    switch (h.biBitCount) {
+    case 1: return (byte >> (7 - x % 8)) & 1;
+    case 4: return x % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    case 8: return byte;
+    default: return -1;
+    }
+}
+
+int FindColorIndex(const TDibInfo& info, COLORREF color) {
+    const int count = static_cast<int>(std::min<DWORD>(info.header.biClrUsed, 256));
+    for (int i = 0; i < count; ++i) {
+        const RGBQUAD& c = info.colors[i];
+        if (RGB(c.rgbRed, c.rgbGreen, c.rgbBlue) == (color & 0xFFFFFF))
+            return i;
+    }
+    return -1;
+}
+
+POINT GetTransparentPoint() { return {0, 0}; }
+
+std::string ButtonImagePath(const std::string& text) {
+    std::string path = Statics().folder;
+    if (!path.empty() && path.back() != '\\')
+        path += '\\';
+    path += text;
+    if (!EndsWithBmp(text))
+        path += ".bmp";
+    return path;
+}
+
+bool LoadDIBFile(const std::string& text, TButtonDib* out) {
+    const std::string path = ButtonImagePath(text);
+    bool loaded = false;
+    try {
+        CFile file;
+        if (file.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite)) {
+            const uint64_t length = file.GetLength();
+            if (length <= kMaxButtonFile) {
+                std::vector<uint8_t> bytes(static_cast<size_t>(length));
+                file.ReadAll(bytes.data(), static_cast<UINT>(bytes.size()));
+                loaded = FromBmpBytes(bytes, out);
+            }
+        }
+    } catch (const CFileException&) {
+        loaded = false;
+    }
+    if (!loaded)
+        ShowPictureMessage(IDS_LOAD_FILE_FAILED, path);
+    return loaded;
+}
+
+// --- Images --------------------------------------------------------------------------------------
+
+bool CBtnImage::DrawImage(HDC dc, const RECT& rect, UINT state) {
+    if ((state & kStateDisabled) && mOwner) {
+        SIZE size;
+        if (!GetSize(&size))
+            return false;
+        DrawDisabledImage(*mOwner, dc, rect);
+        return true;
+    }
+    return Draw(dc, rect);
+}
+
+CBtnImageDIB::~CBtnImageDIB() { Release(); }
+
+void CBtnImageDIB::Release() {
+    mDib.reset();
+    mLoadFailed = false;
+    if (mBitmap) {
+        DeleteObject(mBitmap);
+        mBitmap = nullptr;
+    }
+}
+
+const TButtonDib* CBtnImageDIB::GetDIB() {
+    if (mDib)
+        return &*mDib;
+    if (mLoadFailed || !Owner() || !Owner()->GetSafeHwnd())
+        return nullptr;
+    const std::string text = GetWindowTextString(Owner()->GetSafeHwnd());
+    if (text.empty())
+        return nullptr;
+    TButtonDib dib;
+    bool loaded = false;
+    if (Statics().option == 0) {
+        const std::vector<uint8_t>* data = platform::FindResourceData(text);
+        loaded = data && FromBmpBytes(*data, &dib);
+    } else {
+        loaded = LoadDIBFile(text, &dib);
+    }
+    if (!loaded) {
+        mLoadFailed = true; // asked for again only after Release
+        return nullptr;
+    }
+    MapColors(dib);
+    mDib = std::move(dib);
+    return &*mDib;
+}
+
+void CBtnImageDIB::MapColors(TButtonDib& dib) {
+    const BITMAPINFOHEADER& h = dib.info.header;
+    if (h.biBitCount > 8)
+        return;
+    const POINT p = GetTransparentPoint();
+    const int index = GetPixelIndex(h, dib.bits.data(), p.x, p.y);
+    const COLORREF face = GetButtonColor(COLOR_BTNFACE);
+    if (index < 0 || static_cast<DWORD>(index) >= h.biClrUsed)
+        return;
+    RGBQUAD& entry = dib.info.colors[index];
+    if (RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue) != face)
+        entry = RGBQUAD{GetBValue(face), GetGValue(face), GetRValue(face), 0};
+}
+
+bool CBtnImageDIB::GetSize(SIZE* out) {
+    const TButtonDib* dib = GetDIB();
+    if (!dib)
+        return false;
+    *out = {dib->info.header.biWidth, dib->info.header.biHeight};
+    return true;
+}
+
+HBITMAP CBtnImageDIB::GetBitmap(HDC dc) {
+    if (mBitmap)
+        return mBitmap;
+    const TButtonDib* dib = GetDIB();
+    if (!dib)
+        return nullptr;
+    void* bits = nullptr;
+    mBitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&dib->info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (mBitmap && bits)
+        std::copy(dib->bits.begin(), dib->bits.end(), static_cast<uint8_t*>(bits));
+    return mBitmap;
+}
+
+bool CBtnImageDIB::Draw(HDC dc, const RECT& rect) {
+    HBITMAP bitmap = GetBitmap(dc);
+    if (!bitmap)
+        return false;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const BOOL done =
+        old && BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return done;
+}
+
+bool CBtnImageDIB::IsOpaqueAt(int x, int y) {
+    if (!Owner() || !Owner()->GetSafeHwnd() || GetWindowTextString(Owner()->GetSafeHwnd()).empty())
+        return true;
+    const TButtonDib* dib = GetDIB();
+    if (!dib || dib->info.header.biBitCount > 8)
+        return true;
+    const POINT p = GetTransparentPoint();
+    return GetPixelIndex(dib->info.header, dib->bits.data(), x, y) != GetPixelIndex(dib->info.header, dib->bits.data(), p.x, p.y);
+}
+
+// --- The button ----------------------------------------------------------------------------------
+
+CBmpBtn::CBmpBtn(CBtnImage* image, bool autoDelete) : mAutoDelete(autoDelete) {
+    if (image)
+        SetImage(image);
+}
+
+CBmpBtn::~CBmpBtn() {
+    if (mHwnd && IsWindow(mHwnd)) {
+        Statics().buttons.erase(mHwnd);
+        SetWindowProc(mHwnd, mBaseProc);
+        HWND hwnd = mHwnd;
+        mHwnd = nullptr;
+        DestroyWindow(hwnd);
+    }
+    if (mImage && mImage->AutoDelete())
+        delete mImage;
+}
+
+CBmpBtn* CBmpBtn::FromHandle(HWND hwnd) {
+    auto it = Statics().buttons.find(hwnd);
+    return it == Statics().buttons.end() ? nullptr : it->second;
+}
+
+DWORD CBmpBtn::Style() const { return GetWindowStyle(mHwnd); }
+
+void CBmpBtn::ReadStyle() {
+    const DWORD style = Style();
+    mNoFocus = (style & BBS_NOFOCUS) != 0;
+    mAutoRepeat = (style & BBS_AUTOREPEAT) != 0;
+    mTextPreferred = (style & BBS_TEXT) != 0;
+    mBevelWidth = (style & BBS_NOBEVEL) ? 0 : (style & BBS_THINBEVEL) ? 1 : 2;
+}
+
+bool CBmpBtn::Create(const std::string& text, DWORD style, const RECT& rect, HWND parent, int id) {
+    if (mHwnd)
+        return false;
+    mHwnd = CreateWindowEx(0, "Button", text.c_str(), style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, parent, static_cast<UINT_PTR>(id), nullptr);
+    if (!mHwnd)
+        return false;
+    mBaseProc = GetWindowProc(mHwnd);
+    Statics().buttons[mHwnd] = this;
+    SetWindowProc(mHwnd, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
+    ReadStyle();
+    if ((style & BBS_DIB) && !dynamic_cast<CBtnImageDIB*>(mImage))
+        SetImage(new CBtnImageDIB(true));
+    if (!mImage)
+        SetImage(new CBtnImageDIB(true)); // the one image kind of the installer
+    RecalcImageRect();
+    InvalidateRect(mHwnd, nullptr, FALSE);
+    return true;
+}
+
+void CBmpBtn::SetImage(CBtnImage* image) {
+    if (mImage && mImage != image && mImage->AutoDelete())
+        delete mImage;
+    mImage = image;
+    if (mImage)
+        mImage->SetOwner(this);
+    if (mHwnd) {
+        RecalcImageRect();
+        InvalidateRect(mHwnd, nullptr, FALSE);
+    }
+}
+
+void CBmpBtn::ReloadImage(bool redraw) {
+    if (mImage)
+        mImage->Release();
+    RecalcImageRect();
+    if (redraw && mHwnd)
+        InvalidateRect(mHwnd, nullptr, FALSE);
+}
+
+SIZE CBmpBtn::GetTextSize() {
+    SIZE size = {0, 0};
+    const std::string text = GetWindowTextString(mHwnd);
+    HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+    GetTextExtentPoint32(ic, text.c_str(), static_cast<int>(text.size()), &size);
+    DeleteDC(ic);
+    return size;
+}
+
+SIZE CBmpBtn::GetContentSize() {
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(mHwnd, &client);
+    if (GetWindowTextString(mHwnd).empty()) {
+        const int inset = mBevelWidth + 2;
+        return {std::max<LONG>(0, client.right - 2 * inset), std::max<LONG>(0, client.bottom - 2 * inset)};
+    }
+    if (mTextPreferred)
+        return GetTextSize();
+    SIZE size;
+    if (mImage && mImage->GetSize(&size))
+        return size;
+    return GetTextSize();
+}
+
+RECT CBmpBtn::GetImageRect() {
+    if (!mHwnd)
+        return {0, 0, 0, 0};
+    RECT client;
+    GetClientRect(mHwnd, &client);
+    const SIZE content = GetContentSize();
+    const int left = (client.right - content.cx) / 2;
+    const int top = (client.bottom - content.cy) / 2;
+    return {left, top, left + content.cx, top + content.cy};
+}
+
+UINT CBmpBtn::PaintState() const {
+    UINT state = 0;
+    if (mHighlight != 0)
+        state |= kStatePushed;
+    if (!IsWindowEnabled(mHwnd))
+        state |= kStateDisabled;
+    if (SendMessage(mHwnd, BM_GETCHECK, 0, 0) != 0)
+        state |= kStateChecked;
+    if (GetFocus() == mHwnd)
+        state |= kStateFocused;
+    return state;
+}
+
+void CBmpBtn::FillFace(HDC dc, const RECT& rect, UINT) { FillRectWithColor(dc, rect, GetButtonColor(COLOR_BTNFACE)); }
+
+void CBmpBtn::DrawFace(HDC dc, const RECT&, UINT state) {
+    RECT r = mImageRect;
+    if (state & kStatePushed)
+        OffsetRect(&r, GetBevelWidth(), GetBevelWidth());
+    DrawContent(dc, r, state);
+}
+
+void CBmpBtn::DrawContent(HDC dc, const RECT& rect, UINT state) {
+    if (GetWindowTextString(mHwnd).empty())
+        return;
+    if (mTextPreferred || !mImage || !mImage->DrawImage(dc, rect, state))
+        DrawButtonText(dc, rect, state);
+}
+
+void CBmpBtn::DrawButtonText(HDC dc, const RECT& rect, UINT state) {
+    std::string text = GetWindowTextString(mHwnd).substr(0, 259);
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    RECT r = rect;
+    if (state & kStateDisabled) {
+        // Engraved in the shadow colour at the rectangle's top-left corner.
+        const COLORREF old = SetTextColor(dc, GetButtonColor(COLOR_BTNSHADOW));
+        DrawText(dc, text.c_str(), -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX | DT_NOCLIP);
+        SetTextColor(dc, old);
+    } else {
+        const COLORREF old = SetTextColor(dc, GetButtonColor(COLOR_BTNTEXT));
+        DrawText(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX | DT_NOCLIP);
+        SetTextColor(dc, old);
+    }
+    SetBkMode(dc, oldMode);
+}
+
+void CBmpBtn::DrawBevel(HDC dc, const RECT& rect, UINT state) {
+    if (mBevelWidth == 0)
+        return;
+    const COLORREF light = GetButtonColor(COLOR_BTNHIGHLIGHT);
+    const COLORREF shadow = GetButtonColor(COLOR_BTNSHADOW);
+    if (state & kStatePushed) {
+        DrawBottomRightEdge(dc, rect, 1, light);
+        DrawTopLeftEdge(dc, rect, 1, shadow);
+        return;
+    }
+    DrawTopLeftEdge(dc, rect, mBevelWidth, light);
+    DrawBottomRightEdge(dc, rect, 1, shadow);
+    if (mBevelWidth > 1) {
+        const RECT inner = {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+        DrawBottomRightEdge(dc, inner, 1, shadow);
+    }
+}
+
+void CBmpBtn::DrawFocus(HDC dc, const RECT& rect, UINT state) {
+    if (!(state & kStateFocused))
+        return;
+    const int inset = mBevelWidth + 1;
+    RECT r = {rect.left + inset, rect.top + inset, rect.right - inset, rect.bottom - inset};
+    if (state & kStatePushed)
+        OffsetRect(&r, GetBevelWidth(), GetBevelWidth());
+    DrawDottedFrame(dc, r);
+}
+
+void CBmpBtn::PaintInto(HDC dc, const RECT& rect) {
+    const UINT state = PaintState();
+    SelectButtonPalette(dc);
+    FillFace(dc, rect, state);
+    DrawFace(dc, rect, state);
+    DrawBevel(dc, rect, state);
+    DrawFocus(dc, rect, state);
+}
+
+void CBmpBtn::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC paintDC = BeginPaint(mHwnd, &ps);
+    RECT client;
+    GetClientRect(mHwnd, &client);
+    HDC scratch = GetScratchDC(client.right, client.bottom);
+    if (!scratch) {
+        PaintInto(paintDC, client);
+    } else {
+        // The shared scratch bitmap may be wider than this button: only the client part is copied.
+        if (HFONT font = reinterpret_cast<HFONT>(Default(WM_GETFONT, 0, 0))) {
+            HGDIOBJ old = SelectObject(scratch, font);
+            PaintInto(scratch, client);
+            SelectObject(scratch, old);
+        } else {
+            PaintInto(scratch, client);
+        }
+        SelectButtonPalette(paintDC);
+        BitBlt(paintDC, 0, 0, client.right, client.bottom, scratch, 0, 0, SRCCOPY);
+    }
+    EndPaint(mHwnd, &ps);
+}
+
+bool CBmpBtn::HitTest(std::optional<POINT> point) {
+    POINT p;
+    if (point) {
+        p = *point;
+    } else {
+        GetCursorPos(&p);
+        ScreenToClient(mHwnd, &p);
+    }
+    RECT client;
+    GetClientRect(mHwnd, &client);
+    if (p.x < client.left || p.x >= client.right || p.y < client.top || p.y >= client.bottom)
+        return false;
+    if (mBevelWidth > 0 || (Style() & WS_BORDER))
+        return true;
+    // A flat, borderless button is hit only where its content is.
+    const SIZE content = GetContentSize();
+    const int x = p.x - mImageRect.left;
+    const int y = p.y - mImageRect.top;
+    if (x < 0 || y < 0 || x >= content.cx || y >= content.cy)
+        return false;
+    if (mTextPreferred)
+        return p.x >= mImageRect.left && p.x < mImageRect.right && p.y >= mImageRect.top && p.y < mImageRect.bottom;
+    return !mImage || mImage->IsOpaqueAt(x, y);
+}
+
+void CBmpBtn::SetHighlight(int state) {
+    if (mHwnd)
+        SendMessage(mHwnd, BM_SETSTATE, static_cast<WPARAM>(state), 0);
+}
+
+void CBmpBtn::OnLButtonDown(POINT point) {
+    if (GetCapture() == mHwnd || !HitTest(point))
+        return;
+    SetCapture(mHwnd);
+    mSavedHighlight = mHighlight;
+    SetHighlight(mSavedHighlight ? 0 : 1);
+    if (!mNoFocus)
+        SetFocus(mHwnd);
+    if (mAutoRepeat && IsPushButton())
+        RepeatWhileHeld();
+}
+
+// The local loop of a held auto-repeat button: messages are dispatched until a button-up has
+// been; while the button shows pushed and nothing is queued, a click goes to the parent each time
+// the deadline passes (500 ms after the press, then each interval later, the interval 50 ms
+// shorter each time down to 50 ms).
+void CBmpBtn::RepeatWhileHeld() {
+    HWND self = mHwnd;
+    uint32_t deadline = GetTickCount() + 500;
+    uint32_t interval = 500;
+    while (IsWindow(self) && GetCapture() == self) {
+        MSG msg;
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            const uint32_t now = GetTickCount();
+            if (mHighlight != 0 && static_cast<int32_t>(now - deadline) >= 0) {
+                NotifyParentClick();
+                deadline = now + interval;
+                interval = std::max<uint32_t>(50, interval - 50);
+                continue;
+            }
+            if (mHighlight != 0)
+                SetTimer(self, kRepeatTimer, deadline - now, nullptr);
+            const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+            KillTimer(self, kRepeatTimer);
+            if (!got) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+        } else if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_TIMER && msg.hwnd == self && msg.wParam == kRepeatTimer)
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        if (msg.message == WM_LBUTTONUP)
+            return;
+    }
+    // The capture went elsewhere: the press ends as by a release outside the button.
+    if (IsWindow(self) && GetCapture() != self && mHighlight != mSavedHighlight)
+        SetHighlight(mSavedHighlight);
+}
+
+void CBmpBtn::OnMouseMove(POINT point) {
+    if (GetCapture() != mHwnd)
+        return;
+    const int wanted = HitTest(point) ? (mSavedHighlight ? 0 : 1) : mSavedHighlight;
+    if (wanted != mHighlight)
+        SetHighlight(wanted);
+}
+
+void CBmpBtn::OnLButtonUp(POINT point) {
+    if (GetCapture() != mHwnd)
+        return;
+    ReleaseCapture();
+    if (HitTest(point)) {
+        SetHighlight(mSavedHighlight);
+        Click(true);
+    }
+}
+
+void CBmpBtn::Click(bool notify) {
+    if (!mHwnd)
+        return;
+    const bool checked = SendMessage(mHwnd, BM_GETCHECK, 0, 0) != 0;
+    if (IsAutoCheckBox()) {
+        SendMessage(mHwnd, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+    } else if (IsAutoRadioButton()) {
+        SendMessage(mHwnd, BM_SETCHECK, checked ? BST_UNCHECKED : BST_CHECKED, 0);
+        CheckInGroup();
+    } else if (IsPushButton() && mHighlight != 0) {
+        SetHighlight(0);
+    }
+    if (notify)
+        NotifyParentClick();
+}
+
+void CBmpBtn::CheckInGroup() {
+    HWND dialog = GetParent(mHwnd);
+    HWND member = mHwnd;
+    do {
+        if (!FromHandle(member))
+            break;
+        const WPARAM on = member == mHwnd ? 1 : 0;
+        SendMessage(member, BM_SETCHECK, on, 0);
+        SendMessage(member, BM_SETSTATE, on, 0);
+        member = GetNextDlgGroupItem(dialog, member, FALSE);
+    } while (member && member != mHwnd);
+}
+
+void CBmpBtn::NotifyParentClick() {
+    HWND parent = mHwnd ? GetParent(mHwnd) : nullptr;
+    if (!parent || !IsWindowEnabled(mHwnd))
+        return;
+    SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<int>(GetDlgCtrlID(mHwnd)), BN_CLICKED),
+                reinterpret_cast<LPARAM>(mHwnd));
+}
+
+LRESULT CBmpBtn::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+    return mBaseProc ? mBaseProc(mHwnd, message, wParam, lParam) : DefWindowProc(mHwnd, message, wParam, lParam);
+}
+
+LRESULT CBmpBtn::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_ERASEBKGND: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        RECT clip;
+        GetClipBox(dc, &clip);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        RECT part;
+        if (IntersectRect(&part, &clip, &client))
+            FillRectWithColor(dc, part, GetButtonColor(COLOR_BTNFACE));
+        return TRUE;
+    }
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(point); return 0;
+    case WM_LBUTTONDBLCLK: return 0; // the second click of a fast double click is swallowed
+    case WM_MOUSEMOVE: OnMouseMove(point); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(point); return 0;
+    case WM_CAPTURECHANGED: return 0; // the press's end is the mouse loop's business
+    case WM_SIZE: RecalcImageRect(); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case BM_GETSTATE:
+    case WM_USER + 2: return mHighlight;
+    case BM_SETSTATE:
+    case WM_USER + 3:
+        if (mHighlight != static_cast<int>(wParam)) {
+            mHighlight = static_cast<int>(wParam);
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    case BM_SETCHECK:
+    case WM_USER + 1: {
+        if (static_cast<WPARAM>(Default(BM_GETCHECK, 0, 0)) == wParam)
+            return 0;
+        Default(BM_SETCHECK, wParam, 0);
+        mHighlight = mHighlight ? 0 : 1; // a checked button is drawn pushed in
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
+    case BM_SETSTYLE:
+    case WM_USER + 4: {
+        const LRESULT result = Default(BM_SETSTYLE, wParam, lParam);
+        if (lParam)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return result;
+    }
+    case BM_CLICK:
+        if (IsWindowEnabled(hwnd))
+            Click(true);
+        return 0;
+    case WM_SETTEXT: {
+        SetWindowText(hwnd, reinterpret_cast<const char*>(lParam));
+        const LRESULT result = Default(message, wParam, lParam);
+        ReloadImage(true); // the text names the image
+        return result;
+    }
+    case WM_GETDLGCODE:
+        if (mNoFocus)
+            return DLGC_WANTALLKEYS;
+        return Default(message, wParam, lParam);
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE) {
+            const bool held = (lParam & 0x40000000) != 0;
+            if (!held) {
+                Statics().savedKeyHighlight = mHighlight;
+                SetHighlight(1);
+            } else if (mAutoRepeat && IsPushButton()) {
+                NotifyParentClick();
+            }
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wParam == VK_SPACE) {
+            SetHighlight(Statics().savedKeyHighlight);
+            Click(true);
+        }
+        return 0;
+    case WM_NCDESTROY: {
+        const LRESULT result = Default(message, wParam, lParam);
+        Statics().buttons.erase(hwnd);
+        mHwnd = nullptr;
+        if (mAutoDelete)
+            delete this;
+        return result;
+    }
+    default: return Default(message, wParam, lParam);
+    }
+}

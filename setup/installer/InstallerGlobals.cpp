@@ -1,0 +1,5 @@
+#include "setup/installer/InstallerGlobals.h"
+
+#include "setup/installer/BmpBtn.h"
+
+void ResetInstallerGlobals() { ResetButtonStatics(); }

@@ -1,0 +1,38 @@
+// libFuzzer target for the installer's .bmp reader: each input is a picture file, read as the
+// splash picture (8 bits only) and as a button image (1, 4 or 8 bits). An accepted picture is
+// then walked pixel by pixel, copied in blocks at offsets taken from its first bytes, made into a
+// palette and written. Any crash, sanitizer report or escaped exception is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "setup/installer/Dib.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::span<const uint8_t> bytes(data, size);
+    TBmpImage image;
+    if (ParseBmp(bytes, TBmpDepths::palettes, &image, nullptr)) {
+        // Every byte the reader hands out lies inside the input.
+        volatile unsigned sum = 0;
+        for (uint8_t b : image.bits)
+            sum = sum + b;
+        if (image.colors.size() > 256 || image.bits.data() < data || image.bits.data() + image.bits.size() > data + size)
+            __builtin_trap();
+    }
+    CDIB dib;
+    if (!dib.ReadBytes(bytes))
+        return 0;
+    volatile unsigned sum = 0;
+    for (int y = 0; y < dib.GetHeight(); ++y)
+        for (int x = 0; x < dib.GetWidth(); ++x)
+            sum = sum + *dib.GetPixelAddress(x, y);
+    CDIB small;
+    const int dx = size > 6 ? static_cast<int8_t>(data[6]) : 0;
+    const int dy = size > 7 ? static_cast<int8_t>(data[7]) : 0;
+    dib.CopyBits(&small, dx, dy, dib.GetWidth(), dib.GetHeight(), -dy, -dx, size > 8 ? data[8] : -1);
+    small.CopyBits(&dib, dy, dx, 40, 40, dx, dy, -1);
+    CDIBPalette palette;
+    palette.CreateFromDIB(dib);
+    return 0;
+}

@@ -1,0 +1,328 @@
+// The installer's pictures: the checked .bmp reader, CDIB and CDIBPalette.
+#include "setup/installer/Dib.h"
+#include "setup/installer/BmpBtn.h"
+#include "setup/installer/SetstoneStrings.h"
+#include "setup/installer/tests/support/BmpFixture.h"
+#include "setup/installer/tests/support/InstallerFixture.h"
+
+#include "platform/machine/DiskFile.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DibTest : public InstallerTest {
+protected:
+    // The string table, as the installer's run installs it.
+    platform::ResourceSet resources = platform::ParseResourceScript(SetstoneResources(), "Setstone.resources");
+    platform::ScopedProgramResources installed{&resources};
+
+    void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) { platform::SafeSaveBytes(path, bytes); }
+};
+
+TEST_F(DibTest, ANewPictureIsSixteenBySixteenOfColourZeroWithAGreyRamp) {
+    CDIB dib;
+    EXPECT_EQ(dib.GetWidth(), 16);
+    EXPECT_EQ(dib.GetHeight(), 16);
+    EXPECT_EQ(dib.ColorCount(), 256);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(*dib.GetPixelAddress(x, y), 0);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(dib.GetColorTable()[i], (RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0}));
+    EXPECT_EQ(dib.GetPixelAddress(16, 0), nullptr);
+    EXPECT_EQ(dib.GetPixelAddress(0, 16), nullptr);
+    EXPECT_EQ(dib.GetPixelAddress(-1, 0), nullptr);
+}
+
+TEST_F(DibTest, AFivePixelWidePictureStoresRowsOfEightBytesAndWritesItsSize) {
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(5, 3));
+    EXPECT_EQ(dib.StorageWidth(), 8);
+    *dib.GetPixelAddress(4, 0) = 9; // top row, last pixel: the last stored row
+    EXPECT_EQ(dib.GetBits()[2 * 8 + 4], 9);
+    ASSERT_TRUE(dib.Save("C:\\pic.bmp"));
+    std::vector<uint8_t> file(1200);
+    file.resize(CFile("C:\\pic.bmp", CFile::modeRead).Read(file.data(), 1200));
+    ASSERT_EQ(file.size(), 1102u);
+    const auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24; };
+    EXPECT_EQ(file[0], 'B');
+    EXPECT_EQ(file[1], 'M');
+    EXPECT_EQ(u32(2), 24 + 1078);
+    EXPECT_EQ(u32(6), 0);
+    EXPECT_EQ(u32(10), 1078);
+    EXPECT_EQ(u32(14), 40);
+
+    CDIB back;
+    ASSERT_TRUE(back.Load("C:\\pic.bmp"));
+    EXPECT_EQ(back.GetWidth(), 5);
+    EXPECT_EQ(back.GetHeight(), 3);
+    EXPECT_EQ(*back.GetPixelAddress(4, 0), 9);
+    EXPECT_EQ(back.GetColorTable()[200], dib.GetColorTable()[200]);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DibTest, CoreAndLongHeadersReadIntoTheSameForm) {
+    TBmpSpec windows;
+    windows.width = 3;
+    windows.height = 2;
+    TBmpSpec core = windows;
+    core.headerSize = 12;
+    TBmpSpec v5 = windows;
+    v5.headerSize = 124;
+    CDIB a, b, c;
+    std::string why;
+    ASSERT_TRUE(a.ReadBytes(MakeBmp(windows), &why)) << why;
+    ASSERT_TRUE(b.ReadBytes(MakeBmp(core), &why)) << why;
+    ASSERT_TRUE(c.ReadBytes(MakeBmp(v5), &why)) << why;
+    for (const CDIB* dib : {&b, &c}) {
+        EXPECT_EQ(dib->GetHeader().biSize, 40u);
+        EXPECT_EQ(dib->GetWidth(), 3);
+        EXPECT_EQ(dib->GetHeight(), 2);
+        EXPECT_EQ(dib->ColorCount(), 256);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(dib->GetColorTable()[i], a.GetColorTable()[i]) << i;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                ASSERT_EQ(*dib->GetPixelAddress(x, y), static_cast<uint8_t>(x + 16 * y));
+    }
+    EXPECT_EQ(a.GetColorTable()[7], (RGBQUAD{3, 248, 7, 0}));
+}
+
+TEST_F(DibTest, AShortColourTableIsHonoured) {
+    TBmpSpec spec;
+    spec.clrUsed = 2;
+    spec.tableEntries = 2;
+    spec.pixel = [](int x, int) { return static_cast<uint8_t>(x & 1); };
+    CDIB dib;
+    ASSERT_TRUE(dib.ReadBytes(MakeBmp(spec)));
+    EXPECT_EQ(dib.ColorCount(), 2);
+    EXPECT_EQ(dib.GetColorTable()[1], (RGBQUAD{0, 254, 1, 0}));
+    EXPECT_EQ(dib.GetColorTable()[2], RGBQUAD{});
+}
+
+struct DamagedBmp {
+    const char* name;
+    TBmpSpec spec;
+    friend void PrintTo(const DamagedBmp& d, std::ostream* os) { *os << d.name; }
+};
+
+TBmpSpec With(void (*change)(TBmpSpec&)) {
+    TBmpSpec spec;
+    change(spec);
+    return spec;
+}
+
+const DamagedBmp kDamaged[] = {
+    {"WrongSignature", With([](TBmpSpec& s) { s.signature = "MB"; })},
+    {"ShorterThanTheFileHeader", With([](TBmpSpec& s) { s.length = 9; })},
+    {"NoBitmapHeader", With([](TBmpSpec& s) { s.length = 16; })},
+    {"BitsBeginPastTheEnd", With([](TBmpSpec& s) { s.offBits = 1 << 30; })},
+    {"UnknownHeaderSize", With([](TBmpSpec& s) { s.headerSize = 20; })},
+    {"HeaderLargerThanItsRoom", With([](TBmpSpec& s) {
+         s.headerSize = 124; // a V5 header, but the bits start after 40 bytes of it
+         s.offBits = 14 + 40;
+     })},
+    {"ColourTableOverTwoHundredFiftySix", With([](TBmpSpec& s) { s.clrUsed = 100000; })},
+    {"ColourTableReachesPastTheBits", With([](TBmpSpec& s) { s.offBits = 14 + 40 + 16; })},
+    {"EmptyPicture", With([](TBmpSpec& s) {
+         s.width = 0;
+         s.height = 0;
+     })},
+    {"NoWidth", With([](TBmpSpec& s) { s.width = 0; })},
+    {"NegativeWidth", With([](TBmpSpec& s) { s.width = -4; })},
+    {"TopDownRows", With([](TBmpSpec& s) { s.height = -2; })},
+    {"HugeWidth", With([](TBmpSpec& s) { s.width = 0x40000000; })},
+    {"HugeHeight", With([](TBmpSpec& s) { s.height = 100000; })},
+    {"BitsShorterThanTheRows", With([](TBmpSpec& s) { s.bitsBytes = 7; })},
+    {"CutInTheColourTable", With([](TBmpSpec& s) { s.length = 14 + 40 + 100; })},
+    {"Compressed", With([](TBmpSpec& s) { s.compression = 1; })},
+    {"TwoPlanes", With([](TBmpSpec& s) { s.planes = 2; })},
+    {"TwentyFourBits", With([](TBmpSpec& s) {
+         s.bitCount = 24;
+         s.tableEntries = 0;
+     })},
+    {"ZeroBits", With([](TBmpSpec& s) { s.bitCount = 0; })},
+    {"CoreHeaderCutShort", With([](TBmpSpec& s) {
+         s.headerSize = 12;
+         s.length = 20;
+     })},
+};
+
+class DibDamaged : public DibTest, public testing::WithParamInterface<DamagedBmp> {};
+
+TEST_P(DibDamaged, IsRefusedAndThePictureIsKept) {
+    // Each file lies in a block of exactly its size, so a read past it is caught by the sanitizer.
+    const std::vector<uint8_t> bytes = MakeBmp(GetParam().spec);
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(2, 2));
+    *dib.GetPixelAddress(1, 1) = 5;
+    std::string why;
+    EXPECT_FALSE(dib.ReadBytes(bytes, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(dib.GetWidth(), 2);
+    EXPECT_EQ(*dib.GetPixelAddress(1, 1), 5);
+
+    // From a file: the box "Failed to load file." once, and the picture unchanged.
+    WriteBytes("C:\\damaged.bmp", bytes);
+    Answer(IDOK);
+    EXPECT_FALSE(dib.Load("C:\\damaged.bmp"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Failed to load file.");
+    EXPECT_EQ(*dib.GetPixelAddress(1, 1), 5);
+
+    // As a button's picture: the box "Failed to load file %1!" with the file's name.
+    Answer(IDOK);
+    TButtonDib picture;
+    EXPECT_FALSE(LoadDIBFile("C:\\damaged", &picture));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1].text, "Failed to load file C:\\damaged.bmp!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DibDamaged, testing::ValuesIn(kDamaged),
+                         [](const testing::TestParamInfo<DamagedBmp>& info) { return std::string(info.param.name); });
+
+TEST_F(DibTest, AMissingFileIsRefusedWithoutAMessage) {
+    CDIB dib;
+    EXPECT_FALSE(dib.Load("C:\\none.bmp"));
+    EXPECT_FALSE(dib.Load(""));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(DibTest, ReadStartsAtTheFilePosition) {
+    std::vector<uint8_t> bytes(7, 0xAB);
+    const std::vector<uint8_t> bmp = MakeBmp(TBmpSpec{});
+    bytes.insert(bytes.end(), bmp.begin(), bmp.end());
+    WriteBytes("C:\\packed.dat", bytes);
+    CFile file("C:\\packed.dat", CFile::modeRead);
+    file.Seek(7, CFile::begin);
+    CDIB dib;
+    ASSERT_TRUE(dib.Read(file));
+    EXPECT_EQ(*dib.GetPixelAddress(3, 1), 19);
+}
+
+TEST_F(DibTest, SavingToAFolderThatIsMissingSaysSo) {
+    CDIB dib;
+    Answer(IDOK);
+    EXPECT_FALSE(dib.Save("C:\\no such folder\\pic.bmp"));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Failed to open file.");
+}
+
+// A 4 x 3 picture whose pixel at (x, y) is 10 y + x + 1, and a 5 x 4 destination of 0xEE.
+struct CopyCase {
+    friend void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    int x, y, width, height, sourceX, sourceY, key;
+    std::vector<std::string> expected; // destination rows, top first: '.' kept, else the digit of the value
+};
+
+const CopyCase kCopies[] = {
+    {"Whole", 0, 0, 4, 3, 0, 0, -1, {"1234.", "5678.", "9ABC.", "....."}},
+    {"Inner", 2, 1, 2, 2, 1, 1, -1, {".....", "..67.", "..AB.", "....."}},
+    {"KeyLeavesPixelsOut", 0, 0, 4, 3, 0, 0, 6, {"1234.", "5.78.", "9ABC.", "....."}},
+    {"ClippedAtTheDestinationsRightAndBottom", 3, 2, 4, 3, 0, 0, -1, {".....", ".....", "...12", "...56"}},
+    {"ClippedAtTheDestinationsTopLeft", -2, -1, 4, 3, 0, 0, -1, {"78...", "BC...", ".....", "....."}},
+    {"ClippedAtTheSource", 0, 0, 4, 3, 2, 1, -1, {"78...", "BC...", ".....", "....."}},
+    {"NegativeSourceCorner", 0, 0, 3, 3, -1, -1, -1, {".....", ".12..", ".56..", "....."}},
+    {"EntirelyOutside", 9, 9, 4, 3, 0, 0, -1, {".....", ".....", ".....", "....."}},
+    {"ZeroWidth", 0, 0, 0, 3, 0, 0, -1, {".....", ".....", ".....", "....."}},
+};
+
+class DibCopy : public DibTest, public testing::WithParamInterface<CopyCase> {};
+
+TEST_P(DibCopy, CopiesTheBlockInsideBothPictures) {
+    const CopyCase& c = GetParam();
+    const char kDigits[] = "0123456789ABC";
+    CDIB source, destination;
+    ASSERT_TRUE(source.Create(4, 3));
+    ASSERT_TRUE(destination.Create(5, 4));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            *source.GetPixelAddress(x, y) = static_cast<uint8_t>(4 * y + x + 1);
+    *source.GetPixelAddress(1, 1) = 6; // the key's value in the block
+    std::fill(destination.GetBits(), destination.GetBits() + 8 * 4, 0xEE);
+    source.CopyBits(&destination, c.x, c.y, c.width, c.height, c.sourceX, c.sourceY, c.key);
+    for (int y = 0; y < 4; ++y) {
+        std::string row;
+        for (int x = 0; x < 5; ++x) {
+            const uint8_t v = *destination.GetPixelAddress(x, y);
+            row += v == 0xEE ? '.' : (v < 13 ? kDigits[v] : '?');
+        }
+        EXPECT_EQ(row, c.expected[static_cast<size_t>(y)]) << "row " << y;
+    }
+    // The padding of each row stays as it was.
+    for (int y = 0; y < 4; ++y)
+        for (int x = 5; x < 8; ++x)
+            ASSERT_EQ(destination.GetBits()[y * 8 + x], 0xEE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, DibCopy, testing::ValuesIn(kCopies),
+                         [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DibTest, MappingToAShortPaletteRewritesTheWholeColourTable) {
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(3, 1));
+    // Grey ramp: 10 is near black, 250 near white, 120 nearest to the mid grey.
+    *dib.GetPixelAddress(0, 0) = 10;
+    *dib.GetPixelAddress(1, 0) = 250;
+    *dib.GetPixelAddress(2, 0) = 120;
+    std::vector<uint8_t> block(LogPaletteSize(3));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 3;
+    lp->palPalEntry[0] = PALETTEENTRY{255, 255, 255, 0};
+    lp->palPalEntry[1] = PALETTEENTRY{0, 0, 0, 0};
+    lp->palPalEntry[2] = PALETTEENTRY{128, 128, 128, 0};
+    CPalette palette;
+    ASSERT_TRUE(palette.CreatePalette(lp));
+    dib.GetColorTable()[100].rgbReserved = 7;
+    ASSERT_TRUE(dib.MapColorsToPalette(&palette));
+    EXPECT_EQ(*dib.GetPixelAddress(0, 0), 1);
+    EXPECT_EQ(*dib.GetPixelAddress(1, 0), 0);
+    EXPECT_EQ(*dib.GetPixelAddress(2, 0), 2);
+    EXPECT_EQ(dib.GetHeader().biClrUsed, 256u);
+    EXPECT_EQ(dib.GetColorTable()[0], (RGBQUAD{255, 255, 255, 0}));
+    EXPECT_EQ(dib.GetColorTable()[2], (RGBQUAD{128, 128, 128, 0}));
+    for (int i = 3; i < 256; ++i)
+        ASSERT_EQ(dib.GetColorTable()[i], (RGBQUAD{0, 0, 0, static_cast<BYTE>(i == 100 ? 7 : 0)})) << i;
+    EXPECT_FALSE(dib.MapColorsToPalette(nullptr));
+}
+
+TEST_F(DibTest, APaletteTakesThePicturesColours) {
+    TBmpSpec spec;
+    spec.clrUsed = 16;
+    spec.tableEntries = 16;
+    CDIB dib;
+    ASSERT_TRUE(dib.ReadBytes(MakeBmp(spec)));
+    CDIBPalette palette;
+    ASSERT_TRUE(palette.CreateFromDIB(dib));
+    EXPECT_EQ(palette.GetEntryCount(), 16);
+    PALETTEENTRY e[16];
+    ASSERT_EQ(palette.GetPaletteEntries(0, 16, e), 16u);
+    EXPECT_EQ(e[5], (PALETTEENTRY{5, 250, 2, 0}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DibTest, ButtonPicturesMayHaveOneOrFourBitsTheSplashOnlyEight) {
+    for (uint16_t bits : {1, 4}) {
+        TBmpSpec spec;
+        spec.bitCount = bits;
+        spec.tableEntries = 1u << bits;
+        const std::vector<uint8_t> bytes = MakeBmp(spec);
+        WriteBytes("C:\\small.bmp", bytes);
+        TButtonDib picture;
+        EXPECT_TRUE(LoadDIBFile("C:\\small", &picture)) << bits;
+        EXPECT_EQ(picture.info.header.biBitCount, bits);
+        EXPECT_EQ(picture.info.header.biClrUsed, 1u << bits);
+        CDIB dib;
+        EXPECT_FALSE(dib.ReadBytes(bytes)) << bits;
+    }
+    EXPECT_TRUE(Boxes().empty());
+}
+
+} // namespace
