@@ -196,6 +196,11 @@ void TProgramSettings::EnsureRead() {
         Read();
 }
 
+void TProgramSettings::SetFullScreen(int32_t flag) {
+    mFullScreen = flag ? 1 : 0;
+    SetDirty(true);
+}
+
 void TProgramSettings::SetResourceDrive(char letter) {
     EnsureRead();
     if (mResourcePathSetting.size() >= 2 && mResourcePathSetting[1] == ':')

@@ -1,17 +1,18 @@
-// Before every test of this folder, the globals of every layer beneath the shell go back to a fresh
-// program's, highest layer first (platform/testing/GlobalsResets.h).
+// Before every test of this folder, the globals of the shell and of every layer beneath it go back
+// to a fresh program's, highest layer first (platform/testing/GlobalsResets.h).
 
 #include "platform/testing/GlobalsResets.h"
+#include "engine/animation/AnimationGlobals.h"
 #include "engine/foundation/FoundationGlobals.h"
+#include "engine/media/MediaGlobals.h"
 #include "engine/stage/StageGlobals.h"
 #include "entities/EntitiesGlobals.h"
 #include "platform/testing/PlatformGlobals.h"
+#include "shell/ShellGlobals.h"
 
 namespace {
 const platform::TestGlobalsResets kResets{
-    ResetEntitiesGlobals,
-    ResetStageGlobals,
-    ResetFoundationGlobals,
-    platform::ResetPlatformGlobals,
+    ResetShellGlobals, ResetEntitiesGlobals,   ResetAnimationGlobals,          ResetMediaGlobals,
+    ResetStageGlobals, ResetFoundationGlobals, platform::ResetPlatformGlobals,
 };
 } // namespace
