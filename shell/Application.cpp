@@ -255,7 +255,6 @@ BOOL CWApp::InitInstance() {
         TSettingsStore::SetStringLoader([](uint32_t id, std::string& text) { return platform::FindResourceString(id, &text); });
         mSettings.Reset();
         mSettings.Read();
-        m_pszHelpFilePath = mSettings.GetHelpFilePath();
         CheckMemory();
         CheckDiskSpace();
         if (!CheckForCD()) {

@@ -16,15 +16,20 @@
 
 namespace {
 
-// Counts its runs.
+// Counts its runs and writes its name into a shared log.
 class CountingTask : public TListedTask {
 public:
-    CountingTask() : TListedTask(0, false, false, nullptr) {}
+    CountingTask(char name, std::string* log) : TListedTask(0, false, false, nullptr), mName(name), mLog(log) {}
     int32_t Run() override {
         ++runs;
+        *mLog += mName;
         return 1;
     }
     int runs = 0;
+
+private:
+    char mName;
+    std::string* mLog;
 };
 
 // The engine host of the world's tests: only a main window for the requests to go to.
@@ -140,15 +145,21 @@ TEST_F(GameWorldTest, MissingLibraryLeavesTheWorldWithoutOneAndADamagedOneEndsTh
 TEST_F(GameWorldTest, ListsRunAtTheirIntervalsOnTheFramesTicks) {
     RegisterTestModule(kMainMenuModule);
     world.Start();
-    CountingTask timer, event, entity, player;
+    std::string log;
+    CountingTask timer('t', &log), event('e', &log), entity('n', &log), player('p', &log);
     world.TimerList().Add(&timer);
     world.EventList().Add(&event);
     world.EntityList().Add(&entity);
     world.PlayerList().Add(&player);
+    std::vector<std::string> ticks;
     for (int tick = 0; tick < 16; ++tick) { // 400 ms of 25 ms frame ticks
         session.Clock().Advance(25);
+        log.clear();
         world.RunFrameTasks();
+        ticks.push_back(log);
     }
+    EXPECT_EQ(ticks[1], "ep");
+    EXPECT_EQ(ticks[3], "tenp") << "all four lists due: they run in their order";
     EXPECT_EQ(timer.runs, 4);
     EXPECT_EQ(event.runs, 8);
     EXPECT_EQ(entity.runs, 4);
