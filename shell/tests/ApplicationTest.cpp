@@ -367,6 +367,19 @@ TEST_F(ApplicationTest, StartUpReachesTheLoopShowsTheMainMenuAndWritesTheSetting
     }
 }
 
+TEST_F(ApplicationTest, LibraryThatCannotBeOpenedIsReportedAndEndsTheStartUp) {
+    ASSERT_TRUE(CreateFolderTree("C:\\Data"));
+    platform::WriteHostFileAtomic(machine->HostPath("C:\\Data\\KESTREL.ELF"), std::vector<uint8_t>(40, 0xEE));
+    RegisterTestModule(kMainMenuModule);
+    TGameWorld world;
+    CWApp app(world);
+    Answer({IDOK});
+    EXPECT_FALSE(StartUp(app));
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts().back(), Text(1071)) << "the library reader's own failure (its end came too soon), not an unknown one";
+    EXPECT_EQ(made, 0) << "no main menu over a missing library";
+}
+
 TEST_F(ApplicationTest, MissingDiscEndsTheStartUpAndNamesTheFile) {
     TGameWorld world;
     CWApp app(world);
