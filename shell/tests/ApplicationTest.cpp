@@ -7,14 +7,13 @@
 #include <functional>
 #include <optional>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "engine/media/SoundDevice.h"
 #include "engine/stage/MainFrame.h"
 #include "engine/stage/Scene.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/mmsystem/WaveOut.h"
+#include "platform/testing/ChildProcess.h"
+#include "platform/testing/RealTime.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/SharedWindows.h"
 #include "platform/user/Window.h"
@@ -263,40 +262,32 @@ TEST_F(ApplicationTest, RunningCopyIsRaisedAndTheNewOneEndsSilently) {
 }
 
 TEST_F(ApplicationTest, SecondProcessRaisesTheFirstAndEndsSilently) {
-    pid_t first = ::fork();
-    ASSERT_GE(first, 0);
-    if (first == 0) { // the running copy: its main window, until something raises it
-        int code = 1;
-        try {
-            platform::ShareTopLevelWindows(true);
-            WNDCLASS wc;
-            wc.lpszClassName = kMainFrameClassName;
-            wc.lpfnWndProc = DefWindowProc;
-            RegisterClass(&wc);
-            CreateWindow(kMainFrameClassName, kMainWindowTitle, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
-            for (int i = 0; i < 400 && session.Backend().RaiseCount() == 0; ++i) {
-                session.Clock().Advance(300);
-                session.DispatchPending();
-                ::usleep(10000);
-            }
-            code = session.Backend().RaiseCount() == 1 ? 0 : 2;
-            platform::ShareTopLevelWindows(false);
-        } catch (...) {
-            code = 3;
+    // The running copy: its main window, until something raises it.
+    platform::TestChildProcess first([this] {
+        platform::ShareTopLevelWindows(true);
+        WNDCLASS wc;
+        wc.lpszClassName = kMainFrameClassName;
+        wc.lpfnWndProc = DefWindowProc;
+        RegisterClass(&wc);
+        CreateWindow(kMainFrameClassName, kMainWindowTitle, WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+        for (int i = 0; i < 400 && session.Backend().RaiseCount() == 0; ++i) {
+            session.Clock().Advance(300);
+            session.DispatchPending();
+            platform::WaitRealMs(10);
         }
-        ::_exit(code);
-    }
+        const int code = session.Backend().RaiseCount() == 1 ? 0 : 2;
+        platform::ShareTopLevelWindows(false);
+        return code;
+    });
+    ASSERT_TRUE(first.Started());
     platform::ShareTopLevelWindows(true);
     for (int i = 0; i < 400 && !FindWindow(nullptr, kMainWindowTitle); ++i)
-        ::usleep(10000);
+        platform::WaitRealMs(10);
     TGameWorld world;
     CWApp app(world);
     EXPECT_FALSE(app.InitApplication());
     EXPECT_TRUE(BoxTexts().empty());
-    int status = 0;
-    ASSERT_EQ(::waitpid(first, &status, 0), first);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the running copy was not raised";
+    EXPECT_EQ(first.Wait(), 0) << "the running copy was not raised";
     platform::ShareTopLevelWindows(false);
 }
 
