@@ -5,6 +5,7 @@ build=$1
 for program in tsq stagedemo platform_demo; do
   exe=$(find "$build" -type f -name "$program" -perm -u+x | head -n 1)
   if [ -n "$exe" ]; then
+    [ "$program" = tsq ] && "$(dirname "$0")/check-disc.sh"
     exec "$exe"
   fi
 done

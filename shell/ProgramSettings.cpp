@@ -3,6 +3,7 @@
 #include "engine/foundation/Dib.h"
 #include "engine/media/SoundDevice.h"
 #include "engine/stage/SystemProbes.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
 #include "platform/mmsystem/WaveOut.h"
@@ -189,11 +190,19 @@ void TProgramSettings::UpdateDerivedPaths() {
     mResourcePath = mResourcePathSetting + mResourceDirectory;
     mWinResPath = mResourcePath + "WinRes\\";
     mHelpFilePath = mResourcePath.substr(0, 2) + (IsWindows95() ? "\\TSQ\\TSQ4.HLP" : "\\TSQ\\TSQ3.HLP");
+    // The application's help commands open this file, once there is an application.
+    if (CWinApp* app = AfxGetApp())
+        app->m_pszHelpFilePath = mHelpFilePath;
 }
 
 void TProgramSettings::EnsureRead() {
     if (!IsRead())
         Read();
+}
+
+void TProgramSettings::SetFullScreen(int32_t flag) {
+    mFullScreen = flag ? 1 : 0;
+    SetDirty(true);
 }
 
 void TProgramSettings::SetResourceDrive(char letter) {

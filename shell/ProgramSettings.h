@@ -68,6 +68,7 @@ public:
     void SetCurrentUser(const std::string& name);
     void SetUseSystemVolume(int32_t flag); // also configures the application's volume
     void SetVolume(int32_t percent);       // also sets the application's volume
+    void SetFullScreen(int32_t flag);      // Cover Desktop's choice (written by no one)
 
     // The class "Sound SAL" names; null for the automatic choice.
     const TSoundDeviceClass* GetSoundDeviceClass();

@@ -1,10 +1,16 @@
 #include "platform/user/Menu.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
 #include "platform/base/Resources.h"
+#include "platform/base/Settings.h"
 #include "platform/classlib/WinApp.h"
+#include "platform/gdi/Screen.h"
+#include "platform/gdi/Surface.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/testing/ImageCompare.h"
 #include "platform/user/Window.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -240,6 +246,31 @@ TEST_F(MenuTest, BarShowsAlongTheTopAndItsPopupChoosesByClick) {
     // The bar's menu goes with its window.
     DestroyWindow(window);
     EXPECT_FALSE(IsMenu(menu));
+}
+
+class MenuGolden : public MenuTest {};
+
+TEST_F(MenuGolden, BarAndDroppedDownPopupWithCheckedGreyedAndKeyTexts) {
+    HMENU menu = LoadMenu(nullptr, 1000);
+    ASSERT_TRUE(SetMenu(window, menu));
+    ASSERT_NE(platform::OpenMenuPopup(window, 1), nullptr); // "View"
+    session.DispatchPending();
+    RECT popup;
+    GetWindowRect(platform::MenuPopupWindow(), &popup);
+    platform::Surface8 shot(std::max<int>(popup.right, 200), popup.bottom);
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x)
+            shot.At(x, y) = platform::ScreenSurface().At(x, y);
+    // The golden picture beside this file; TSQ_UPDATE_GOLDEN=1 writes it anew (look at it first).
+    const std::string source = __FILE__;
+    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/menu-view.bmp";
+    if (!platform::EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
+        platform::WriteHostFileAtomic(golden, platform::EncodeBmp8(shot, platform::HardwarePalette()));
+    platform::Surface8 expected;
+    platform::Palette256 palette;
+    platform::LoadBmp8(golden, &expected, &palette);
+    EXPECT_EQ(platform::ExplainImageMismatch("menu-view", shot, platform::HardwarePalette(), expected, palette), "");
+    platform::CloseMenuPopup();
 }
 
 TEST(MenuScriptTest, AcceleratorKeysAreReadAsTheMenusShowThem) {

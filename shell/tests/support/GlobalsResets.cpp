@@ -1,5 +1,5 @@
-// Before every test of this folder, the globals of every layer beneath the shell go back to a fresh
-// program's, highest layer first (platform/testing/GlobalsResets.h).
+// Before every test of this folder, the globals of the shell and of every layer beneath it go back
+// to a fresh program's, highest layer first (platform/testing/GlobalsResets.h).
 
 #include "platform/testing/GlobalsResets.h"
 #include "engine/animation/AnimationGlobals.h"
@@ -9,10 +9,11 @@
 #include "entities/EntitiesGlobals.h"
 #include "framework/FrameworkGlobals.h"
 #include "platform/testing/PlatformGlobals.h"
+#include "shell/ShellGlobals.h"
 
 namespace {
 const platform::TestGlobalsResets kResets{
-    ResetFrameworkGlobals, ResetEntitiesGlobals,   ResetAnimationGlobals,          ResetMediaGlobals,
-    ResetStageGlobals,     ResetFoundationGlobals, platform::ResetPlatformGlobals,
+    ResetShellGlobals, ResetFrameworkGlobals, ResetEntitiesGlobals,   ResetAnimationGlobals,
+    ResetMediaGlobals, ResetStageGlobals,     ResetFoundationGlobals, platform::ResetPlatformGlobals,
 };
 } // namespace

@@ -1,0 +1,245 @@
+#include "shell/MainFrame.h"
+
+#include "engine/stage/App.h"
+#include "engine/stage/Pane.h"
+#include "engine/stage/Scene.h"
+#include "engine/stage/Splash.h"
+#include "engine/stage/SystemProbes.h"
+#include "shell/Application.h"
+#include "shell/GameWorld.h"
+#include "shell/ProgramSettings.h"
+
+namespace {
+
+std::string gTypedChars;
+
+uint32_t ModuleOfCommand(UINT id) {
+    switch (id) {
+    case kCmdMainMenu: return kMainMenuModule;
+    case kCmdGomoku: return kGomokuModule;
+    case kCmdMancala: return kMancalaModule;
+    case kCmdNineMenMorris: return kMorrisModule;
+    default: return 0;
+    }
+}
+
+bool IsFrameCommand(UINT id) {
+    return ModuleOfCommand(id) != 0 || id == kCmdCoverDesktop || id == kCmdParentSection || id == kCmdExit;
+}
+
+} // namespace
+
+const std::string& TypedChars() { return gTypedChars; }
+
+void ResetTypedChars() { gTypedChars.clear(); }
+
+// --- CWMainFrame -------------------------------------------------------------------------------
+
+CWMainFrame::CWMainFrame(TProgramSettings& settings) : mSettings(settings) {
+    mKeepMenuBar = settings.GetFullAccess() && !settings.GetFullScreen();
+    SetFullAccess(settings.GetFullAccess() != 0);
+    SetFullScreen(settings.GetFullScreen(), 1);
+    SetAutoSwitching(settings.GetDisplayResolutionSwitcher() != 0);
+}
+
+CWMainFrame::~CWMainFrame() {
+    // The bar's menu goes with the window; a menu not on the bar is the frame's to destroy.
+    if (mMenu && IsMenu(mMenu) && GetMenu(Window()) != mMenu)
+        DestroyMenu(mMenu);
+}
+
+int CWMainFrame::GetDisplayModeCandidate(int index, SIZE& size, int& bitsPerPixel) {
+    if (index != 1 || (size.cx == 640 && size.cy == 480))
+        return 0;
+    size = SIZE{640, 480};
+    bitsPerPixel = 0;
+    return 1;
+}
+
+int CWMainFrame::OnCreate(CREATESTRUCT* cs) {
+    if (CWXMainFrame::OnCreate(cs) == -1)
+        return -1;
+    SetFullScreen(mSettings.GetFullScreen(), 1);
+    return 0;
+}
+
+void CWMainFrame::LoadMenus() {
+    if (!mMenu)
+        mMenu = LoadMenu(nullptr, kMainMenuResource);
+    if (!mAccelerators)
+        mAccelerators = LoadAccelerators(nullptr, kMainMenuResource);
+    // The bar shows while the frame keeps it or is not full screen.
+    const bool show = mMenu && (mKeepMenuBar || !IsFullScreen());
+    if (show && GetMenu(Window()) != mMenu)
+        SetMenu(Window(), mMenu);
+    else if (!show && GetMenu(Window()))
+        SetMenu(Window(), nullptr);
+}
+
+void CWMainFrame::ActivateFrame(int command) {
+    HWND window = Window();
+    if (!window)
+        return;
+    const int given = command;
+    if (command == -1) {
+        if (!IsWindowVisible(window))
+            command = SW_SHOWNORMAL;
+        else if (IsIconic(window))
+            command = SW_RESTORE;
+    }
+    if (command != -1)
+        ShowWindow(window, command);
+    BringWindowToTop(window);
+    SetActiveWindow(window);
+    if (given != -1) {
+        ShowWindow(window, given);
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
+}
+
+void CWMainFrame::OnModuleCommand(UINT id) {
+    const uint32_t code = ModuleOfCommand(id);
+    if (code && gGameWorld)
+        gGameWorld->GoToActivity(code);
+}
+
+void CWMainFrame::OnCoverDesktop() {
+    if (!HasFullAccess())
+        return;
+    SetFullScreen(IsFullScreen() ? 0 : 1, 0);
+    mSettings.SetFullScreen(IsFullScreen() ? 1 : 0);
+    LoadMenus();
+}
+
+void CWMainFrame::OnParentSection() {
+    // The grown-up's options dialog comes with the program's dialogs; until then the command
+    // leaves the game as it is.
+}
+
+bool CWMainFrame::HandlesCommand(UINT id) const {
+    if (IsFrameCommand(id) || id == kCmdRefresh)
+        return true;
+    const CWApp* app = GameApp();
+    return app && app->HandlesCommand(id);
+}
+
+void CWMainFrame::OnInitMenuPopup(HMENU popup) {
+    const int count = GetMenuItemCount(popup);
+    for (int i = 0; i < count; ++i) {
+        const UINT id = GetMenuItemID(popup, i);
+        if (id == static_cast<UINT>(-1) || id == 0)
+            continue; // a popup or a separator
+        bool enabled = HandlesCommand(id);
+        bool checked = false;
+        if (const uint32_t code = ModuleOfCommand(id)) {
+            checked = gCurrentActivity && gCurrentActivity->Code() == code;
+        } else if (id == kCmdCoverDesktop) {
+            enabled = HasFullAccess();
+            checked = IsFullScreen();
+        }
+        EnableMenuItem(popup, static_cast<UINT>(i), MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+        CheckMenuItem(popup, static_cast<UINT>(i), MF_BYPOSITION | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+BOOL CWMainFrame::OnCommand(UINT id) {
+    if (const uint32_t code = ModuleOfCommand(id); code) {
+        OnModuleCommand(id);
+        return TRUE;
+    }
+    switch (id) {
+    case kCmdCoverDesktop: OnCoverDesktop(); return TRUE;
+    case kCmdParentSection: OnParentSection(); return TRUE;
+    case kCmdRefresh:
+        if (auto* view = dynamic_cast<CWView*>(ActiveView()))
+            view->OnRefresh();
+        return TRUE;
+    default: break;
+    }
+    CWApp* app = GameApp();
+    return app && app->OnCommand(id);
+}
+
+void CWMainFrame::OnPaletteChanged(HWND changer) {
+    if (changer == Window())
+        return;
+    if (IsWin32s()) {
+        char name[64] = {};
+        GetClassName(changer, name, sizeof name);
+        if (std::string(name).rfind("AVIWnd", 0) == 0)
+            return; // a video window realises its own palette
+    } else if (IsWindow(changer)) {
+        return; // a window of this program
+    }
+    OnQueryNewPalette();
+}
+
+LRESULT CWMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND: {
+        const UINT id = LOWORD(wParam);
+        if (id != kCmdExit && OnCommand(id))
+            return 0;
+        break;
+    }
+    case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_PALETTECHANGED: OnPaletteChanged(reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            if (auto* view = dynamic_cast<CWView*>(ActiveView()))
+                view->OnActivateView();
+        }
+        break;
+    default: break;
+    }
+    return CWXMainFrame::WindowProc(message, wParam, lParam);
+}
+
+// --- CWView ------------------------------------------------------------------------------------
+
+void CWView::OnActivateView() {
+    if (auto* app = dynamic_cast<CBaseApp*>(AfxGetApp()))
+        app->RealizeAppPalette(1);
+    CWApp* app = GameApp();
+    CWMainFrame* frame = app ? app->Frame() : nullptr;
+    // The frame gives the view its size again from the screen's size; before the first screen
+    // there is none to give, and the view keeps its own.
+    if (!Window() || !frame || frame->Window() != GetParent(Window()) || CBaseSDIMainFrame::StoredViewSize().x <= 0)
+        return;
+    SetWindowPos(Window(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    frame->RecalcLayout(0);
+}
+
+void CWView::OnRefresh() {
+    if (!gCurrentActivity)
+        return;
+    if (TPane* root = gCurrentActivity->RootPane())
+        root->Invalidate(root->Area(), 1);
+    if (Window())
+        InvalidateRect(Window(), nullptr, FALSE);
+}
+
+void CWView::OnTypedChar(char c) {
+    if (gTypedChars.size() >= kTypedCharsKept)
+        gTypedChars.erase(0, 1);
+    gTypedChars += c;
+    const std::string phrase = kHiddenPicturePhrase;
+    if (gTypedChars.size() < phrase.size() || gTypedChars.compare(gTypedChars.size() - phrase.size(), phrase.size(), phrase) != 0)
+        return;
+    CWinApp* app = AfxGetApp();
+    HWND main = app ? app->m_hMainWnd : nullptr;
+    auto* splash = new CSplashWnd;
+    splash->SetAutoDelete(true);
+    if (!splash->Create(main, kHiddenPictureBitmap, 1000, 5000)) {
+        delete splash; // no picture: nothing shows
+        return;
+    }
+    UpdateWindow(splash->Window());
+}
+
+LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CWXView::WindowProc(message, wParam, lParam);
+    if (message == WM_CHAR)
+        OnTypedChar(static_cast<char>(wParam));
+    return result;
+}

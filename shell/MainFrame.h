@@ -1,0 +1,93 @@
+#pragma once
+// The game's main frame, view and document: the engine's frame and view with the display choices
+// of the program settings, the View menu's module switching, Cover Desktop, Refresh, the
+// grown-up's section command and a typed phrase that shows a hidden picture. The document holds
+// nothing. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/stage/MainFrame.h"
+#include "engine/stage/ViewAdapter.h"
+#include "platform/user/Menu.h"
+
+class TProgramSettings;
+
+inline constexpr int32_t kFrameBackgroundBitmap = 1016;
+inline constexpr int32_t kHiddenPictureBitmap = 1082;
+// The phrase that shows the hidden picture, typed exactly.
+inline constexpr char kHiddenPicturePhrase[] = "&Ask me about the bird!";
+inline constexpr size_t kTypedCharsKept = 31;
+
+class CWDoc {
+public:
+    static constexpr int kSchema = 1;
+};
+
+class CWMainFrame : public CWXMainFrame {
+public:
+    // With the settings read: the frame keeps its menu bar only with Full Access on and Full Screen
+    // off; its full access and (forced) full screen come from the settings, and the display mode
+    // switch from Display Resolution Switcher.
+    explicit CWMainFrame(TProgramSettings& settings);
+    ~CWMainFrame() override;
+
+    int32_t BackgroundBitmapId() override { return kFrameBackgroundBitmap; }
+    // Candidate 1 is 640 x 480, unless the screen already is.
+    int GetDisplayModeCandidate(int index, SIZE& size, int& bitsPerPixel) override;
+    UINT TimerPeriod() override { return 25; }
+
+    // Shows the frame: -1 becomes SW_SHOWNORMAL (hidden) or SW_RESTORE (minimized); any other
+    // command is shown with and the frame put on top without activating it.
+    void ActivateFrame(int command);
+    // The menu bar (menu 1000) and the accelerators are the frame's; the bar shows only while the
+    // frame keeps it.
+    void LoadMenus();
+    bool KeepsMenuBar() const { return mKeepMenuBar; }
+    HMENU Menu() const { return mMenu; }
+    HACCEL Accelerators() const { return mAccelerators; }
+
+    // The View menu's module items: the world goes to the module.
+    void OnModuleCommand(UINT id);
+    // Toggles full screen (not forced) with Full Access; the setting follows and is marked dirty.
+    void OnCoverDesktop();
+    // The grown-up's section; without its dialog (not built yet) nothing happens.
+    void OnParentSection();
+    // Checks and greys the items of a popup before it shows.
+    void OnInitMenuPopup(HMENU popup);
+    // The frame's commands, then the view's, then the application's; TRUE when handled.
+    BOOL OnCommand(UINT id);
+    // Whether some command target handles the command.
+    bool HandlesCommand(UINT id) const;
+
+protected:
+    int OnCreate(CREATESTRUCT* cs) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnPaletteChanged(HWND changer);
+    // MFC's answer (may end) and then the world's.
+    BOOL OnQueryEndSession();
+
+private:
+    TProgramSettings& mSettings;
+    bool mKeepMenuBar = false;
+    HMENU mMenu = nullptr;
+    HACCEL mAccelerators = nullptr;
+};
+
+class CWView : public CWXView {
+public:
+    // Re-realizes the application palette and lets the frame size the view again.
+    void OnActivateView();
+    // The current screen's root pane and the view are invalidated; nothing without a screen.
+    void OnRefresh();
+    // The typed phrase: each character joins the kept characters; when they end with the phrase,
+    // the hidden picture shows (a splash window over the main window for one to five seconds).
+    void OnTypedChar(char c);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// The characters typed into the view, at most kTypedCharsKept, oldest first.
+const std::string& TypedChars();
+void ResetTypedChars();

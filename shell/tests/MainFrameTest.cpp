@@ -1,0 +1,190 @@
+// The main frame, view and document of a started program: the menu bar the frame keeps, the
+// checked and greyed items, the module commands, Cover Desktop and the typed phrase.
+
+#include <gtest/gtest.h>
+
+#include "engine/stage/Scene.h"
+#include "engine/stage/Splash.h"
+#include "platform/mmsystem/WaveOut.h"
+#include "platform/user/Input.h"
+#include "platform/user/Menu.h"
+#include "platform/user/MessageBox.h"
+#include "platform/user/Window.h"
+#include "shell/MainFrame.h"
+#include "support/ShellFixture.h"
+
+namespace {
+
+class MainFrameTest : public ShellTest {
+protected:
+    MainFrameTest() {
+        PlantLibrary();
+        RegisterTestModule(kMainMenuModule);
+        RegisterTestModule(kGomokuModule);
+        PlantSetting("Special", "Skip Splash Screen", 1);
+        PlantSetting("Special", "Sound SAL", 0); // the silent device: no warning
+    }
+    // Starts the program with the settings planted so far and shows the main menu.
+    void Start() {
+        world = std::make_unique<TGameWorld>();
+        app = std::make_unique<TTestApp>(*world);
+        app->bitmaps = {kHiddenPictureBitmap};
+        ASSERT_TRUE(app->InitApplication() && app->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+        session.DispatchPending();
+        ASSERT_NE(gCurrentActivity, nullptr);
+    }
+    ~MainFrameTest() override {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        world.reset();
+    }
+    HWND Main() const { return app->m_hMainWnd; }
+    CWMainFrame& Frame() const { return *app->Frame(); }
+    // The state of a command's item once its popup was initialised, as the user would see it.
+    UINT StateShown(UINT command) {
+        HMENU menu = Frame().Menu();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            HMENU popup = GetSubMenu(menu, i);
+            if (GetMenuState(popup, command, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+                SendMessage(Main(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), i);
+                return GetMenuState(popup, command, MF_BYCOMMAND);
+            }
+        }
+        return static_cast<UINT>(-1);
+    }
+    void Keys(std::vector<int> keys) {
+        for (int k : keys)
+            session.KeyDown(k);
+        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
+            session.KeyUp(*it);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+            if (!app->PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    }
+
+    std::unique_ptr<TGameWorld> world;
+    std::unique_ptr<TTestApp> app;
+};
+
+TEST_F(MainFrameTest, MenuBarShowsOnlyWhileTheFrameKeepsIt) {
+    struct Case {
+        int fullAccess, fullScreen;
+        bool bar;
+    } cases[] = {{0, 1, false}, {1, 1, false}, {0, 0, true}, {1, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fullAccess * 10 + c.fullScreen);
+        PlantSetting("Special", "Full Access", c.fullAccess);
+        PlantSetting("Special", "Full Screen", c.fullScreen);
+        Start();
+        EXPECT_EQ(Frame().IsFullScreen(), c.fullScreen != 0);
+        EXPECT_EQ(Frame().HasFullAccess(), c.fullAccess != 0);
+        EXPECT_EQ(GetMenu(Main()) != nullptr, c.bar);
+        EXPECT_EQ(Frame().KeepsMenuBar(), c.fullAccess && !c.fullScreen);
+        EXPECT_NE(app->m_hAccelTable, nullptr) << "the keys work with or without the bar";
+        app->ExitInstance();
+        app.reset();
+        world.reset();
+    }
+}
+
+TEST_F(MainFrameTest, CoverDesktopNeedsFullAccessAndTogglesTheSetting) {
+    Start(); // Full Access off, Full Screen on
+    EXPECT_EQ(StateShown(kCmdCoverDesktop) & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
+    Keys({VK_CONTROL, VK_MENU, VK_SHIFT, 'F'});
+    EXPECT_TRUE(Frame().IsFullScreen()) << "its key does nothing without full access";
+    EXPECT_FALSE(app->Settings().IsDirty());
+    app->ExitInstance();
+    app.reset();
+    world.reset();
+
+    PlantSetting("Special", "Full Access", 1);
+    PlantSetting("Special", "Full Screen", 0);
+    Start();
+    EXPECT_EQ(StateShown(kCmdCoverDesktop) & (MF_GRAYED | MF_CHECKED), 0u);
+    EXPECT_TRUE(platform::ChooseMenuCommand(Main(), kCmdCoverDesktop));
+    session.DispatchPending();
+    EXPECT_TRUE(Frame().IsFullScreen());
+    EXPECT_EQ(app->Settings().GetFullScreen(), 1);
+    EXPECT_TRUE(app->Settings().IsDirty());
+    EXPECT_EQ(StateShown(kCmdCoverDesktop) & MF_CHECKED, MF_CHECKED);
+    EXPECT_NE(GetMenu(Main()), nullptr) << "the kept bar stays in full screen";
+    Keys({VK_CONTROL, VK_MENU, VK_SHIFT, 'F'});
+    EXPECT_FALSE(Frame().IsFullScreen());
+}
+
+TEST_F(MainFrameTest, ModuleItemsAreCheckedForTheCurrentModuleAndSwitchThroughTheWorld) {
+    PlantSetting("Special", "Full Access", 1);
+    PlantSetting("Special", "Full Screen", 0);
+    Start();
+    EXPECT_EQ(StateShown(kCmdMainMenu), MF_CHECKED);
+    EXPECT_EQ(StateShown(kCmdGomoku), 0u);
+    EXPECT_EQ(StateShown(kCmdRefresh), 0u);
+    EXPECT_EQ(StateShown(kCmdReadSettings), 0u) << "the application's command";
+    EXPECT_EQ(StateShown(5003) & MF_GRAYED, MF_GRAYED) << "a command nothing handles";
+
+    Keys({VK_CONTROL, VK_SHIFT, VK_F1 + 5}); // Gomoku
+    session.DispatchPending();
+    ASSERT_NE(gCurrentActivity, nullptr);
+    EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule);
+    EXPECT_EQ(StateShown(kCmdGomoku), MF_CHECKED);
+    EXPECT_EQ(StateShown(kCmdMainMenu), 0u);
+
+    // A module nobody made yet: nothing changes and nothing is asked.
+    const int asked = leaveAsked;
+    EXPECT_TRUE(platform::ChooseMenuCommand(Main(), kCmdMancala));
+    session.DispatchPending();
+    EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule);
+    EXPECT_EQ(leaveAsked, asked);
+}
+
+TEST_F(MainFrameTest, TypedPhraseShowsTheHiddenPictureOnlyWhenExact) {
+    struct Case {
+        const char* typed;
+        bool shows;
+    } cases[] = {
+        {"&Ask me about the bird!", true},
+        {"xyz&Ask me about the bird!", true},              // after other keys
+        {"0123456789abcdef&Ask me about the bird!", true}, // more than the characters kept
+        {"&ask me about the bird!", false},
+        {"Ask me about the bird!", false},
+        {"&Ask me about the bird", false},
+    };
+    Start();
+    HWND view = app->View()->Window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ResetTypedChars();
+        for (const char* p = c.typed; *p; ++p)
+            SendMessage(view, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*p)), 0);
+        EXPECT_LE(TypedChars().size(), kTypedCharsKept);
+        HWND splash = FindWindow(kSplashClassName, nullptr);
+        EXPECT_EQ(splash != nullptr, c.shows);
+        if (splash) {
+            session.RunFor(5500); // it closes itself after five seconds
+            EXPECT_EQ(FindWindow(kSplashClassName, nullptr), nullptr);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, RefreshRedrawsTheScreenAndFileExitClosesThroughTheWorld) {
+    Start();
+    ValidateRect(app->View()->Window(), nullptr);
+    Keys({VK_F1 + 4}); // F5
+    RECT dirty;
+    EXPECT_TRUE(GetUpdateRect(app->View()->Window(), &dirty, FALSE));
+    mayLeave = false;
+    PostMessage(Main(), WM_COMMAND, kCmdExit, 0);
+    session.DispatchPending();
+    EXPECT_TRUE(IsWindow(Main())) << "the module did not agree";
+    mayLeave = true;
+    PostMessage(Main(), WM_COMMAND, kCmdExit, 0);
+    session.DispatchPending();
+    EXPECT_FALSE(IsWindow(Main()));
+}
+
+} // namespace
