@@ -1,5 +1,9 @@
 #include "framework/FrameworkGlobals.h"
 
 #include "framework/CurrentUser.h"
+#include "framework/WorldTaskLists.h"
 
-void ResetFrameworkGlobals() { SetCurrentUser(nullptr); }
+void ResetFrameworkGlobals() {
+    SetCurrentUser(nullptr);
+    PublishWorldTaskLists({});
+}
