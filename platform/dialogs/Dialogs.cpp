@@ -225,8 +225,11 @@ HWND MakeDialog(UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
     if (!IsWindow(dialog))
         return nullptr;
     ShowWindow(dialog, SW_SHOW);
-    if (setFocus && first && IsWindow(first))
+    if (setFocus && first && IsWindow(first)) {
         SetFocus(first);
+        if (SendMessage(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessage(first, EM_SETSEL, 0, -1);
+    }
     return dialog;
 }
 
