@@ -1,5 +1,6 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/DialogsInternal.h"
+#include "platform/user/Menu.h"
 
 #include <cctype>
 #include <string>
@@ -13,7 +14,8 @@ std::vector<HWND> ControlsInOrder(HWND dialog) {
     std::vector<HWND> controls;
     HWND top = GetWindow(dialog, GW_CHILD);
     for (HWND c = top ? GetWindow(top, GW_HWNDLAST) : nullptr; c; c = GetWindow(c, GW_HWNDPREV))
-        controls.push_back(c);
+        if (GetDlgCtrlID(c) != kMenuBarId) // the menu bar is no control of the dialog
+            controls.push_back(c);
     return controls;
 }
 

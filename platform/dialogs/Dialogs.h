@@ -10,7 +10,9 @@
 //   fonts (Liberation Sans for the sans-serif faces, as the message boxes).
 // - The dialog window has no non-client area: a WS_CAPTION dialog is taller by the caption bar
 //   and a frame is drawn inside the window; the template's rectangle is the area below the
-//   caption. The dialog is placed at the template's point relative to its owner's top-left
+//   caption. A template with a MENU line has that menu as its bar (platform/user/Menu.h), a strip
+//   below the caption that makes the dialog taller; its commands come to the dialog as WM_COMMAND.
+//   The dialog is placed at the template's point relative to its owner's top-left
 //   corner, or centred on the owner (the screen without one) with DS_CENTER.
 // - Creation: the controls are made in template order (the tab order); WM_INITDIALOG goes to the
 //   dialog procedure (wParam = the first tab stop, lParam = the caller's parameter); when it

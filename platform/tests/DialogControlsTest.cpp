@@ -10,6 +10,7 @@
 #include "platform/testing/HeadlessSession.h"
 #include "platform/testing/ImageCompare.h"
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,29 @@ DIALOG 300
   CONTROL Button 24 "&Add..." 0x50010000 170 4 50 14
   CONTROL Button 1 "OK" 0x50030001 110 120 50 14
   CONTROL Button 2 "Cancel" 0x50010000 170 120 50 14
+END
+DIALOG 310
+  RECT 0 0 160 60
+  STYLE 0x90C80800
+  CAPTION "Adult"
+  MENU 1018
+  CONTROL Button 1 "OK" 0x50030001 6 6 50 14
+  CONTROL Button 2 "&Close" 0x50010000 60 6 50 14
+END
+DIALOG 311
+  RECT 0 0 160 60
+  STYLE 0x90C80800
+  CAPTION "Adult"
+  CONTROL Button 1 "OK" 0x50030001 6 6 50 14
+  CONTROL Button 2 "&Close" 0x50010000 60 6 50 14
+END
+MENU 1018
+  POPUP "&File"
+    MENUITEM "&Exit" 57665
+  END
+  POPUP "&Help"
+    MENUITEM "System &Information..." 5006
+  END
 END
 ICON 7
   COLOR . none
@@ -700,6 +724,35 @@ TEST_F(DialogControlsGolden, EveryControlKind) {
     platform::Palette256 palette;
     platform::LoadBmp8(golden, &expected, &palette);
     EXPECT_EQ(platform::ExplainImageMismatch("dialog-controls", shot, platform::HardwarePalette(), expected, palette), "");
+}
+
+TEST_F(DialogControls, TemplateMenuBecomesTheDialogsBarBelowTheCaption) {
+    HWND withMenu = CreateDialog(nullptr, 310, nullptr, Recorder());
+    HWND without = CreateDialog(nullptr, 311, nullptr, Recorder());
+    RECT a, b;
+    GetWindowRect(withMenu, &a);
+    GetWindowRect(without, &b);
+    EXPECT_EQ((a.bottom - a.top) - (b.bottom - b.top), kMenuBarHeight);
+    HWND bar = GetDlgItem(withMenu, static_cast<int>(kMenuBarId));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(GetMenu(withMenu), nullptr);
+    EXPECT_EQ(GetMenuItemCount(GetMenu(withMenu)), 2);
+    RECT barRect, ok, plainOk;
+    GetWindowRect(bar, &barRect);
+    GetWindowRect(GetDlgItem(withMenu, IDOK), &ok);
+    GetWindowRect(GetDlgItem(without, IDOK), &plainOk);
+    EXPECT_EQ(barRect.top - a.top, platform::kDialogFrame + platform::kDialogCaptionHeight);
+    EXPECT_EQ(barRect.right - barRect.left, (a.right - a.left) - 2 * platform::kDialogFrame);
+    EXPECT_EQ(ok.top - a.top, plainOk.top - b.top + kMenuBarHeight); // the controls move down
+
+    // A chosen item comes to the dialog as a command; the bar is not in the tab order.
+    EXPECT_TRUE(platform::ChooseMenuCommand(withMenu, 57665));
+    SetFocus(GetDlgItem(withMenu, 2));
+    platform::PressKey(VK_TAB);
+    Pump(withMenu);
+    EXPECT_EQ(commands, (std::vector<int>{57665}));
+    EXPECT_EQ(GetFocus(), GetDlgItem(withMenu, IDOK));
+    EXPECT_EQ(GetNextDlgTabItem(withMenu, GetDlgItem(withMenu, IDOK), TRUE), GetDlgItem(withMenu, 2));
 }
 
 } // namespace
