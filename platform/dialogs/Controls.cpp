@@ -173,6 +173,23 @@ void Redraw(HWND hwnd, UINT ownerAction) {
     ReleaseDC(hwnd, dc);
 }
 
+// Fills a box's face colour where no other visible control of the dialog lies: a group box or
+// frame holds other controls, which draw themselves.
+void FillAroundSiblings(HWND hwnd, HDC dc, RECT r) {
+    const int saved = SaveDC(dc);
+    RECT self;
+    GetWindowRect(hwnd, &self);
+    for (HWND c = GetWindow(GetParent(hwnd), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (c == hwnd || !(GetWindowStyle(c) & WS_VISIBLE))
+            continue;
+        RECT other;
+        GetWindowRect(c, &other);
+        ExcludeClipRect(dc, other.left - self.left, other.top - self.top, other.right - self.left, other.bottom - self.top);
+    }
+    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    RestoreDC(dc, saved);
+}
+
 // An etched frame with the label breaking its top line, a few pixels from the left.
 void PaintGroupBox(HWND hwnd, HDC dc) {
     RECT r;
@@ -184,6 +201,7 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
     GetTextMetrics(dc, &tm);
     if (old)
         SelectObject(dc, old);
+    FillAroundSiblings(hwnd, dc, r);
     RECT frame = {r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
     Edge(dc, frame, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     Edge(dc, {frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1}, GetSysColor(COLOR_BTNHIGHLIGHT),
@@ -422,7 +440,11 @@ void PaintStatic(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
     const DWORD kind = GetWindowStyle(hwnd) & SS_TYPEMASK;
-    if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME) { // the inside stays as it is
+    if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME)
+        FillAroundSiblings(hwnd, dc, r);
+    else
+        Fill(dc, r, GetSysColor(COLOR_BTNFACE));
+    if (kind == SS_BLACKFRAME || kind == SS_GRAYFRAME || kind == SS_WHITEFRAME) {
         const COLORREF ink = kind == SS_BLACKFRAME  ? GetSysColor(COLOR_WINDOWFRAME)
                              : kind == SS_GRAYFRAME ? GetSysColor(COLOR_BTNSHADOW)
                                                     : GetSysColor(COLOR_BTNHIGHLIGHT);
@@ -430,7 +452,6 @@ void PaintStatic(HWND hwnd) {
         EndPaint(hwnd, &ps);
         return;
     }
-    Fill(dc, r, GetSysColor(COLOR_BTNFACE));
     if (kind == SS_ICON) {
         if (const IconImage* icon = IconNamed(GetWindowTextString(hwnd)))
             DrawIconAt(dc, *icon, 0, 0);
@@ -480,8 +501,16 @@ void Register(const char* name, WNDPROC proc) {
 void RegisterDialogControlClasses() {
     Register("Button", ButtonProc);
     Register("Static", StaticProc);
+    RegisterEditClass();
+    RegisterListClasses();
+    RegisterScrollBarClass();
 }
 
-void ResetDialogControls() { States().clear(); }
+void ResetDialogControls() {
+    States().clear();
+    ResetEditControls();
+    ResetListControls();
+    ResetScrollBarControls();
+}
 
 } // namespace platform

@@ -1,5 +1,8 @@
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/DialogsInternal.h"
+#include "platform/user/Menu.h"
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -11,7 +14,8 @@ std::vector<HWND> ControlsInOrder(HWND dialog) {
     std::vector<HWND> controls;
     HWND top = GetWindow(dialog, GW_CHILD);
     for (HWND c = top ? GetWindow(top, GW_HWNDLAST) : nullptr; c; c = GetWindow(c, GW_HWNDPREV))
-        controls.push_back(c);
+        if (GetDlgCtrlID(c) != kMenuBarId) // the menu bar is no control of the dialog
+            controls.push_back(c);
     return controls;
 }
 
@@ -33,6 +37,49 @@ void PressButton(HWND dialog, int id) {
         return;
     }
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+// Focus to a control as the keys give it: an edit's whole text is selected.
+void FocusControl(HWND control) {
+    SetFocus(control);
+    if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessage(control, EM_SETSEL, 0, -1);
+}
+
+// The control whose text has the mnemonic `letter`, searched from after the focus and round.
+// A static gives the focus to the next tab stop after it; a button is clicked (a radio button or
+// check box takes the focus too). FALSE when no control has the mnemonic.
+bool Mnemonic(HWND dialog, HWND focus, char letter) {
+    const std::vector<HWND> controls = ControlsInOrder(dialog);
+    const int n = static_cast<int>(controls.size());
+    const int at = IndexOf(controls, focus);
+    for (int step = 1; step <= n; ++step) {
+        HWND c = controls[static_cast<size_t>(((at + step) % n + n) % n)];
+        if (!(GetWindowStyle(c) & WS_VISIBLE) || platform::MnemonicOf(GetWindowTextString(c)) != letter)
+            continue;
+        const LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
+        if (code & DLGC_STATIC) { // a label: the control after it
+            const int i = IndexOf(controls, c);
+            for (int k = i + 1; k < n; ++k) {
+                if ((GetWindowStyle(controls[k]) & WS_TABSTOP) && Usable(controls[k])) {
+                    FocusControl(controls[k]);
+                    return true;
+                }
+            }
+            return true;
+        }
+        if (!IsWindowEnabled(c))
+            continue;
+        if (code & DLGC_BUTTON) {
+            if (!(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                SetFocus(c);
+            SendMessage(c, BM_CLICK, 0, 0);
+            return true;
+        }
+        FocusControl(c);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -84,7 +131,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             if (key == VK_TAB && !(code & DLGC_WANTTAB)) {
                 const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
                 if (HWND next = GetNextDlgTabItem(dialog, focus, back ? TRUE : FALSE))
-                    SetFocus(next);
+                    FocusControl(next);
                 return TRUE;
             }
             if ((key == VK_LEFT || key == VK_UP || key == VK_RIGHT || key == VK_DOWN) && focus && !(code & DLGC_WANTARROWS)) {
@@ -108,6 +155,27 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 PressButton(dialog, IDCANCEL);
                 return TRUE;
             }
+        }
+    }
+    // Mnemonics: Alt with the letter, or the letter alone while the focus takes no characters.
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam != static_cast<WPARAM>(VK_MENU)) {
+        const int key = static_cast<int>(msg->wParam);
+        if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+            HWND focus = GetFocus();
+            if (Mnemonic(dialog, IsChild(dialog, focus) ? focus : nullptr, static_cast<char>(key)))
+                return TRUE;
+            MessageBeep(0);
+            return TRUE;
+        }
+    }
+    if (msg->message == WM_CHAR) {
+        HWND focus = GetFocus();
+        const bool inDialog = focus && IsChild(dialog, focus);
+        const LRESULT code = inDialog ? SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+        const int ch = std::toupper(static_cast<int>(msg->wParam & 0xFF));
+        if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))) {
+            if (Mnemonic(dialog, inDialog ? focus : nullptr, static_cast<char>(ch)))
+                return TRUE;
         }
     }
     TranslateMessage(msg);

@@ -3,6 +3,7 @@
 #include "platform/dialogs/DialogsInternal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Backend.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WindowDC.h"
 
 #include <cstring>
@@ -182,8 +183,10 @@ HWND MakeDialog(UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
     auto py = [&](int du) { return MulDiv(du, units.cy, 8); };
 
     const int caption = CaptionHeight(t->style);
+    HMENU menu = t->menu ? LoadMenu(nullptr, t->menu) : nullptr;
+    const int menuBar = menu ? kMenuBarHeight : 0; // the bar sits below the caption
     const int width = px(t->cx) + 2 * kDialogFrame;
-    const int height = py(t->cy) + caption + 2 * kDialogFrame;
+    const int height = py(t->cy) + caption + menuBar + 2 * kDialogFrame;
     HWND ownerTop = TopLevel(owner);
     RECT area = {0, 0, 640, 480};
     if (ownerTop)
@@ -198,13 +201,21 @@ HWND MakeDialog(UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
     HWND dialog = CreateWindowEx(0, kDialogClass, t->caption.c_str(), style, x, y, width, height, ownerTop, 0, nullptr);
     if (!dialog) {
         DeleteObject(state->font);
+        if (menu)
+            DestroyMenu(menu);
         return nullptr;
     }
     Globals().dialogs[dialog] = state;
     SetWindowProc(dialog, DialogProc);
+    if (menu && SetMenu(dialog, menu)) {
+        if (HWND bar = GetDlgItem(dialog, static_cast<int>(kMenuBarId)))
+            MoveWindow(bar, kDialogFrame, kDialogFrame + caption, width - 2 * kDialogFrame, kMenuBarHeight, FALSE);
+    } else if (menu) {
+        DestroyMenu(menu);
+    }
 
     const int originX = kDialogFrame;
-    const int originY = kDialogFrame + caption;
+    const int originY = kDialogFrame + caption + menuBar;
     for (const DialogControl& c : t->controls) {
         const UINT_PTR id = c.id < 0 ? static_cast<UINT_PTR>(0xFFFF) : static_cast<UINT_PTR>(c.id);
         HWND control = CreateWindowEx(0, c.className.c_str(), c.text.c_str(), (c.style | WS_CHILD) & ~WS_POPUP, originX + px(c.x),
@@ -225,8 +236,11 @@ HWND MakeDialog(UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
     if (!IsWindow(dialog))
         return nullptr;
     ShowWindow(dialog, SW_SHOW);
-    if (setFocus && first && IsWindow(first))
+    if (setFocus && first && IsWindow(first)) {
         SetFocus(first);
+        if (SendMessage(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+            SendMessage(first, EM_SETSEL, 0, -1);
+    }
     return dialog;
 }
 

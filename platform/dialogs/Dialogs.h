@@ -10,7 +10,9 @@
 //   fonts (Liberation Sans for the sans-serif faces, as the message boxes).
 // - The dialog window has no non-client area: a WS_CAPTION dialog is taller by the caption bar
 //   and a frame is drawn inside the window; the template's rectangle is the area below the
-//   caption. The dialog is placed at the template's point relative to its owner's top-left
+//   caption. A template with a MENU line has that menu as its bar (platform/user/Menu.h), a strip
+//   below the caption that makes the dialog taller; its commands come to the dialog as WM_COMMAND.
+//   The dialog is placed at the template's point relative to its owner's top-left
 //   corner, or centred on the owner (the screen without one) with DS_CENTER.
 // - Creation: the controls are made in template order (the tab order); WM_INITDIALOG goes to the
 //   dialog procedure (wParam = the first tab stop, lParam = the caller's parameter); when it
@@ -112,13 +114,143 @@ struct DRAWITEMSTRUCT {
     UINT_PTR itemData = 0;
 };
 
+// Edit controls (class "Edit"): one line of text, kept as the window's text. The caret and the
+// selection are character positions (EM_GETSEL answers MAKELONG(start, end)); typing replaces the
+// selection, never beyond the limit (EM_LIMITTEXT; 0 means the default of 30000), which is
+// refused with EN_MAXTEXT and a beep. EN_UPDATE and EN_CHANGE follow every change of the text by
+// the user, EM_REPLACESEL or WM_SETTEXT; EN_SETFOCUS and EN_KILLFOCUS the focus. Tabbing into an
+// edit selects its whole text. Left, Right, Home and End move the caret (with Shift they extend
+// the selection), Backspace and Delete delete; a click places the caret, a drag selects. The text
+// scrolls sideways to keep the caret in view (ES_AUTOHSCROLL; without it typing stops at the
+// right edge).
+inline constexpr UINT EM_GETSEL = 0x00B0;
+inline constexpr UINT EM_SETSEL = 0x00B1;     // wParam start, lParam end; start -1 removes the selection, end -1 is the end
+inline constexpr UINT EM_REPLACESEL = 0x00C2; // lParam: const char*
+inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+inline constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+inline constexpr UINT EM_SCROLLCARET = 0x00B7;
+inline constexpr WORD EN_SETFOCUS = 0x0100;
+inline constexpr WORD EN_KILLFOCUS = 0x0200;
+inline constexpr WORD EN_CHANGE = 0x0300;
+inline constexpr WORD EN_UPDATE = 0x0400;
+inline constexpr WORD EN_MAXTEXT = 0x0501;
+inline constexpr DWORD ES_LEFT = 0x0000;
+inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+
+// List boxes (class "ListBox"): items of text with a value each (item data), one selected or
+// none. LBS_SORT keeps them in order without regard to case (a new item goes after its equals);
+// LB_FINDSTRING finds the first item that begins with the text, LB_FINDSTRINGEXACT one that equals
+// it (both without regard to case), searching after the index given (-1: from the top) and round;
+// LB_SELECTSTRING selects what LB_FINDSTRING finds. Items are the font's height; WS_VSCROLL adds a
+// scroll bar at the right when they do not all fit. With LBS_NOTIFY the parent gets LBN_SELCHANGE
+// when the user changes the selection (a click, Up, Down, Home, End, Page Up, Page Down, a letter
+// that selects the next item beginning with it) and LBN_DBLCLK on a double-click. An item is
+// refused (LB_ERRSPACE) when the list holds platform::ListItemCapacity() items.
+inline constexpr UINT LB_ADDSTRING = 0x0180;
+inline constexpr UINT LB_INSERTSTRING = 0x0181;
+inline constexpr UINT LB_DELETESTRING = 0x0182;
+inline constexpr UINT LB_RESETCONTENT = 0x0184;
+inline constexpr UINT LB_SETCURSEL = 0x0186;
+inline constexpr UINT LB_GETCURSEL = 0x0188;
+inline constexpr UINT LB_GETTEXT = 0x0189;
+inline constexpr UINT LB_GETTEXTLEN = 0x018A;
+inline constexpr UINT LB_GETCOUNT = 0x018B;
+inline constexpr UINT LB_SELECTSTRING = 0x018C;
+inline constexpr UINT LB_GETTOPINDEX = 0x018E;
+inline constexpr UINT LB_FINDSTRING = 0x018F;
+inline constexpr UINT LB_SETTOPINDEX = 0x0197;
+inline constexpr UINT LB_GETITEMRECT = 0x0198;
+inline constexpr UINT LB_GETITEMDATA = 0x0199;
+inline constexpr UINT LB_SETITEMDATA = 0x019A;
+inline constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
+inline constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+inline constexpr LRESULT LB_ERR = -1;
+inline constexpr LRESULT LB_ERRSPACE = -2;
+inline constexpr WORD LBN_SELCHANGE = 1;
+inline constexpr WORD LBN_DBLCLK = 2;
+inline constexpr WORD LBN_SETFOCUS = 4;
+inline constexpr WORD LBN_KILLFOCUS = 5;
+inline constexpr DWORD LBS_NOTIFY = 0x0001;
+inline constexpr DWORD LBS_SORT = 0x0002;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+
+// Combo boxes (class "ComboBox"), the drop-down list kind (CBS_DROPDOWNLIST): a box showing the
+// selected item with a button; a click or F4 or Alt+Down drops the list below it (a click on an
+// item selects it, a click elsewhere or Escape closes it, Enter takes the item under the
+// keyboard). While closed, Up, Down, Home, End and letters change the selection. Items behave as
+// a list box's (CBS_SORT sorts, same capacity). The parent gets CBN_SELCHANGE for the user's
+// changes, CBN_DROPDOWN and CBN_CLOSEUP.
+inline constexpr UINT CB_GETCOUNT = 0x0146;
+inline constexpr UINT CB_GETCURSEL = 0x0147;
+inline constexpr UINT CB_GETLBTEXT = 0x0148;
+inline constexpr UINT CB_GETLBTEXTLEN = 0x0149;
+inline constexpr UINT CB_ADDSTRING = 0x0143;
+inline constexpr UINT CB_DELETESTRING = 0x0144;
+inline constexpr UINT CB_INSERTSTRING = 0x014A;
+inline constexpr UINT CB_RESETCONTENT = 0x014B;
+inline constexpr UINT CB_FINDSTRING = 0x014C;
+inline constexpr UINT CB_SELECTSTRING = 0x014D;
+inline constexpr UINT CB_SETCURSEL = 0x014E;
+inline constexpr UINT CB_SHOWDROPDOWN = 0x014F;
+inline constexpr UINT CB_GETITEMDATA = 0x0150;
+inline constexpr UINT CB_SETITEMDATA = 0x0151;
+inline constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
+inline constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+inline constexpr LRESULT CB_ERR = -1;
+inline constexpr LRESULT CB_ERRSPACE = -2;
+inline constexpr WORD CBN_SELCHANGE = 1;
+inline constexpr WORD CBN_SETFOCUS = 3;
+inline constexpr WORD CBN_KILLFOCUS = 4;
+inline constexpr WORD CBN_DROPDOWN = 7;
+inline constexpr WORD CBN_CLOSEUP = 8;
+inline constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
+inline constexpr DWORD CBS_SORT = 0x0100;
+
+// Scroll bar controls (class "ScrollBar", SBS_HORZ or SBS_VERT): a range and a position the
+// program sets; the control only reports what the user does, to its parent as WM_HSCROLL or
+// WM_VSCROLL (wParam = MAKEWPARAM(code, position for the thumb codes), lParam = the control): a
+// click on an arrow SB_LINELEFT / SB_LINERIGHT, on the track beside the thumb SB_PAGELEFT /
+// SB_PAGERIGHT, a drag of the thumb SB_THUMBTRACK while it moves and SB_THUMBPOSITION where it is
+// let go, each press ending with SB_ENDSCROLL; the arrow keys, Page Up and Down, Home and End do
+// the same while it has the focus. A program class that takes the control over (subclassing
+// through SetWindowProc) keeps the range and position in it through these calls.
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT SBM_SETPOS = 0x00E0; // lParam TRUE redraws; answers the previous position
+inline constexpr UINT SBM_GETPOS = 0x00E1;
+inline constexpr UINT SBM_SETRANGE = 0x00E2; // wParam min, lParam max
+inline constexpr UINT SBM_GETRANGE = 0x00E3; // wParam int* min, lParam int* max
+inline constexpr UINT SBM_SETRANGEREDRAW = 0x00E6;
+inline constexpr int SB_CTL = 2;
+inline constexpr WORD SB_LINELEFT = 0;
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINERIGHT = 1;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_PAGELEFT = 2;
+inline constexpr WORD SB_PAGERIGHT = 3;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_THUMBTRACK = 5;
+inline constexpr WORD SB_LEFT = 6;
+inline constexpr WORD SB_RIGHT = 7;
+inline constexpr WORD SB_ENDSCROLL = 8;
+inline constexpr DWORD SBS_HORZ = 0x0000;
+inline constexpr DWORD SBS_VERT = 0x0001;
+// For a scroll bar control (which must be SB_CTL); FALSE / 0 for other windows.
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw); // the previous position
+int GetScrollPos(HWND hwnd, int bar);
+
 // WM_GETDLGCODE answers.
 inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
 inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+inline constexpr LRESULT DLGC_HASSETSEL = 0x0008;
 inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 inline constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_STATIC = 0x0100;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 
@@ -188,6 +320,11 @@ HWND FindOpenDialog(UINT templateId);
 using DialogOpenedHook = std::function<void(HWND dialog, UINT templateId)>;
 DialogOpenedHook SetDialogOpenedHook(DialogOpenedHook hook);
 using ScopedDialogOpenedHook = ScopedSeam<&SetDialogOpenedHook>;
+
+// How many items a list box or combo box holds before it refuses more (LB_ERRSPACE /
+// CB_ERRSPACE); 32767 unless a test sets fewer. Returns the previous capacity.
+int SetListItemCapacity(int capacity);
+int ListItemCapacity();
 
 // Forgets the hook and the dialog classes' state.
 void ResetDialogs();

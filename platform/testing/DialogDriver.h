@@ -21,6 +21,20 @@ void ClickDlgItem(HWND dialog, int id);
 // The key pressed and released, with Shift held around it when asked; queued as input.
 void PressKey(int vk, bool shift = false);
 
+// Alt held around the key (a mnemonic); queued as input.
+void PressAltKey(int vk);
+// Types the text into the focus as key presses (Shift for capitals). Letters, digits and spaces
+// only; anything else throws HeadlessScriptError.
+void TypeText(const std::string& text);
+// The items of a list box or combo box, and the selected item's text ("" when none); throw
+// HeadlessScriptError when the dialog has no such control.
+std::vector<std::string> ListItemTexts(HWND dialog, int id);
+std::string SelectedItemText(HWND dialog, int id);
+// Selects the item with exactly that text as a user does: in a list box a click on it (scrolled
+// into view first; a double click when asked), in a combo box the arrow keys from the selection
+// (each step notifies). Throws HeadlessScriptError when there is no such item.
+void SelectListItem(HWND dialog, int id, const std::string& text, bool doubleClick = false);
+
 // Steps taken as dialogs open (through SetDialogOpenedHook, restored on destruction): each dialog
 // that opens takes the next step, which must be for its template, else HeadlessScriptError is
 // thrown out of the call that opened it, as it is for a dialog opening with no step left.

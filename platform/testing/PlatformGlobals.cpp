@@ -4,6 +4,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Settings.h"
+#include "platform/classlib/Wnd.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Screen.h"
@@ -45,6 +46,7 @@ void ResetPlatformGlobals() {
 
     ResetWindowSystem();
     ResetDialogs(); // after the windows: their destruction still reaches the dialogs' state
+    ResetWindowObjects();
     ResetCursors();
     ResetScreen();
     ResetSystemInfo();
