@@ -1,5 +1,6 @@
 #include "devtools/disc/Sound.h"
 
+#include "engine/media/SoundSample.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/mmsystem/WaveImage.h"
@@ -13,29 +14,6 @@
 namespace disc {
 
 namespace {
-
-// The IMA ADPCM tables (the codec's own constants).
-const int kStep[89] = {7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
-                       31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
-                       130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
-                       544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
-                       2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
-                       9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
-const int kIndexStep[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
-
-int DecodeNibble(int predictor, int index, int nibble) {
-    const int step = kStep[index];
-    int diff = step >> 3;
-    if (nibble & 4)
-        diff += step;
-    if (nibble & 2)
-        diff += step >> 1;
-    if (nibble & 1)
-        diff += step >> 2;
-    if (nibble & 8)
-        diff = -diff;
-    return std::clamp(predictor + diff, -32768, 32767);
-}
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
@@ -77,15 +55,17 @@ uint64_t EncodeImaBlock(const std::vector<int16_t>& samples, size_t first, uint3
         int best = 0;
         int bestError = 1 << 30;
         for (int nibble = 0; nibble < 16; ++nibble) {
-            const int error = std::abs(DecodeNibble(predictor, index, nibble) - want);
+            TImaAdpcmState trial{predictor, index};
+            const int error = std::abs(trial.Decode(nibble) - want);
             if (error < bestError) {
                 bestError = error;
                 best = nibble;
             }
         }
         total += uint64_t(bestError) * uint64_t(bestError);
-        predictor = DecodeNibble(predictor, index, best);
-        index = std::clamp(index + kIndexStep[best], 0, 88);
+        TImaAdpcmState chosen{predictor, index};
+        predictor = chosen.Decode(best);
+        index = chosen.index;
         if (i % 2 == 1) {
             pending = uint8_t(best);
         } else {

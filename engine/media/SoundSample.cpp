@@ -54,25 +54,25 @@ const int kStepTable[89] = {7,    8,     9,     10,    11,    12,    13,    14, 
                             9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 const int kIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
 
-struct AdpcmState {
-    int predictor;
-    int index;
-    int Decode(int nibble) {
-        const int step = kStepTable[index];
-        int diff = step >> 3;
-        if (nibble & 4)
-            diff += step;
-        if (nibble & 2)
-            diff += step >> 1;
-        if (nibble & 1)
-            diff += step >> 2;
-        if (nibble & 8)
-            diff = -diff;
-        predictor = std::clamp(predictor + diff, -32768, 32767);
-        index = std::clamp(index + kIndexTable[nibble], 0, 88);
-        return predictor;
-    }
-};
+} // namespace
+
+int TImaAdpcmState::Decode(int nibble) {
+    const int step = kStepTable[index];
+    int diff = step >> 3;
+    if (nibble & 4)
+        diff += step;
+    if (nibble & 2)
+        diff += step >> 1;
+    if (nibble & 1)
+        diff += step >> 2;
+    if (nibble & 8)
+        diff = -diff;
+    predictor = std::clamp(predictor + diff, -32768, 32767);
+    index = std::clamp(index + kIndexTable[nibble], 0, 88);
+    return predictor;
+}
+
+namespace {
 
 // Writes one sample at the output width: int16 little-endian, or the high byte plus 128.
 uint8_t* Put(uint8_t* out, int sample, bool eightBit) {
@@ -85,7 +85,7 @@ uint8_t* Put(uint8_t* out, int sample, bool eightBit) {
     return out;
 }
 
-bool ReadHeader(const uint8_t* block, AdpcmState& state) {
+bool ReadHeader(const uint8_t* block, TImaAdpcmState& state) {
     state.predictor = int16_t(block[0] | block[1] << 8);
     state.index = block[2];
     return state.index <= 88;
@@ -95,7 +95,7 @@ size_t DecodeMono(const uint8_t* source, size_t length, size_t blockSize, uint8_
     uint8_t* start = out;
     while (length > 3 && blockSize > 3) {
         const size_t block = std::min(blockSize, length);
-        AdpcmState state{};
+        TImaAdpcmState state{};
         if (!ReadHeader(source, state))
             return 0;
         out = Put(out, state.predictor, eightBit);
@@ -114,7 +114,7 @@ size_t DecodeStereo(const uint8_t* source, size_t length, size_t blockSize, uint
     if (blockSize < 8)
         return 0;
     while (length >= blockSize) {
-        AdpcmState left{}, right{};
+        TImaAdpcmState left{}, right{};
         if (!ReadHeader(source, left) || !ReadHeader(source + 4, right))
             return 0;
         out = Put(out, left.predictor, eightBit);

@@ -83,6 +83,14 @@ int ReadWaveFormatFromMemory(WAVEFORMATEX& format, const uint8_t* image, size_t 
 // it when the image has no WAVE form or no data chunk (the mmio error is returned then).
 int FindWaveData(const uint8_t* image, size_t size, const uint8_t** data, uint32_t* dataSize);
 
+// One channel of the IMA ADPCM decoder: the predicted sample and the step index. Decode takes
+// one 4-bit code and answers the next sample; an encoder follows the same state to choose codes.
+struct TImaAdpcmState {
+    int predictor = 0;
+    int index = 0; // 0..88
+    int Decode(int nibble);
+};
+
 // The IMA ADPCM decoders over whole blocks of `blockSize` bytes; bytes written, 0 when a block's
 // step index is above 88 (the output after the last good block is left as it was).
 // Mono: a block of B bytes gives 2 × (B - 4) + 1 samples. Stereo: 1 + 8 × ((B - 8) / 8) per side.

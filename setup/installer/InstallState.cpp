@@ -144,36 +144,11 @@ void CSetstoneApp::WriteRegistryBinary(const char* key, const char* name, const 
     WriteRegistryValue(key, name, REG_BINARY, bytes ? static_cast<const BYTE*>(bytes) : &kNothing, bytes ? count : 0);
 }
 
-void CSetstoneApp::RaiseCount(const std::string& keyPath, const char* name) {
-    HKEY key = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                       nullptr) != ERROR_SUCCESS)
-        FatalExit(LoadText(IDS_KEY_FAILED, keyPath));
-    BYTE data[260] = {};
-    DWORD size = sizeof data;
-    DWORD type = REG_BINARY;
-    uint32_t count = 1;
-    if (RegQueryValueEx(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS) {
-        // A value shorter than a count is padded with zero bytes; a full count stays full rather
-        // than wrapping to 0. The value keeps the type it was written with.
-        if (size < 4)
-            size = 4;
-        count = ReadLE32(data);
-        if (count != 0xFFFFFFFFu)
-            ++count;
-    } else {
-        size = 4;
-        type = REG_BINARY;
-    }
-    WriteLE32(data, count);
-    if (RegSetValueEx(key, name, 0, type, data, size) != ERROR_SUCCESS) {
-        RegCloseKey(key);
-        FatalExit(LoadText(IDS_VALUE_FAILED, keyPath));
-    }
-    RegCloseKey(key);
-}
+void CSetstoneApp::RaiseCount(const std::string& keyPath, const char* name) { ChangeCount(keyPath, name, true); }
 
-uint32_t CSetstoneApp::LowerCount(const std::string& keyPath, const char* name) {
+uint32_t CSetstoneApp::LowerCount(const std::string& keyPath, const char* name) { return ChangeCount(keyPath, name, false); }
+
+uint32_t CSetstoneApp::ChangeCount(const std::string& keyPath, const char* name, bool raise) {
     HKEY key = nullptr;
     if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                        nullptr) != ERROR_SUCCESS)
@@ -181,14 +156,18 @@ uint32_t CSetstoneApp::LowerCount(const std::string& keyPath, const char* name) 
     BYTE data[260] = {};
     DWORD size = sizeof data;
     DWORD type = REG_BINARY;
-    uint32_t count = 0;
+    uint32_t count = raise ? 1 : 0;
     if (RegQueryValueEx(key, name, nullptr, &type, data, &size) == ERROR_SUCCESS) {
-        // An empty count stays empty rather than wrapping to the largest number, which would keep
-        // a shared file and the uninstaller for ever.
+        // A value shorter than a count is padded with zero bytes. The count stops at its ends
+        // rather than wrapping: a full count stays full, and an empty one stays empty, since the
+        // largest number would keep a shared file and the uninstaller for ever. The value keeps
+        // the type it was written with.
         if (size < 4)
             size = 4;
         count = ReadLE32(data);
-        if (count != 0)
+        if (raise && count != 0xFFFFFFFFu)
+            ++count;
+        else if (!raise && count != 0)
             --count;
     } else {
         size = 4;

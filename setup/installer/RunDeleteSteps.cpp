@@ -220,6 +220,10 @@ void CSetstoneApp::AskRestart() {
     const std::string text = floppy ? LoadText(IDS_RESTART_FLOPPY, std::string(1, first)) : LoadText(IDS_RESTART);
     if (ShowMessage(kMessagePlain, text, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    RestartWithoutFloppy();
+}
+
+void CSetstoneApp::RestartWithoutFloppy() {
     int warnings = 0;
     char label[13];
     while (GetVolumeInformation("a:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {

@@ -175,6 +175,9 @@ public:
     void DoInstallDelTree(char* value);
     void DoInstallErase(char* value);
     void AskRestart();
+    // The restart itself, once the user agreed: asks for a floppy in drive A: to come out (three
+    // warnings, then a fatal message) and restarts the machine.
+    void RestartWithoutFloppy();
     // Runs the command line and waits for its end; false (after the warning) when it could not be
     // started, else true with the exit code.
     bool RunProgram(const std::string& commandLine, DWORD* exitCode);
@@ -196,6 +199,8 @@ public:
     // Lowers the count value by one and answers the new count: a missing value is written as 0,
     // and a count of 0 stays 0. The value keeps its length (at least four bytes) and type.
     uint32_t LowerCount(const std::string& keyPath, const char* name);
+    // Raises or lowers the count value by one, stopping at 0 and 4294967295; answers the new count.
+    uint32_t ChangeCount(const std::string& keyPath, const char* name, bool raise);
     // Whether the last installed check found the product key's "Install Path".
     bool InstallPathFound() const { return mInstallPathFound; }
 

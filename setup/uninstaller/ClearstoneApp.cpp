@@ -188,14 +188,5 @@ void CClearstoneApp::AskRestartAfterUninstall() {
         ShowMessage(kMessagePlain, LoadText(IDS_UNINSTALL_COMPLETE), MB_ICONINFORMATION);
         return;
     }
-    int warnings = 0;
-    char label[13];
-    while (GetVolumeInformation("a:\\", label, sizeof label, nullptr, nullptr, nullptr, nullptr, 0)) {
-        if (warnings == 3)
-            FatalExit(LoadText(IDS_FLOPPY_NOT_REMOVED));
-        ShowMessage(kMessageWarning, LoadText(IDS_FLOPPY_IN_DRIVE), MB_ICONEXCLAMATION);
-        ++warnings;
-    }
-    if (!ExitWindowsEx(EWX_REBOOT, 0))
-        ShowMessage(kMessageError, LoadText(IDS_RESTART_FAILED), 0);
+    RestartWithoutFloppy();
 }
