@@ -41,12 +41,12 @@ asan-test:
 
 # The sound layer's threads (the mixer's timer, the wave output's callbacks) under the thread
 # sanitizer: only the test programs that run them are built.
-TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_tests
+TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_thread_tests
 tsan-test: deps
 	cmake --preset tsan >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
 	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/engine/media/tsq_media_tests --gtest_brief=1
-	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/platform/tsq_platform_tests \
+	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/platform/tsq_platform_thread_tests \
 	  --gtest_filter='Multimedia*:WaveOut*:*ConvertPcm*' --gtest_brief=1
 
 # Every test program twice in one process, its cases shuffled (SEED picks the order; default: a
