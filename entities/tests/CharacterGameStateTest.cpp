@@ -6,42 +6,13 @@
 
 #include "entities/EntitiesGlobals.h"
 #include "entities/VOMEvent.h"
+#include "entities/tests/support/CharacterFakes.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-struct FakeBoard final : TBoardLink {
-    int32_t RandomActionsBlocked() override { return 0; }
-    int32_t IsGameInProgress() override { return inProgress; }
-    int32_t IsLeavePending() override { return leaving; }
-    int16_t CurrentPlayer() override { return player; }
-    int32_t TeacherState() override { return teacher; }
-    int32_t inProgress = 0, leaving = 0;
-    int16_t player = 2;
-    int32_t teacher = kTeacherStateChildTurn;
-};
-
-struct FakeModule final : TCharacterModuleLink {
-    int32_t TwoPlayerOption() const override { return twoPlayer; }
-    int32_t twoPlayer = 0;
-};
-
-struct MorrisMsg final : TGameMsg, T9mmMoveFields {
-    MorrisMsg(int32_t to, int32_t phase) : TGameMsg(0, 0, 1, 0), to(to), phase(phase) {}
-    int32_t MoveDestination() const override { return to; }
-    int32_t MovePhase() const override { return phase; }
-    int32_t to, phase;
-};
-
-struct MancalaMsg final : TGameMsg, TMancalaMoveFields {
-    MancalaMsg(int32_t pit, int32_t kind) : TGameMsg(0, 0, 1, 0), pit(pit), kind(kind) {}
-    int32_t MoveFromPit() const override { return pit; }
-    int32_t MoveKind() const override { return kind; }
-    int32_t pit, kind;
-};
 
 struct SilentBoard final : TBoardLink {
     int32_t RandomActionsBlocked() override { return 0; }
@@ -65,8 +36,10 @@ TEST(CharacterGameState, NothingRegisteredReadsAsNoGame) {
 }
 
 TEST(CharacterGameState, TwoPlayerPlayNeedsTheOptionAndAGameInProgress) {
-    FakeBoard board;
-    FakeModule module;
+    TFakeGameBoard board;
+    board.player = 2;
+    board.teacher = kTeacherStateChildTurn;
+    TFakeModuleLink module;
     ScopedBoardLink installedBoard(&board);
     ScopedCharacterModule installedModule(&module);
     struct Case {
@@ -86,8 +59,8 @@ TEST(CharacterGameState, TwoPlayerPlayNeedsTheOptionAndAGameInProgress) {
 }
 
 TEST(CharacterGameState, MoveFieldsComeFromTheirOwnGamesMessagesOnly) {
-    const CVOMPayloadEvent morris(30, kEventClassGame, std::make_unique<MorrisMsg>(7, 0));
-    const CVOMPayloadEvent mancala(31, kEventClassGame, std::make_unique<MancalaMsg>(9, 1));
+    const CVOMPayloadEvent morris(30, kEventClassGame, std::make_unique<TMorrisMoveMsg>(7, 0));
+    const CVOMPayloadEvent mancala(31, kEventClassGame, std::make_unique<TMancalaMoveMsg>(9, 1));
     const CVOMPayloadEvent bare(32, kEventClassGame, nullptr);
     const CVOMPlainEvent plain(33, kEventClassGame);
 
@@ -105,8 +78,8 @@ TEST(CharacterGameState, MoveFieldsComeFromTheirOwnGamesMessagesOnly) {
 }
 
 TEST(CharacterGameState, TheLayersResetForgetsTheBoardAndTheModule) {
-    static FakeBoard board;
-    static FakeModule module;
+    static TFakeGameBoard board;
+    static TFakeModuleLink module;
     SetCurrentBoardLink(&board);
     SetCurrentCharacterModule(&module);
     ResetEntitiesGlobals();

@@ -9,6 +9,7 @@
 #include "entities/CharacterAnimations.h"
 #include "entities/CharacterGameState.h"
 #include "entities/VINAnimPane.h"
+#include "entities/tests/support/CharacterFakes.h"
 #include "entities/tests/support/VINFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,38 +19,6 @@
 #include <vector>
 
 namespace {
-
-class GameBoard final : public TBoardLink {
-public:
-    int32_t RandomActionsBlocked() override { return 0; }
-    int32_t IsGameInProgress() override { return inProgress; }
-    int32_t IsLeavePending() override { return leaving; }
-    int16_t CurrentPlayer() override { return player; }
-    int32_t TeacherState() override { return teacher; }
-    int32_t inProgress = 0, leaving = 0;
-    int16_t player = 1;
-    int32_t teacher = kTeacherStateNoGame;
-};
-
-class GameModule final : public TCharacterModuleLink {
-public:
-    int32_t TwoPlayerOption() const override { return twoPlayer; }
-    int32_t twoPlayer = 0;
-};
-
-struct MorrisMsg final : TGameMsg, T9mmMoveFields {
-    MorrisMsg(int32_t to, int32_t phase) : TGameMsg(0, 0, 1, 0), to(to), phase(phase) {}
-    int32_t MoveDestination() const override { return to; }
-    int32_t MovePhase() const override { return phase; }
-    int32_t to, phase;
-};
-
-struct MancalaMsg final : TGameMsg, TMancalaMoveFields {
-    MancalaMsg(int32_t pit, int32_t kind) : TGameMsg(0, 0, 1, 0), pit(pit), kind(kind) {}
-    int32_t MoveFromPit() const override { return pit; }
-    int32_t MoveKind() const override { return kind; }
-    int32_t pit, kind;
-};
 
 // The characters with the current event open to the test.
 template <class Base>
@@ -86,8 +55,8 @@ protected:
         gameBoard.teacher = inProgress ? kTeacherStatePlayer1Turn : kTeacherStateFinished;
     }
 
-    GameBoard gameBoard;
-    GameModule module;
+    TFakeGameBoard gameBoard;
+    TFakeModuleLink module;
     ScopedBoardLink gameBoardLink{&gameBoard};
     ScopedCharacterModule moduleLink{&module};
     std::vector<std::unique_ptr<CVIN>> characters;
@@ -160,7 +129,7 @@ TEST_F(Characters, TheFaceReachesForTheBoardPointOfTheMove) {
         {3, 1, {13000, 13001, 13034, 13035}}, // not the move itself: no point of its own
     };
     for (const Case& c : cases) {
-        SetMove(face, MorrisMsg(c.point, c.phase));
+        SetMove(face, TMorrisMoveMsg(c.point, c.phase));
         std::set<int32_t> seen;
         for (int i = 0; i < 40; ++i) {
             for (int32_t response : {int32_t(k9mmFacePlacesPiece), int32_t(k9mmFaceMovesPieceLeaping)}) {
@@ -180,9 +149,9 @@ TEST_F(Characters, TheFaceLeavesOtherResponsesAndMissingMovesToTheTables) {
     EXPECT_EQ(face.ChooseResponseAnimations(list, k9mmFacePlacesPiece, 1), 0) << "no event yet";
     face.NewEvent(CVOMPlainEvent(kBAWait20, kEventClassGame));
     EXPECT_EQ(face.ChooseResponseAnimations(list, k9mmFacePlacesPiece, 1), 0) << "an event without a move";
-    SetMove(face, MancalaMsg(3, 1));
+    SetMove(face, TMancalaMoveMsg(3, 1));
     EXPECT_EQ(face.ChooseResponseAnimations(list, k9mmFacePlacesPiece, 1), 0) << "another game's move";
-    SetMove(face, MorrisMsg(7, 0));
+    SetMove(face, TMorrisMoveMsg(7, 0));
     EXPECT_EQ(face.ChooseResponseAnimations(list, k9mmFacePlacesPiece + 2, 1), 0);
     EXPECT_EQ(list.Count(), 0);
 }
@@ -212,7 +181,7 @@ TEST_F(Characters, TheMancalaMoversTakeSeedsFromThePitOfTheMove) {
     for (const Case& c : cases) {
         characters.clear();
         CVIN& mover = MakeCharacter<CMancalaMoverVIN>(c.vin, c.pose, 0xff);
-        SetMove(mover, MancalaMsg(c.pit, c.kind));
+        SetMove(mover, TMancalaMoveMsg(c.pit, c.kind));
         TLinkedList<int32_t> list;
         EXPECT_EQ(mover.ChooseResponseAnimations(list, c.response, c.wanted), 1);
         EXPECT_EQ(IdsOf(list), c.expected) << c.vin << " pose " << c.pose << " pit " << c.pit << " kind " << c.kind;
@@ -453,7 +422,7 @@ TEST_F(Characters, AMancalaMoveThroughTheManagerPlaysTheMoversPitAnimation) {
     PutEvents(kVINChild, {MakeEventResponse({.responseId = kMancalaChildMoves, .eventId = kMoveEvent})});
     PutAnim(17052, {5, 6});
     CVIN& child = MakeCharacter<CMancalaMoverVIN>(kVINChild, 2, 0x2);
-    vom->PostEvent(TVOMGameMsgEvent<MancalaMsg>(kMoveEvent, kEventClassGame, MancalaMsg(9, 1)));
+    vom->PostEvent(TVOMGameMsgEvent<TMancalaMoveMsg>(kMoveEvent, kEventClassGame, TMancalaMoveMsg(9, 1)));
     for (int i = 0; i < 20 && !child.IsResponseInProgress(); ++i)
         Step(25);
     ASSERT_EQ(child.IsResponseInProgress(), 1) << "the response never started";
