@@ -1,7 +1,9 @@
 #include "platform/testing/ImageCompare.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
+#include "platform/gdi/Screen.h"
 
 #include <filesystem>
 #include <sstream>
@@ -73,6 +75,25 @@ std::string ExplainImageMismatch(const std::string& name, const Surface8& actual
         text += std::string(" (the pictures could not be written: ") + e.what() + ")";
     }
     return text;
+}
+
+std::string CompareWithGolden(const char* testSource, const std::string& name, const Surface8& actual) {
+    const std::string source = testSource;
+    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/" + name + ".bmp";
+    if (!EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
+        WriteHostFileAtomic(golden, EncodeBmp8(actual, HardwarePalette()));
+    Surface8 expected;
+    Palette256 palette;
+    LoadBmp8(golden, &expected, &palette);
+    return ExplainImageMismatch(name, actual, HardwarePalette(), expected, palette);
+}
+
+Surface8 ScreenShot(int left, int top, int right, int bottom) {
+    Surface8 shot(right - left, bottom - top);
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x)
+            shot.At(x, y) = ScreenSurface().At(left + x, top + y);
+    return shot;
 }
 
 } // namespace platform

@@ -31,4 +31,13 @@ ImageDifference CompareImages(const Surface8& actual, const Palette256& actualPa
 std::string ExplainImageMismatch(const std::string& name, const Surface8& actual, const Palette256& actualPalette,
                                  const Surface8& expected, const Palette256& expectedPalette);
 
+// Compares a picture drawn in the hardware palette with the golden picture golden/<name>.bmp in
+// the folder of the test source (pass __FILE__): empty when they are the same, else the
+// description of ExplainImageMismatch. With TSQ_UPDATE_GOLDEN=1 the golden picture is written anew
+// first (look at it before committing it).
+std::string CompareWithGolden(const char* testSource, const std::string& name, const Surface8& actual);
+
+// A copy of the screen's pixels inside the rectangle, e.g. a window's from GetWindowRect.
+Surface8 ScreenShot(int left, int top, int right, int bottom);
+
 } // namespace platform

@@ -711,19 +711,8 @@ TEST_F(DialogControlsGolden, EveryControlKind) {
     session.DispatchPending();
     RECT r;
     GetWindowRect(dialog, &r);
-    platform::Surface8 shot(r.right - r.left, r.bottom - r.top);
-    for (int y = 0; y < shot.Height(); ++y)
-        for (int x = 0; x < shot.Width(); ++x)
-            shot.At(x, y) = platform::ScreenSurface().At(r.left + x, r.top + y);
-    // The golden picture beside this file; TSQ_UPDATE_GOLDEN=1 writes it anew (look at it first).
-    const std::string source = __FILE__;
-    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/dialog-controls.bmp";
-    if (!platform::EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
-        platform::WriteHostFileAtomic(golden, platform::EncodeBmp8(shot, platform::HardwarePalette()));
-    platform::Surface8 expected;
-    platform::Palette256 palette;
-    platform::LoadBmp8(golden, &expected, &palette);
-    EXPECT_EQ(platform::ExplainImageMismatch("dialog-controls", shot, platform::HardwarePalette(), expected, palette), "");
+    const platform::Surface8 shot = platform::ScreenShot(r.left, r.top, r.right, r.bottom);
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "dialog-controls", shot), "");
 }
 
 TEST_F(DialogControls, TemplateMenuBecomesTheDialogsBarBelowTheCaption) {

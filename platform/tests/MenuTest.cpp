@@ -257,19 +257,8 @@ TEST_F(MenuGolden, BarAndDroppedDownPopupWithCheckedGreyedAndKeyTexts) {
     session.DispatchPending();
     RECT popup;
     GetWindowRect(platform::MenuPopupWindow(), &popup);
-    platform::Surface8 shot(std::max<int>(popup.right, 200), popup.bottom);
-    for (int y = 0; y < shot.Height(); ++y)
-        for (int x = 0; x < shot.Width(); ++x)
-            shot.At(x, y) = platform::ScreenSurface().At(x, y);
-    // The golden picture beside this file; TSQ_UPDATE_GOLDEN=1 writes it anew (look at it first).
-    const std::string source = __FILE__;
-    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/menu-view.bmp";
-    if (!platform::EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
-        platform::WriteHostFileAtomic(golden, platform::EncodeBmp8(shot, platform::HardwarePalette()));
-    platform::Surface8 expected;
-    platform::Palette256 palette;
-    platform::LoadBmp8(golden, &expected, &palette);
-    EXPECT_EQ(platform::ExplainImageMismatch("menu-view", shot, platform::HardwarePalette(), expected, palette), "");
+    const platform::Surface8 shot = platform::ScreenShot(0, 0, std::max<int>(popup.right, 200), popup.bottom);
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "menu-view", shot), "");
     platform::CloseMenuPopup();
 }
 

@@ -266,15 +266,7 @@ TEST_F(CreditsGolden, BlackTextOnYellowRisesFromBelow) {
     TCreditsScroller scroller(kStepDelay);
     ASSERT_EQ(scroller.Run("CREDITS", window), 1);
     ASSERT_EQ(gSnapshot.Width(), kCreditsWidth);
-    // The golden picture beside this file; TSQ_UPDATE_GOLDEN=1 writes it anew (look at it first).
-    const std::string source = __FILE__;
-    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/credits-30-steps.bmp";
-    if (!platform::EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
-        platform::WriteHostFileAtomic(golden, platform::EncodeBmp8(gSnapshot, platform::HardwarePalette()));
-    platform::Surface8 expected;
-    platform::Palette256 palette;
-    platform::LoadBmp8(golden, &expected, &palette);
-    EXPECT_EQ(platform::ExplainImageMismatch("credits-30-steps", gSnapshot, platform::HardwarePalette(), expected, palette), "");
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "credits-30-steps", gSnapshot), "");
     // Only yellow and black, and the top ten rows still empty.
     const uint8_t yellow = gSnapshot.At(0, 0);
     EXPECT_EQ(platform::HardwarePalette()[yellow], (platform::RGBColor{255, 255, 0}));

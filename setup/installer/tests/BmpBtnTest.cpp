@@ -127,15 +127,7 @@ TEST_F(BmpBtnGolden, FacesInEveryState) {
             for (int x = 0; x < 36; ++x)
                 strip.At(i * 36 + x, y) = shot.At(x, y);
     }
-    // The golden picture beside this file; TSQ_UPDATE_GOLDEN=1 writes it anew (look at it first).
-    const std::string source = __FILE__;
-    const std::string golden = source.substr(0, source.find_last_of('/') + 1) + "golden/bmpbtn-states.bmp";
-    if (!platform::EnvironmentValue("TSQ_UPDATE_GOLDEN").empty())
-        platform::WriteHostFileAtomic(golden, platform::EncodeBmp8(strip, platform::HardwarePalette()));
-    platform::Surface8 expected;
-    platform::Palette256 palette;
-    platform::LoadBmp8(golden, &expected, &palette);
-    EXPECT_EQ(platform::ExplainImageMismatch("bmpbtn-states", strip, platform::HardwarePalette(), expected, palette), "");
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "bmpbtn-states", strip), "");
 
     // Painted again and again, the missing picture was reported once.
     ASSERT_EQ(Boxes().size(), 1u);
