@@ -12,32 +12,23 @@
 class TGameStreamReader;
 class TGameStreamWriter;
 
-// What the saved game needs of the advisor: its user counts, read and written in the saved-game
-// stream. The module finds the current advisor's view through the entities' CurrentAdvisor().
-class TSavedGameAdvisor {
-public:
-    // A signed 32-bit count n, then n times {int32 event id, uint16 count}.
-    virtual void LoadCounts(TGameStreamReader& reader) = 0;
-    virtual void SaveCounts(TGameStreamWriter& writer) = 0;
-
-protected:
-    ~TSavedGameAdvisor() = default;
-};
-
-class TAdvisor : public TAdvisorLink, public TSavedGameAdvisor {
+class TAdvisor : public TAdvisorLink {
 public:
     // Registers itself as the current advisor; loads its rules.
-    TAdvisor(int16_t level, int32_t tebBase);
+    TAdvisor(int16_t level, int32_t tebBaseId);
     // Clears the current advisor when it names this one.
     ~TAdvisor() override;
     TAdvisor(const TAdvisor&) = delete; // the current-advisor global holds the address
     TAdvisor& operator=(const TAdvisor&) = delete;
 
+    virtual void Analyse();
+    // A signed 32-bit count n, then n times {int32 event id, uint16 count}.
+    virtual void LoadCounts(TGameStreamReader& reader);
+    virtual void SaveCounts(TGameStreamWriter& writer);
     void RecordEvent(int32_t eventId) override;
-    void LoadCounts(TGameStreamReader& reader) override;
-    void SaveCounts(TGameStreamWriter& writer) override;
+    virtual void AnalysePosition() = 0;
     int16_t GetChildSide();
 };
 
-// The saved game's view of the current advisor, or null when there is none.
-inline TSavedGameAdvisor* CurrentSavedGameAdvisor() { return dynamic_cast<TSavedGameAdvisor*>(CurrentAdvisor()); }
+// The registered advisor, or null.
+TAdvisor* CurrentGameAdvisor();

@@ -196,6 +196,9 @@ public:
     virtual void DropLatestResult();
     virtual int32_t IsLevelComplete();
     virtual void AdvanceLevel();
+    // The options panel's confirmed record: stored with the result bits masked to the history (the
+    // just-advanced flag cleared); the games override it to restart or reconfigure.
+    virtual void ApplyOptions(const TLevelRecord& record);
 
     // The game's input controller over the root pane; the module does not own it (the pane tree
     // does).

@@ -21,6 +21,6 @@ protected:
     TGameModule* mModule;
 };
 
-// The game's variant (by GetGameIndex) over the host, not yet shown; it deletes itself when it
-// closes.
-TSaveGamePrompt* MakeSaveGamePrompt(TPane* host, TGameModule* module);
+// Makes the game's variant (by GetGameIndex) over the parent and runs it modally; answers 101, 102
+// or 103, or 3 when it could not run.
+int32_t RunSaveGamePrompt(TGameModule& module, TPane* parent);

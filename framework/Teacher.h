@@ -31,13 +31,17 @@ public:
     void RestartIdleTimer();
     // The idle timer's run.
     void OnIdleTimer();
+    // The board's CVOM turned idle: a pending reminder may run again.
+    void ResumeIdleTimer();
+    bool HasPendingIdleEvent() const { return mPendingIdleEvent != INT_MAX; }
+    virtual void SetComputerFirst(int32_t flag);
 
     virtual void OnGameStateChanged(int32_t gameState) = 0;
 
     int32_t State() const { return mState; }
     int32_t PendingIdleEvent() const { return mPendingIdleEvent; }
     // The idle timer, suspended after each reminder until the board's CVOM turns idle.
-    TTeacherTimer* IdleTimer() const { return mIdleTimer.get(); }
+    TTeacherTimer& IdleTimer() const { return *mIdleTimer; }
 
 protected:
     CVOM* mQueue;
