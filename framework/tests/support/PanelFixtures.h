@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
 
+#include "engine/foundation/Dib.h"
+#include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/LoaderRegistry.h"
+#include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/PictureWriter.h"
 #include "engine/foundation/ResourceLibrary.h"
@@ -24,6 +28,9 @@
 #include "engine/stage/Pane.h"
 #include "framework/tests/support/FakeUser.h"
 #include "framework/tests/support/VideoFixtures.h"
+#include "platform/base/Clock.h"
+#include "platform/gdi/Screen.h"
+#include "platform/gdi/Surface.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
 
@@ -59,6 +66,42 @@ inline std::vector<uint8_t> CellPicture(int32_t cells, int32_t w, int32_t h, uin
     return WriteImg(pixels.data(), cells * w, h);
 }
 
+// The root pane: keeps what its children invalidate (in its coordinates) with the time.
+class RecordingRoot : public TContainerPane {
+public:
+    RecordingRoot() : TContainerPane(0, nullptr, {0, 0, 640, 480}, nullptr) {}
+    struct Invalidation {
+        TRect rect;
+        uint32_t ms;
+    };
+    void OnInvalidate(const TRect& rect, int32_t) override { invalidated.push_back({rect, timeGetTime()}); }
+    std::vector<Invalidation> invalidated;
+};
+
+// The pane and its children drawn into an 8-bit picture of its size (0 where nothing is drawn).
+inline platform::Surface8 Snapshot(TPane& pane) {
+    TLayerBitmap bitmap(pane.GetSize(), false);
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        std::memset(bitmap.Dib()->RowAddress(y), 0, size_t(bitmap.Width()));
+    {
+        TBitmapPort port(&bitmap);
+        pane.Draw(port, nullptr);
+    }
+    platform::Surface8 surface(bitmap.Width(), bitmap.Height());
+    for (int32_t y = 0; y < bitmap.Height(); ++y)
+        std::memcpy(surface.Row(y), bitmap.Dib()->RowAddress(y), size_t(bitmap.Width()));
+    return surface;
+}
+
+// Colours for the golden pictures, so that a person can tell the indices apart: 0 black, the
+// others spread over the colour cube.
+inline void UseGoldenColours() {
+    platform::Palette256& palette = platform::HardwarePalette();
+    for (int i = 1; i < 256; ++i)
+        palette[size_t(i)] = {uint8_t(i * 37), uint8_t(i * 91 + 40), uint8_t(i * 173 + 80)};
+    palette[0] = {0, 0, 0};
+}
+
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest() : user("C:\\TSQ\\Kid00001", "Ann") {}
@@ -69,7 +112,7 @@ protected:
         SetChanneledSoundDevice(&device);
         SetSoundChannelCount(8);
         CreateSoundPool(4);
-        root = new TContainerPane(0, nullptr, {0, 0, 640, 480}, nullptr);
+        root = new RecordingRoot;
     }
     void TearDown() override {
         delete root;
@@ -122,7 +165,7 @@ protected:
     RecordingSoundDevice device;
     framework_testing::FakeUser user;
     std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> resources;
-    TContainerPane* root = nullptr;
+    RecordingRoot* root = nullptr;
 };
 
 } // namespace panel_fixtures
