@@ -45,7 +45,7 @@ void TComputerPlayerDriver::DeactivateSide(int16_t side) {
 
 int32_t TComputerPlayerDriver::IsBlocked() {
     TBoardLink* board = CurrentBoardLink();
-    return board ? board->RandomActionsBlocked() : 0;
+    return board ? board->BlocksRandomActions() : 0;
 }
 
 int32_t TComputerPlayerDriver::RunProtocol() {

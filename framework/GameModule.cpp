@@ -13,6 +13,7 @@
 #include "entities/VIN.h"
 #include "entities/VOM.h"
 #include "framework/Board.h"
+#include "framework/ButtonBar.h"
 #include "framework/CurrentUser.h"
 #include "framework/InputController.h"
 #include "framework/SavedGame.h"
@@ -182,7 +183,7 @@ void TGameModule::OnDeactivated() {
     TModule::OnDeactivated();
 }
 
-TExtent TGameModule::GetScreenSize(TExtent) { return {kGameScreenWidth, kGameScreenHeight}; }
+TExtent TGameModule::GetScreenSize(TExtent) { return {kModuleScreenWidth, kModuleScreenHeight}; }
 
 int32_t TGameModule::TwoPlayerOption() const {
     const TLevelRecord* record = const_cast<TGameModule*>(this)->GetLevelRecord();
@@ -199,6 +200,7 @@ void TGameModule::OnScreenOpened() {
     mStaticLayer = new TStaticLayer(controller, false, mBackgroundLayer, nullptr);
     mAnimLayer = new TAnimLayer(controller, true, mStaticLayer, nullptr);
     controller->AttachLayers(mAnimLayer);
+    new TButtonBar(controller, this, GetButtonPictureBase()); // a child of the controller
     mVOM = std::make_unique<CVOM>(WorldTaskLists().events);
 }
 
@@ -224,6 +226,11 @@ void TGameModule::ShowControllerPanes(bool flag) {
         return;
     for (int32_t i = 0; i < controller->ChildCount(); ++i)
         controller->ChildAtIndex(i)->Show(flag, false);
+}
+
+TButtonBar* TGameModule::FindButtonBar() {
+    TInputController* controller = GetInputController();
+    return controller ? static_cast<TButtonBar*>(controller->FindByTag(kButtonBarTag)) : nullptr;
 }
 
 void TGameModule::SetVideoCatalogue(std::unique_ptr<TVideoCatalogue> catalogue) { mVideoCatalogue = std::move(catalogue); }

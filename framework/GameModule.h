@@ -60,9 +60,6 @@ inline constexpr int32_t kStartStatePlaying = 0;
 inline constexpr int32_t kStartStatePending = 1;
 inline constexpr int32_t kStartStateNoGame = 2;
 
-inline constexpr int32_t kGameScreenWidth = 640;
-inline constexpr int32_t kGameScreenHeight = 480;
-
 // The options panel command a board posts to the module.
 inline constexpr uint32_t kOptionsPanelCommand = 'OSDC';
 

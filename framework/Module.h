@@ -42,6 +42,10 @@ private:
     TResourceLibrary* mOwnLibrary = nullptr;
 };
 
+// The size of every module's screen.
+inline constexpr int32_t kModuleScreenWidth = 640;
+inline constexpr int32_t kModuleScreenHeight = 480;
+
 // The active module, or null.
 TModule* CurrentModule();
 // Forgets the current module (tests, with no module alive).

@@ -19,7 +19,7 @@ namespace {
 
 class BlockingBoard : public TBoardLink {
 public:
-    int32_t RandomActionsBlocked() override { return blocked; }
+    int32_t BlocksRandomActions() override { return blocked; }
     int32_t blocked = 0;
 };
 

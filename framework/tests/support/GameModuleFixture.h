@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ButtonFixtures.h"
 #include "FakeUser.h"
 #include "TestGameModule.h"
 #include "engine/stage/Scene.h"
@@ -59,8 +60,13 @@ protected:
         scene.End();
         PublishWorldTaskLists({});
     }
-    // Activates the module with its screen, as the world does.
-    void Open(TestGameModule& m) { m.Activate(); }
+    // Activates the module with its screen, as the world does, over a library with its button
+    // bar's pictures (and the extra resources given).
+    void Open(TestGameModule& m, TResourceList extra = {}) {
+        AddBarPictures(extra, m.GetButtonPictureBase());
+        InstallPictures(extra);
+        m.Activate();
+    }
     bool Saved() { return platform::FileExists(kSavePath); }
     Bytes SavedBytes() { return platform::ReadWholeFile(kSavePath); }
 
