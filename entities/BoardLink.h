@@ -23,11 +23,11 @@ class TBoardLink {
 public:
     virtual ~TBoardLink() = default;
     // Nonzero while no idle action may start.
-    virtual int32_t RandomActionsBlocked() = 0;
+    virtual int32_t BlocksRandomActions() = 0;
 
     // What the characters read of the open game (CharacterGameState.h). A board that does not say
     // has no game running.
-    virtual int32_t IsGameInProgress() { return 0; }
+    virtual int32_t GameInProgressFlag() { return 0; }
     // Set once the board has announced its game state on leaving its screen.
     virtual int32_t IsLeavePending() { return 0; }
     // The player to move, 1 or 2.

@@ -18,7 +18,7 @@ int32_t CurrentTeacherState() {
 bool IsTwoPlayerGame() { return gCurrentModule && gCurrentModule->TwoPlayerOption() != 0; }
 bool IsGameInProgress() {
     TBoardLink* board = CurrentBoardLink();
-    return board && board->IsGameInProgress() != 0;
+    return board && board->GameInProgressFlag() != 0;
 }
 bool IsBoardLeaving() {
     TBoardLink* board = CurrentBoardLink();

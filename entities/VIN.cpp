@@ -684,7 +684,7 @@ void CVIN::DoRandomAction() {
         return;
     }
     TBoardLink* board = CurrentBoardLink();
-    if (!board || board->RandomActionsBlocked()) {
+    if (!board || board->BlocksRandomActions()) {
         return;
     }
     int32_t animId = 0;

@@ -1,135 +1,269 @@
 #pragma once
-// The board base of the three games: an animated entity of its screen (a CVIN) that also keeps the
-// players and the current player, the in-progress state, undo and redo through the move history,
-// its part of the saved game, the 180 s no-input timer, the suspend and resume of everything on
-// the screen, the deferred command run when the screen's CVOM turns idle, and the movie prompt that
-// leads into a real-world video. The board made last is the current board (TBoardLink).
-// Main thread only.
+// CBoard: the board of a game screen, common to the three games. The board is itself an entity of
+// its screen's event manager (a CVIN, VIN id 6): its forced behaviours animate the moves and its
+// tables make it react like a character. The base keeps what every game's board needs: the players
+// and the player to move, the in-progress state, undo and redo through the move history, its part
+// of the saved game, the no-input timer, the suspend and resume of everything on the screen, the
+// deferred command run when the event manager turns idle, and the movie prompt that leads into a
+// real-world video.
 //
-// Board bytes in the saved game: int32 player 1 is the computer, int16 in progress, int16 the
-// computer's turn, uint16 current player (1 or 2), then the move history.
+// Contract
+// - One board at a time is current: the constructor makes it the current board (for the framework
+//   and, through TBoardLink, for the characters); the destructor clears both only while they still
+//   name this board.
+// - Busy reports: the manager's codes 0 (idle) and 1 (busy) are stored and broadcast to the busy
+//   notifier's listeners; 2 and 3 (a Special event started or ended) are neither. After every
+//   report that leaves the stored state idle, the deferred command runs: 0 lets a reminder the
+//   teacher holds back run again; the known commands (kBoardCommand...) run once and the command
+//   becomes 0; any other value does nothing and stays. So a screen change waits for the
+//   characters' last response.
+// - Board messages ('PTVS', 'LRWV', 'DWVP' and the games' own) and the 3 s video-prompt task are
+//   always posted or scheduled, never run inside the handler that asked for them. A board deleted
+//   with any of them pending cancels them first.
+// - The no-input timer lives in the world's entity list, which SuspendEverything suspends: once it
+//   has frozen the screen it stays silent until the next input (OnUserInput) resumes.
+// - Saved part, inside the game's module data: int32 player 1 is the computer (0 when no players
+//   exist), int16 game in progress, int16 computer's turn, uint16 current player, then the move
+//   history's own data. A current player other than 1 or 2 is damaged content: CFileException
+//   invalidFile.
+// - Main thread only.
+
+#include "engine/stage/DeferredCall.h"
+#include "engine/stage/Task.h"
+#include "entities/BoardLink.h"
+#include "entities/VIN.h"
+#include "entities/VOMBusyTraceObserver.h"
 
 #include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "engine/stage/Task.h"
-#include "entities/BoardLink.h"
-#include "entities/VIN.h"
-#include "entities/VOMBusyTraceObserver.h"
-
-class TBoardPlayer;
+class CBoard;
 class TGameModule;
 class TGameStreamReader;
 class TGameStreamWriter;
+class TInputController;
 class TMoveHistory;
-class TNoInputTimer;
 class TSprite;
 class TTeacher;
 
-// The deferred board command, run when the screen's CVOM turns idle.
-inline constexpr int32_t kBoardCommandNone = 0; // re-arms a pending teacher reminder
-inline constexpr int32_t kBoardCommandQuit = 1;
-inline constexpr int32_t kBoardCommandMainMenu = 2;
-inline constexpr int32_t kBoardCommandAdult = 3;
-inline constexpr int32_t kBoardCommandNewGame = 5;
-inline constexpr int32_t kBoardCommandOptions = 6;
-
-// The prompt request id: none, and a request made by the Alt+Rules shortcut.
+// The prompt request id while no movie prompt is requested, and the one the Alt+Rules shortcut
+// makes.
 inline constexpr int32_t kNoPromptRequest = INT_MAX;
 inline constexpr int32_t kAltPromptRequest = 0x7FFFFFFE;
 
-// The movie prompt's states.
-inline constexpr int32_t kPromptNone = 0;
-inline constexpr int32_t kPromptAnimating = 1;
-inline constexpr int32_t kPromptWaiting = 2;
-inline constexpr int32_t kPromptClosing = 3;
+// Movie-prompt states.
+enum : int32_t {
+    kPromptNone = 0,      // no prompt, or the video is showing
+    kPromptAnimating = 1, // the prompt animation plays
+    kPromptWaiting = 2,   // the preview shows; the video starts after 3 s or on a click
+    kPromptClosing = 3,   // the closing animation plays
+};
 
-// The board messages.
+// Deferred board commands, run when the event manager turns idle.
+enum : int32_t {
+    kBoardCommandNone = 0,     // re-arms a pending teacher reminder
+    kBoardCommandQuit = 1,     // the program ends
+    kBoardCommandMainMenu = 2, // to the module 'MMOD'
+    kBoardCommandAdult = 3,    // to 'ADLT', the grown-ups' section
+    kBoardCommandNewGame = 5,  // a new game on the next frame
+    kBoardCommandOptions = 6,  // the command 'OSDC' to the game module (its options panel)
+    kBoardCommandGame7 = 7,    // 7 to 9: the game's own (RunGameCommand)
+    kBoardCommandGame8 = 8,
+    kBoardCommandGame9 = 9,
+};
+
+// Board message codes.
 inline constexpr uint32_t kBoardMessageStartPrompt = 'PTVS';
 inline constexpr uint32_t kBoardMessageStartVideo = 'LRWV';
 inline constexpr uint32_t kBoardMessageCloseVideo = 'DWVP';
 
-// The no-input timer's interval.
 inline constexpr int32_t kNoInputInterval = 180000;
+inline constexpr int32_t kVideoPromptDelayMs = 3000;
+// Where the prompt animation plays and the preview shows (layer coordinates).
+inline constexpr int32_t kPromptAnimX = 165;
+inline constexpr int32_t kPromptAnimY = -216;
+inline constexpr int32_t kPreviewX = 420;
+inline constexpr int32_t kPreviewY = 100;
+// The preview picture of a video is its id plus the game's offset.
+inline constexpr int32_t kMancalaPreviewOffset = 100;
+inline constexpr int32_t kGomokuPreviewOffset = 200;
+
+// One side of the game, made by the games' InitializePlayers.
+class TBoardPlayer {
+public:
+    TBoardPlayer(int16_t side, int32_t isComputer) : mSide(side), mIsComputer(isComputer) {}
+    virtual ~TBoardPlayer() = default;
+
+    int16_t Side() const { return mSide; }
+    int32_t IsComputer() const { return mIsComputer; }
+
+    int16_t mSide;       // 1 or 2
+    int32_t mIsComputer; // 1 when the computer plays this side
+};
+
+// Freezes the screen after 180,000 ms without input: a task of the world's entity list that stays
+// in its list after each run.
+class TNoInputTimer : public TListedTask {
+public:
+    TNoInputTimer(CBoard& board, TTaskList* list);
+    int32_t Run() override;
+    // The count starts again from now.
+    void Restart();
+
+private:
+    CBoard& mBoard;
+};
+
+// Made by deferred command 5 in the board's own task list: its one run asks the module for a new
+// game, then it leaves the list (and is deleted).
+class TBoardDeferredTask : public TListedTask {
+public:
+    TBoardDeferredTask(CBoard& board, TTaskList* list);
+    int32_t Run() override;
+
+private:
+    CBoard& mBoard;
+};
 
 class CBoard : public CVIN, public TBoardLink {
 public:
-    // The CVIN in the world's entity list; current player 1, turn open, no prompt; becomes the
-    // current board; the no-input timer starts.
+    // The CVIN in the world's entity list; current player 1, turn open, no game, no prompt,
+    // deferred command 0; becomes the current board; the no-input timer starts.
     CBoard(int32_t vinId, int16_t level, int32_t game, TGameModule* module);
+    // Cancels its pending messages and prompt task, deletes the players, clears the current board
+    // (when it is this one) and the no-input timer, then leaves the manager.
     ~CBoard() override;
 
+    // Puts the board's own task list into the scene's frame task list, then the VIN's attach.
     int32_t Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId, int32_t pose, uint32_t allowedPoseMask, int32_t x,
                    int32_t y) override;
     // The CVIN slot through which the CVOM reports its busy state.
     void SetVOMState(int32_t code) override { OnVOMBusyChanged(code); }
     void HandleAnimEvent(int32_t code) override { OnAnimationEvent(code); }
 
-    // TBoardLink.
-    int32_t RandomActionsBlocked() override { return BlocksRandomActions(); }
-    // Whether the game is far enough to be worth saving (the save prompt asks it; the characters
-    // read it as the game in progress).
-    int32_t IsGameInProgress() override = 0;
+    // What the characters read (TBoardLink): the in-progress flag, the leave, the player to move
+    // and the teacher's state (no game without a teacher).
+    int32_t GameInProgressFlag() override { return mGameInProgress; }
     int32_t IsLeavePending() override { return mLeavePending; }
     int16_t CurrentPlayer() override { return mCurrentPlayer; }
     int32_t TeacherState() override;
 
+    // The manager's busy report (see the contract).
     virtual void OnVOMBusyChanged(int32_t code);
+    // While a prompt is requested, the ends of the pane's animation (-1, -3) drive the prompt;
+    // everything else goes to the VIN.
     virtual void OnAnimationEvent(int32_t code);
 
-    virtual void SetComputerTurn();
-    virtual int32_t BlocksRandomActions() = 0;
+    // Slots of the board, in order.
+    // Sets the computer's-turn flag; the base never calls it (the games decide its use).
+    virtual void SetComputerTurn() { mComputersTurn = 1; }
+    // Nonzero while the characters may not start idle actions and the computer may not move (the
+    // screen is animating). The VINs ask it through the current board.
+    int32_t BlocksRandomActions() override = 0;
     virtual int32_t IsGameOver() = 0;
+    // 1 or 2; 0 when neither.
     virtual int16_t GetSideToMove() = 0;
-    // (Re)creates the two players and the driver from the saved word (1: the computer plays side 1).
+    // (Re)creates the two players and the driver from the saved word: 1 makes player 1 the
+    // computer; any other value player 2 with one player, nobody with two.
     virtual void InitializePlayers(int32_t playerOneIsComputer) = 0;
+    // Takes the last move back (see the source for the steps); a finished one-player game drops
+    // its latest result.
     virtual void UndoMove();
+    // Replays the next move taken back; a one-player game it finishes records its result again.
     virtual void RedoMove();
+    // The board's part of the saved game (see the contract).
     virtual void LoadBoard(TGameStreamReader& reader);
     virtual void SaveBoard(TGameStreamWriter& writer);
     virtual void ResumePlay() = 0;
     virtual void PausePlay() = 0;
+    // The teacher posts 40 (game in progress) or 41 with class Game. Only the leave flow posts it,
+    // so the board counts as leaving from then on.
     virtual void PostGameStateEvent();
     virtual void Spare1() {}
+    // A click while a prompt is requested: states 1 and 3 skip the animation to its end, state 2
+    // starts the video at once, state 0 stops the video pane.
     virtual void OnPromptClick();
+    // Whether the game is far enough on to be worth saving (the save prompt asks it).
+    virtual int32_t IsGameInProgress() = 0;
+    // 'PTVS', 'LRWV' and 'DWVP': handled, 1; other codes 0.
     virtual int32_t HandleBoardMessage(uint32_t code);
     virtual void NotifyTeacherOfState() = 0;
+    // Hilites ended, the CVOM flushed, the world's four lists suspended, the controller repainted.
     virtual void SuspendEverything();
+    // The no-input timer and the teacher's idle timer restarted, the VINs' idle actions resumed,
+    // the four lists running again.
     virtual void ResumeEverything();
+    // Deferred commands 7, 8 and 9. Nothing here.
     virtual void RunGameCommand(int32_t command);
+    // A button-down anywhere on the screen: a freeze by the no-input timer ends; the timer restarts.
     virtual void OnUserInput();
+    // 180 s without input: everything is suspended until the next input.
     virtual void OnNoInputTimerExpired();
     virtual void Spare2() {}
     virtual TMoveHistory* GetHistory() = 0;
     virtual TGameModule* GetModule() = 0;
+    // 1 or 2; 0 for none.
     virtual int16_t GetWinner() = 0;
 
+    // Starts the movie prompt; ignored while one is requested or the prompt state is not 0.
     void RequestMoviePrompt(int32_t requestId);
+    // Ends the prompt after the video, or when it could not be prepared or shown. countIt: the
+    // advisor (when there is one, and the request was not the Alt shortcut) counts event 42.
     void EndMoviePrompt(int32_t countIt);
     void DeletePlayers();
+    // The player object of side 1 or 2, or null.
+    TBoardPlayer* GetPlayer(int16_t side) const;
+    // Posts a board message; a board deleted first cancels it.
+    void PostBoardMessage(uint32_t code);
+
+    TVOMStateNotifier& BusyNotifier() { return mBusyNotifier; }
+    // The prompt's pending 3 s task, or null.
+    TListedTask* VideoPromptTask() const { return mVideoPromptTask; }
+    int32_t PendingMessageCount() const { return int32_t(mPendingMessages.size()); }
 
     // Fields, in the order of the board's record.
-    TTeacher* mTeacher = nullptr;
+    TTeacher* mTeacher = nullptr; // the game's; set by the game
     int32_t mPlayersCreated = 0;
     int16_t mCurrentPlayer = 1;
     int32_t mGameInProgress = 0;
     int32_t mComputersTurn = 0;
     int32_t mTurnOpen = 1;
-    int16_t mComputerSide = 0;
-    int32_t mPlayerCount = 0;
+    int16_t mComputerSide = 0; // 0: the computer plays no side
+    int32_t mPlayerCount = 0;  // 1 against the computer, 2 for two children; 0 until set
     int32_t mPromptRequest = kNoPromptRequest;
     int32_t mPromptState = kPromptNone;
     std::unique_ptr<TSprite> mPreviewSprite;
+    // Written by the module's leave flow (2) and by the controller (0, options through the bar).
     int32_t mDeferredCommand = kBoardCommandNone;
-    TVOMStateNotifier mBusyNotifier; // the busy state 0 or 1 to the drivers and observers
-    std::vector<std::unique_ptr<TBoardPlayer>> mPlayers;
+    TVOMStateNotifier mBusyNotifier;                     // the code 0 or 1 of each report
+    std::vector<std::unique_ptr<TBoardPlayer>> mPlayers; // index 0 player 1
     TTaskList mTaskList;
     std::unique_ptr<TNoInputTimer> mNoInputTimer;
     int32_t mSuspendedByNoInput = 0;
-    int32_t mLeavePending = 0; // set when the module's leave flow posts the game state (40/41)
-    int32_t mBusyState = 0;
+    int32_t mLeavePending = 0; // 0 until the leave flow posts the game state (40/41)
+
+protected:
+    // 1 when the side's player object is the computer, else 0.
+    int32_t IsComputerPlayer(int16_t side) const;
+    // The module's two-player flag; 0 without a record.
+    int32_t IsTwoPlayerGame();
+    // The computer's turn: the computer plays a side and it is the current player.
+    void RecomputeComputersTurn();
+    // The module's input controller, or null.
+    TInputController* Controller();
+
+private:
+    friend class TBoardMessage;
+    friend class TVideoPromptTask;
+    void StartPrompt();
+    void StartVideo();
+    void RunDeferredCommand();
+
+    TGameModule* mModule;
+    TListedTask* mVideoPromptTask = nullptr;      // owned by the frame task list
+    std::vector<TDeferredCall*> mPendingMessages; // owned by the deferred-call queue
 };
 
 // The current board, or null.

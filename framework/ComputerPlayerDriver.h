@@ -12,7 +12,7 @@
 //    and may-think cleared; without one the arrow cursor (32512) again.
 // 4. A ready move whose play time has passed: move-ready cleared, the arrow cursor, the board
 //    plays the move for the ready side; in a one-player game may-think is cleared (the board sets
-//    it again on the child's move).
+//    it again on the child's move) unless the rules give the same side another move.
 // RunProtocol carries these steps out through the game's hooks; a game may call it from Run.
 // Main thread only.
 
@@ -60,7 +60,7 @@ public:
     virtual void PlayMove(int16_t side) = 0;
     // 1 when the game has one player (may-think is then cleared after the move).
     virtual int32_t IsOnePlayerGame() { return 1; }
-    // 1 when the rules give the side that just moved another move (may-think stays set).
+    // 1 when the rules give the side that just moved another move (may-think is set again).
     virtual int32_t SideMovesAgain(int16_t /*side*/) { return 0; }
 
     int32_t mMayThink = 1;
@@ -77,3 +77,5 @@ public:
 
 // The latest driver made that still exists, or null.
 TComputerPlayerDriver* CurrentComputerPlayerDriver();
+// Forgets the current driver (tests, with no driver alive).
+void ResetComputerPlayerDriverGlobal();

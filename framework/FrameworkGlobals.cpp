@@ -1,9 +1,14 @@
 #include "framework/FrameworkGlobals.h"
 
+#include "framework/ComputerPlayerDriver.h"
 #include "framework/CurrentUser.h"
+#include "framework/GameModule.h"
 #include "framework/WorldTaskLists.h"
 
 void ResetFrameworkGlobals() {
     SetCurrentUser(nullptr);
     PublishWorldTaskLists({});
+    ResetGameModuleGlobals();
+    ResetModuleGlobals();
+    ResetComputerPlayerDriverGlobal();
 }

@@ -150,6 +150,8 @@ public:
     void OnScreenClosing() override;
     // The controller's layers brought up to date at once, then the base.
     void OnActivated() override;
+    // A game screen is 640 by 480 whatever the client's size.
+    TExtent GetScreenSize(TExtent clientSize) override;
 
     // The characters' view of the options: the level record's two-player flag.
     int32_t TwoPlayerOption() const override;
@@ -272,8 +274,9 @@ public:
     std::string SavedGamePath(const std::string& fileName) const;
 
 private:
-    friend void DeleteCharacters();
-    void StopMovieImpl(int32_t argument, bool now);
+    friend class TMovieStopMessage;
+    void DeleteCharacters();
+    void StopMoviesImpl(int32_t argument, bool now);
 
     // Owned through the input controller's layer stack; null until the screen opens.
     TBackgroundLayer* mBackgroundLayer = nullptr;
@@ -297,6 +300,8 @@ private:
 
 // The open game module, or null.
 TGameModule* CurrentGameModule();
+// Forgets the current game module and the installed save-prompt runner (tests).
+void ResetGameModuleGlobals();
 
 // The application's help commands call this first: a game screen's movies stop at once.
 void StopGameModuleMovies();

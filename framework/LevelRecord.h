@@ -28,6 +28,9 @@ struct TLevelRecord {
 // The four operations on a record, with the module's highest level. The game module's virtual
 // operations of the same names call these on the record GetLevelRecord returns.
 
+// The history part of recording a result: at the highest level the bits become 0; right after an
+// advance (bits exactly 8) nothing is recorded; otherwise the result enters at bit 0.
+void RecordResultBits(TLevelRecord& record, int32_t result, int16_t maxLevel);
 // Records one result (1: the child won, 0 otherwise) and advances when that completes the level;
 // 1 when it advanced.
 int32_t RecordGameResult(TLevelRecord& record, int32_t result, int16_t maxLevel);

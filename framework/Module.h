@@ -26,8 +26,6 @@ public:
     // The current module is cleared when it names this one; the module's own library, when set,
     // leaves the library list.
     void OnDeactivated() override;
-    // The screen is 640 by 480 whatever the client's size.
-    TExtent GetScreenSize(TExtent clientSize) override;
 
     // Two hooks the screens may fill; 0 here.
     virtual int32_t SpareHook1() { return 0; }
@@ -44,8 +42,11 @@ private:
     TResourceLibrary* mOwnLibrary = nullptr;
 };
 
+// The size of every module's screen.
 inline constexpr int32_t kModuleScreenWidth = 640;
 inline constexpr int32_t kModuleScreenHeight = 480;
 
 // The active module, or null.
 TModule* CurrentModule();
+// Forgets the current module (tests, with no module alive).
+void ResetModuleGlobals();

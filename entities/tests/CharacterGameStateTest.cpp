@@ -15,7 +15,7 @@
 namespace {
 
 struct SilentBoard final : TBoardLink {
-    int32_t RandomActionsBlocked() override { return 0; }
+    int32_t BlocksRandomActions() override { return 0; }
 };
 
 TEST(CharacterGameState, NothingRegisteredReadsAsNoGame) {

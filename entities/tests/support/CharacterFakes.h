@@ -11,8 +11,8 @@
 
 class TFakeGameBoard final : public TBoardLink {
 public:
-    int32_t RandomActionsBlocked() override { return 0; }
-    int32_t IsGameInProgress() override { return inProgress; }
+    int32_t BlocksRandomActions() override { return 0; }
+    int32_t GameInProgressFlag() override { return inProgress; }
     int32_t IsLeavePending() override { return leaving; }
     int16_t CurrentPlayer() override { return player; }
     int32_t TeacherState() override { return teacher; }

@@ -48,7 +48,7 @@ public:
 
 class TTestBoard : public TBoardLink {
 public:
-    int32_t RandomActionsBlocked() override { return blocked; }
+    int32_t BlocksRandomActions() override { return blocked; }
     int32_t blocked = 0;
 };
 

@@ -1,0 +1,92 @@
+#include "framework/ComputerPlayerDriver.h"
+
+#include "engine/stage/App.h"
+#include "entities/BoardLink.h"
+#include "framework/WorldTaskLists.h"
+#include "platform/base/Clock.h"
+
+namespace {
+TComputerPlayerDriver* gCurrentDriver = nullptr;
+} // namespace
+
+TComputerPlayerDriver* CurrentComputerPlayerDriver() { return gCurrentDriver; }
+
+void ResetComputerPlayerDriverGlobal() { gCurrentDriver = nullptr; }
+
+TComputerPlayerDriver::TComputerPlayerDriver() : TListedTask(kComputerPlayerInterval, false, true, WorldTaskLists().players) {
+    gCurrentDriver = this;
+}
+
+TComputerPlayerDriver::~TComputerPlayerDriver() {
+    // A two-player game makes no driver of its own, so an older one may still be named here.
+    if (gCurrentDriver == this)
+        gCurrentDriver = nullptr;
+}
+
+void TComputerPlayerDriver::ActivateSide(int16_t side) {
+    mMayThink = 1;
+    mThinking = 0;
+    mSearchWasBusy = 0;
+    if (side == 1)
+        mSide1 = 1;
+    else if (side == 2)
+        mSide2 = 1;
+}
+
+void TComputerPlayerDriver::DeactivateSide(int16_t side) {
+    mMayThink = 0;
+    mThinking = 0;
+    mSearchWasBusy = 0;
+    if (side == 1)
+        mSide1 = 0;
+    else if (side == 2)
+        mSide2 = 0;
+}
+
+int32_t TComputerPlayerDriver::IsBlocked() {
+    TBoardLink* board = CurrentBoardLink();
+    return board ? board->BlocksRandomActions() : 0;
+}
+
+int32_t TComputerPlayerDriver::RunProtocol() {
+    if (!mActive || IsBlocked() > 0)
+        return 1;
+
+    if (mThinking) {
+        if (IsSearchBusy()) {
+            mSearchWasBusy = 1;
+        } else {
+            mThinking = 0;
+            mMayThink = 1;
+        }
+    }
+
+    if (mMayThink) {
+        const int16_t side = SideToMove();
+        if ((side == 1 && mSide1) || (side == 2 && mSide2)) {
+            mPlayTime = timeGetTime() + uint32_t(MoveDelay());
+            LoadAndSetCursor(kThinkingCursorId);
+            if (ChooseMove(side)) {
+                mMoveReady = 1;
+                mReadySide = side;
+                mThinking = 0;
+                mMayThink = 0;
+            } else {
+                LoadAndSetCursor(kArrowCursorId);
+            }
+        }
+    }
+
+    // The play time is compared as a difference so that it holds across the clock's wrap.
+    if (mMoveReady && int32_t(timeGetTime() - mPlayTime) >= 0) {
+        mMoveReady = 0;
+        LoadAndSetCursor(kArrowCursorId);
+        const int16_t side = int16_t(mReadySide);
+        PlayMove(side);
+        if (SideMovesAgain(side))
+            mMayThink = 1;
+        else if (IsOnePlayerGame())
+            mMayThink = 0;
+    }
+    return 1;
+}
