@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/foundation/RangeException.h"
 #include "engine/stage/EngineHost.h"
 #include "platform/classlib/WinApp.h"
 
@@ -161,14 +162,11 @@ private:
     int32_t mExtra;
 };
 
-// Declared for the class library's exception handling; nothing raises them.
+// Declared for the class library's exception handling; nothing raises them (XRangeException is the
+// foundation's, RangeException.h).
 class XCancelActionException : public CException {
 public:
     XCancelActionException() : CException("XCancelActionException") {}
-};
-class XRangeException : public CException {
-public:
-    XRangeException() : CException("XRangeException") {}
 };
 class XDomainException : public CException {
 public:
