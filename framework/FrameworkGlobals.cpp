@@ -3,6 +3,7 @@
 #include "framework/ComputerPlayerDriver.h"
 #include "framework/CurrentUser.h"
 #include "framework/GameModule.h"
+#include "framework/OptionsPanelGreetings.h"
 #include "framework/WorldTaskLists.h"
 
 void ResetFrameworkGlobals() {
@@ -11,4 +12,5 @@ void ResetFrameworkGlobals() {
     ResetGameModuleGlobals();
     ResetModuleGlobals();
     ResetComputerPlayerDriverGlobal();
+    ResetOptionsPanelGreetings();
 }
