@@ -48,6 +48,22 @@ VideoCatalogueFuzz)
   hex "02 01 02000000 0100abcd 591b0000 0200abcd 5a1b0000" > "$out/blb-little"
   hex "04 00 78563412 01000000 591b0000 $pad" > "$out/movl"
   ;;
+TebRulesFuzz)
+  # The byte-order byte (00 big-endian, 01 little-endian), then a 'teb ' resource: a count, then
+  # records of a selector and a 32-byte rule {event, bucket, chance, required, excluded, user max,
+  # run max, game flag, catalogue flag, video id, video chance, 2 bytes}.
+  # Both tables, a duplicate id in table A, a rule of bucket 16 and one of another selector.
+  hex "00 00000005
+       00000000 000493e1 0002 0028 7fffffff 7fffffff 0003 7fff 0000 0000 00000000 0000 0000
+       7fffffff 0000002a 0000 0032 7fffffff 7fffffff 0001 0001 0000 0001 00001b58 0064 abcd
+       00000000 000493e1 0005 0063 7fffffff 7fffffff 0003 7fff 0000 0000 00000000 0000 0000
+       00000000 000493e2 0010 0064 7fffffff 7fffffff 0003 7fff 0000 0000 00000000 0000 0000
+       00000005 000493e3 0001 0064 7fffffff 7fffffff 0003 7fff 0000 0000 00000000 0000 0000" > "$out/both-tables"
+  # One rule of table B, little-endian.
+  hex "01 01000000 ffffff7f 2a000000 0000 6400 ffffff7f ffffff7f 0100 0100 0000 0100 591b0000 6400 0000" > "$out/little"
+  # A count of 2 over one record.
+  hex "00 00000002 00000000 000493e1 0002 0028 7fffffff 7fffffff 0003 7fff 0000 0000 00000000 0000 0000" > "$out/short"
+  ;;
 *)
   echo "seeds.sh: no seeds known for $name" >&2
   exit 2
