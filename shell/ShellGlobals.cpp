@@ -1,10 +1,15 @@
 #include "shell/ShellGlobals.h"
 
 #include "framework/WorldTaskLists.h"
+#include "shell/ChildDesktop.h"
 #include "shell/GameWorld.h"
 #include "shell/MainFrame.h"
+#include "shell/UserRoster.h"
 
 void ResetShellGlobals() {
+    DeleteUserRoster();
+    SetChooseUserHook(nullptr);
+    SetNooktopClock(nullptr);
     ForgetModuleMakers();
     ResetTypedChars();
     gGameWorld = nullptr;
