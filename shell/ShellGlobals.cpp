@@ -4,10 +4,12 @@
 #include "shell/ChildDesktop.h"
 #include "shell/GameWorld.h"
 #include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
 #include "shell/UserRoster.h"
 
 void ResetShellGlobals() {
     DeleteUserRoster();
+    SetMainMenuIntroShown(false);
     SetChooseUserHook(nullptr);
     SetNooktopClock(nullptr);
     ForgetModuleMakers();
