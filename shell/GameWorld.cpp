@@ -10,6 +10,7 @@
 #include "framework/WorldTaskLists.h"
 #include "shell/FileUtilities.h"
 #include "shell/ProgramSettings.h"
+#include "shell/UserRoster.h"
 
 TGameWorld* gGameWorld = nullptr;
 
@@ -91,6 +92,8 @@ void TGameWorld::StartWorld() {
 void TGameWorld::StartSteps() {
     SetSoundChannelCount(8);
     CreateSoundPool(4);
+    if (mSettings)
+        CreateUserRoster(kPrefsCreator, kPrefsType, *mSettings);
     TSceneController::OnStart();
     SetDataPath();
     OpenResourceLibrary(mDataPath);
@@ -106,6 +109,7 @@ void TGameWorld::Shutdown() {
     TSceneController::OnEnd();
     DestroySoundPool();
     RemoveAllLibraries();
+    DeleteUserRoster();
     // The lists stay the world's; the frame task list no longer runs them.
     for (TTaskList* list : {&mTimerList, &mEventList, &mEntityList, &mPlayerList})
         FrameTasks().Remove(list);

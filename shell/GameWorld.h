@@ -26,6 +26,10 @@ inline constexpr uint32_t kMancalaModule = 'MANC';
 inline constexpr uint32_t kGomokuModule = 'GMKU';
 inline constexpr uint32_t kAdultSectionCode = 'ADLT'; // a board's request; no module has it
 
+// The creator and type codes of the users' preferences files.
+inline constexpr uint32_t kPrefsCreator = 'kstr';
+inline constexpr uint32_t kPrefsType = 'pref';
+
 // The task lists' intervals in ms, in their order in the frame task list.
 inline constexpr int32_t kTimerListInterval = 100;
 inline constexpr int32_t kEventListInterval = 50;
@@ -62,10 +66,10 @@ public:
     bool GoToActivity(uint32_t code) override;
     std::unique_ptr<TActivity> CreateActivity(TViewAdapter* host, uint32_t code) override { return CreateModule(host, code); }
 
-    // In order: 8 sound channels and a pool of 4 players; the data path; the resource library; the
-    // picture loaders; the four lists appended to the frame task list; the main menu requested.
+    // In order: 8 sound channels and a pool of 4 players; the user roster (with settings); the data path; the resource library;
+    // the picture loaders; the four lists appended to the frame task list; the main menu requested.
     void StartWorld();
-    // The pool destroyed and every library removed.
+    // The pool destroyed, every library removed, the roster deleted.
     void Shutdown();
     // 1 without a current module or when it may be left.
     int32_t MayQuit();

@@ -221,6 +221,12 @@ void TProgramSettings::SetCurrentUser(const std::string& name) {
     SetDirty(true);
 }
 
+void TProgramSettings::SetNooktop(int32_t flag) {
+    EnsureRead();
+    mNooktop = flag ? 1 : 0;
+    SetDirty(true);
+}
+
 void TProgramSettings::SetUseSystemVolume(int32_t flag) {
     mUseSystemVolume = flag;
     SetDirty(true);

@@ -69,6 +69,7 @@ public:
     void SetUseSystemVolume(int32_t flag); // also configures the application's volume
     void SetVolume(int32_t percent);       // also sets the application's volume
     void SetFullScreen(int32_t flag);      // Cover Desktop's choice (written by no one)
+    void SetNooktop(int32_t flag);         // the roster's finding at its start (never written)
 
     // The class "Sound SAL" names; null for the automatic choice.
     const TSoundDeviceClass* GetSoundDeviceClass();

@@ -9,6 +9,7 @@
 #include "platform/machine/Machine.h"
 #include "shell/Application.h"
 #include "shell/GameWorld.h"
+#include "shell/MainMenu.h"
 #include "shell/ProgramResources.h"
 
 int main() {
@@ -19,6 +20,7 @@ int main() {
     }
     const platform::ScopedProgramResources resources(&TsqResources());
     SetAppSoundService(&MediaSoundService());
+    RegisterMainMenuModule();
     int code = 0;
     {
         TGameWorld world;

@@ -9,9 +9,11 @@
 #include "engine/media/Video.h"
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/ViewAdapter.h"
+#include "framework/CurrentUser.h"
 #include "framework/WorldTaskLists.h"
 #include "platform/user/Window.h"
 #include "shell/ProgramSettings.h"
+#include "shell/UserRoster.h"
 #include "support/ShellFixture.h"
 
 namespace {
@@ -118,8 +120,13 @@ TEST_F(GameWorldTest, StartOpensTheLibraryEntersTheListsInOrderAndAsksForTheMain
     for (TTaskList* list : {&world.TimerList(), &world.EventList(), &world.EntityList(), &world.PlayerList()})
         EXPECT_TRUE(world.FrameTasks().Contains(list));
     EXPECT_EQ(Requests(), (std::vector<uint32_t>{kMainMenuModule}));
+    ASSERT_NE(gUserRoster, nullptr);
+    EXPECT_EQ(CurrentUser(), gUserRoster);
+    EXPECT_EQ(gUserRoster->Names(), std::vector<std::string>{"Guest"});
 
     world.End();
+    EXPECT_EQ(gUserRoster, nullptr);
+    EXPECT_EQ(CurrentUser(), nullptr);
     EXPECT_EQ(LibraryCount(), 0);
     EXPECT_TRUE(SoundPool().empty());
     EXPECT_EQ(world.FrameTasks().Count(), 0);

@@ -97,7 +97,7 @@ TEST_F(MainFrameTest, CoverDesktopNeedsFullAccessAndTogglesTheSetting) {
     EXPECT_EQ(StateShown(kCmdCoverDesktop) & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
     Keys({VK_CONTROL, VK_MENU, VK_SHIFT, 'F'});
     EXPECT_TRUE(Frame().IsFullScreen()) << "its key does nothing without full access";
-    EXPECT_FALSE(app->Settings().IsDirty());
+    EXPECT_EQ(app->Settings().GetFullScreen(), 1) << "and the setting stays";
     app->ExitInstance();
     app.reset();
     world.reset();
