@@ -115,7 +115,7 @@ void ResetGameModuleGlobals() {
 
 void StopGameModuleMovies() {
     if (TGameModule* module = gCurrentGameModule)
-        module->StopMovies(0);
+        module->StopMoviesLater();
 }
 
 TGameModule::TGameModule(TViewAdapter* host, uint32_t id) : TModule(host, id) {}

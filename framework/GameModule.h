@@ -303,7 +303,8 @@ TGameModule* CurrentGameModule();
 // Forgets the current game module and the installed save-prompt runner (tests).
 void ResetGameModuleGlobals();
 
-// The application's help commands call this first: a game screen's movies stop at once.
+// The application's help commands call this first: a game screen's movies stop (from the message
+// loop, as StopMoviesLater does). Nothing while no game screen is open.
 void StopGameModuleMovies();
 
 // The save prompt as the module runs it: makes the game's prompt variant over the input

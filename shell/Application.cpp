@@ -10,6 +10,7 @@
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/Splash.h"
 #include "engine/stage/SystemProbes.h"
+#include "framework/GameModule.h"
 #include "platform/base/Resources.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/user/Cursor.h"
@@ -307,8 +308,14 @@ bool CWApp::HandlesCommand(UINT id) const {
 BOOL CWApp::OnCommand(UINT id) {
     switch (id) {
     case kCmdHelpContents:
-    case kCmdHelpSearch: WinHelp(0, HELP_INDEX); return TRUE;
-    case kCmdHelpUsing: WinHelp(0, HELP_HELPONHELP); return TRUE;
+    case kCmdHelpSearch:
+        StopGameModuleMovies(); // a game screen's movie would play on under the help window
+        WinHelp(0, HELP_INDEX);
+        return TRUE;
+    case kCmdHelpUsing:
+        StopGameModuleMovies();
+        WinHelp(0, HELP_HELPONHELP);
+        return TRUE;
     case kCmdResetSettings: mSettings.Reset(); return TRUE;
     case kCmdReadSettings: mSettings.Read(); return TRUE;
     case kCmdWriteSettings: mSettings.Write(); return TRUE;

@@ -84,6 +84,8 @@ void TestGameModule::SaveModuleData(TGameStreamWriter& writer) {
 
 void TestGameModule::OnScreenOpened() {
     TGameModule::OnScreenOpened();
+    if (beforeLoad)
+        beforeLoad(*this);
     LoadGame(GetSaveFileName());
     BuildCharacters();
     GetVOM()->SetVOMFlag(record.firstOption);

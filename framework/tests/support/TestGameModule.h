@@ -57,8 +57,8 @@ public:
     void ListCharacters(TCharacterPlacements& wanted) override { wanted = characters; }
     std::unique_ptr<CVIN> CreateCharacter(int32_t type) override;
 
-    // The game's part of opening the screen: the saved game is read, the characters built, the
-    // first option copied into the CVOM; then `afterOpen`, when set (a test's board, for one).
+    // The game's part of opening the screen: `beforeLoad` (a test's board, for one), the saved game
+    // read, the characters built, the first option copied into the CVOM; then `afterOpen`.
     void OnScreenOpened() override;
     // The board goes first, then the base closes the screen (characters, then the CVOM).
     void OnScreenClosing() override;
@@ -69,6 +69,7 @@ public:
     std::unique_ptr<CBoard> board;          // the test's; deleted first when the screen closes
     TInputController* controller = nullptr; // in the pane tree
     TCharacterPlacements characters;        // what ListCharacters answers
+    std::function<void(TestGameModule&)> beforeLoad;
     std::function<void(TestGameModule&)> afterOpen;
     std::function<std::unique_ptr<CVIN>(int32_t type)> makeCharacter; // null: the base's plain CVIN
     int32_t optionsShown = 0;
