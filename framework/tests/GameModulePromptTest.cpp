@@ -10,6 +10,8 @@
 
 #include "engine/stage/ModalPane.h"
 #include "framework/GameModule.h"
+#include "platform/base/Exceptions.h"
+#include "platform/machine/DiskFile.h"
 #include "support/GameModuleFixture.h"
 #include "support/ModuleTestBoard.h"
 
@@ -107,6 +109,28 @@ TEST_F(GameModuleTest, TheSaveWithTheBoardRoundTripsTheBoardsPart) {
     EXPECT_EQ(other.record, (TLevelRecord{3, 1, 0, 0, 7}));
     EXPECT_EQ(other.loadedBoardFlag, 1);
     EXPECT_EQ(otherBoard->history.moves, (std::vector<int32_t>{5, 9, 11}));
+}
+
+// The board's part names the current player; anything but 1 or 2 makes the file damaged, so it
+// is deleted and the error passed on.
+TEST_F(GameModuleTest, ASavedCurrentPlayerOfThreeIsRefusedAndTheFileDeleted) {
+    module->board = std::make_unique<ModuleTestBoard>(module.get());
+    module->SetSaveAnswer(kSaveAnswerSave);
+    module->SaveGame(kSavedGameCreator, kSavedGameType, kTestSaveFileName);
+    Bytes bytes = SavedBytes();
+    // After the board flag: int32 player 1 is the computer, int16 in progress, int16 computer's
+    // turn, then the current player.
+    const size_t currentPlayer = kBoardFlagOffset + 2 + 4 + 2 + 2;
+    ASSERT_GT(bytes.size(), currentPlayer + 1);
+    ASSERT_EQ(bytes[currentPlayer], 1);
+    bytes[currentPlayer] = 3;
+    platform::SafeSaveBytes(framework_testing::kSavePath, bytes);
+
+    TestGameModule other;
+    other.board = std::make_unique<ModuleTestBoard>(&other);
+    EXPECT_THROW(other.LoadGame(kTestSaveFileName), CFileException);
+    EXPECT_FALSE(Saved());
+    EXPECT_FALSE(other.IsLoading());
 }
 
 TEST_F(GameModuleTest, CanLeaveWithoutAUserNeedsNoPrompt) {

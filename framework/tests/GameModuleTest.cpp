@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/Picture.h"
 #include "engine/stage/Layer.h"
 #include "engine/stage/ModalPane.h"
 #include "engine/stage/Scene.h"
@@ -321,6 +322,21 @@ TEST_F(GameModuleTest, GlobalsAreClearedOnlyWhileTheyNameTheModuleGoingAway) {
     other.OnDeactivated();
     EXPECT_EQ(CurrentGameModule(), nullptr);
     EXPECT_EQ(CurrentModule(), nullptr);
+}
+
+// Deactivation lets go of the registered pictures before it purges the unused ones, so the
+// screen's pictures leave the cache with it.
+TEST_F(GameModuleTest, DeactivationReleasesThePicturesBeforePurgingTheCache) {
+    framework_testing::TResourceList resources;
+    resources.push_back({{kImgType, 501}, framework_testing::ButtonPicture(501, 4, 4)});
+    framework_testing::InstallPictures(resources);
+    module->OnBeforeActivate();
+    module->RegisterPicture(501);
+    module->PreloadPictures();
+    PurgeUnusedPictures();
+    EXPECT_TRUE(IsPictureCached(501)) << "held by the module";
+    module->OnDeactivated();
+    EXPECT_FALSE(IsPictureCached(501));
 }
 
 TEST_F(GameModuleTest, AGameScreenIs640By480) { EXPECT_EQ(module->GetScreenSize(TExtent(800, 600)), TExtent(640, 480)); }
