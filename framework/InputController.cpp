@@ -42,7 +42,8 @@ void CancelQueuedCall(TDeferredCall* call) {
         }
 }
 
-TRect ParentArea(const TPane* parent) { return parent ? parent->Area() : TRect{0, 0, kModuleScreenWidth, kModuleScreenHeight}; }
+// A controller made without a parent covers a game screen.
+TRect ParentArea(const TPane* parent) { return parent ? parent->Area() : TRect{0, 0, 640, 480}; }
 
 } // namespace
 

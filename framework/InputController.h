@@ -59,7 +59,7 @@ public:
     int32_t OnCommand(int32_t id, int32_t argument) override;
     // The click gating of the header; the layers' hit test last.
     int32_t OnButtonDown(const TMouseEvent& event) override;
-    // The given id when it is a key between the catalogue's first and last, else the first key
+    // The given id when it lies between the catalogue's first and last keys, else the first key
     // (the range is read again when not read yet or the id lies below it).
     virtual void SetVideoId(int32_t videoId);
 
