@@ -507,6 +507,20 @@ TEST_F(TeacherFixture, RemindersAreTracedAsTimerEvents) {
     EXPECT_TRUE(trace.Contains("TIMER EVENT: BAWait20"));
 }
 
+TEST_F(TeacherFixture, AMessageOfAnotherGameTravelsWithoutACopy) {
+    // Another game's message reaching this game's teacher: the event still goes out, carrying none.
+    struct TOtherGameMsg final : TGameMsg {
+        TOtherGameMsg() : TGameMsg(1, 3, 1, kGameMsgNoMove) {}
+    };
+    TTeacher& t = Make(2);
+    SetState(kTeacherPlayer1Turn);
+    t.HandleEvent(TOtherGameMsg());
+    ASSERT_EQ(vom.Queue().Count(), 1);
+    EXPECT_EQ(vom.Queue().At(0)->mKind, kEventKindPayload);
+    EXPECT_EQ(vom.Queue().At(0)->mId, kPT2PClickBackground);
+    EXPECT_EQ(vom.Queue().At(0)->GetPayload(), nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The listener members.
 
