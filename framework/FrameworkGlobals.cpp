@@ -1,5 +1,6 @@
 #include "framework/FrameworkGlobals.h"
 
+#include "framework/Advisor.h"
 #include "framework/ComputerPlayerDriver.h"
 #include "framework/CurrentUser.h"
 #include "framework/GameModule.h"
@@ -13,4 +14,5 @@ void ResetFrameworkGlobals() {
     ResetModuleGlobals();
     ResetComputerPlayerDriverGlobal();
     ResetOptionsPanelGreetings();
+    ResetAdvisorGlobals();
 }

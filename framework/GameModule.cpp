@@ -12,6 +12,7 @@
 #include "entities/EnumNameList.h"
 #include "entities/VIN.h"
 #include "entities/VOM.h"
+#include "framework/Advisor.h"
 #include "framework/Board.h"
 #include "framework/ButtonBar.h"
 #include "framework/CurrentUser.h"
@@ -346,13 +347,15 @@ void TGameModule::LoadGame(const std::string& fileName) {
     if (path.empty() || !platform::FileExists(path))
         return;
     try {
-        ReadSavedGameFile(
+        // The module data may make the advisor (a one-player game); the counts go to whichever
+        // advisor exists once the module data is read.
+        LoadGameFile(
             path,
             [this](TGameStreamReader& reader) {
                 TFlagScope loading(mLoading);
                 LoadModuleData(reader);
             },
-            false);
+            CurrentGameAdvisor);
     } catch (const CNotSupportedException&) {
         // Another version: the screen opens as a new game and the file stays.
     } catch (const CFileException& error) {
@@ -369,8 +372,8 @@ void TGameModule::SaveGame(uint32_t, uint32_t, const std::string& fileName) {
     try {
         // Written whole under a temporary name and renamed over the old save, so a failure
         // leaves the previous save as it was.
-        WriteSavedGameFile(
-            path, [this](TGameStreamWriter& writer) { SaveModuleData(writer); }, nullptr);
+        SaveGameFile(
+            path, [this](TGameStreamWriter& writer) { SaveModuleData(writer); }, CurrentGameAdvisor());
     } catch (const CFileException& error) {
         ReportSaveError(error);
     } catch (const CException&) {}

@@ -1,5 +1,9 @@
 #include "framework/SavedGame.h"
 
+#include "framework/Advisor.h"
+
+#include <functional>
+
 #include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 
@@ -27,27 +31,55 @@ std::vector<TAdvisorCount> ReadAdvisorCounts(TGameStreamReader& reader) {
     return counts;
 }
 
-void WriteSavedGame(TGameStreamWriter& writer, const TModuleDataWriter& moduleData,
-                    const std::vector<TAdvisorCount>* advisorCounts) {
+namespace {
+
+using TCountsWriter = std::function<void(TGameStreamWriter&)>;
+using TCountsReader = std::function<void(TGameStreamReader&)>;
+
+// The layout around the counts; no counts writer writes the flag 0.
+void WriteLayout(TGameStreamWriter& writer, const TModuleDataWriter& moduleData, const TCountsWriter& counts) {
     writer.WriteWord(kSavedGameVersion);
     if (moduleData)
         moduleData(writer);
-    writer.WriteShort(advisorCounts ? 1 : 0);
-    if (advisorCounts)
-        WriteAdvisorCounts(writer, *advisorCounts);
+    writer.WriteShort(counts ? 1 : 0);
+    if (counts)
+        counts(writer);
 }
 
-std::optional<std::vector<TAdvisorCount>> ReadSavedGame(TGameStreamReader& reader, const TModuleDataReader& moduleData,
-                                                        bool advisorExists) {
+// The counts' reader, asked for once the module data is read; none: the counts are not read.
+using TCountsReaderSource = std::function<TCountsReader()>;
+
+void ReadLayout(TGameStreamReader& reader, const TModuleDataReader& moduleData, const TCountsReaderSource& countsSource) {
     const uint16_t version = reader.ReadWord();
     if (version != kSavedGameVersion)
         throw CNotSupportedException("saved game version " + std::to_string(version) + " in " + reader.SourceName());
     if (moduleData)
         moduleData(reader);
     const int16_t flag = reader.ReadShort();
-    if (!advisorExists || flag == 0)
-        return std::nullopt;
-    return ReadAdvisorCounts(reader);
+    const TCountsReader counts = countsSource();
+    if (counts && flag != 0)
+        counts(reader);
+}
+
+} // namespace
+
+void WriteSavedGame(TGameStreamWriter& writer, const TModuleDataWriter& moduleData,
+                    const std::vector<TAdvisorCount>* advisorCounts) {
+    TCountsWriter counts;
+    if (advisorCounts)
+        counts = [advisorCounts](TGameStreamWriter& w) { WriteAdvisorCounts(w, *advisorCounts); };
+    WriteLayout(writer, moduleData, counts);
+}
+
+std::optional<std::vector<TAdvisorCount>> ReadSavedGame(TGameStreamReader& reader, const TModuleDataReader& moduleData,
+                                                        bool advisorExists) {
+    std::optional<std::vector<TAdvisorCount>> read;
+    ReadLayout(reader, moduleData, [&read, advisorExists]() -> TCountsReader {
+        if (!advisorExists)
+            return {};
+        return [&read](TGameStreamReader& r) { read = ReadAdvisorCounts(r); };
+    });
+    return read;
 }
 
 void WriteSavedGameFile(const std::string& path, const TModuleDataWriter& moduleData,
@@ -63,4 +95,25 @@ std::optional<std::vector<TAdvisorCount>> ReadSavedGameFile(const std::string& p
     CFile file(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
     TGameFileReader reader(file);
     return ReadSavedGame(reader, moduleData, advisorExists);
+}
+
+void SaveGameFile(const std::string& path, const TModuleDataWriter& moduleData, TAdvisor* advisor) {
+    TCountsWriter counts;
+    if (advisor)
+        counts = [advisor](TGameStreamWriter& w) { advisor->SaveCounts(w); };
+    platform::SafeSave(path, [&](CFile& file) {
+        TGameFileWriter writer(file);
+        WriteLayout(writer, moduleData, counts);
+    });
+}
+
+void LoadGameFile(const std::string& path, const TModuleDataReader& moduleData, const TAdvisorSource& advisor) {
+    CFile file(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
+    TGameFileReader reader(file);
+    ReadLayout(reader, moduleData, [&advisor]() -> TCountsReader {
+        TAdvisor* reading = advisor ? advisor() : nullptr;
+        if (!reading)
+            return {};
+        return [reading](TGameStreamReader& r) { reading->LoadCounts(r); };
+    });
 }

@@ -24,6 +24,8 @@
 
 #include "framework/GameStream.h"
 
+class TAdvisor;
+
 inline constexpr uint16_t kSavedGameVersion = 100;
 // Bytes of one advisor count in the file.
 inline constexpr uint32_t kAdvisorCountBytes = 6;
@@ -57,3 +59,12 @@ void WriteSavedGameFile(const std::string& path, const TModuleDataWriter& module
 // CFileException (callers test for it first).
 std::optional<std::vector<TAdvisorCount>> ReadSavedGameFile(const std::string& path, const TModuleDataReader& moduleData,
                                                             bool advisorExists);
+
+// A game module's save and load with its advisor (none in a two-player game). Saving: the flag is
+// 1 and the advisor writes its counts (TAdvisor::SaveCounts) when there is one, else 0. Loading:
+// the flag is always read; the advisor that exists once the module data is read (the module data
+// may make it) is asked for, and it reads the counts (TAdvisor::LoadCounts) when there is one and
+// the flag is not 0; otherwise nothing after the flag is read. Errors as above.
+using TAdvisorSource = std::function<TAdvisor*()>;
+void SaveGameFile(const std::string& path, const TModuleDataWriter& moduleData, TAdvisor* advisor);
+void LoadGameFile(const std::string& path, const TModuleDataReader& moduleData, const TAdvisorSource& advisor);
