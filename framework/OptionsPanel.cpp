@@ -21,12 +21,12 @@ constexpr int32_t kRegionHighest[3] = {5, 8, 10};
 
 TOptionsPanel::TOptionsPanel(TGameModule* module, TPane* parent)
         : TPictureModalPane(parent), mModule(module), mSoundOwner(NewPoolTicket()) {
-    EnableBar(false);
+    DisableBar();
 }
 
 TOptionsPanel::~TOptionsPanel() {
     SilenceSounds();
-    EnableBar(true);
+    RestoreBar();
 }
 
 int32_t TOptionsPanel::OnCommand(int32_t id, int32_t argument) { return TPictureModalPane::OnCommand(id, argument); }
@@ -142,9 +142,18 @@ void TOptionsPanel::ResumeBoard() {
             board->ResumeEverything();
 }
 
-void TOptionsPanel::EnableBar(bool enable) {
+void TOptionsPanel::DisableBar() {
     // The bar is the input controller's 'BtnB' child.
     TPane* controller = mModule ? mModule->GetInputController() : nullptr;
-    if (auto* bar = controller ? dynamic_cast<TButtonBar*>(controller->FindByTag(kButtonBarTag)) : nullptr)
-        bar->EnableButtons(enable);
+    if (auto* bar = controller ? dynamic_cast<TButtonBar*>(controller->FindByTag(kButtonBarTag)) : nullptr) {
+        bar->EnableButtons(false);
+        mBar.Reset(bar);
+    }
+}
+
+void TOptionsPanel::RestoreBar() {
+    // The bar is reached without the module, which may be gone when a closed panel is deleted.
+    if (auto* bar = static_cast<TButtonBar*>(mBar.Get()))
+        bar->EnableButtons(true);
+    mBar.Reset();
 }

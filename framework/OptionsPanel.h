@@ -105,11 +105,14 @@ protected:
 private:
     // Resumes everything on the current board.
     void ResumeBoard();
-    // Enables or disables the module's button bar.
-    void EnableBar(bool enable);
+    // Finds the module's button bar and disables it.
+    void DisableBar();
+    // Enables the bar found by DisableBar again, when it still exists.
+    void RestoreBar();
 
     TGameModule* mModule; // not owned
     TSoundPoolTicket mSoundOwner;
+    TPaneRef mBar;                            // the module's button bar while this panel holds it disabled
     TSoundButton* mOnePlayerButton = nullptr; // children of the panel
     TSoundButton* mCancelButton = nullptr;
 };

@@ -18,13 +18,8 @@ namespace {
 
 using panel_fixtures::CellPicture;
 using panel_fixtures::PanelTest;
+using namespace panel_fixtures::sizes;
 
-// The fixture's pictures have sizes that tell them apart.
-constexpr int32_t kBackdropW = 440, kBackdropH = 300;
-constexpr int32_t kChoiceCell = 20;
-constexpr int32_t kCancelCellW = 80, kTwoCellW = 90, kOneCellW = 100, kPushCellH = 30;
-constexpr int32_t kThumbW = 10, kThumbH = 20, kSizeThumbW = 8;
-constexpr int32_t kStripCellW = 30, kStripCellH = 20;
 // Where the panel's top-left lands on the 640 x 480 root.
 constexpr TPoint kPanelAt{(640 - kBackdropW) / 2, (480 - kBackdropH) / 2};
 
@@ -60,23 +55,8 @@ protected:
         AddPanelResources(false);
     }
     void AddPanelResources(bool framed) {
-        for (const Game game : {kMorris, kMancala, kGomoku}) {
-            const TOptionsPanelLayout& l = LayoutOf(game);
-            AddPicture(l.backdropPicture, CellPicture(1, kBackdropW, kBackdropH, 30, framed));
-            AddPicture(l.levelSlider.thumbPicture, CellPicture(1, kThumbW, kThumbH, 60, framed));
-            AddPicture(l.choicePicture, CellPicture(2, kChoiceCell, kChoiceCell, 80, framed));
-            AddPicture(l.cancel.picture, CellPicture(3, kCancelCellW, kPushCellH, 100, framed));
-            AddPicture(l.twoPlayers.picture, CellPicture(3, kTwoCellW, kPushCellH, 120, framed));
-            AddPicture(l.onePlayer.picture, CellPicture(3, kOneCellW, kPushCellH, 140, framed));
-            if (l.gameChoiceCount > 0 && l.gameChoicePicture != l.choicePicture)
-                AddPicture(l.gameChoicePicture, CellPicture(2, kChoiceCell, kChoiceCell, 90, framed));
-            if (l.hasBoardSize) {
-                AddPicture(l.boardSizeSlider.thumbPicture, CellPicture(1, kSizeThumbW, kThumbH, 160, framed));
-                AddPicture(l.boardSizeStripPicture, CellPicture(l.boardSizeStripCells, kStripCellW, kStripCellH, 180, framed));
-            }
-            AddSound(l.clickSound);
-        }
-        AddSound(kOptionsGreetingSound);
+        for (auto& [identity, bytes] : panel_fixtures::OptionsPanelResources(framed))
+            resources[identity] = std::move(bytes);
     }
     // A panel shown over the root.
     TGameOptionsPanel* Open(Game game, const TLevelRecord& record) {

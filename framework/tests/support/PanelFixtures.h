@@ -26,6 +26,8 @@
 #include "engine/media/tests/support/WaveFixtures.h"
 #include "engine/stage/ModalPane.h"
 #include "engine/stage/Pane.h"
+#include "framework/GameOptionsLayouts.h"
+#include "framework/OptionsPanel.h"
 #include "framework/tests/support/FakeUser.h"
 #include "framework/tests/support/VideoFixtures.h"
 #include "platform/base/Clock.h"
@@ -102,6 +104,43 @@ inline void UseGoldenColours() {
     palette[0] = {0, 0, 0};
 }
 
+// The options panels' pictures and sounds of all three games. The pictures have sizes that tell
+// them apart; with `framed`, each cell has a transparent frame.
+namespace sizes {
+constexpr int32_t kBackdropW = 440, kBackdropH = 300;
+constexpr int32_t kChoiceCell = 20;
+constexpr int32_t kCancelCellW = 80, kTwoCellW = 90, kOneCellW = 100, kPushCellH = 30;
+constexpr int32_t kThumbW = 10, kThumbH = 20, kSizeThumbW = 8;
+constexpr int32_t kStripCellW = 30, kStripCellH = 20;
+} // namespace sizes
+
+using ResourceMap = std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>>;
+
+inline std::vector<uint8_t> ShortSound() { return wave_fixtures::PcmWave(1, 22050, 8, std::vector<uint8_t>(32, 0x80)); }
+
+inline ResourceMap OptionsPanelResources(bool framed) {
+    using namespace sizes;
+    ResourceMap out;
+    auto picture = [&out](int32_t id, std::vector<uint8_t> bytes) { out[{kImgType, id}] = std::move(bytes); };
+    for (const TOptionsPanelLayout* l : {&k9mmOptionsLayout, &kMancalaOptionsLayout, &kGomokuOptionsLayout}) {
+        picture(l->backdropPicture, CellPicture(1, kBackdropW, kBackdropH, 30, framed));
+        picture(l->levelSlider.thumbPicture, CellPicture(1, kThumbW, kThumbH, 60, framed));
+        picture(l->choicePicture, CellPicture(2, kChoiceCell, kChoiceCell, 80, framed));
+        picture(l->cancel.picture, CellPicture(3, kCancelCellW, kPushCellH, 100, framed));
+        picture(l->twoPlayers.picture, CellPicture(3, kTwoCellW, kPushCellH, 120, framed));
+        picture(l->onePlayer.picture, CellPicture(3, kOneCellW, kPushCellH, 140, framed));
+        if (l->gameChoiceCount > 0 && l->gameChoicePicture != l->choicePicture)
+            picture(l->gameChoicePicture, CellPicture(2, kChoiceCell, kChoiceCell, 90, framed));
+        if (l->hasBoardSize) {
+            picture(l->boardSizeSlider.thumbPicture, CellPicture(1, kSizeThumbW, kThumbH, 160, framed));
+            picture(l->boardSizeStripPicture, CellPicture(l->boardSizeStripCells, kStripCellW, kStripCellH, 180, framed));
+        }
+        out[{kWaveSoundType, l->clickSound}] = ShortSound();
+    }
+    out[{kWaveSoundType, kOptionsGreetingSound}] = ShortSound();
+    return out;
+}
+
 class PanelTest : public ::testing::Test {
 protected:
     PanelTest() : user("C:\\TSQ\\Kid00001", "Ann") {}
@@ -127,9 +166,7 @@ protected:
     }
 
     void AddPicture(int32_t id, std::vector<uint8_t> bytes) { resources[{kImgType, id}] = std::move(bytes); }
-    void AddSound(int32_t id) {
-        resources[{kWaveSoundType, id}] = wave_fixtures::PcmWave(1, 22050, 8, std::vector<uint8_t>(32, 0x80));
-    }
+    void AddSound(int32_t id) { resources[{kWaveSoundType, id}] = ShortSound(); }
     void RemoveResource(uint32_t type, int32_t id) { resources.erase({type, id}); }
     // Writes the library file with everything added and makes it the one library.
     void InstallResources() {
@@ -164,7 +201,7 @@ protected:
     platform::ScopedTestMachine machine;
     RecordingSoundDevice device;
     framework_testing::FakeUser user;
-    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> resources;
+    ResourceMap resources;
     RecordingRoot* root = nullptr;
 };
 
