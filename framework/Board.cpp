@@ -11,6 +11,7 @@
 #include "entities/VOM.h"
 #include "entities/VOMEvent.h"
 #include "framework/BoardMessage.h"
+#include "framework/ButtonBar.h"
 #include "framework/ComputerPlayerDriver.h"
 #include "framework/GameModule.h"
 #include "framework/GameStream.h"
@@ -265,6 +266,9 @@ void CBoard::PostGameStateEvent() {
 
 void CBoard::SuspendEverything() {
     platform::DebugPrint("CBoard::SuspendEverything():  Everything suspended.");
+    if (TGameModule* module = GetModule())
+        if (TButtonBar* bar = module->FindButtonBar())
+            bar->StopHilites();
     if (CVOM* manager = Manager())
         manager->Flush();
     SuspendWorldTaskLists(true);
@@ -383,6 +387,9 @@ void CBoard::StartVideo() {
 }
 
 void CBoard::EndMoviePrompt(int32_t countIt) {
+    // The video pane's end and the controller's failures may both report; the prompt ends once.
+    if (mPromptRequest == kNoPromptRequest || mPromptState == kPromptClosing)
+        return;
     if (countIt && mPromptRequest != kAltPromptRequest)
         if (TAdvisorLink* advisor = CurrentAdvisor())
             advisor->RecordEvent(kCCPlayMovie);

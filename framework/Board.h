@@ -211,6 +211,7 @@ public:
     void RequestMoviePrompt(int32_t requestId);
     // Ends the prompt after the video, or when it could not be prepared or shown. countIt: the
     // advisor (when there is one, and the request was not the Alt shortcut) counts event 42.
+    // Nothing while no prompt is requested or its closing animation already plays.
     void EndMoviePrompt(int32_t countIt);
     void DeletePlayers();
     // The player object of side 1 or 2, or null.
