@@ -116,8 +116,15 @@ TEST_F(SaveGamePrompt, EachKeyFlashesItsButtonAndAnswersItsCommand) {
         std::vector<uint32_t> keys;
         int32_t answer;
     } cases[] = {
-        {{'D'}, kSavePromptLeave}, {{'S'}, kSavePromptSave},          {{13}, kSavePromptSave},
-        {{27}, kSavePromptStay},   {{'X', 'Q', 27}, kSavePromptStay}, {{' ', 'D'}, kSavePromptLeave},
+        {{'D'}, kSavePromptLeave},
+        {{'S'}, kSavePromptSave},
+        {{13}, kSavePromptSave},
+        {{27}, kSavePromptStay},
+        {{'X', 'Q', 27}, kSavePromptStay},
+        {{' ', 'D'}, kSavePromptLeave},
+        // A lower-case letter arrives as its capital's key; the codes of 'd' and 's' are the
+        // keypad's 4 and F4, which answer nothing.
+        {{0x64, 0x73, 27}, kSavePromptStay},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.keys));
