@@ -227,6 +227,8 @@ void TMainMenuModule::RemoveBlackLayer() {
 }
 
 void TMainMenuModule::BuildMenu() {
+    if (!mPlayPane)
+        return; // the screen has closed meanwhile
     TCursorScope wait(TCursorId{IDC_WAIT});
     DeleteIntro();
     RemoveBlackLayer();
@@ -308,6 +310,12 @@ void TMainMenuModule::OnScreenClosing() {
     DeleteIntro();
     RemoveBlackLayer();
     TModule::OnScreenClosing();
+    // The root pane goes next, with the play pane, its layers, buttons and caption.
+    mCaption = nullptr;
+    mPlayPane = nullptr;
+    mAnimLayer = nullptr;
+    mStaticLayer = nullptr;
+    mBackgroundLayer = nullptr;
 }
 
 void TMainMenuModule::OnActivated() {
