@@ -23,8 +23,7 @@ namespace {
 
 bool gIntroShown = false;
 
-// The introduction's cels: as many as its animation asks for are added when it
-// is played.
+// The introduction's cels: as many as its animation asks for are added when it is played.
 constexpr int32_t kIntroCels = 1;
 
 } // namespace
@@ -38,8 +37,7 @@ void RegisterMainMenuModule() {
     });
 }
 
-// --- TMainBackgroundPane
-// ------------------------------------------------------------------------
+// --- TMainBackgroundPane ------------------------------------------------------------------------
 
 TMainBackgroundPane::TMainBackgroundPane(TMainMenuModule& module, const TRect& rect, TViewAdapter* host)
         : TContainerPane(kMainBackgroundTag, nullptr, rect, host), mModule(module) {}
@@ -48,8 +46,7 @@ int32_t TMainBackgroundPane::OnButtonDown(const TMouseEvent& event) { return mMo
 
 void TMainBackgroundPane::OnKeyDown(const TKeyEvent& event) { mModule.OnRootKeyDown(event); }
 
-// --- TBlackLayer
-// --------------------------------------------------------------------------------
+// --- TBlackLayer --------------------------------------------------------------------------------
 
 void TBlackLayer::Draw(TGraphicsPort& port, const TRegion& region) {
     struct TFillBlack : TRectCallback {
@@ -60,8 +57,7 @@ void TBlackLayer::Draw(TGraphicsPort& port, const TRegion& region) {
     region.ForEachRect(fill);
 }
 
-// --- TMainMenuIntro
-// -----------------------------------------------------------------------------
+// --- TMainMenuIntro -----------------------------------------------------------------------------
 
 TMainMenuIntro::TMainMenuIntro(TBitmapLayer* layer, TMainMenuModule& module)
         : TAnimatedSprite(layer, kIntroCels), mModule(module) {}
@@ -78,16 +74,14 @@ void TMainMenuIntro::Notify(int32_t code) {
 
 void TMainMenuIntro::Finish() {
     Stop();
-    // A stop reports the end only when the animation was running; it ends in any
-    // case.
+    // A stop reports the end only when the animation was running; it ends in any case.
     if (!mEnded) {
         mEnded = true;
         PostDeferredCommand(&mModule, kCmdIntroEnded);
     }
 }
 
-// --- TCaptionPane
-// -------------------------------------------------------------------------------
+// --- TCaptionPane -------------------------------------------------------------------------------
 
 TCaptionPane::TCaptionPane(TPane* parent, const TRect& rect) : TPane(kCaptionTag, parent, rect, nullptr) {}
 
@@ -108,8 +102,7 @@ void TCaptionPane::SetText(const std::string& text, bool redraw) {
         Invalidate(Area(), 1);
 }
 
-// --- TMainMenuButton
-// ----------------------------------------------------------------------------
+// --- TMainMenuButton ----------------------------------------------------------------------------
 
 TMainMenuButton::TMainMenuButton(const TMainMenuButtonSpec& spec, TPane* parent)
         : TPictureButtonPane(spec.command, parent, spec.position, {0, 0}, new TCellStrip(2, spec.face), kPushButton),
@@ -158,8 +151,7 @@ void TMainMenuButton::MoveCaption(bool pressed) {
     }
 }
 
-// --- TMainMenuModule
-// ----------------------------------------------------------------------------
+// --- TMainMenuModule ----------------------------------------------------------------------------
 
 TMainMenuModule::TMainMenuModule(TViewAdapter* host, TGameWorld* world) : TModule(host, kMainMenuCode), mWorld(world) {}
 
@@ -227,6 +219,8 @@ void TMainMenuModule::RemoveBlackLayer() {
 }
 
 void TMainMenuModule::BuildMenu() {
+    if (!mPlayPane)
+        return; // the screen has closed meanwhile
     TCursorScope wait(TCursorId{IDC_WAIT});
     DeleteIntro();
     RemoveBlackLayer();
@@ -308,6 +302,12 @@ void TMainMenuModule::OnScreenClosing() {
     DeleteIntro();
     RemoveBlackLayer();
     TModule::OnScreenClosing();
+    // The root pane goes next, with the play pane, its layers, buttons and caption.
+    mCaption = nullptr;
+    mPlayPane = nullptr;
+    mAnimLayer = nullptr;
+    mStaticLayer = nullptr;
+    mBackgroundLayer = nullptr;
 }
 
 void TMainMenuModule::OnActivated() {

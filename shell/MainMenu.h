@@ -1,16 +1,13 @@
 #pragma once
-// The main menu, the first screen of the game program (module 'MMOD'). Once per
-// run it plays an introduction animation over a black layer, then signs a user
-// in, shows the user's name and offers the three games and Quit as picture
-// buttons on a painted 640 by 480 background. Returning from a game shows the
-// menu at once with the signed-in user's name.
+// The main menu, the first screen of the game program (module 'MMOD'). Once per run it plays an
+// introduction animation over a black layer, then signs a user in, shows the user's name and offers
+// the three games and Quit as picture buttons on a painted 640 by 480 background. Returning from a
+// game shows the menu at once with the signed-in user's name.
 //
-// Layers, top to bottom: the play pane's own layer, the anim layer
-// (introduction), the black layer (until the introduction's frame event 6000),
-// the static layer, the background (picture 6012). Commands: 1000 the
-// introduction ended (build the menu, sign in), 1001 sign in again, 1010 the
-// sign-in button (posts 1001), '9mm ', 'MANC', 'GMKU' the games, 'STOP' quit.
-// Main thread only.
+// Layers, top to bottom: the play pane's own layer, the anim layer (introduction), the black layer
+// (until the introduction's frame event 6000), the static layer, the background (picture 6012).
+// Commands: 1000 the introduction ended (build the menu, sign in), 1001 sign in again, 1010 the
+// sign-in button (posts 1001), '9mm ', 'MANC', 'GMKU' the games, 'STOP' quit. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -42,16 +39,15 @@ inline constexpr TRect kCaptionRect{91, 234, 549, 272};
 inline constexpr int32_t kCaptionTextHeight = 24;
 inline constexpr TPoint kCaptionPressedOffset{0, 2};
 
-// One button of the menu: its command, where it stands, its face (two cells)
-// and its image.
+// One button of the menu: its command, where it stands, its face (two cells) and its image.
 struct TMainMenuButtonSpec {
     uint32_t command;
     TPoint position;
     int32_t face;
     int32_t image;
 };
-// The games and Quit, in the order they are made; the sign-in button (made only
-// outside Nooktop mode) last.
+// The games and Quit, in the order they are made; the sign-in button (made only outside Nooktop
+// mode) last.
 inline constexpr TMainMenuButtonSpec kMainMenuButtons[] = {
     {'9mm ', {70, 322}, 6011, 6017},
     {'MANC', {384, 320}, 6009, 6015},
@@ -71,8 +67,7 @@ private:
     TMainMenuModule& mModule;
 };
 
-// A layer that paints its area black: it hides the background while the
-// introduction begins.
+// A layer that paints its area black: it hides the background while the introduction begins.
 class TBlackLayer : public TLayer {
 public:
     TBlackLayer(TLayer* lower, TLayer* upper) : TLayer(lower, upper, kBlackLayerKind) {}
@@ -83,11 +78,9 @@ public:
 class TMainMenuIntro : public TAnimatedSprite {
 public:
     TMainMenuIntro(TBitmapLayer* layer, TMainMenuModule& module);
-    // Event 6000 removes the black layer; the end of the animation (or its stop)
-    // posts 1000 once.
+    // Event 6000 removes the black layer; the end of the animation (or its stop) posts 1000 once.
     void Notify(int32_t code) override;
-    // Every queued animation to its end at once (its events still come); the end
-    // is posted once.
+    // Every queued animation to its end at once (its events still come); the end is posted once.
     void Finish();
 
 private:
@@ -108,13 +101,11 @@ private:
     std::string mText;
 };
 
-// A picture button of the menu: the face's cells with the image drawn centred
-// on them; the image is also the hit shape, at the button's top-left. It may
-// carry a caption down while pressed.
+// A picture button of the menu: the face's cells with the image drawn centred on them; the image is
+// also the hit shape, at the button's top-left. It may carry a caption down while pressed.
 class TMainMenuButton : public TPictureButtonPane {
 public:
-    // The face and image pictures of the spec; CResourceException when either is
-    // missing.
+    // The face and image pictures of the spec; CResourceException when either is missing.
     TMainMenuButton(const TMainMenuButtonSpec& spec, TPane* parent);
     ~TMainMenuButton() override;
 
@@ -140,8 +131,7 @@ public:
 
     int32_t OnCommand(int32_t id, int32_t argument) override;
     bool CanActivate() override { return true; }
-    // Every pool sound stopped, the sound cache flushed, unused pictures and idle
-    // packs let go.
+    // Every pool sound stopped, the sound cache flushed, unused pictures and idle packs let go.
     void OnDeactivated() override;
     void OnScreenOpened() override { Setup(); }
     void OnScreenClosing() override;
@@ -151,8 +141,7 @@ public:
     std::unique_ptr<TPaletteRecord> LoadScreenPalette() override;
     std::string GetName() const override { return "MainMenu"; }
 
-    // While the introduction plays: stops it (its end posts 1000) and
-    // repaints; 1. Else 0.
+    // While the introduction plays: stops it (its end posts 1000) and repaints; 1. Else 0.
     int32_t OnRootButtonDown(const TMouseEvent& event);
     void OnRootKeyDown(const TKeyEvent& event);
 

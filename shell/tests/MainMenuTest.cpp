@@ -1,8 +1,11 @@
-// The main menu in a started program: the introduction over the black layer,
-// the menu it leaves behind, the sign-in and the caption, the buttons'
-// commands, and the screen it shows.
+// The main menu in a started program: the introduction over the black layer, the menu it leaves
+// behind, the sign-in and the caption, the buttons' commands, and the screen it shows.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/PictureWriter.h"
@@ -34,8 +37,7 @@ std::vector<uint8_t> Img(uint8_t colour, int32_t w, int32_t h) {
     return WriteImg(pixels.data(), w, h);
 }
 
-// A face of two cells: the normal one in one colour, the pressed one in
-// another.
+// A face of two cells: the normal one in one colour, the pressed one in another.
 std::vector<uint8_t> Face(uint8_t normal, uint8_t pressed) {
     std::vector<uint8_t> pixels(size_t(2 * kFaceWidth * kFaceHeight));
     for (int32_t y = 0; y < kFaceHeight; ++y)
@@ -44,8 +46,7 @@ std::vector<uint8_t> Face(uint8_t normal, uint8_t pressed) {
     return WriteImg(pixels.data(), 2 * kFaceWidth, kFaceHeight);
 }
 
-// An introduction of three 100 ms frames showing one picture; the second
-// reports event 6000.
+// An introduction of three 100 ms frames showing one picture; the second reports event 6000.
 TAnimData Intro(int32_t picture) {
     TAnimData anim;
     anim.celsPerFrame = 1;
@@ -70,8 +71,7 @@ protected:
         app.reset();
         world.reset();
     }
-    // The menu's library: palette, background, faces and images, and the
-    // introductions asked for.
+    // The menu's library: palette, background, faces and images, and the introductions asked for.
     void PlantMenuLibrary(bool intro = true, bool alternate = false) {
         TElfWriter writer;
         RGBQUAD colours[256] = {};
@@ -110,8 +110,7 @@ protected:
         ASSERT_NE(Menu(), nullptr);
     }
     TMainMenuModule* Menu() const { return dynamic_cast<TMainMenuModule*>(gCurrentActivity); }
-    // Time passes in frame ticks; posted and deferred work runs as the message
-    // loop would.
+    // Time passes in frame ticks; posted and deferred work runs as the message loop would.
     void Run(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += 25) {
             session.RunFor(25);
@@ -350,6 +349,48 @@ TEST_F(MainMenuGolden, MenuWithTheGuestSignedIn) {
     UpdateWindow(view);
     const platform::Surface8 shot = platform::ScreenShot(0, 0, 640, 480);
     EXPECT_EQ(platform::CompareWithGolden(__FILE__, "main-menu", shot), "");
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in disc declares every resource the main menu loads, with the introduction's event that
+// takes the black layer away.
+TEST(MainMenuDisc, StandInDiscDeclaresEveryResourceOfTheMenu) {
+    const std::string source = __FILE__;
+    const std::string root = source.substr(0, source.rfind("/shell/tests/"));
+    std::ifstream content(root + "/disc/menu/content.txt");
+    ASSERT_TRUE(content.good()) << root;
+    std::set<std::pair<std::string, int32_t>> declared;
+    bool revealEvent = false;
+    bool inIntro = false;
+    std::string line;
+    while (std::getline(content, line)) {
+        std::istringstream words(line);
+        std::string statement;
+        int32_t id = 0;
+        words >> statement;
+        if (statement == "palette" || statement == "picture" || statement == "sprite" || statement == "anim") {
+            words >> id;
+            declared.insert({statement == "sprite" ? "picture" : statement, id});
+            inIntro = statement == "anim" && id == kMainMenuIntro;
+        } else if (statement == "end") {
+            inIntro = false;
+        } else if (inIntro && line.find("event=" + std::to_string(kIntroRevealEvent)) != std::string::npos) {
+            revealEvent = true;
+        }
+    }
+    std::vector<std::pair<std::string, int32_t>> needed = {
+        {"palette", kMainMenuPalette}, {"picture", kMainMenuBackground}, {"anim", kMainMenuIntro}};
+    for (const TMainMenuButtonSpec& spec :
+         {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3], kSignInButton}) {
+        needed.push_back({"picture", spec.face});
+        needed.push_back({"picture", spec.image});
+    }
+    for (const auto& resource : needed)
+        EXPECT_TRUE(declared.count(resource)) << resource.first << " " << resource.second;
+    EXPECT_TRUE(revealEvent) << "the introduction reports event 6000";
 }
 
 } // namespace
