@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -360,8 +359,8 @@ namespace {
 TEST(MainMenuDisc, StandInDiscDeclaresEveryResourceOfTheMenu) {
     const std::string source = __FILE__;
     const std::string root = source.substr(0, source.rfind("/shell/tests/"));
-    std::ifstream content(root + "/disc/menu/content.txt");
-    ASSERT_TRUE(content.good()) << root;
+    const std::vector<uint8_t> bytes = platform::ReadHostFile(root + "/disc/menu/content.txt");
+    std::istringstream content(std::string(bytes.begin(), bytes.end()));
     std::set<std::pair<std::string, int32_t>> declared;
     bool revealEvent = false;
     bool inIntro = false;
