@@ -70,8 +70,7 @@ public:
     explicit TBuilder(const TBuildOptions& options) : mOptions(options) {}
 
     TBuildReport Run() {
-        if (!mOptions.enumHeader.empty())
-            mNames.LoadFile(mOptions.enumHeader);
+        mNames.LoadGameNames();
         for (const std::string& folder : mOptions.folders)
             ReadFolder(folder);
         MakePictures();

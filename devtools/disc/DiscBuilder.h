@@ -47,7 +47,6 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::string enumHeader;    // entities/EnumIds.h
     std::vector<std::string> folders = {"shared", "menu", "program", "setup"};
 };
 

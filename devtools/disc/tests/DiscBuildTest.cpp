@@ -34,7 +34,6 @@ disc::TBuildOptions Options(const std::string& output, const std::string& cache)
     options.outputFolder = output;
     options.programFolder = output + "-program";
     options.cacheFolder = cache;
-    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
     return options;
 }
 
@@ -257,7 +256,6 @@ TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
     options.sourceFolder = temp + "/src";
     options.outputFolder = temp + "/out";
     options.cacheFolder = temp + "/cache";
-    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
     options.folders = {"gomoku"};
     platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", good.data(), good.size());
     EXPECT_NO_THROW(disc::BuildDisc(options));
