@@ -24,6 +24,12 @@ public:
     // list is cleared.
     const char* Lookup(int32_t value) const;
     int32_t Count() const { return mCount; }
+    // Calls visit(value, name) for every pair, in append order.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (const TPair* pair = mHead; pair; pair = pair->next)
+            visit(pair->value, static_cast<const char*>(pair->name));
+    }
 
 private:
     struct TPair {

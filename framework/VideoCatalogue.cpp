@@ -95,6 +95,38 @@ std::optional<TUnseenVideos> DecodeUnseenVideos(std::span<const uint8_t> bytes) 
     return record;
 }
 
+namespace {
+
+void PutWord(std::vector<uint8_t>& out, uint32_t v, int bytes, bool bigEndian) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(bigEndian ? v >> (8 * (bytes - 1 - i)) : v >> (8 * i)));
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeVideoList(std::span<const TVideoEntry> entries, bool bigEndian) {
+    std::vector<uint8_t> out;
+    out.reserve(4 + kVideoEntrySize * entries.size());
+    PutWord(out, uint32_t(entries.size()), 4, bigEndian);
+    for (const TVideoEntry& entry : entries) {
+        PutWord(out, uint32_t(entry.id), 4, bigEndian);
+        out.insert(out.end(), entry.extra.begin(), entry.extra.end());
+    }
+    return out;
+}
+
+std::vector<uint8_t> EncodeVideoLevels(std::span<const TVideoLevel> records, bool bigEndian) {
+    std::vector<uint8_t> out;
+    out.reserve(4 + kLevelRecordSize * records.size());
+    PutWord(out, uint32_t(records.size()), 4, bigEndian);
+    for (const TVideoLevel& record : records) {
+        PutWord(out, uint16_t(record.level), 2, bigEndian);
+        PutWord(out, 0, 2, bigEndian); // not used
+        PutWord(out, uint32_t(record.videoId), 4, bigEndian);
+    }
+    return out;
+}
+
 std::vector<uint8_t> EncodeUnseenVideos(uint32_t checksum, const TVideoMap& unseen) {
     std::vector<uint8_t> bytes(kUnseenHeadSize + kVideoEntrySize * unseen.size());
     auto put32 = [](uint8_t* at, uint32_t v) {

@@ -52,6 +52,14 @@ using TVideoMap = std::map<int32_t, TVideoEntry>;
 std::optional<std::vector<TVideoEntry>> DecodeVideoList(std::span<const uint8_t> bytes, bool bigEndian);
 // The video ids of the 'blb ' records for a level, in file order, or nothing when damaged.
 std::optional<std::vector<int32_t>> DecodeVideoLevels(std::span<const uint8_t> bytes, bool bigEndian, int32_t level);
+// The same layouts written, in either byte order (the disc's builder writes them big-endian). A
+// level record's two unused bytes are written as zero.
+struct TVideoLevel {
+    int16_t level = 0;
+    int32_t videoId = 0;
+};
+std::vector<uint8_t> EncodeVideoList(std::span<const TVideoEntry> entries, bool bigEndian);
+std::vector<uint8_t> EncodeVideoLevels(std::span<const TVideoLevel> records, bool bigEndian);
 // A 'MOVL' record: the checksum and the entries, or nothing when its size disagrees with n.
 struct TUnseenVideos {
     uint32_t checksum = 0;

@@ -12,6 +12,7 @@
 #include "entities/VINTables.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
+#include "platform/base/IconFile.h"
 #include "platform/gdi/Surface.h"
 #include "platform/mmsystem/AviWriter.h"
 
@@ -69,8 +70,7 @@ public:
     explicit TBuilder(const TBuildOptions& options) : mOptions(options) {}
 
     TBuildReport Run() {
-        if (!mOptions.enumHeader.empty())
-            mNames.LoadFile(mOptions.enumHeader);
+        mNames.LoadGameNames();
         for (const std::string& folder : mOptions.folders)
             ReadFolder(folder);
         MakePictures();
@@ -195,28 +195,24 @@ private:
             AddProgramFile(at, std::to_string(Id(line, 1)) + ".wav", EncodePcmWave(SynthesiseEffect(line, 3), bits));
         } else if (verb == "program-icon") {
             Words(line, 3, "program-icon <id> <drawing>");
-            mScript += Icon(at, Id(line, 1), line.words[2]);
+            AddProgramFile(at, std::to_string(Id(line, 1)) + ".ico", platform::EncodeIconFile(IconPicture(at, line.words[2])));
+        } else if (verb == "program-cursor") {
+            Words(line, 5, "program-cursor <id> <drawing> <hot x> <hot y>");
+            const platform::IconImage picture = IconPicture(at, line.words[2]);
+            const int32_t hotX = ParseInt(at, line.words[3], "hot spot x");
+            const int32_t hotY = ParseInt(at, line.words[4], "hot spot y");
+            if (hotX < 0 || hotY < 0 || hotX >= picture.width || hotY >= picture.height)
+                Fail(at, "the hot spot lies outside the cursor");
+            AddProgramFile(at, std::to_string(Id(line, 1)) + ".cur", platform::EncodeCursorFile(picture, hotX, hotY));
         } else if (verb == "program-text") {
             Words(line, 3, "program-text <name> <source file>");
-            mScript += "RCDATA " + line.words[1] + "\n";
+            // Ends with a zero byte, as the text's readers may look for one.
             const std::string text = ReadText(base + "/" + line.words[2]);
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t end = text.find('\n', start);
-                end = end == std::string::npos ? text.size() : end + 1;
-                std::string quoted;
-                for (char c : text.substr(start, end - start)) {
-                    if (c == '\n')
-                        quoted += "\\n";
-                    else if (c == '"' || c == '\\')
-                        quoted += std::string("\\") + c;
-                    else
-                        quoted += c;
-                }
-                mScript += "  \"" + quoted + "\"\n";
-                start = end;
-            }
-            mScript += "END\n";
+            if (text.find('\0') != std::string::npos)
+                Fail(at, "a program text holds no zero byte before its end");
+            std::vector<uint8_t> bytes(text.begin(), text.end());
+            bytes.push_back(0);
+            AddProgramFile(at, line.words[1], std::move(bytes));
         } else {
             Fail(at, "unknown statement \"" + verb + "\"");
         }
@@ -513,38 +509,25 @@ private:
         return platform::EncodeBmp8(surface, colours);
     }
 
-    std::string Icon(const TSourcePlace& at, int32_t id, const std::string& drawingName) {
+    // An icon or cursor picture: the drawing in a palette of its own, index 0 transparent.
+    platform::IconImage IconPicture(const TSourcePlace& at, const std::string& drawingName) {
         const TDrawingInfo* drawing = FindDrawing(drawingName);
         if (!drawing)
             Fail(at, "no drawing is named \"" + drawingName + "\"");
+        if (drawing->width > 256 || drawing->height > 256)
+            Fail(at, "an icon or cursor is at most 256 by 256");
         const TRgbaImage image = Render(drawing->width, drawing->height, drawing->draw);
         const TPalette palette = BuildScreenPalette({&image}, 64);
         const std::vector<uint8_t> pixels = Quantise(image, palette, true);
-        static const std::string kChars =
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-*/=<>!$%&()[]{}:;,?@^_|~";
-        std::map<uint8_t, char> letters;
-        std::string text = "ICON " + std::to_string(id) + "\n  COLOR . none\n";
+        platform::IconImage icon;
+        icon.width = image.width;
+        icon.height = image.height;
         for (uint8_t index : pixels) {
-            if (index == 0 || letters.count(index))
-                continue;
-            if (letters.size() == kChars.size())
-                Fail(at, "the icon uses more colours than the script has letters");
-            const char letter = kChars[letters.size()];
-            letters[index] = letter;
-            char colour[16];
-            std::snprintf(colour, sizeof colour, "%02X%02X%02X", palette[index].rgbRed, palette[index].rgbGreen,
-                          palette[index].rgbBlue);
-            text += std::string("  COLOR ") + letter + " " + colour + "\n";
+            const RGBQUAD& c = palette[index];
+            icon.argb.push_back(index == 0 ? 0u
+                                           : 0xFF000000u | (uint32_t{c.rgbRed} << 16) | (uint32_t{c.rgbGreen} << 8) | c.rgbBlue);
         }
-        for (int32_t y = 0; y < image.height; ++y) {
-            text += "  ROW ";
-            for (int32_t x = 0; x < image.width; ++x) {
-                const uint8_t index = pixels[size_t(y) * size_t(image.width) + size_t(x)];
-                text += index == 0 ? '.' : letters[index];
-            }
-            text += "\n";
-        }
-        return text + "END\n";
+        return icon;
     }
 
     std::vector<uint8_t> Movie(const TSourceLine& line) {
@@ -623,8 +606,6 @@ private:
         WriteTree(mOptions.outputFolder, mFiles);
         mReport.files = mFiles.size();
         if (!mOptions.programFolder.empty()) {
-            if (!mScript.empty())
-                mProgramFiles["Program.rc"] = std::vector<uint8_t>(mScript.begin(), mScript.end());
             WriteTree(mOptions.programFolder, mProgramFiles);
         }
     }
@@ -643,7 +624,6 @@ private:
     std::vector<TReference> mReferences;
     std::map<std::string, std::vector<uint8_t>> mFiles;
     std::map<std::string, std::vector<uint8_t>> mProgramFiles;
-    std::string mScript;
 };
 
 } // namespace

@@ -7,8 +7,9 @@
 //     Crvsetup/...          the setup tools' files (Product.Dat, bitmaps)
 //     Version.txt
 //
-// and, beside the disc, the program's own resources (program/: a resource script fragment, the
-// bitmaps and sounds the programs carry). The same sources always give the same bytes.
+// and, beside the disc, the files of the program's own resources (program/: the icons, bitmaps,
+// cursors, sounds and texts the programs' resource scripts name). The same sources always give the
+// same bytes.
 //
 // content.txt, line by line ('#' comments):
 //     voice <name> [variant=] [pitch=] [speed=] [amplitude=]
@@ -25,8 +26,9 @@
 //     movie <disc path> <movie> [sound=<recipe>]  an AVI (8-bit frames, 22,050 Hz mono sound)
 //     program-bitmap <id> <drawing>           a program bitmap (program/<id>.bmp)
 //     program-wave <id> <8|16> <recipe>       a program sound (program/<id>.wav)
-//     program-icon <id> <drawing>             an icon in the resource script fragment
-//     program-text <name> <source file>       RCDATA in the resource script fragment
+//     program-icon <id> <drawing>             a program icon (program/<id>.ico)
+//     program-cursor <id> <drawing> <x> <y>   a program cursor with its hot spot (program/<id>.cur)
+//     program-text <name> <source file>       a program text ending with a zero byte (program/<name>)
 // Sound ids are stored as 'IMA ' or 'WAVE' (16-bit, or 8-bit with WAVE8).
 //
 // Checks after everything is read: every cel picture, frame sound and pose-table 'ANIM' exists;
@@ -45,7 +47,6 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::string enumHeader;    // entities/EnumIds.h
     std::vector<std::string> folders = {"shared", "menu", "program", "setup"};
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// Event and response names for the readable tables: read from the entities' generated enumeration
-// header (entities/EnumIds.h), so the tables use exactly the names the code uses.
+// Event and response names for the readable tables: the names the code itself uses, taken from the
+// entities' name tables of the three games (entities/EnumNameList.h), so a table names exactly
+// what the code names.
 
 #include <cstdint>
 #include <map>
@@ -11,9 +12,8 @@ namespace disc {
 
 class TEnumNames {
 public:
-    // Reads every "kName = value," line of the header text.
-    void Load(const std::string& headerText);
-    void LoadFile(const std::string& hostPath);
+    // Every event and response name of the three games. The entities' name lists are left empty.
+    void LoadGameNames();
     void Add(const std::string& name, int32_t value) { mValues[name] = value; }
     std::optional<int32_t> Find(const std::string& name) const;
     size_t Count() const { return mValues.size(); }

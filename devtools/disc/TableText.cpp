@@ -1,6 +1,7 @@
 #include "devtools/disc/TableText.h"
 
 #include "entities/VINTables.h"
+#include "framework/VideoCatalogue.h"
 #include "platform/base/Exceptions.h"
 
 #include <algorithm>
@@ -284,11 +285,15 @@ private:
         }
         case 'vib ': {
             Need(line, 2, "<video id> \"title\"");
-            TVideoEntry entry{ParseInt(at, line.words[0], "video id"), line.words[1]};
-            if (entry.videoId < 7000 || entry.videoId > 7100)
-                Fail(at, "video id " + std::to_string(entry.videoId) + " is outside 7000..7100");
-            if (entry.title.size() > 511)
+            TVideoEntry entry;
+            entry.id = ParseInt(at, line.words[0], "video id");
+            const std::string& title = line.words[1];
+            if (entry.id < 7000 || entry.id > 7100)
+                Fail(at, "video id " + std::to_string(entry.id) + " is outside 7000..7100");
+            if (title.size() > 511)
                 Fail(at, "the title is longer than 511 bytes");
+            // The title, zero-padded, in the entry's free bytes.
+            std::copy(title.begin(), title.end(), entry.extra.begin());
             mVideos.push_back(entry);
             break;
         }
@@ -300,7 +305,7 @@ private:
                 Fail(at, "level " + std::to_string(level) + " is outside 1..10");
             if (video < 7000 || video > 7100)
                 Fail(at, "video id " + std::to_string(video) + " is outside 7000..7100");
-            mOffers.emplace_back(int16_t(level), video);
+            mOffers.push_back({int16_t(level), video});
             break;
         }
         }
@@ -356,8 +361,8 @@ private:
         case 'TRC ': Emit('TRC ', VINTableId(vin->vin, vin->game), WriteClickTable(mClicks)); break;
         case 'TLP ': Emit('TLP ', PoseTableId(vin->vin, vin->game), WritePoseAnimationTable(mPoses)); break;
         case 'TTR ': Emit('TTR ', PoseTableId(vin->vin, vin->game), WriteTransitionTable(mTransitions)); break;
-        case 'vib ': Emit('vib ', mHeader.id, WriteVideoCatalogue(mVideos)); break;
-        case 'blb ': Emit('blb ', mHeader.id, WriteVideoOffers(mOffers)); break;
+        case 'vib ': Emit('vib ', mHeader.id, EncodeVideoList(mVideos, true)); break;
+        case 'blb ': Emit('blb ', mHeader.id, EncodeVideoLevels(mOffers, true)); break;
         default: break;
         }
         mHeader = THeader{};
@@ -383,14 +388,9 @@ private:
     std::vector<CPoseAnimationRecord> mPoses;
     std::vector<CVINTransition> mTransitions;
     std::vector<TVideoEntry> mVideos;
-    std::vector<std::pair<int16_t, int32_t>> mOffers;
+    std::vector<TVideoLevel> mOffers;
     int32_t mChanceSum = 0;
 };
-
-void PutBig32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(uint8_t(value >> shift));
-}
 
 } // namespace
 
@@ -398,31 +398,6 @@ void CompileTables(const std::string& text, const std::string& fileName, const T
     TTableSet compiled = out;
     TCompiler(names, compiled).Run(SplitSource(text, fileName));
     out = std::move(compiled);
-}
-
-std::vector<uint8_t> WriteVideoCatalogue(const std::vector<TVideoEntry>& entries) {
-    std::vector<uint8_t> out;
-    PutBig32(out, uint32_t(entries.size()));
-    for (const TVideoEntry& entry : entries) {
-        PutBig32(out, uint32_t(entry.videoId));
-        std::vector<uint8_t> free(512, 0);
-        std::copy_n(entry.title.begin(), std::min<size_t>(entry.title.size(), 511), free.begin());
-        out.insert(out.end(), free.begin(), free.end());
-    }
-    return out;
-}
-
-std::vector<uint8_t> WriteVideoOffers(const std::vector<std::pair<int16_t, int32_t>>& levelVideos) {
-    std::vector<uint8_t> out;
-    PutBig32(out, uint32_t(levelVideos.size()));
-    for (const auto& [level, video] : levelVideos) {
-        out.push_back(uint8_t(uint16_t(level) >> 8));
-        out.push_back(uint8_t(level));
-        out.push_back(0);
-        out.push_back(0);
-        PutBig32(out, uint32_t(video));
-    }
-    return out;
 }
 
 } // namespace disc

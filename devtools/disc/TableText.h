@@ -85,12 +85,4 @@ struct TTableSet {
 // Compiles one readable table file into `out`. Throws CUserException at the first fault.
 void CompileTables(const std::string& text, const std::string& fileName, const TEnumNames& names, TTableSet& out);
 
-// The catalogue writers ('vib ', 'blb '), big-endian.
-struct TVideoEntry {
-    int32_t videoId = 0;
-    std::string title; // at most 511 bytes, stored zero-padded in the entry's 512 free bytes
-};
-std::vector<uint8_t> WriteVideoCatalogue(const std::vector<TVideoEntry>& entries);
-std::vector<uint8_t> WriteVideoOffers(const std::vector<std::pair<int16_t, int32_t>>& levelVideos);
-
 } // namespace disc

@@ -10,6 +10,7 @@
 #include "engine/stage/Splash.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Resources.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/Window.h"
 
 CPalette* gMoviePalette = nullptr;
@@ -138,6 +139,10 @@ int32_t CBaseApp::SetWaitCursor(HCURSOR cursor) {
     }
     SetWaitCursorHandle(cursor == kRestoreWaitCursor ? mKeptWaitCursor : cursor);
     return 1;
+}
+
+HBITMAP CBaseApp::LoadBitmapResource(int32_t id) {
+    return id < 0 || id > 0xFFFF ? nullptr : ::LoadBitmap(nullptr, static_cast<UINT>(id));
 }
 
 bool CBaseApp::LoadString(uint32_t id, std::string& text) { return platform::FindResourceString(id, &text); }

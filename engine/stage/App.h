@@ -73,8 +73,8 @@ public:
     // The engine host.
     HWND MainWindow() const override { return m_hMainWnd; }
     CPalette* AppPalette() override { return &mPalette; }
-    // The program's bitmaps. Base: none.
-    HBITMAP LoadBitmapResource(int32_t) override { return nullptr; }
+    // The program's bitmaps: its resources' bitmap of that id (LoadBitmap), or null.
+    HBITMAP LoadBitmapResource(int32_t id) override;
     // The program's string table.
     bool LoadString(uint32_t id, std::string& text) override;
     void ReportException(CException& exception) override { ReportException(&exception, 0); }

@@ -33,13 +33,18 @@ void Install(const Bytes& vib, const Bytes& blb, bool big = true) {
 
 Bytes DefaultLevels() { return VideoLevels({{1, 7001}, {2, 7002}, {2, 7003}, {2, 7099}, {3, 7010}, {2, 7002}}); }
 
-// The record as the Part's layout gives it, built here byte by byte.
+void PutLittle32(Bytes& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The record's layout, built here byte by byte.
 Bytes ExpectedRecord(uint32_t checksum, const std::vector<int32_t>& ids) {
     Bytes out;
-    framework_testing::PutWord32(out, checksum, false);
-    framework_testing::PutWord32(out, uint32_t(ids.size()), false);
+    PutLittle32(out, checksum);
+    PutLittle32(out, uint32_t(ids.size()));
     for (const int32_t id : ids) {
-        framework_testing::PutWord32(out, uint32_t(id), false);
+        PutLittle32(out, uint32_t(id));
         const Bytes extra = VideoExtra(id);
         out.insert(out.end(), extra.begin(), extra.end());
     }
@@ -336,6 +341,29 @@ TEST_F(VideoCatalogue, AFailingWriteBackIsTracedAndNeverThrown) {
     EXPECT_NO_THROW(catalogue.reset());
     ASSERT_FALSE(traced.empty());
     EXPECT_NE(traced.back().find("'MOVL' 4 failed"), std::string::npos) << traced.back();
+}
+
+TEST(VideoTables, EncodersWriteTheLayoutsTheDecodersRead) {
+    const TVideoLevel records[] = {{2, 7002}, {-1, 0x01020304}};
+    EXPECT_EQ(EncodeVideoLevels(records, true), (Bytes{0, 0, 0, 2, 0, 2, 0, 0, 0, 0, 0x1B, 0x5A, 0xFF, 0xFF, 0, 0, 1, 2, 3, 4}));
+    EXPECT_EQ(EncodeVideoLevels(records, false), (Bytes{2, 0, 0, 0, 2, 0, 0, 0, 0x5A, 0x1B, 0, 0, 0xFF, 0xFF, 0, 0, 4, 3, 2, 1}));
+    EXPECT_EQ(EncodeVideoLevels({}, true), (Bytes{0, 0, 0, 0}));
+
+    TVideoEntry entry;
+    entry.id = 7010;
+    entry.extra.fill(0x5C);
+    entry.extra.back() = 1;
+    for (const bool big : {true, false}) {
+        SCOPED_TRACE(big);
+        const Bytes list = EncodeVideoList(std::vector<TVideoEntry>{entry, TVideoEntry{}}, big);
+        ASSERT_EQ(list.size(), 4 + 2 * kVideoEntrySize);
+        EXPECT_EQ(list[big ? 3 : 0], 2);
+        EXPECT_EQ(list[big ? 7 : 4], 0x62) << "7010 is 0x1B62";
+        const auto decoded = DecodeVideoList(list, big);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, (std::vector<TVideoEntry>{entry, TVideoEntry{}}));
+        EXPECT_EQ(DecodeVideoLevels(EncodeVideoLevels(records, big), big, -1), (std::vector<int32_t>{0x01020304}));
+    }
 }
 
 TEST(CurrentUser, NobodyIsSignedInUntilAUserIsInstalledAndTheInstallerPutsBackThePrevious) {

@@ -1,5 +1,6 @@
 #include "platform/base/Resources.h"
 
+#include "platform/base/ByteReader.h"
 #include "platform/base/Exceptions.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace {
 
 class ScriptParser {
 public:
-    ScriptParser(std::string_view text, const std::string& name) : mText(text), mName(name) {}
+    ScriptParser(std::string_view text, const std::string& name, std::span<const ResourceFile> files)
+            : mText(text), mName(name), mFiles(files) {}
 
     ResourceSet Parse() {
         ResourceSet set;
@@ -20,6 +22,8 @@ public:
             std::vector<std::string> words = Words(line);
             if (words[0] == "STRINGTABLE" && words.size() == 1)
                 ParseStrings(set);
+            else if (words.size() == 3 && IsFileKind(words[0]))
+                AddFile(set, words);
             else if (words[0] == "ICON" && words.size() == 2)
                 ParseIcon(set, Id(words[1]));
             else if (words[0] == "VERSIONINFO" && words.size() == 1)
@@ -33,8 +37,9 @@ public:
             else if (words[0] == "ACCELERATORS" && words.size() == 2)
                 ParseAccelerators(set, Id(words[1]));
             else
-                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO, RCDATA <name>, DIALOG <id>, MENU <id> or "
-                     "ACCELERATORS <id>");
+                Fail("expected STRINGTABLE, ICON <id>, VERSIONINFO, RCDATA <name>, DIALOG <id>, MENU <id>, "
+                     "ACCELERATORS <id> or one of ICON, BITMAP, CURSOR, WAVE, RCDATA with an id or name and a "
+                     "quoted file");
         }
         return set;
     }
@@ -171,6 +176,60 @@ private:
             bytes.insert(bytes.end(), text.begin(), text.end());
         }
         Fail("RCDATA without END");
+    }
+
+    static bool IsFileKind(const std::string& word) {
+        return word == "ICON" || word == "BITMAP" || word == "CURSOR" || word == "WAVE" || word == "RCDATA";
+    }
+
+    static bool StartsWith(std::span<const uint8_t> bytes, size_t at, std::string_view text) {
+        return bytes.size() >= at + text.size() &&
+               std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    // KIND <id or name> "<file>": the named file's bytes, checked to be of their kind.
+    void AddFile(ResourceSet& set, const std::vector<std::string>& words) {
+        const std::string& kind = words[0];
+        const std::string file = Text(words[2]);
+        auto found = std::find_if(mFiles.begin(), mFiles.end(), [&](const ResourceFile& f) { return f.name == file; });
+        if (found == mFiles.end())
+            Fail("the file \"" + file + "\" was not compiled in with the script");
+        const std::span<const uint8_t> bytes = found->bytes;
+        std::vector<uint8_t> copy(bytes.begin(), bytes.end());
+        auto add = [&](std::map<UINT, std::vector<uint8_t>>& into, bool ofItsKind, const char* what) {
+            if (!ofItsKind)
+                Fail(file + " is not " + what);
+            if (!into.emplace(Id(words[1]), std::move(copy)).second)
+                Fail(kind + " " + words[1] + " is given twice");
+        };
+        if (kind == "BITMAP") {
+            add(set.bitmaps, StartsWith(bytes, 0, "BM"), "a BMP file");
+        } else if (kind == "WAVE") {
+            add(set.waves, StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE"), "a RIFF WAVE file");
+        } else if (kind == "CURSOR") {
+            const bool cur = StartsWith(bytes, 0, std::string_view("\0\0\2\0", 4));
+            add(set.cursors, cur || (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "ACON")), "a cursor file");
+        } else if (kind == "ICON") {
+            const UINT id = Id(words[1]);
+            IconImage icon;
+            int hotX = 0, hotY = 0;
+            bool decoded = false;
+            try {
+                decoded = StartsWith(bytes, 0, std::string_view("\0\0\1\0", 4)) &&
+                          DecodeIconFile(ByteReader(bytes, file), &icon, &hotX, &hotY);
+            } catch (const CFileException&) {
+                decoded = false; // cut short
+            }
+            if (!decoded)
+                Fail(file + " is not an icon file this program can show");
+            if (!set.icons.emplace(id, std::move(icon)).second)
+                Fail("icon " + words[1] + " is given twice");
+        } else {
+            std::string name = words[1];
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+            if (!set.data.emplace(name, std::move(copy)).second)
+                Fail("data " + name + " is given twice");
+        }
     }
 
     void ParseIcon(ResourceSet& set, UINT id) {
@@ -377,6 +436,7 @@ private:
 
     std::string_view mText;
     std::string mName;
+    std::span<const ResourceFile> mFiles;
     size_t mPos = 0;
     int mLine = 0;
 };
@@ -427,7 +487,9 @@ bool ParseAcceleratorKey(std::string_view text, uint8_t* modifiers, uint16_t* ke
     return true;
 }
 
-ResourceSet ParseResourceScript(std::string_view text, const std::string& name) { return ScriptParser(text, name).Parse(); }
+ResourceSet ParseResourceScript(std::string_view text, const std::string& name, std::span<const ResourceFile> files) {
+    return ScriptParser(text, name, files).Parse();
+}
 
 const ResourceSet* SetProgramResources(const ResourceSet* resources) {
     const ResourceSet* previous = Slot();
@@ -456,6 +518,22 @@ const IconImage* FindIcon(UINT id) {
     auto it = set->icons.find(id);
     return it == set->icons.end() ? nullptr : &it->second;
 }
+
+namespace {
+
+const std::vector<uint8_t>* FindFile(std::map<UINT, std::vector<uint8_t>> ResourceSet::*kind, UINT id) {
+    const ResourceSet* set = Slot();
+    if (!set)
+        return nullptr;
+    auto it = (set->*kind).find(id);
+    return it == (set->*kind).end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+const std::vector<uint8_t>* FindBitmapResource(UINT id) { return FindFile(&ResourceSet::bitmaps, id); }
+const std::vector<uint8_t>* FindCursorResource(UINT id) { return FindFile(&ResourceSet::cursors, id); }
+const std::vector<uint8_t>* FindWaveResource(UINT id) { return FindFile(&ResourceSet::waves, id); }
 
 const std::vector<uint8_t>* FindResourceData(std::string name) {
     const ResourceSet* set = Slot();

@@ -1,5 +1,6 @@
 #pragma once
-// Program resources: the string table, icons and version block a program carries. They are
+// Program resources: the string table, icons, bitmaps, cursors, sounds, data, dialogs, menus,
+// accelerators and version block a program carries. They are
 // written in a readable resource script that the build compiles into the program
 // (cmake/TsqResources.cmake: tsq_resources), and parsed when the program installs them.
 //
@@ -23,6 +24,11 @@
 //       "First line\n"
 //       "Second line\n"
 //     END
+//     RCDATA README "readme.txt"
+//     ICON 1000 "program.ico"
+//     BITMAP 1016 "tile.bmp"
+//     CURSOR 1081 "busy.cur"
+//     WAVE 1019 "test.wav"
 //     DIALOG 1002
 //       RECT 0 0 186 95
 //       STYLE 0x90C80080
@@ -59,6 +65,11 @@
 //   significant first; VALUE lines give the string table's name and quoted text.
 // - Data (RT_RCDATA): a name (compared without regard to case) and quoted texts whose bytes are
 //   joined as they stand, with nothing added (no line breaks, no terminating zero).
+// - By file: a data name, icon, bitmap, cursor or wave id and the quoted name of a file the build
+//   compiled in beside the script (tsq_resources' FILES folder); its bytes are taken whole. An icon
+//   file is an .ico (its first image is the icon), a bitmap a .bmp, a cursor a .cur or .ani, a wave
+//   a RIFF WAVE file. Each id of a kind once; a file that was not compiled in, or that is not of its
+//   kind, is refused.
 // - Dialog templates: an id and, in any order, RECT x y cx cy (the dialog's place and size in
 //   dialog units, required), STYLE (window style bits, as 0x hex or decimal; default
 //   WS_POPUP|WS_CAPTION|WS_SYSMENU), CAPTION (quoted), FONT (point size and quoted face; default
@@ -77,23 +88,19 @@
 // A script that breaks a rule is refused with CResourceException naming the script, the line and
 // the fault. Main thread only.
 
+#include "platform/base/IconFile.h"
 #include "platform/base/Seam.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace platform {
-
-struct IconImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> argb; // row by row from the top; alpha 0 is transparent
-};
 
 struct VersionBlock {
     uint16_t fileVersion[4] = {0, 0, 0, 0};
@@ -147,6 +154,9 @@ struct AcceleratorEntry {
 struct ResourceSet {
     std::map<UINT, std::string> strings;
     std::map<UINT, IconImage> icons;
+    std::map<UINT, std::vector<uint8_t>> bitmaps; // whole .bmp files
+    std::map<UINT, std::vector<uint8_t>> cursors; // whole .cur or .ani files
+    std::map<UINT, std::vector<uint8_t>> waves;   // whole RIFF WAVE files
     bool hasVersion = false;
     VersionBlock version;
     std::map<std::string, std::vector<uint8_t>> data; // by upper-case name
@@ -155,8 +165,14 @@ struct ResourceSet {
     std::map<UINT, std::vector<AcceleratorEntry>> accelerators;
 };
 
-// Parses a resource script; `name` names it in errors.
-ResourceSet ParseResourceScript(std::string_view text, const std::string& name);
+// A file the build compiled in beside a script, under the name the script gives it.
+struct ResourceFile {
+    std::string_view name;
+    std::span<const uint8_t> bytes;
+};
+
+// Parses a resource script with the files its by-file entries name; `name` names it in errors.
+ResourceSet ParseResourceScript(std::string_view text, const std::string& name, std::span<const ResourceFile> files = {});
 
 // Installs the resources every LoadString and lookup below reads (the caller keeps ownership;
 // null: none). Returns the previous ones.
@@ -167,6 +183,10 @@ using ScopedProgramResources = ScopedSeam<&SetProgramResources>;
 // The string, or false when the program has none with that id.
 bool FindResourceString(UINT id, std::string* text);
 const IconImage* FindIcon(UINT id);
+// The whole file of the bitmap, cursor or wave resource, or null.
+const std::vector<uint8_t>* FindBitmapResource(UINT id);
+const std::vector<uint8_t>* FindCursorResource(UINT id);
+const std::vector<uint8_t>* FindWaveResource(UINT id);
 const VersionBlock* ProgramVersion();
 const DialogTemplate* FindDialogTemplate(UINT id);
 const std::vector<MenuItemTemplate>* FindMenuTemplate(UINT id);

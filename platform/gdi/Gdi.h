@@ -112,6 +112,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // 1, 4 or 8 bits, BI_RGB. With DIB_PAL_COLORS the table's indices refer to the palette selected
 // in hdc. *bits receives the pixel memory, owned by the bitmap.
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, void* section, DWORD offset);
+// The program's bitmap resource (an 8-bit .bmp, Resources.h) as a new DIB section with the file's
+// colour table; null when the program has no such bitmap or its file is damaged. The instance is
+// accepted and not used.
+HBITMAP LoadBitmap(void* instance, UINT bitmapId);
 // The colour table of the DIB section selected in hdc (RGB). Returns the entries set.
 UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);

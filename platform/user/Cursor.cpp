@@ -2,6 +2,8 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/IconFile.h"
+#include "platform/base/Resources.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/user/Window.h"
 
@@ -24,90 +26,6 @@ struct Cursors {
 Cursors& All() {
     static Cursors cursors;
     return cursors;
-}
-
-// One DIB image of an icon or cursor entry: header, colour table, colour bits, then the AND mask.
-// False for an image this layer does not draw; a short image throws the end of file.
-bool DecodeDibImage(ByteReader r, CursorFrame* out) {
-    const uint32_t headerSize = r.U32LE();
-    const int32_t width = r.S32LE();
-    const int32_t doubledHeight = r.S32LE();
-    r.Skip(2); // planes
-    const uint16_t bits = r.U16LE();
-    const uint32_t compression = r.U32LE();
-    r.Skip(4 + 4 + 4); // image size, resolution
-    const uint32_t used = r.U32LE();
-    if (headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubledHeight <= 0 || doubledHeight > 512 ||
-        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
-        return false;
-    const int height = doubledHeight / 2;
-    if (height <= 0)
-        return false;
-    r.Seek(headerSize);
-    std::vector<uint32_t> table;
-    if (bits <= 8) {
-        const size_t count = used ? std::min<uint32_t>(used, 1u << bits) : (1u << bits);
-        for (size_t i = 0; i < count; ++i) {
-            const uint32_t b = r.U8(), g = r.U8(), rr = r.U8();
-            r.Skip(1);
-            table.push_back(0xFF000000u | (rr << 16) | (g << 8) | b);
-        }
-        table.resize(1u << bits, 0xFF000000u);
-    }
-    const size_t colourRow = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
-    const size_t maskRow = ((static_cast<size_t>(width) + 31) / 32) * 4;
-    const std::span<const uint8_t> colour = r.Bytes(colourRow * static_cast<size_t>(height));
-    const std::span<const uint8_t> masks = r.Bytes(maskRow * static_cast<size_t>(height));
-    out->width = width;
-    out->height = height;
-    out->argb.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    // A 32-bit image with any alpha carries its own transparency; every other image uses the mask.
-    bool useAlpha = false;
-    if (bits == 32) {
-        for (size_t i = 0; i < colour.size() && !useAlpha; i += 4)
-            useAlpha = colour[i + 3] != 0;
-    }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = colour.data() + colourRow * static_cast<size_t>(height - 1 - y);
-        const uint8_t* mask = masks.data() + maskRow * static_cast<size_t>(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            uint32_t pixel = 0;
-            switch (bits) {
-            case 1: pixel = table[(row[x / 8] >> (7 - x % 8)) & 1]; break;
-            case 4: pixel = table[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF]; break;
-            case 8: pixel = table[row[x]]; break;
-            case 24: pixel = 0xFF000000u | (uint32_t{row[x * 3 + 2]} << 16) | (uint32_t{row[x * 3 + 1]} << 8) | row[x * 3]; break;
-            default:
-                pixel = (uint32_t{row[x * 4 + 3]} << 24) | (uint32_t{row[x * 4 + 2]} << 16) | (uint32_t{row[x * 4 + 1]} << 8) |
-                        row[x * 4];
-                if (!useAlpha)
-                    pixel |= 0xFF000000u;
-                break;
-            }
-            const bool transparent = !useAlpha && ((mask[x / 8] >> (7 - x % 8)) & 1);
-            out->argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = transparent ? 0 : pixel;
-        }
-    }
-    return true;
-}
-
-// An icon or cursor file (ICONDIR): the first entry is taken; icons get a centred hot spot.
-bool DecodeIconFile(ByteReader r, CursorFrame* frame, int* hotX, int* hotY) {
-    const uint16_t reserved = r.U16LE();
-    const uint16_t type = r.U16LE();
-    const uint16_t count = r.U16LE();
-    if (reserved != 0 || (type != 1 && type != 2) || count == 0)
-        return false;
-    r.Skip(4); // width, height, colour count, reserved: the image's own header says
-    const uint16_t x = r.U16LE();
-    const uint16_t y = r.U16LE();
-    const uint32_t size = r.U32LE();
-    const uint32_t offset = r.U32LE();
-    if (!DecodeDibImage(r.Slice(offset, size), frame))
-        return false;
-    *hotX = type == 2 ? x : frame->width / 2;
-    *hotY = type == 2 ? y : frame->height / 2;
-    return *hotX < frame->width && *hotY < frame->height;
 }
 
 // What the chunks of an animated cursor hold, gathered as they are walked.
@@ -226,7 +144,16 @@ void RegisterCursorResource(UINT id, HCURSOR cursor) { All().resources[id] = cur
 HCURSOR CursorResource(UINT id) {
     auto& resources = All().resources;
     auto it = resources.find(id);
-    return it == resources.end() ? nullptr : it->second;
+    if (it != resources.end())
+        return it->second;
+    // The program's own cursor file becomes a cursor the first time it is asked for.
+    const std::vector<uint8_t>* file = FindCursorResource(id);
+    CursorImage image;
+    if (!file || !DecodeCursorFile(*file, &image))
+        return nullptr;
+    HCURSOR cursor = CreateImageCursor(std::move(image));
+    resources[id] = cursor;
+    return cursor;
 }
 
 bool DecodeCursorFile(const std::vector<uint8_t>& bytes, CursorImage* out) {

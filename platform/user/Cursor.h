@@ -9,6 +9,7 @@
 // - A damaged or unsupported cursor file gives a null handle (no exception), as the system's call.
 // - Main thread only.
 
+#include "platform/base/IconFile.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
@@ -17,11 +18,8 @@
 
 namespace platform {
 
-struct CursorFrame {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> argb;
-};
+// A cursor's frame is an icon file's image (IconFile.h).
+using CursorFrame = IconImage;
 
 struct CursorImage {
     std::vector<CursorFrame> frames; // at least one
@@ -39,7 +37,10 @@ const CursorImage* CursorImageOf(HCURSOR cursor);
 // Makes an image cursor the program's cursor resource `id` (for LoadCursor(instance, id) with any
 // non-null instance, or ids below 32001 with none). The layer keeps the handle.
 void RegisterCursorResource(UINT id, HCURSOR cursor);
-HCURSOR CursorResource(UINT id); // null when none was registered
+// The cursor registered under the id; else the program's cursor file of that id (Resources.h),
+// made into a cursor and registered on first use; null when there is neither or the file is
+// damaged.
+HCURSOR CursorResource(UINT id);
 
 // Parses .cur and .ani file bytes (1, 4, 8, 24 and 32 bits per pixel with their masks); false for
 // anything else or damage.

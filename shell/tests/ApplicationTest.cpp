@@ -7,9 +7,12 @@
 #include <functional>
 #include <optional>
 
+#include "engine/foundation/GdiHelpers.h"
 #include "engine/media/SoundDevice.h"
+#include "engine/stage/EngineHost.h"
 #include "engine/stage/MainFrame.h"
 #include "engine/stage/Scene.h"
+#include "engine/stage/Splash.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/testing/ChildProcess.h"
@@ -176,6 +179,28 @@ TEST_F(ApplicationTest, DiscIsSoughtUnderTheResourcePathThenOnEveryDriveThatIsNo
         }
         EXPECT_EQ(StoredString("1.0", "Resource Path"), c.storedAtExit);
     }
+}
+
+TEST_F(ApplicationTest, RetryFindsTheDiscInsertedWhileThePromptWasUp) {
+    machine.MountFolder('E', DRIVE_CDROM, "E");
+    PlantSetting("1.0", "Resource Path", "C:");
+    int prompts = 0;
+    session.Backend().SetMessageBoxObserver([&](const auto&) {
+        if (++prompts == 1)
+            PlantLibrary('E'); // the disc goes in while the box is up
+    });
+    Answer({IDRETRY});
+    {
+        TGameWorld world;
+        CWApp app(world);
+        app.Settings().Reset();
+        app.Settings().Read();
+        EXPECT_EQ(app.CheckForCD(), TRUE);
+        EXPECT_EQ(prompts, 1) << "one Retry, then the search finds the library";
+        EXPECT_EQ(BoxTexts().back(), Text(kMsgInsertCd));
+    }
+    session.Backend().SetMessageBoxObserver(nullptr);
+    EXPECT_EQ(StoredString("1.0", "Resource Path"), "E:") << "the drive that held it, written at exit";
 }
 
 TEST_F(ApplicationTest, SoundDeviceFallsBackToEightBitsAndToSilenceWithTheRightWarning) {
@@ -396,7 +421,7 @@ TEST_F(ApplicationTest, HelpHasNoViewerAndSaysSo) {
 }
 
 TEST_F(ApplicationTest, ResourceScriptHoldsTheProgramsTextsMenuAndKeys) {
-    const platform::ResourceSet again = platform::ParseResourceScript(TsqResourceScript(), "again");
+    const platform::ResourceSet again = platform::ParseResourceScript(TsqResourceScript(), "again", TsqResourceScriptFiles());
     EXPECT_EQ(again.strings, TsqResources().strings);
     EXPECT_EQ(Text(1005), "TSQKID.INI");
     EXPECT_EQ(Text(1006), "Guest");
@@ -422,6 +447,52 @@ TEST_F(ApplicationTest, ResourceScriptHoldsTheProgramsTextsMenuAndKeys) {
     for (const auto& key : *keys)
         parentKeys += key.command == kCmdParentSection;
     EXPECT_EQ(parentKeys, 2) << "Ctrl+Shift+A and Ctrl+Alt+A";
+}
+
+TEST_F(ApplicationTest, ProgramCarriesItsPicturesIconsCursorSoundsAndCredits) {
+    TGameWorld world;
+    CWApp app(world);
+    const ScopedEngineHost host(&app);
+    // Bitmaps reach the engine's loader through the application.
+    struct Picture {
+        int32_t id;
+        LONG width, height; // 0: any size
+    } pictures[] = {{1011, 27, 16}, {1012, 27, 16}, {1016, 0, 0}, {1021, 0, 0}, {1079, 0, 0}, {1082, 0, 0}};
+    for (const Picture& p : pictures) {
+        SCOPED_TRACE(p.id);
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.Attach(LoadBitmapResource(p.id)));
+        BITMAP info{};
+        ASSERT_GT(bitmap.GetBitmap(&info), 0);
+        EXPECT_GT(info.bmWidth, 0);
+        EXPECT_GT(info.bmHeight, 0);
+        if (p.width) {
+            EXPECT_EQ(info.bmWidth, p.width);
+            EXPECT_EQ(info.bmHeight, p.height);
+        }
+    }
+    EXPECT_EQ(LoadBitmapResource(1013), nullptr);
+    for (UINT icon : {1000u, 1014u}) {
+        ASSERT_NE(platform::FindIcon(icon), nullptr) << icon;
+        EXPECT_EQ(platform::FindIcon(icon)->width, 32);
+    }
+    EXPECT_NE(LoadCursor(nullptr, 1081), nullptr) << "the thinking cursor";
+    // The volume test sounds are 22,050 Hz mono at the two output widths, ready for the device.
+    for (const auto& [id, bits] : {std::pair<UINT, uint16_t>{1019, 16}, {1080, 8}}) {
+        const std::vector<uint8_t>* wave = platform::FindWaveResource(id);
+        ASSERT_NE(wave, nullptr) << id;
+        ASSERT_GT(wave->size(), 44u);
+        const auto u16 = [&](size_t at) { return uint16_t((*wave)[at] | (*wave)[at + 1] << 8); };
+        EXPECT_EQ(u16(22), 1) << "mono";
+        EXPECT_EQ(u16(24) | uint32_t{u16(26)} << 16, 22050u);
+        EXPECT_EQ(u16(34), bits);
+    }
+    // The credits end with a zero byte; the scroller's text stops there.
+    const std::optional<std::string> credits = TCreditsScroller::LoadText("CREDITS");
+    ASSERT_TRUE(credits.has_value());
+    EXPECT_EQ(credits->find('\0'), std::string::npos);
+    EXPECT_TRUE(credits->ends_with("Thank you for playing!\n"));
+    EXPECT_EQ(platform::FindResourceData("CREDITS")->size(), credits->size() + 1);
 }
 
 } // namespace

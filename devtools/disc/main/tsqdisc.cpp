@@ -1,7 +1,7 @@
 // tsqdisc: builds the stand-in disc from the readable sources.
 //
 //   tsqdisc --source DISC_FOLDER --output DISC_OUT [--program PROGRAM_OUT] [--cache CACHE]
-//           [--enums ENUM_HEADER] [--folders NAME,NAME...]
+//           [--folders NAME,NAME...]
 // The folders are read in the order given (default: shared, menu, program, setup).
 
 #include "devtools/disc/DiscBuilder.h"
@@ -35,8 +35,6 @@ int main(int argc, char** argv) {
             options.programFolder = value;
         else if (arg == "--cache")
             options.cacheFolder = value;
-        else if (arg == "--enums")
-            options.enumHeader = value;
         else if (arg == "--folders") {
             options.folders.clear();
             for (size_t start = 0; start <= value.size();) {
@@ -51,7 +49,7 @@ int main(int argc, char** argv) {
     }
     if (options.sourceFolder.empty() || options.outputFolder.empty()) {
         std::fprintf(stderr, "usage: tsqdisc --source DISC_FOLDER --output DISC_OUT [--program PROGRAM_OUT] [--cache CACHE] "
-                             "[--enums ENUM_HEADER]\n");
+                             "[--folders NAME,NAME...]\n");
         return 2;
     }
     if (options.cacheFolder.empty())

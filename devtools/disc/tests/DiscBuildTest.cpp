@@ -12,9 +12,11 @@
 #include "platform/gdi/Surface.h"
 #include "platform/machine/Machine.h"
 #include "platform/mmsystem/AviFile.h"
+#include "platform/user/Cursor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -32,7 +34,6 @@ disc::TBuildOptions Options(const std::string& output, const std::string& cache)
     options.outputFolder = output;
     options.programFolder = output + "-program";
     options.cacheFolder = cache;
-    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
     return options;
 }
 
@@ -100,29 +101,33 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
         EXPECT_EQ(decoder.Height(), s.height) << s.id;
     }
 
-    // The introduction: its frames' sounds decode, and a frame carries event 6000.
-    const std::vector<uint8_t> intro = Bytes(*library, 'ANIM', 6000);
-    const TAnimData anim = DecodeAnim(platform::ByteReader(intro.data(), intro.size(), "ANIM 6000"), true);
-    bool event = false;
-    for (const TAnimFrame& frame : anim.frames) {
-        event = event || frame.eventCode == 6000;
-        if (frame.soundA != 0) {
-            const std::vector<uint8_t> sound = Bytes(*library, 'IMA ', frame.soundA);
-            TAdpcmWave wave(true);
-            WAVEFORMATEX out{};
-            out.wFormatTag = WAVE_FORMAT_PCM;
-            out.nChannels = 1;
-            out.nSamplesPerSec = 22050;
-            out.wBitsPerSample = 16;
-            out.nBlockAlign = 2;
-            out.nAvgBytesPerSec = 44100;
-            EXPECT_EQ(wave.Read(sound.data(), sound.size(), out), 0) << frame.soundA;
-            EXPECT_GT(wave.PcmSize(), 22050u / 2) << frame.soundA;
+    // Both introductions (the second for Ctrl held): their frames' sounds decode, and a frame
+    // carries event 6000.
+    for (const uint32_t introId : {6000u, 6001u}) {
+        SCOPED_TRACE(introId);
+        const std::vector<uint8_t> intro = Bytes(*library, 'ANIM', introId);
+        const TAnimData anim = DecodeAnim(platform::ByteReader(intro.data(), intro.size(), "ANIM"), true);
+        bool event = false;
+        for (const TAnimFrame& frame : anim.frames) {
+            event = event || frame.eventCode == 6000;
+            if (frame.soundA != 0) {
+                const std::vector<uint8_t> sound = Bytes(*library, 'IMA ', frame.soundA);
+                TAdpcmWave wave(true);
+                WAVEFORMATEX out{};
+                out.wFormatTag = WAVE_FORMAT_PCM;
+                out.nChannels = 1;
+                out.nSamplesPerSec = 22050;
+                out.wBitsPerSample = 16;
+                out.nBlockAlign = 2;
+                out.nAvgBytesPerSec = 44100;
+                EXPECT_EQ(wave.Read(sound.data(), sound.size(), out), 0) << frame.soundA;
+                EXPECT_GT(wave.PcmSize(), 22050u / 2) << frame.soundA;
+            }
         }
+        EXPECT_TRUE(event);
+        for (int32_t i = 0; i < anim.FrameCount(); ++i)
+            EXPECT_TRUE(library->HasResource('IMG ', anim.CelsOf(i)[0].pictureId));
     }
-    EXPECT_TRUE(event);
-    for (int32_t i = 0; i < anim.FrameCount(); ++i)
-        EXPECT_TRUE(library->HasResource('IMG ', anim.CelsOf(i)[0].pictureId));
 
     // What every game screen opens.
     const std::vector<uint8_t> videos = Bytes(*library, 'vib ', 7100);
@@ -152,17 +157,36 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     const std::vector<uint8_t> product = platform::ReadHostFile(cd + "/Crvsetup/Product.Dat");
     EXPECT_NE(std::string(product.begin(), product.end()).find("FinalItem Play,"), std::string::npos);
 
-    // The programs' resources parse as a resource script.
-    const std::vector<uint8_t> script = platform::ReadHostFile(cd + "-program/Program.rc");
-    const platform::ResourceSet set = platform::ParseResourceScript(std::string(script.begin(), script.end()), "Program.rc");
-    ASSERT_TRUE(set.icons.count(1000));
+    // The programs' resources read back through a resource script that names their files.
+    const std::map<std::string, const char*> kinds = {
+        {"1000.ico", "ICON 1000"},   {"1014.ico", "ICON 1014"},   {"1011.bmp", "BITMAP 1011"}, {"1012.bmp", "BITMAP 1012"},
+        {"1016.bmp", "BITMAP 1016"}, {"1021.bmp", "BITMAP 1021"}, {"1079.bmp", "BITMAP 1079"}, {"1082.bmp", "BITMAP 1082"},
+        {"1081.cur", "CURSOR 1081"}, {"1019.wav", "WAVE 1019"},   {"1080.wav", "WAVE 1080"},   {"CREDITS", "RCDATA CREDITS"}};
+    std::map<std::string, std::vector<uint8_t>> contents;
+    std::vector<platform::ResourceFile> files;
+    std::string script;
+    for (const auto& [file, entry] : kinds) {
+        contents[file] = platform::ReadHostFile(cd + "-program/" + file);
+        script += std::string(entry) + " \"" + file + "\"\n";
+    }
+    for (const auto& [file, bytes] : contents)
+        files.push_back({file, bytes});
+    const platform::ResourceSet set = platform::ParseResourceScript(script, "Program.resources", files);
+    ASSERT_EQ(set.icons.count(1000), 1u);
     EXPECT_EQ(set.icons.at(1000).width, 32);
-    ASSERT_TRUE(set.data.count("CREDITS"));
+    EXPECT_EQ(set.icons.at(1000).argb.front(), 0u) << "the icon's corner is transparent";
+    EXPECT_EQ(set.bitmaps.size(), 6u);
+    platform::CursorImage cursor;
+    ASSERT_TRUE(platform::DecodeCursorFile(set.cursors.at(1081), &cursor));
+    EXPECT_EQ(cursor.hotX, 2);
+    EXPECT_EQ(cursor.hotY, 30);
+    EXPECT_EQ(set.waves.size(), 2u);
     const std::vector<uint8_t>& credits = set.data.at("CREDITS");
+    ASSERT_FALSE(credits.empty());
+    EXPECT_EQ(credits.back(), 0) << "the credits end with a zero byte";
+    EXPECT_EQ(std::count(credits.begin(), credits.end(), 0), 1);
     EXPECT_NE(std::string(credits.begin(), credits.end()).find("Thank you for playing!\n"), std::string::npos);
-    for (const char* file :
-         {"1011.bmp", "1012.bmp", "1016.bmp", "1021.bmp", "1079.bmp", "1081.bmp", "1082.bmp", "1019.wav", "1080.wav"})
-        EXPECT_TRUE(platform::HostPathExists(cd + "-program/" + file)) << file;
+    EXPECT_FALSE(platform::HostPathExists(cd + "-program/Program.rc"));
 }
 
 struct BadSource {
@@ -212,6 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"speech 6100 IMA nobody \"Hi\"\n",
                   "disc/menu/content.txt:3: no voice is named \"nobody\" (a voice line must come first)"},
         BadSource{"file ../x Version.txt\n", "disc/menu/content.txt:3: disc path \"../x\" must be relative to the disc's root"},
+        BadSource{"program-cursor 1081 program.cursor 2 32\n", "disc/menu/content.txt:3: the hot spot lies outside the cursor"},
+        BadSource{"program-icon 1000 menu.background\n", "disc/menu/content.txt:3: an icon or cursor is at most 256 by 256"},
         BadSource{"paint 6100\n", "disc/menu/content.txt:3: unknown statement \"paint\""}),
     [](const ::testing::TestParamInfo<BadSource>& info) { return "Case" + std::to_string(info.index); });
 
@@ -230,7 +256,6 @@ TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
     options.sourceFolder = temp + "/src";
     options.outputFolder = temp + "/out";
     options.cacheFolder = temp + "/cache";
-    options.enumHeader = std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h";
     options.folders = {"gomoku"};
     platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", good.data(), good.size());
     EXPECT_NO_THROW(disc::BuildDisc(options));

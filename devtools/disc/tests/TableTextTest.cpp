@@ -1,5 +1,7 @@
 #include "devtools/disc/TableText.h"
 
+#include "entities/EnumIds.h"
+#include "entities/EnumNameList.h"
 #include "entities/VINTables.h"
 #include "platform/base/Exceptions.h"
 
@@ -9,8 +11,10 @@ namespace {
 
 disc::TEnumNames Names() {
     disc::TEnumNames names;
-    names.Load("enum : int32_t {\n    kSGDialog = 11,\n    kOTOppPlacePiece = 20,\n    k9mmBoardClearBoard = 1005017,\n"
-               "    k9mmBoardOppPlace = 1005014,\n};\n");
+    names.Add("kSGDialog", 11);
+    names.Add("kOTOppPlacePiece", 20);
+    names.Add("k9mmBoardClearBoard", 1005017);
+    names.Add("k9mmBoardOppPlace", 1005014);
     return names;
 }
 
@@ -181,13 +185,23 @@ TEST(DiscTableText, AFailedFileLeavesTheSetAsItWas) {
     EXPECT_EQ(set.resources[0].id, 9000);
 }
 
-TEST(DiscTableText, EnumNamesComeFromTheEntitiesHeader) {
+TEST(DiscTableText, EnumNamesAreTheNamesTheCodeUsesForEveryGame) {
     disc::TEnumNames names;
-    names.LoadFile(std::string(TSQ_SOURCE_DIR) + "/entities/EnumIds.h");
-    EXPECT_EQ(names.Find("kSGDialog"), 11);
-    EXPECT_EQ(names.Find("k9mmBoardClearBoard"), 1005017);
-    EXPECT_EQ(names.Find("kNilEvent"), 2147483647);
+    names.LoadGameNames();
+    struct Known {
+        const char* name;
+        int32_t value;
+    } known[] = {
+        {"kSGDialog", kSGDialog},
+        {"kNilEvent", kNilEvent},
+        {"k9mmBoardClearBoard", k9mmBoardClearBoard},
+        {"kMancalaHyenaRandomClickResponse6", kMancalaHyenaRandomClickResponse6},
+        {"kOTOppPlacePiece", kOTOppPlacePiece},
+    };
+    for (const Known& k : known)
+        EXPECT_EQ(names.Find(k.name), k.value) << k.name;
     EXPECT_FALSE(names.Find("kNoSuchName").has_value());
+    EXPECT_EQ(gEventNames.Count(), 0) << "the entities' lists are left empty";
 }
 
 } // namespace

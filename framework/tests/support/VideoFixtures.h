@@ -1,7 +1,9 @@
 #pragma once
-// 'vib ' and 'blb ' tables for tests, written as the disc's library holds them (big-endian unless
-// asked otherwise), and a library file on the test machine that serves them.
+// 'vib ' and 'blb ' tables for tests, written by the catalogue's own encoders as the disc's library
+// holds them (big-endian unless asked otherwise), and a library file on the test machine that
+// serves them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,18 +12,10 @@
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/ElfWriter.h"
 #include "engine/foundation/ResourceLibrary.h"
+#include "framework/VideoCatalogue.h"
 #include "platform/machine/DiskFile.h"
 
 namespace framework_testing {
-
-inline void PutWord32(std::vector<uint8_t>& out, uint32_t v, bool big) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(big ? v >> (24 - 8 * i) : v >> (8 * i)));
-}
-inline void PutWord16(std::vector<uint8_t>& out, uint16_t v, bool big) {
-    out.push_back(uint8_t(big ? v >> 8 : v));
-    out.push_back(uint8_t(big ? v : v >> 8));
-}
 
 // The 512 bytes after a video's id: its title, then a pattern that shows any byte moved.
 inline std::vector<uint8_t> VideoExtra(int32_t id) {
@@ -33,24 +27,27 @@ inline std::vector<uint8_t> VideoExtra(int32_t id) {
 }
 
 inline std::vector<uint8_t> VideoList(const std::vector<int32_t>& ids, bool big = true) {
-    std::vector<uint8_t> out;
-    PutWord32(out, uint32_t(ids.size()), big);
+    std::vector<TVideoEntry> entries;
     for (const int32_t id : ids) {
-        PutWord32(out, uint32_t(id), big);
+        TVideoEntry entry;
+        entry.id = id;
         const auto extra = VideoExtra(id);
-        out.insert(out.end(), extra.begin(), extra.end());
+        std::copy(extra.begin(), extra.end(), entry.extra.begin());
+        entries.push_back(entry);
     }
-    return out;
+    return EncodeVideoList(entries, big);
 }
 
-// {level, video id} records.
+// {level, video id} records, with the unused bytes of each record set to show that no reader
+// takes them for data.
 inline std::vector<uint8_t> VideoLevels(const std::vector<std::pair<int16_t, int32_t>>& records, bool big = true) {
-    std::vector<uint8_t> out;
-    PutWord32(out, uint32_t(records.size()), big);
-    for (const auto& [level, id] : records) {
-        PutWord16(out, uint16_t(level), big);
-        PutWord16(out, 0xABCD, big); // not used
-        PutWord32(out, uint32_t(id), big);
+    std::vector<TVideoLevel> levels;
+    for (const auto& [level, id] : records)
+        levels.push_back({level, id});
+    std::vector<uint8_t> out = EncodeVideoLevels(levels, big);
+    for (size_t i = 0; i < records.size(); ++i) {
+        out[4 + 8 * i + 2] = 0xAB;
+        out[4 + 8 * i + 3] = 0xCD;
     }
     return out;
 }
