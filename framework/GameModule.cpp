@@ -17,6 +17,7 @@
 #include "framework/ButtonBar.h"
 #include "framework/CurrentUser.h"
 #include "framework/InputController.h"
+#include "framework/SaveGamePrompt.h"
 #include "framework/SavedGame.h"
 #include "framework/VideoCatalogue.h"
 #include "framework/WorldTaskLists.h"
@@ -519,5 +520,5 @@ void TGameModule::StopMoviesImpl(int32_t argument, bool now) {
 // --- The save prompt --------------------------------------------------------------------------
 
 namespace {
-int32_t RunDefaultSavePrompt(TGameModule&) { return kModalQuitResult; }
+int32_t RunDefaultSavePrompt(TGameModule& module) { return RunSaveGamePrompt(module, module.GetInputController()); }
 } // namespace

@@ -309,8 +309,8 @@ void StopGameModuleMovies();
 
 // The save prompt as the module runs it: makes the game's prompt variant over the input
 // controller, runs it modally and answers the command that closed it (101, 102, 103; 1 and 2 from
-// Enter and Esc; 3 when it could not run). The default runs the framework's TSaveGamePrompt;
-// tests install a scripted one. Returns the previous runner (null: the default).
+// Enter and Esc; 3 when it could not run). The default runs the game's TSaveGamePrompt over the
+// input controller (RunSaveGamePrompt); tests may install a scripted one. Returns the previous runner (null: the default).
 using TSavePromptRunner = int32_t (*)(TGameModule& module);
 TSavePromptRunner SetSavePromptRunner(TSavePromptRunner runner);
 using ScopedSavePromptRunner = platform::ScopedSeam<&SetSavePromptRunner>;

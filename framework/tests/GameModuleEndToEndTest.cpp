@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/media/Video.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/EngineHost.h"
+#include "engine/stage/ModalPane.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/ViewAdapter.h"
 #include "entities/VOM.h"
@@ -82,6 +84,10 @@ protected:
         platform::SafeSaveBytes("C:\\DATA\\16600.avi", movies::MovieBytes(kMovieWidth, kMovieHeight, kMovieFrames, true));
         TResourceList resources;
         AddBarPictures(resources, 16000);
+        // The Nine Men's Morris save prompt: backdrop, stay, save and leave.
+        resources.push_back({{kImgType, 15056}, framework_testing::ButtonPicture(15056, 133, 50)});
+        for (int32_t id : {15057, 15058, 15059})
+            resources.push_back({{kImgType, id}, framework_testing::ButtonPicture(id, 12, 8)});
         InstallPictures(resources);
         session.DispatchPending();
     }
@@ -234,6 +240,37 @@ TEST_F(GameModuleEndToEnd, LeavingStopsTheMovieAtOnce) {
     EXPECT_TRUE(m.CanLeave());
     EXPECT_FALSE(m.IsMoviePlaying());
     EXPECT_EQ(m.MoviePane(), nullptr);
+}
+
+// The steps the save prompt's modal loop runs, one per turn; an empty script ends it as WM_QUIT.
+std::vector<std::function<void()>> gSteps;
+bool ScriptedPump(int* exitCode) {
+    if (gSteps.empty()) {
+        *exitCode = 0;
+        return false;
+    }
+    auto step = std::move(gSteps.front());
+    gSteps.erase(gSteps.begin());
+    step();
+    return true;
+}
+
+// Without a scripted runner the game's own save prompt asks over the input controller; S saves.
+TEST_F(GameModuleEndToEnd, TheGamesOwnSavePromptAsksOverTheControllerAndSSaves) {
+    ScopedModalMessagePump pump(&ScriptedPump);
+    TestGameModule& m = SwitchTo();
+    BoardOf(m).inProgress = 1;
+    TPane* prompt = nullptr;
+    gSteps = {[&] { prompt = gModalPane; }, [&] { gModalPane->OnKeyDown(TKeyEvent{'S', 0}); }};
+    EXPECT_EQ(m.PromptToSave(), 1);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(m.SaveAnswer(), kSaveAnswerSave);
+    EXPECT_EQ(gModalPane, nullptr);
+    const std::vector<uint8_t> bytes = platform::ReadWholeFile(kSavePath);
+    ASSERT_GT(bytes.size(), framework_testing::kBoardFlagOffset);
+    EXPECT_EQ(bytes[framework_testing::kBoardFlagOffset], 1);
+    gSteps.clear();
+    DeleteClosedModalPanes();
 }
 
 // The round of the issue: open, play and stop a movie, save on leaving, open again from the save,
