@@ -334,7 +334,14 @@ void CBoard::StartPrompt() {
         mPromptRequest = kNoPromptRequest;
         return;
     }
-    mPane->LoadAnimation(kAnimType, animId, true);
+    try {
+        mPane->LoadAnimation(kAnimType, animId, true);
+    } catch (...) {
+        // A damaged animation must not leave the screen frozen with the prompt half started.
+        ResumeEverything();
+        mPromptRequest = kNoPromptRequest;
+        throw;
+    }
     mPane->MoveTo(kPromptAnimX, kPromptAnimY);
     if (TBitmapLayer* layer = mPane->Layer())
         layer->MoveItemToFirst(mPane.get());
@@ -396,9 +403,18 @@ void CBoard::EndMoviePrompt(int32_t countIt) {
     mPreviewSprite.reset();
     TGameModule* module = GetModule();
     const int32_t closingId = module ? module->GetMoviePromptBase() + 1 : 0;
+    bool closing = false;
     if (mPane && module && HasResource(kAnimType, closingId)) {
-        mPane->LoadAnimation(kAnimType, closingId, true);
-        mPane->Wake();
+        try {
+            mPane->LoadAnimation(kAnimType, closingId, true);
+            mPane->Wake();
+            closing = true;
+        } catch (const CException& e) {
+            // A damaged closing animation is skipped like a missing one; the prompt still ends.
+            platform::DebugPrint("CBoard::EndMoviePrompt(): closing animation %d: %s", closingId, e.what());
+        }
+    }
+    if (closing) {
         mPromptState = kPromptClosing;
     } else {
         mPromptState = kPromptNone;

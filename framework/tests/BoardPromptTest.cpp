@@ -156,6 +156,35 @@ TEST_F(BoardPromptTest, AMissingAnimationSkipsItsStep) {
     }
 }
 
+TEST_F(BoardPromptTest, ADamagedAnimationNeverLeavesTheScreenFrozen) {
+    const std::vector<uint8_t> damaged = {'A', 'N', 'I', 'M', 0, 0, 0, 9};
+    {
+        SCOPED_TRACE("prompt animation");
+        resources.push_back({{kAnimType, TBoardTestModule::kPromptBase}, damaged});
+        Open('9mm ', false, true);
+        Request();
+        EXPECT_EQ(reported.size(), 1u) << "the error reaches the application";
+        EXPECT_EQ(board->mPromptState, kPromptNone);
+        EXPECT_EQ(board->mPromptRequest, kNoPromptRequest);
+        EXPECT_TRUE(ListsRunning());
+        board.reset();
+        delete std::exchange(controller, nullptr);
+        resources.clear();
+    }
+    {
+        SCOPED_TRACE("closing animation");
+        resources.push_back({{kAnimType, TBoardTestModule::kPromptBase + 1}, damaged});
+        Open('9mm ', true, false);
+        Request();
+        Pane()->Stop();
+        board->OnPromptClick();
+        board->EndMoviePrompt(0);
+        EXPECT_EQ(board->mPromptState, kPromptNone);
+        EXPECT_EQ(board->mPromptRequest, kNoPromptRequest);
+        EXPECT_TRUE(ListsRunning());
+    }
+}
+
 TEST_F(BoardPromptTest, ASecondRequestIsIgnored) {
     Open();
     board->RequestMoviePrompt(1005033);
