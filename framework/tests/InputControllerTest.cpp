@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/animation/tests/support/AnimationFixtures.h"
@@ -163,6 +164,29 @@ protected:
     ModuleTestBoard* board = nullptr;
     TButtonBar* bar = nullptr;
 };
+
+TEST_F(InputControllerFixture, EachGameScreenMakesItsControllerAndBarFromItsPictureBase) {
+    for (const auto& [index, base] : {std::pair{0, 16000}, std::pair{1, 23000}, std::pair{2, 30000}}) {
+        SCOPED_TRACE("game " + std::to_string(index));
+        auto made = std::make_unique<ControllerTestModule>(&adapter);
+        game = made.get();
+        module = std::move(made);
+        game->gameIndex = index;
+        Open(*game);
+        TInputController* madeController = game->GetInputController();
+        ASSERT_NE(madeController, nullptr);
+        EXPECT_EQ(madeController->Tag(), kPixMapPaneTag);
+        EXPECT_EQ(madeController->Rect(), TRect(0, 0, 640, 480)) << "as large as the root pane";
+        EXPECT_EQ(madeController->Module(), game);
+        TButtonBar* madeBar = game->FindButtonBar();
+        ASSERT_NE(madeBar, nullptr);
+        EXPECT_EQ(madeBar->Parent(), madeController);
+        EXPECT_EQ(madeBar->PictureBase(), base);
+        EXPECT_EQ(madeBar->Module(), game);
+        EXPECT_EQ(madeBar->Rect(), kButtonBarRect);
+        module.reset();
+    }
+}
 
 // --- Commands ---------------------------------------------------------------------------------
 
