@@ -44,11 +44,15 @@ set(TSQ_LABEL_FILTERS
   "unit=-*Golden.*:*EndToEnd.*")
 
 # tsq_test(NAME SOURCES... [DEPS libs...] [TIMEOUT seconds])
-# One GoogleTest program; each test case becomes a CTest test run headless, labelled by its suite.
+# One GoogleTest program, run headless as one CTest test per label: NAME.unit, NAME.golden and
+# NAME.end-to-end, each the program over its label's cases in one process. A test per case would
+# start the program once for every case; under the sanitizers those starts cost more than the
+# cases themselves. One case at a time: `NAME --gtest_filter=Suite.Case`.
 function(tsq_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    # A guard against a hang, for the whole program under the sanitizers on a slow machine.
+    set(ARG_TIMEOUT 1200)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} tsq_platform_testing GTest::gtest GTest::gtest_main)
@@ -62,11 +66,9 @@ function(tsq_test name)
     string(REPLACE "=" ";" pair "${entry}")
     list(GET pair 0 label)
     list(GET pair 1 filter)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      TEST_FILTER "${filter}"
-      PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
-                 ENVIRONMENT "TSQ_BACKEND=headless")
+    add_test(NAME ${name}.${label} COMMAND ${name} --gtest_filter=${filter} --gtest_brief=1)
+    set_tests_properties(${name}.${label} PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+                         ENVIRONMENT "TSQ_BACKEND=headless")
   endforeach()
 endfunction()
 

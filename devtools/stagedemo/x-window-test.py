@@ -37,20 +37,26 @@ def wait_for(what, probe, timeout=15.0, interval=0.1):
 
 
 def start_server(work):
-    for number in range(90, 140):
-        if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-            continue
-        log = open(os.path.join(work, "xvfb.log"), "w")
-        server = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                                  stdout=log, stderr=subprocess.STDOUT)
-        end = time.monotonic() + 10
-        while time.monotonic() < end and server.poll() is None:
-            if os.path.exists("/tmp/.X11-unix/X%d" % number):
-                return server, ":%d" % number
-            time.sleep(0.05)
+    # The server picks a free display itself and writes its number once it accepts connections:
+    # two runs side by side (two checkouts tested at once) never share or race for a display.
+    log = open(os.path.join(work, "xvfb.log"), "w")
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                               "-nolisten", "tcp"], stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    end = time.monotonic() + 30
+    while time.monotonic() < end and not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
         server.kill()
         server.wait()
-    fail("no virtual X server could be started")
+        fail("no virtual X server could be started (see its log: %s)" % open(log.name).read().strip())
+    return server, ":" + number.strip().decode()
 
 
 def x(display, *args):
