@@ -26,6 +26,7 @@
 #include "platform/testing/MovieFixtures.h"
 #include "platform/user/Messages.h"
 #include "support/GameModuleFixture.h"
+#include "support/ModalSteps.h"
 #include "support/ModuleTestBoard.h"
 #include "support/TeacherFixture.h"
 
@@ -242,26 +243,13 @@ TEST_F(GameModuleEndToEnd, LeavingStopsTheMovieAtOnce) {
     EXPECT_EQ(m.MoviePane(), nullptr);
 }
 
-// The steps the save prompt's modal loop runs, one per turn; an empty script ends it as WM_QUIT.
-std::vector<std::function<void()>> gSteps;
-bool ScriptedPump(int* exitCode) {
-    if (gSteps.empty()) {
-        *exitCode = 0;
-        return false;
-    }
-    auto step = std::move(gSteps.front());
-    gSteps.erase(gSteps.begin());
-    step();
-    return true;
-}
-
 // Without a scripted runner the game's own save prompt asks over the input controller; S saves.
 TEST_F(GameModuleEndToEnd, TheGamesOwnSavePromptAsksOverTheControllerAndSSaves) {
-    ScopedModalMessagePump pump(&ScriptedPump);
+    ScopedModalMessagePump pump(&RunModalStep);
     TestGameModule& m = SwitchTo();
     BoardOf(m).inProgress = 1;
     TPane* prompt = nullptr;
-    gSteps = {[&] { prompt = gModalPane; }, [&] { gModalPane->OnKeyDown(TKeyEvent{'S', 0}); }};
+    gModalSteps = {[&] { prompt = gModalPane; }, [&] { gModalPane->OnKeyDown(TKeyEvent{'S', 0}); }};
     EXPECT_EQ(m.PromptToSave(), 1);
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(m.SaveAnswer(), kSaveAnswerSave);
@@ -269,7 +257,7 @@ TEST_F(GameModuleEndToEnd, TheGamesOwnSavePromptAsksOverTheControllerAndSSaves) 
     const std::vector<uint8_t> bytes = platform::ReadWholeFile(kSavePath);
     ASSERT_GT(bytes.size(), framework_testing::kBoardFlagOffset);
     EXPECT_EQ(bytes[framework_testing::kBoardFlagOffset], 1);
-    gSteps.clear();
+    gModalSteps.clear();
     DeleteClosedModalPanes();
 }
 

@@ -20,6 +20,7 @@
 #include "framework/InputController.h"
 #include "framework/SaveGamePrompt.h"
 #include "framework/tests/support/GameModuleFixture.h"
+#include "framework/tests/support/ModalSteps.h"
 #include "framework/tests/support/ModuleTestBoard.h"
 #include "framework/tests/support/PanelFixtures.h"
 #include "platform/base/Exceptions.h"
@@ -32,23 +33,11 @@ using namespace panel_fixtures::sizes;
 
 constexpr TPoint kPanelAt{(640 - kBackdropW) / 2, (480 - kBackdropH) / 2};
 
-std::deque<std::function<void()>> gSteps;
-bool ScriptedPump(int* exitCode) {
-    if (gSteps.empty()) {
-        *exitCode = 0;
-        return false;
-    }
-    auto step = std::move(gSteps.front());
-    gSteps.pop_front();
-    step();
-    return true;
-}
-
 class GameScreenPanels : public framework_testing::GameModuleTest {
 protected:
     void SetUp() override {
         GameModuleTest::SetUp();
-        gSteps.clear();
+        gModalSteps.clear();
         RegisterSoundLoaders();
         SetChanneledSoundDevice(&device);
         SetSoundChannelCount(8);
@@ -57,7 +46,7 @@ protected:
         OpenScreen(panel_fixtures::OptionsPanelResources(false));
     }
     void TearDown() override {
-        gSteps.clear();
+        gModalSteps.clear();
         DeleteClosedModalPanes();
         GameModuleTest::TearDown();
         DestroySoundPool();
@@ -201,7 +190,7 @@ TEST_F(GameScreenPanels, APanelThatCannotBeShownResumesTheBoardBringsTheBarBackA
 }
 
 TEST_F(GameScreenPanels, TheModuleRunsItsGamesSavePromptOverTheController) {
-    ScopedModalMessagePump pump{&ScriptedPump};
+    ScopedModalMessagePump pump{&RunModalStep};
     const TSavePromptLayout* layouts[] = {&k9mmSavePromptLayout, &kMancalaSavePromptLayout, &kGomokuSavePromptLayout};
     auto list = panel_fixtures::OptionsPanelResources(false);
     for (const TSavePromptLayout* l : layouts)
@@ -222,7 +211,7 @@ TEST_F(GameScreenPanels, TheModuleRunsItsGamesSavePromptOverTheController) {
         module->gameIndex = c.gameIndex;
         const std::type_info* shown = nullptr;
         TPane* parent = nullptr;
-        gSteps.push_back([&] {
+        gModalSteps.push_back([&] {
             shown = &typeid(*gModalPane);
             parent = gModalPane->Parent();
             gFocusPane->OnKeyDown({c.key, 0});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/SaveGamePrompt.h"
+#include "framework/tests/support/ModalSteps.h"
 #include "framework/tests/support/PanelFixtures.h"
 #include "platform/testing/ImageCompare.h"
 
@@ -24,24 +25,11 @@ struct Variant {
 };
 const Variant kVariants[] = {{0, &k9mmSavePromptLayout}, {1, &kMancalaSavePromptLayout}, {2, &kGomokuSavePromptLayout}};
 
-// The steps the modal loop runs, one per turn; an empty script ends the loop as WM_QUIT would.
-std::deque<std::function<void()>> gSteps;
-bool ScriptedPump(int* exitCode) {
-    if (gSteps.empty()) {
-        *exitCode = 0;
-        return false;
-    }
-    auto step = std::move(gSteps.front());
-    gSteps.pop_front();
-    step();
-    return true;
-}
-
 class SaveGamePrompt : public PanelTest {
 protected:
     void SetUp() override {
         PanelTest::SetUp();
-        gSteps.clear();
+        gModalSteps.clear();
         uint8_t colour = 10;
         for (const Variant& v : kVariants) {
             AddPicture(v.layout->backdropPicture, CellPicture(1, 400, 150, colour));
@@ -52,7 +40,7 @@ protected:
         }
     }
     void TearDown() override {
-        gSteps.clear();
+        gModalSteps.clear();
         PanelTest::TearDown();
     }
     // The rectangles the flashes of the prompt's buttons invalidated, in root coordinates: each
@@ -65,7 +53,7 @@ protected:
                 rects.push_back(all[i].rect);
         return rects;
     }
-    ScopedModalMessagePump pump{&ScriptedPump};
+    ScopedModalMessagePump pump{&RunModalStep};
     static TRect RectOf(const TPane* pane) {
         const TPoint at = pane->GetRootOffset();
         return {at.x, at.y, at.x + pane->GetSize().x, at.y + pane->GetSize().y};
@@ -131,9 +119,9 @@ TEST_F(SaveGamePrompt, EachKeyFlashesItsButtonAndAnswersItsCommand) {
         root->invalidated.clear();
         TSaveGamePrompt* prompt = MakeSaveGamePrompt(1, root, nullptr);
         TRect flashed;
-        gSteps.push_back([&] { flashed = RectOf(prompt->Button(c.answer)); });
+        gModalSteps.push_back([&] { flashed = RectOf(prompt->Button(c.answer)); });
         for (const uint32_t key : c.keys)
-            gSteps.push_back([this, key] { Key(key); });
+            gModalSteps.push_back([this, key] { Key(key); });
         EXPECT_EQ(prompt->RunModal(), c.answer);
         EXPECT_EQ(gModalPane, nullptr);
         EXPECT_EQ(Flashed(), std::vector<TRect>{flashed}) << "only the answer's button flashed, once";
@@ -144,7 +132,7 @@ TEST_F(SaveGamePrompt, AClickOnAButtonAnswersItsCommandWithoutAFlash) {
     InstallResources();
     for (const int32_t command : {kSavePromptLeave, kSavePromptSave, kSavePromptStay}) {
         TSaveGamePrompt* prompt = MakeSaveGamePrompt(2, root, nullptr);
-        gSteps.push_back([&] {
+        gModalSteps.push_back([&] {
             const TRect r = RectOf(prompt->Button(command));
             root->invalidated.clear();
             Click({r.left + 5, r.top + 5});
