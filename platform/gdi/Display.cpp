@@ -136,7 +136,9 @@ void RealizeInto(PaletteObj& pal, bool foreground) {
     }
     for (int i = 0; i < n; ++i) {
         const PALETTEENTRY& e = pal.entries[static_cast<size_t>(i)];
-        if (i < 256 && SameColor(s.system[static_cast<size_t>(i)], e))
+        if (pal.stock && s.use != SYSPAL_NOSTATIC) // the default palette is the static colours' own slots
+            pal.xlate[static_cast<size_t>(i)] = static_cast<uint8_t>(i < 10 ? i : 236 + i);
+        else if (i < 256 && SameColor(s.system[static_cast<size_t>(i)], e))
             pal.xlate[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
         else
             pal.xlate[static_cast<size_t>(i)] = NearestSystemIndex(e);
