@@ -238,6 +238,27 @@ TEST_F(DisplayPaletteTest, NoStaticUseFreesAllButBlackAndWhite) {
     DeleteObject(pal);
 }
 
+// A plain screen DC draws with the default palette, whose colours keep the static slots even
+// while the foreground palette holds an exact copy of one of them in a middle slot.
+TEST_F(DisplayPaletteTest, TheDefaultPaletteKeepsTheStaticSlotsWhateverIsInTheForeground) {
+    HPALETTE pal;
+    auto block = AppPalette(&pal);
+    const PALETTEENTRY grey{128, 128, 128, 0};
+    ASSERT_EQ(SetPaletteEntries(pal, 22, 1, &grey), 1u);
+    HDC game = GetDC(nullptr);
+    SelectPalette(game, pal, FALSE);
+    RealizePalette(game);
+    ASSERT_EQ(platform::SystemPalette()[22], grey);
+    HDC plain = GetDC(nullptr);
+    RealizePalette(plain);
+    SetPixel(plain, 3, 3, RGB(128, 128, 128));
+    EXPECT_EQ(platform::ScreenSurface().Row(3)[3], 248);
+    ReleaseDC(nullptr, plain);
+    SelectPalette(game, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, game);
+    DeleteObject(pal);
+}
+
 TEST_F(DisplayPaletteTest, NearestIndexLookup) {
     HPALETTE pal;
     auto block = AppPalette(&pal);
