@@ -105,7 +105,8 @@ private:
 // also the hit shape, at the button's top-left. It may carry a caption down while pressed.
 class TMainMenuButton : public TPictureButtonPane {
 public:
-    // The face and image pictures of the spec; CResourceException when either is missing.
+    // The face and image pictures the button's layout entry names; CResourceException when either is
+    // missing.
     TMainMenuButton(const TMainMenuButtonSpec& spec, TPane* parent);
     ~TMainMenuButton() override;
 
