@@ -97,64 +97,50 @@ void Background(cairo_t* cr, int32_t w, int32_t h) {
     CentredText(cr, "Pick a game to play!", 320, 172, 26);
 }
 
-// A wooden plaque with a caption along its bottom; `pressed` sinks it a little and darkens it.
-void Plaque(cairo_t* cr, double x, double w, double h, const char* caption, bool pressed) {
-    const double dy = pressed ? 3 : 0;
-    SetColour(cr, kInk, 0.35);
-    RoundedRect(cr, x + 4, 6, w - 6, h - 8, 14);
-    cairo_fill(cr);
-    SetColour(cr, pressed ? kWoodDark : kWood);
-    RoundedRect(cr, x + 2, 2 + dy, w - 6, h - 8, 14);
-    cairo_fill(cr);
-    SetColour(cr, pressed ? kWood : kWoodLight);
-    cairo_set_line_width(cr, 3);
-    RoundedRect(cr, x + 6, 6 + dy, w - 14, h - 16, 10);
-    cairo_stroke(cr);
-    SetColour(cr, kCream);
-    CentredText(cr, caption, x + w / 2 - 1, h - 15 + dy, 16, true, w - 40);
-}
+// How a plaque looks: its face and rim colours (pressed and not), the rim's width and inset, the
+// corner radius, how dark its shadow is and how far a press sinks it.
+struct TPlaqueStyle {
+    uint32_t face, pressedFace;
+    uint32_t rim, pressedRim;
+    double rimWidth, rimInset;
+    double radius;
+    double shadow;
+    double sink;
+};
 
-template <int W, int H>
-void GameFace(cairo_t* cr, const char* caption) {
-    Plaque(cr, 0, W, H, caption, false);
-    Plaque(cr, W, W, H, caption, true);
-}
+constexpr TPlaqueStyle kWoodenPlaque{kWood, kWoodDark, kWoodLight, kWood, 3, 4, 14, 0.35, 3};
+constexpr TPlaqueStyle kStopSign{kRed, 0xB5312A, 0xFFFFFF, 0xFFFFFF, 3, 4, 12, 0.35, 3};
+constexpr TPlaqueStyle kNameSign{kCream, 0xF1DDA8, kWood, kWood, 4, 2, 16, 0.3, 2};
 
-void MorrisFace(cairo_t* cr, int32_t, int32_t) { GameFace<150, 130>(cr, "Nine Men's Morris"); }
-void MancalaFace(cairo_t* cr, int32_t, int32_t) { GameFace<150, 130>(cr, "Mancala"); }
-void GomokuFace(cairo_t* cr, int32_t, int32_t) { GameFace<130, 130>(cr, "Gomoku"); }
-
-void QuitFace(cairo_t* cr, int32_t, int32_t) {
+// A button face of two cells side by side, each w by h: the plaque as it rests, then pressed (sunk
+// and darker) over the shadow that stays put; the caption, when there is one, along its bottom.
+void TwoCellPlaque(cairo_t* cr, const TPlaqueStyle& style, int32_t w, int32_t h, const char* caption = nullptr) {
     for (int cell = 0; cell < 2; ++cell) {
-        const double x = cell * 90, dy = cell * 3;
-        SetColour(cr, kInk, 0.35);
-        RoundedRect(cr, x + 6, 8, 82, 46, 12);
+        const double x = cell * w, dy = cell * style.sink;
+        const double bodyW = w - 6, bodyH = h - 8;
+        SetColour(cr, kInk, style.shadow);
+        RoundedRect(cr, x + 5, 6, bodyW, bodyH, style.radius);
         cairo_fill(cr);
-        SetColour(cr, cell ? 0xB5312A : kRed);
-        RoundedRect(cr, x + 3, 3 + dy, 82, 46, 12);
+        SetColour(cr, cell ? style.pressedFace : style.face);
+        RoundedRect(cr, x + 2, 2 + dy, bodyW, bodyH, style.radius);
         cairo_fill(cr);
-        SetColour(cr, 0xFFFFFF);
-        cairo_set_line_width(cr, 3);
-        RoundedRect(cr, x + 7, 7 + dy, 74, 38, 9);
+        SetColour(cr, cell ? style.pressedRim : style.rim);
+        cairo_set_line_width(cr, style.rimWidth);
+        const double inset = style.rimInset;
+        RoundedRect(cr, x + 2 + inset, 2 + inset + dy, bodyW - 2 * inset, bodyH - 2 * inset, style.radius - inset);
         cairo_stroke(cr);
+        if (caption) {
+            SetColour(cr, kCream);
+            CentredText(cr, caption, x + w / 2.0 - 1, h - 15 + dy, 16, true, w - 40);
+        }
     }
 }
 
-void SignInFace(cairo_t* cr, int32_t, int32_t) {
-    for (int cell = 0; cell < 2; ++cell) {
-        const double x = cell * 458, dy = cell * 2;
-        SetColour(cr, kInk, 0.3);
-        RoundedRect(cr, x + 5, 6, 452, 48, 16);
-        cairo_fill(cr);
-        SetColour(cr, cell ? 0xF1DDA8 : kCream);
-        RoundedRect(cr, x + 2, 2 + dy, 452, 48, 16);
-        cairo_fill(cr);
-        SetColour(cr, kWood);
-        cairo_set_line_width(cr, 4);
-        RoundedRect(cr, x + 4, 4 + dy, 448, 44, 14);
-        cairo_stroke(cr);
-    }
-}
+void MorrisFace(cairo_t* cr, int32_t w, int32_t h) { TwoCellPlaque(cr, kWoodenPlaque, w / 2, h, "Nine Men's Morris"); }
+void MancalaFace(cairo_t* cr, int32_t w, int32_t h) { TwoCellPlaque(cr, kWoodenPlaque, w / 2, h, "Mancala"); }
+void GomokuFace(cairo_t* cr, int32_t w, int32_t h) { TwoCellPlaque(cr, kWoodenPlaque, w / 2, h, "Gomoku"); }
+void QuitFace(cairo_t* cr, int32_t w, int32_t h) { TwoCellPlaque(cr, kStopSign, w / 2, h); }
+void SignInFace(cairo_t* cr, int32_t w, int32_t h) { TwoCellPlaque(cr, kNameSign, w / 2, h); }
 
 // Nine Men's Morris: three nested squares joined at their middles, a few red and blue men.
 void MorrisImage(cairo_t* cr, int32_t w, int32_t h) {
