@@ -1,10 +1,8 @@
 // The main menu in a started program: the introduction over the black layer, the menu it leaves
-// behind, the sign-in and the caption, the buttons' commands, and the screen it shows.
+// behind, the sign-in and the caption, the buttons' commands, and the screen it shows, from a small
+// library and from the built disc.
 
 #include <gtest/gtest.h>
-
-#include <set>
-#include <sstream>
 
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/PictureWriter.h"
@@ -335,6 +333,8 @@ TEST_F(MainMenuTest, QuitWhileNobodyIsSignedInEndsTheProgram) {
     EXPECT_TRUE(session.QuitSeen());
 }
 
+// The screen's composition in flat colours, whatever the disc's art: faces, images and caption where
+// they belong.
 class MainMenuGolden : public MainMenuTest {};
 
 TEST_F(MainMenuGolden, MenuWithTheGuestSignedIn) {
@@ -350,46 +350,41 @@ TEST_F(MainMenuGolden, MenuWithTheGuestSignedIn) {
     EXPECT_EQ(platform::CompareWithGolden(__FILE__, "main-menu", shot), "");
 }
 
-} // namespace
-
-namespace {
-
-// The stand-in disc declares every resource the main menu loads, with the introduction's event that
-// takes the black layer away.
-TEST(MainMenuDisc, StandInDiscDeclaresEveryResourceOfTheMenu) {
-    const std::string source = __FILE__;
-    const std::string root = source.substr(0, source.rfind("/shell/tests/"));
-    const std::vector<uint8_t> bytes = platform::ReadHostFile(root + "/disc/menu/content.txt");
-    std::istringstream content(std::string(bytes.begin(), bytes.end()));
-    std::set<std::pair<std::string, int32_t>> declared;
-    bool revealEvent = false;
-    bool inIntro = false;
-    std::string line;
-    while (std::getline(content, line)) {
-        std::istringstream words(line);
-        std::string statement;
-        int32_t id = 0;
-        words >> statement;
-        if (statement == "palette" || statement == "picture" || statement == "sprite" || statement == "anim") {
-            words >> id;
-            declared.insert({statement == "sprite" ? "picture" : statement, id});
-            inIntro = statement == "anim" && id == kMainMenuIntro;
-        } else if (statement == "end") {
-            inIntro = false;
-        } else if (inIntro && line.find("event=" + std::to_string(kIntroRevealEvent)) != std::string::npos) {
-            revealEvent = true;
-        }
+// The menu a child sees: the program started from the built disc in the CD-ROM drive, with its own
+// bitmaps, after the introduction has played to its end.
+class MainMenuDiscGolden : public MainMenuTest {
+protected:
+    ~MainMenuDiscGolden() override {
+        if (program)
+            program->ExitInstance();
+        program.reset();
     }
-    std::vector<std::pair<std::string, int32_t>> needed = {
-        {"palette", kMainMenuPalette}, {"picture", kMainMenuBackground}, {"anim", kMainMenuIntro}};
-    for (const TMainMenuButtonSpec& spec :
-         {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3], kSignInButton}) {
-        needed.push_back({"picture", spec.face});
-        needed.push_back({"picture", spec.image});
-    }
-    for (const auto& resource : needed)
-        EXPECT_TRUE(declared.count(resource)) << resource.first << " " << resource.second;
-    EXPECT_TRUE(revealEvent) << "the introduction reports event 6000";
+    std::unique_ptr<CWApp> program;
+};
+
+TEST_F(MainMenuDiscGolden, TheBuiltDiscsMenuAfterTheIntroduction) {
+    platform::DriveInfo cd;
+    cd.letter = 'D';
+    cd.type = DRIVE_CDROM;
+    cd.hostFolder = TSQ_DISC_DIR;
+    cd.label = "TESSARY";
+    machine->MountDrive(cd);
+    world = std::make_unique<TGameWorld>();
+    program = std::make_unique<CWApp>(*world);
+    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    session.DispatchPending();
+    ASSERT_NE(Menu(), nullptr);
+    ASSERT_NE(Menu()->Intro(), nullptr) << "the disc carries the introduction";
+    Run(4000); // the introduction and the fade up have ended
+    EXPECT_EQ(Menu()->Intro(), nullptr);
+    ASSERT_TRUE(MenuBuilt());
+    EXPECT_EQ(CaptionText(), "Guest");
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    const HWND view = Menu()->PlayPane()->Host()->ViewWindow();
+    InvalidateRect(view, nullptr, FALSE);
+    UpdateWindow(view);
+    const platform::Surface8 shot = platform::ScreenShot(0, 0, 640, 480);
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "main-menu-disc", shot), "");
 }
 
 } // namespace
