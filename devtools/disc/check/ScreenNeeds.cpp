@@ -1,0 +1,141 @@
+// The screens' lists of what they need from the disc, each read from the tables the screen itself
+// builds from.
+
+#include "devtools/disc/TableText.h"
+#include "devtools/disc/check/DiscNeeds.h"
+#include "entities/CharacterAnimations.h"
+#include "framework/ComputerPlayerDriver.h"
+#include "framework/GameOptionsLayouts.h"
+#include "framework/SaveGamePrompt.h"
+#include "framework/VideoCatalogue.h"
+#include "shell/Application.h"
+#include "shell/BitmapScrollBar.h"
+#include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
+
+namespace disc {
+
+namespace {
+
+void StartUp(TNeedList& list) {
+    // The start looks for the library before anything is shown.
+    list.DiscFile("Data/KESTREL.ELF", "the resource library the start looks for");
+    list.ProgramResource(TNeedKind::ProgramBitmap, kSplashBitmap, "the splash picture");
+    list.ProgramResource(TNeedKind::ProgramBitmap, kFrameBackgroundBitmap, "the frame's background tile");
+    list.ProgramResource(TNeedKind::ProgramBitmap, kHiddenPictureBitmap, "the frame's hidden picture");
+}
+
+void Roster(TNeedList& list) {
+    list.ProgramResource(TNeedKind::ProgramBitmap, kScrollThumbBitmap, "the name list's scroll thumb");
+    list.ProgramResource(TNeedKind::ProgramBitmap, kScrollThumbMaskBitmap, "the scroll thumb's mask");
+}
+
+void MainMenu(TNeedList& list) {
+    list.Resource('PAL ', kMainMenuPalette, "the screen's palette");
+    list.Picture(kMainMenuBackground, "the background");
+    list.Resource('ANIM', kMainMenuIntro, "the introduction");
+    auto button = [&](const TMainMenuButtonSpec& spec) {
+        const std::string command = std::to_string(spec.command);
+        list.Picture(spec.face, "face of button " + command);
+        list.Picture(spec.image, "image of button " + command);
+    };
+    for (const TMainMenuButtonSpec& spec : kMainMenuButtons)
+        button(spec);
+    button(kSignInButton);
+}
+
+void GameScreens(TNeedList& list) {
+    list.CatalogueMovies(kVideoListId, "the real-world video catalogue");
+    list.DiscFile(MoviePath(kFallbackVideoId), "the clip offered when nothing else is");
+    list.ProgramResource(TNeedKind::ProgramCursor, kThinkingCursorId, "the computer player's thinking cursor");
+}
+
+void OptionsPanel(TNeedList& list, const TOptionsPanelLayout& layout) {
+    list.Picture(layout.backdropPicture, "the options panel's backdrop");
+    list.Picture(layout.levelSlider.thumbPicture, "the level slider's thumb");
+    list.Picture(layout.choicePicture, "the choice buttons");
+    for (const TOptionsPushSpec* push : {&layout.cancel, &layout.twoPlayers, &layout.onePlayer})
+        list.Picture(push->picture, "push button " + std::to_string(push->command));
+    if (layout.gameChoiceCount > 0)
+        list.Picture(layout.gameChoicePicture, "the game's choice buttons");
+    if (layout.hasBoardSize) {
+        list.Picture(layout.boardSizeSlider.thumbPicture, "the board-size slider's thumb");
+        list.Picture(layout.boardSizeStripPicture, "the board-size strip");
+    }
+    list.Sound(layout.clickSound, "the controls' click");
+    list.Sound(layout.greetingSound, "the greeting");
+}
+
+void SavePrompt(TNeedList& list, const TSavePromptLayout& layout) {
+    list.Picture(layout.backdropPicture, "the save prompt's backdrop");
+    list.Picture(layout.stay.picture, "the stay button");
+    list.Picture(layout.leave.picture, "the leave button");
+    list.Picture(layout.save.picture, "the save button");
+}
+
+// The animations the code chooses for a game's characters: the bystanders' turn signs at every
+// level they play, their sign responses and player-won animations, and the Mancala movers' moves.
+void Characters(TNeedList& list, int32_t game) {
+    for (const TVinInfo& vin : KnownVINs()) {
+        if (vin.game != game)
+            continue;
+        const std::string who = vin.name;
+        for (int16_t level = vin.firstLevel; level <= vin.lastLevel; ++level) {
+            for (int32_t player : {1, 2}) {
+                if (const int32_t anim = BystanderSignAnimation(vin.vin, level, player))
+                    list.Resource('ANIM', anim, who + "'s turn sign, level " + std::to_string(level));
+            }
+        }
+        for (int32_t response = vin.firstResponse; response <= vin.lastResponse; ++response) {
+            const std::string named = who + "'s response " + std::to_string(response);
+            if (const int32_t anim = SignResponseAnimation(response))
+                list.Resource('ANIM', anim, named);
+            if (const auto won = WinAnimations(response)) {
+                for (int32_t anim : {won->first, won->last}) {
+                    if (anim)
+                        list.Resource('ANIM', anim, named);
+                }
+            }
+            for (int32_t pose : {1, 2, 3}) {
+                for (int32_t pit : {0, 1, 2, 3, 4, 5, 28}) {
+                    if (const auto move = MancalaMoveAnimation(response, pose, pit); move && move->animation)
+                        list.Resource('ANIM', move->animation, named + " from pit " + std::to_string(pit));
+                }
+            }
+        }
+    }
+}
+
+template <int Game>
+void GameCharacters(TNeedList& list) {
+    Characters(list, Game);
+}
+void MorrisOptions(TNeedList& list) { OptionsPanel(list, k9mmOptionsLayout); }
+void MancalaOptions(TNeedList& list) { OptionsPanel(list, kMancalaOptionsLayout); }
+void GomokuOptions(TNeedList& list) { OptionsPanel(list, kGomokuOptionsLayout); }
+void MorrisSavePrompt(TNeedList& list) { SavePrompt(list, k9mmSavePromptLayout); }
+void MancalaSavePrompt(TNeedList& list) { SavePrompt(list, kMancalaSavePromptLayout); }
+void GomokuSavePrompt(TNeedList& list) { SavePrompt(list, kGomokuSavePromptLayout); }
+
+} // namespace
+
+const std::vector<TScreenNeeds>& ScreenNeeds() {
+    static const std::vector<TScreenNeeds> kScreens = {
+        {"start-up", "program", StartUp},
+        {"user roster", "program", Roster},
+        {"main menu", "menu", MainMenu},
+        {"game screens", "shared", GameScreens},
+        {"Nine Men's Morris options panel", "morris", MorrisOptions},
+        {"Nine Men's Morris save prompt", "morris", MorrisSavePrompt},
+        {"Nine Men's Morris characters", "morris", GameCharacters<0>},
+        {"Mancala options panel", "mancala", MancalaOptions},
+        {"Mancala save prompt", "mancala", MancalaSavePrompt},
+        {"Mancala characters", "mancala", GameCharacters<1>},
+        {"Gomoku options panel", "gomoku", GomokuOptions},
+        {"Gomoku save prompt", "gomoku", GomokuSavePrompt},
+        {"Gomoku characters", "gomoku", GameCharacters<2>},
+    };
+    return kScreens;
+}
+
+} // namespace disc
