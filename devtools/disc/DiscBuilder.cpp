@@ -557,14 +557,7 @@ private:
             recipe.words = {o.at("sound")};
             recipe.quoted = {false};
             sound = SynthesiseEffect(recipe, 0);
-            WAVEFORMATEX format{};
-            format.wFormatTag = WAVE_FORMAT_PCM;
-            format.nChannels = 1;
-            format.nSamplesPerSec = kDiscSampleRate;
-            format.wBitsPerSample = 16;
-            format.nBlockAlign = 2;
-            format.nAvgBytesPerSec = kDiscSampleRate * 2;
-            settings.sound = format;
+            settings.sound = DiscPcmFormat();
         }
         platform::AviWriter writer(settings);
         const size_t perFrame = kDiscSampleRate / size_t(movie->framesPerSecond);

@@ -92,7 +92,8 @@ std::map<std::string, std::string> Options(const TSourceLine& line, size_t first
             std::string list;
             for (const std::string& a : allowed)
                 list += (list.empty() ? "" : ", ") + a;
-            Fail(line.place, "unknown key \"" + key + "\" (known: " + list + ")");
+            Fail(line.place,
+                 "unknown key \"" + key + "\"" + (list.empty() ? " (this line takes none)" : " (known: " + list + ")"));
         }
         if (!options.emplace(key, word.substr(eq + 1)).second)
             Fail(line.place, "key \"" + key + "\" is given twice");

@@ -120,7 +120,7 @@ std::vector<uint8_t> EncodeImaWave(const std::vector<int16_t>& samples, uint32_t
     return out;
 }
 
-std::vector<uint8_t> EncodePcmWave(const std::vector<int16_t>& samples, int bits) {
+WAVEFORMATEX DiscPcmFormat(int bits) {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
     format.nChannels = 1;
@@ -128,6 +128,11 @@ std::vector<uint8_t> EncodePcmWave(const std::vector<int16_t>& samples, int bits
     format.wBitsPerSample = WORD(bits);
     format.nBlockAlign = WORD(bits / 8);
     format.nAvgBytesPerSec = kDiscSampleRate * format.nBlockAlign;
+    return format;
+}
+
+std::vector<uint8_t> EncodePcmWave(const std::vector<int16_t>& samples, int bits) {
+    const WAVEFORMATEX format = DiscPcmFormat(bits);
     std::vector<uint8_t> pcm;
     pcm.reserve(samples.size() * 2);
     for (int16_t s : samples) {
@@ -285,13 +290,7 @@ std::vector<int16_t> Speak(const std::string& text, const TVoice& voice, const s
     platform::WaveImage image;
     if (status != 0 || !platform::ParseWaveImage(reinterpret_cast<const uint8_t*>(fixed.data()), fixed.size(), image))
         Fail(place, "espeak-ng could not speak \"" + text + "\"");
-    WAVEFORMATEX want{};
-    want.wFormatTag = WAVE_FORMAT_PCM;
-    want.nChannels = 1;
-    want.nSamplesPerSec = kDiscSampleRate;
-    want.wBitsPerSample = 16;
-    want.nBlockAlign = 2;
-    want.nAvgBytesPerSec = kDiscSampleRate * 2;
+    const WAVEFORMATEX want = DiscPcmFormat();
     const uint32_t bytes = image.dataSize - image.dataSize % std::max<uint32_t>(1, image.format.nBlockAlign);
     const std::vector<uint8_t> pcm = platform::ConvertPcm(image.data, bytes, image.format, want);
     samples.resize(pcm.size() / 2);

@@ -4,6 +4,7 @@
 // cached by the text and voice it was made from. Every sound is 22,050 Hz mono.
 
 #include "devtools/disc/DiscText.h"
+#include "platform/mmsystem/WaveOut.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,9 @@ inline constexpr uint16_t kImaBlockAlign = 512;
 // predictions made here. The last block is padded with silence.
 std::vector<uint8_t> EncodeImaWave(const std::vector<int16_t>& samples, uint32_t rate = kDiscSampleRate,
                                    uint16_t blockAlign = kImaBlockAlign);
+
+// The disc's PCM format: 22,050 Hz mono, 16-bit or 8-bit.
+WAVEFORMATEX DiscPcmFormat(int bits = 16);
 
 // A PCM WAVE image (44-byte header) at 22,050 Hz mono, 16-bit or 8-bit.
 std::vector<uint8_t> EncodePcmWave(const std::vector<int16_t>& samples, int bits = 16);

@@ -75,6 +75,40 @@ std::pair<int32_t, int32_t> ParseRange(const TSourcePlace& place, const std::str
     return {from, to};
 }
 
+// One record line's fields: exactly `positional` plain words first (else "expected <form>"), then
+// key=value options among `keys`, each read as a number with its default.
+class TFields {
+public:
+    TFields(const TSourceLine& line, size_t positional, const std::string& form, const std::vector<std::string>& keys)
+            : mLine(line) {
+        size_t plain = 0;
+        while (plain < line.words.size() && (line.quoted[plain] || line.words[plain].find('=') == std::string::npos))
+            ++plain;
+        if (plain != positional)
+            Fail(line.place, "expected " + form);
+        mOptions = Options(line, positional, keys);
+    }
+    const TSourcePlace& Place() const { return mLine.place; }
+    const std::string& Word(size_t index) const { return mLine.words[index]; }
+    bool Has(const std::string& key) const { return mOptions.count(key) != 0; }
+    const std::string& Text(const std::string& key) const { return mOptions.at(key); }
+    int32_t Int(const std::string& key, int32_t fallback) const {
+        const auto it = mOptions.find(key);
+        return it == mOptions.end() ? fallback : ParseInt(mLine.place, it->second, key);
+    }
+    // The share of the response's units, its exclusive units and its extra value, which every
+    // response record carries.
+    void Units(int32_t& share, int32_t& exclusive, int32_t& extra) const {
+        share = Int("share", 50);
+        exclusive = Int("exclusive", 0);
+        extra = Int("extra", 0);
+    }
+
+private:
+    const TSourceLine& mLine;
+    std::map<std::string, std::string> mOptions;
+};
+
 class TCompiler {
 public:
     TCompiler(const TEnumNames& names, TTableSet& out) : mNames(names), mOut(out) {}
@@ -116,20 +150,6 @@ private:
         return id;
     }
 
-    static int32_t Opt(const TSourcePlace& place, const std::map<std::string, std::string>& options, const std::string& key,
-                       int32_t fallback) {
-        const auto it = options.find(key);
-        return it == options.end() ? fallback : ParseInt(place, it->second, key);
-    }
-
-    void Need(const TSourceLine& line, size_t words, const std::string& form) const {
-        size_t plain = 0;
-        for (size_t i = 0; i < line.words.size() && (line.quoted[i] || line.words[i].find('=') == std::string::npos); ++i)
-            ++plain;
-        if (plain != words)
-            Fail(line.place, "expected " + form);
-    }
-
     void StartTable(const TSourceLine& line) {
         if (line.words.size() < 2)
             Fail(line.place, "\"table\" needs a type");
@@ -144,26 +164,28 @@ private:
         mHeader.type = type->second;
         mHeader.place = line.place;
         if (mHeader.type == 'vib ' || mHeader.type == 'blb ') {
-            const auto options = Options(line, 2, {"id"});
-            if (!options.count("id"))
+            const TFields options(line, 2, "table <type> id=<id>", {"id"});
+            if (!options.Has("id"))
                 Fail(line.place, "the table needs id=");
-            mHeader.id = ParseInt(line.place, options.at("id"), "id");
+            mHeader.id = options.Int("id", 0);
             return;
         }
         const bool levelled = mHeader.type == 'TER ' || mHeader.type == 'TCR ';
-        const auto options = levelled ? Options(line, 2, {"vin", "game", "levels"}) : Options(line, 2, {"vin", "game"});
-        if (!options.count("vin") || !options.count("game") || (levelled && !options.count("levels")))
+        const TFields options(line, 2, "table <type> vin=<vin> game=<game>" + std::string(levelled ? " levels=<levels>" : ""),
+                              levelled ? std::vector<std::string>{"vin", "game", "levels"}
+                                       : std::vector<std::string>{"vin", "game"});
+        if (!options.Has("vin") || !options.Has("game") || (levelled && !options.Has("levels")))
             Fail(line.place, levelled ? "the table needs vin=, game= and levels=" : "the table needs vin= and game=");
-        const int32_t vin = ParseInt(line.place, options.at("vin"), "vin");
-        const int32_t game = GameNumber(line.place, options.at("game"));
+        const int32_t vin = options.Int("vin", 0);
+        const int32_t game = GameNumber(line.place, options.Text("game"));
         mHeader.vin = FindVIN(vin, game);
         if (!mHeader.vin)
-            Fail(line.place, "game " + options.at("game") + " has no VIN " + std::to_string(vin));
+            Fail(line.place, "game " + options.Text("game") + " has no VIN " + std::to_string(vin));
         if (levelled) {
-            const auto [from, to] = ParseRange(line.place, options.at("levels"), "levels");
+            const auto [from, to] = ParseRange(line.place, options.Text("levels"), "levels");
             if (from < mHeader.vin->firstLevel || to > mHeader.vin->lastLevel) {
                 Fail(line.place, std::string(mHeader.vin->name) + " plays levels " + std::to_string(mHeader.vin->firstLevel) +
-                                     "-" + std::to_string(mHeader.vin->lastLevel) + ", not " + options.at("levels"));
+                                     "-" + std::to_string(mHeader.vin->lastLevel) + ", not " + options.Text("levels"));
             }
             mHeader.firstLevel = int16_t(from);
             mHeader.lastLevel = int16_t(to);
@@ -174,24 +196,22 @@ private:
         const TSourcePlace& at = line.place;
         switch (mHeader.type) {
         case 'TER ': {
-            Need(line, 2, "<event> <response> [key=value ...]");
-            const auto o = Options(
-                line, 2, {"mask", "weight", "share", "exclusive", "extra", "group", "after", "vom", "start", "delay", "advisor"});
+            const TFields f(
+                line, 2, "<event> <response> [key=value ...]",
+                {"mask", "weight", "share", "exclusive", "extra", "group", "after", "vom", "start", "delay", "advisor"});
             std::array<int32_t, kEventResponseRecordWords> words{};
             CEventResponse r(words);
-            r.mEventId = Value(at, line.words[0], "event");
-            r.mResponseId = Response(at, line.words[1]);
-            r.mSequenceMask = Opt(at, o, "mask", 1);
-            r.mWeight = Opt(at, o, "weight", 1);
-            r.mShare = Opt(at, o, "share", 50);
-            r.mExclusiveUnits = Opt(at, o, "exclusive", 0);
-            r.mExtraValue = Opt(at, o, "extra", 0);
-            r.mGroupMask = Opt(at, o, "group", 0);
-            r.mPrerequisiteId = o.count("after") ? Value(at, o.at("after"), "response") : kNoResponseId;
-            r.mVOMFlagCondition = Opt(at, o, "vom", 0);
-            r.mStartMode = Opt(at, o, "start", 0);
-            r.mStartDelay = Opt(at, o, "delay", 0);
-            r.mAdvisorFlag = Opt(at, o, "advisor", 0);
+            r.mEventId = Value(at, f.Word(0), "event");
+            r.mResponseId = Response(at, f.Word(1));
+            r.mSequenceMask = f.Int("mask", 1);
+            r.mWeight = f.Int("weight", 1);
+            f.Units(r.mShare, r.mExclusiveUnits, r.mExtraValue);
+            r.mGroupMask = f.Int("group", 0);
+            r.mPrerequisiteId = f.Has("after") ? Value(at, f.Text("after"), "response") : kNoResponseId;
+            r.mVOMFlagCondition = f.Int("vom", 0);
+            r.mStartMode = f.Int("start", 0);
+            r.mStartDelay = f.Int("delay", 0);
+            r.mAdvisorFlag = f.Int("advisor", 0);
             CheckWeight(at, r.mWeight);
             if (r.mSequenceMask == 0)
                 Fail(at, "sequence mask 0: the response could never take a position");
@@ -207,42 +227,39 @@ private:
             break;
         }
         case 'TCR ': {
-            Need(line, 3, "<event> <trigger response> <response> [key=value ...]");
-            const auto o = Options(line, 3, {"weight", "share", "exclusive", "extra", "advisor", "group"});
+            const TFields f(line, 3, "<event> <trigger response> <response> [key=value ...]",
+                            {"weight", "share", "exclusive", "extra", "advisor", "group"});
             std::array<int32_t, kReactionRecordWords> words{};
             CReactionResponse r(words);
-            r.mEventId = Value(at, line.words[0], "event");
-            r.mTriggerResponseId = Value(at, line.words[1], "response");
-            r.mResponseId = Response(at, line.words[2]);
-            r.mWeight = Opt(at, o, "weight", 1);
-            r.mShare = Opt(at, o, "share", 50);
-            r.mExclusiveUnits = Opt(at, o, "exclusive", 0);
-            r.mExtraValue = Opt(at, o, "extra", 0);
-            r.mAdvisorFlag = Opt(at, o, "advisor", 0);
-            r.mGroupMask = Opt(at, o, "group", 0);
+            r.mEventId = Value(at, f.Word(0), "event");
+            r.mTriggerResponseId = Value(at, f.Word(1), "response");
+            r.mResponseId = Response(at, f.Word(2));
+            r.mWeight = f.Int("weight", 1);
+            f.Units(r.mShare, r.mExclusiveUnits, r.mExtraValue);
+            r.mAdvisorFlag = f.Int("advisor", 0);
+            r.mGroupMask = f.Int("group", 0);
             CheckWeight(at, r.mWeight);
             mReactions.push_back(r);
             break;
         }
         case 'TRR ': {
-            Need(line, 1, "<response> delay=<ms> range=<ms> [key=value ...]");
-            const auto o = Options(line, 1, {"delay", "range", "due", "share", "exclusive", "extra"});
-            if (!o.count("delay") || !o.count("range"))
+            const TFields f(line, 1, "<response> delay=<ms> range=<ms> [key=value ...]",
+                            {"delay", "range", "due", "share", "exclusive", "extra"});
+            if (!f.Has("delay") || !f.Has("range"))
                 Fail(at, "an idle action needs delay= and range=");
-            CRandomResponse r(Response(at, line.words[0]), Opt(at, o, "share", 50), Opt(at, o, "exclusive", 0),
-                              Opt(at, o, "extra", 0), Opt(at, o, "delay", 0), Opt(at, o, "range", 0), Opt(at, o, "due", 0));
+            CRandomResponse r(Response(at, f.Word(0)), 0, 0, 0, f.Int("delay", 0), f.Int("range", 0), f.Int("due", 0));
+            f.Units(r.mShare, r.mExclusiveUnits, r.mExtraValue);
             if (r.mBaseDelay < 0 || r.mRandomRange < 0)
                 Fail(at, "delay and range must not be negative");
             mRandoms.push_back(r);
             break;
         }
         case 'TRC ': {
-            Need(line, 1, "<response> chance=<percent> [key=value ...]");
-            const auto o = Options(line, 1, {"chance", "share", "exclusive", "extra"});
-            if (!o.count("chance"))
+            const TFields f(line, 1, "<response> chance=<percent> [key=value ...]", {"chance", "share", "exclusive", "extra"});
+            if (!f.Has("chance"))
                 Fail(at, "a click response needs chance=");
-            CClickResponse r(Response(at, line.words[0]), Opt(at, o, "share", 50), Opt(at, o, "exclusive", 0),
-                             Opt(at, o, "extra", 0), Opt(at, o, "chance", 0));
+            CClickResponse r(Response(at, f.Word(0)), 0, 0, 0, f.Int("chance", 0));
+            f.Units(r.mShare, r.mExclusiveUnits, r.mExtraValue);
             if (r.mChance <= 0 || r.mChance > 100)
                 Fail(at, "chance " + std::to_string(r.mChance) + " is outside 1..100");
             mChanceSum += r.mChance;
@@ -252,14 +269,14 @@ private:
             break;
         }
         case 'TLP ': {
-            Need(line, 3, "<response> <from pose>-<to pose> <anim>,<anim>|<anim>");
+            const TFields f(line, 3, "<response> <from pose>-<to pose> <anim>,<anim>|<anim>", {});
             CPoseAnimationRecord record;
-            record.mResponseId = Response(at, line.words[0]);
-            const auto [from, to] = Poses(at, line.words[1]);
+            record.mResponseId = Response(at, f.Word(0));
+            const auto [from, to] = Poses(at, f.Word(1));
             record.mAnimation.mFromPose = from;
             record.mAnimation.mToPose = to;
             size_t start = 0;
-            const std::string& text = line.words[2];
+            const std::string& text = f.Word(2);
             while (true) {
                 const size_t bar = text.find('|', start);
                 const std::vector<int32_t> ids = AnimList(at, text.substr(start, bar == std::string::npos ? bar : bar - start));
@@ -274,20 +291,20 @@ private:
             break;
         }
         case 'TTR ': {
-            Need(line, 2, "<from pose>-<to pose> <anim>,<anim>");
+            const TFields f(line, 2, "<from pose>-<to pose> <anim>,<anim>", {});
             CVINTransition transition;
-            const auto [from, to] = Poses(at, line.words[0]);
+            const auto [from, to] = Poses(at, f.Word(0));
             transition.mKey = CVINTransitionKey(from, to);
-            for (int32_t id : AnimList(at, line.words[1]))
+            for (int32_t id : AnimList(at, f.Word(1)))
                 transition.mAnimations.Append(id);
             mTransitions.push_back(std::move(transition));
             break;
         }
         case 'vib ': {
-            Need(line, 2, "<video id> \"title\"");
+            const TFields f(line, 2, "<video id> \"title\"", {});
             TVideoEntry entry;
-            entry.id = ParseInt(at, line.words[0], "video id");
-            const std::string& title = line.words[1];
+            entry.id = ParseInt(at, f.Word(0), "video id");
+            const std::string& title = f.Word(1);
             if (entry.id < 7000 || entry.id > 7100)
                 Fail(at, "video id " + std::to_string(entry.id) + " is outside 7000..7100");
             if (title.size() > 511)
@@ -298,9 +315,9 @@ private:
             break;
         }
         case 'blb ': {
-            Need(line, 2, "<level> <video id>");
-            const int32_t level = ParseInt(at, line.words[0], "level");
-            const int32_t video = ParseInt(at, line.words[1], "video id");
+            const TFields f(line, 2, "<level> <video id>", {});
+            const int32_t level = ParseInt(at, f.Word(0), "level");
+            const int32_t video = ParseInt(at, f.Word(1), "video id");
             if (level < 1 || level > 10)
                 Fail(at, "level " + std::to_string(level) + " is outside 1..10");
             if (video < 7000 || video > 7100)

@@ -69,7 +69,7 @@ TEST(DiscTableText, EventTablesGoToEveryLevelAndReadBackThroughTheVINDecoder) {
 
 TEST(DiscTableText, CharacterTablesReadBackThroughTheVINDecoders) {
     const auto set = Compile("table TRR vin=2 game=morris\n"
-                             "5 delay=20000 range=10000 due=7\n"
+                             "5 delay=20000 range=10000 due=7 share=30 exclusive=2 extra=4\n"
                              "table TRC vin=2 game=morris\n"
                              "6 chance=60\n7 chance=40 share=10\n"
                              "table TLP vin=2 game=morris\n"
@@ -84,6 +84,9 @@ TEST(DiscTableText, CharacterTablesReadBackThroughTheVINDecoders) {
     EXPECT_EQ((*randoms)[0].mBaseDelay, 20000);
     EXPECT_EQ((*randoms)[0].mRandomRange, 10000);
     EXPECT_EQ((*randoms)[0].mDueTime, 7);
+    EXPECT_EQ((*randoms)[0].mShare, 30);
+    EXPECT_EQ((*randoms)[0].mExclusiveUnits, 2);
+    EXPECT_EQ((*randoms)[0].mExtraValue, 4);
     const auto clicks = DecodeClickTable(Find(set, 'TRC ', VINTableId(2, 0))->bytes, true);
     ASSERT_TRUE(clicks && clicks->size() == 2);
     EXPECT_EQ((*clicks)[1].mChance, 40);
@@ -168,6 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"table TRC vin=2 game=morris\n5 chance=60\n6 chance=41\n", "the click chances add up to 101, more than 100", 3},
         BadCase{"table TRR vin=2 game=morris\n5 delay=100\n", "an idle action needs delay= and range=", 2},
         BadCase{"table TLP vin=2 game=morris\n5 1 12010\n", "poses \"1\" are not of the form <from>-<to>", 2},
+        BadCase{"table TLP vin=2 game=morris\n5 1-1 12010 weight=2\n", "unknown key \"weight\" (this line takes none)", 2},
+        BadCase{"table TRR vin=2 game=morris\n5 delay=100 range=10 share=x\n", "share \"x\" is not a 32-bit decimal number", 2},
+        BadCase{"table TER vin=6 game=morris\n", "the table needs vin=, game= and levels=", 1},
+        BadCase{"table TRR 7 vin=2 game=morris\n", "expected table <type> vin=<vin> game=<game>", 1},
         BadCase{"table TLP vin=2 game=morris\n5 1-1 12010,x\n", "'ANIM' id \"x\" is not a 32-bit decimal number", 2},
         BadCase{"table vib id=7100\n6999 \"Too early\"\n", "video id 6999 is outside 7000..7100", 2},
         BadCase{"table blb id=9000\n11 7000\n", "level 11 is outside 1..10", 2},
