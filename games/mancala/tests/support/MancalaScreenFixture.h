@@ -32,6 +32,7 @@ protected:
         PublishWorldTaskLists({&timers, &events, &entities, &players});
         framework_testing::TResourceList resources;
         framework_testing::AddBarPictures(resources, 23000);
+        resources.insert(resources.end(), extraResources.begin(), extraResources.end());
         framework_testing::InstallPictures(resources);
     }
     void TearDown() override {
@@ -92,6 +93,8 @@ protected:
     TTaskList players{0, false, false, &frame};
     framework_testing::FakeUser user{framework_testing::kFolder};
     std::unique_ptr<TMancalaGame> game;
+    // Further resources of the library (a derived fixture fills it before SetUp).
+    framework_testing::TResourceList extraResources;
 };
 
 } // namespace mancala_test
