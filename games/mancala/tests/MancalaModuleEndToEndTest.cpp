@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
+#include "games/mancala/MancalaHistory.h"
 #include "support/MancalaScreenFixture.h"
 
 namespace {
@@ -73,5 +77,47 @@ TEST_F(MancalaModuleEndToEnd, OpensPlaysSavesResumesAndFinishes) {
     EXPECT_FALSE(Board().IsGameInProgress());
     Close();
 }
+
+// Whole games against the computer at a level and a number of stones, the child choosing its pits
+// with a seeded generator; every clock reading is a millisecond, so each search spends its think
+// time as it would.
+class MancalaWholeGame : public mancala_test::MancalaScreen, public testing::WithParamInterface<std::tuple<int16_t, int32_t>> {};
+
+TEST_P(MancalaWholeGame, PlaysToTheEndThroughTheBoard) {
+    const auto [level, stones] = GetParam();
+    Open();
+    Confirm(level, stones);
+    std::mt19937 pick(uint32_t(level * 100 + stones));
+    mancala_test::SteppingClock stepping(timeGetTime(), 1);
+    int32_t childMoves = 0;
+    for (int32_t i = 0; i < 2'000'000 && Position().State() != kMancalaGameOver; ++i) {
+        if (Position().SideToMove() == 1 && Board().GetVOMState() == kVOMStateIdle && !Board().BlocksRandomActions()) {
+            std::vector<int32_t> legal;
+            for (int32_t pit = 0; pit < 6; ++pit)
+                if (Position().Count(pit) > 0)
+                    legal.push_back(pit);
+            ASSERT_FALSE(legal.empty());
+            Pane().JudgeClick(legal[pick() % legal.size()]);
+            ++childMoves;
+        }
+        frame.Run();
+        RunDeferredCalls();
+    }
+    ASSERT_EQ(Position().State(), kMancalaGameOver);
+    EXPECT_GT(childMoves, 0);
+    int32_t total = 0;
+    for (int32_t location = 0; location < kMancalaBoardLocations; ++location)
+        total += Position().Count(location);
+    EXPECT_EQ(total, 12 * stones);
+    const auto& list = Board().History()->UndoList();
+    EXPECT_TRUE(TMancalaHistory::ReplayMatches(std::vector<TMancalaHistoryEntry>(list.begin(), list.end()), stones));
+    EXPECT_FALSE(Board().IsGameInProgress());
+    EXPECT_EQ(Board().mTeacher->State(), kTeacherNoGame);
+    // The result went into the level record: the latest bit is the child's win.
+    EXPECT_EQ(game->GetLevelRecord()->resultBits & 1, Position().GetWinner() == 1 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndStones, MancalaWholeGame,
+                         testing::Combine(testing::Values(int16_t(1), int16_t(6), int16_t(9)), testing::Values(3, 7)));
 
 } // namespace

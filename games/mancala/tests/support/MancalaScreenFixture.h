@@ -12,6 +12,7 @@
 #include "engine/foundation/Random.h"
 #include "engine/stage/DeferredCall.h"
 #include "entities/VOM.h"
+#include "framework/Teacher.h"
 #include "framework/tests/support/GameModuleFixture.h"
 #include "games/mancala/MancalaAdvisor.h"
 #include "games/mancala/MancalaBoard.h"
