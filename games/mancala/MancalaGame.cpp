@@ -226,24 +226,30 @@ void TMancalaGame::StartNewGame() {
 
 // ---- the saved game ---------------------------------------------------------------------------
 
-void TMancalaGame::LoadModuleData(TGameStreamReader& reader) {
+TMancalaModuleHeader ReadMancalaModuleHeader(TGameStreamReader& reader) {
     const uint16_t version = reader.ReadWord();
     if (version != kMancalaModuleDataVersion)
         throw CNotSupportedException();
     reader.ReadLong(); // the module code
-    TLevelRecord record;
-    record.firstOption = reader.ReadShort();
+    TMancalaModuleHeader header;
+    header.record.firstOption = reader.ReadShort();
     const uint16_t stonesOption = reader.ReadWord();
-    record.twoPlayer = reader.ReadShort();
+    header.record.twoPlayer = reader.ReadShort();
     const uint16_t level = reader.ReadWord();
-    record.resultBits = reader.ReadWord();
-    const int16_t hasBoard = reader.ReadShort();
-    if (level < 1 || level > uint16_t(GetMaxLevel()))
+    header.record.resultBits = reader.ReadWord();
+    header.hasBoard = reader.ReadShort();
+    if (level < 1 || level > 10)
         throw CFileException(CFileException::invalidFile, -1, reader.SourceName(),
                              "level " + std::to_string(level) + " is not 1-10");
-    record.level = int16_t(level);
-    record.gameOption = MancalaStonesFor(stonesOption);
+    header.record.level = int16_t(level);
+    header.record.gameOption = MancalaStonesFor(stonesOption);
+    return header;
+}
 
+void TMancalaGame::LoadModuleData(TGameStreamReader& reader) {
+    const TMancalaModuleHeader header = ReadMancalaModuleHeader(reader);
+    const TLevelRecord& record = header.record;
+    const int16_t hasBoard = header.hasBoard;
     if (hasBoard == 0) {
         mRecord = record;
         mHasBoard = 0;

@@ -34,6 +34,15 @@ inline constexpr int32_t kMancalaTeachingBase = 23200;
 // Stones per pit for a stored option: the option when it lies in 3-7, else 3.
 int32_t MancalaStonesFor(int32_t option);
 
+// The module data up to and with the has-board flag, checked: another version is
+// CNotSupportedException, a level outside 1-10 CFileException invalidFile; the record's stones
+// option is already made 3-7.
+struct TMancalaModuleHeader {
+    TLevelRecord record;
+    int16_t hasBoard = 0;
+};
+TMancalaModuleHeader ReadMancalaModuleHeader(TGameStreamReader& reader);
+
 class TMancalaGame : public TGameModule {
 public:
     explicit TMancalaGame(TViewAdapter* host);
