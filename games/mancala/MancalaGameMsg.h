@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "entities/CharacterGameState.h"
 #include "entities/GameMsg.h"
 #include "games/mancala/MancalaMove.h"
 
@@ -48,12 +49,20 @@ enum : int32_t {
 // "Player 1 Move", "Player 2 Move", "Game Over", "Distributing" ("" for other values).
 const char* MancalaStateName(int32_t state);
 
-class TMancalaGameMsg : public TGameMsg {
+// The characters read the pit of the move through TMancalaMoveFields.
+class TMancalaGameMsg : public TGameMsg, public TMancalaMoveFields {
 public:
     // State 0, class 0, player 0, result code 1 and the empty move.
     TMancalaGameMsg() : TGameMsg(0, 0, 0, kGameMsgNoMove) {}
     TMancalaGameMsg(int32_t state, int32_t classCode, int32_t player, int32_t resultCode, const TMancalaMove& move)
             : TGameMsg(state, classCode, player, resultCode), mMove(move) {}
+
+    TMancalaGameMsg(const TMancalaGameMsg&) = default;
+    TMancalaGameMsg& operator=(const TMancalaGameMsg&) = default;
+    ~TMancalaGameMsg() override = default;
+
+    int32_t MoveFromPit() const override { return mMove.from; }
+    int32_t MoveKind() const override { return mMove.kind; }
 
     TMancalaMove mMove;
 };

@@ -2,13 +2,14 @@
 // Every test starts from the globals a fresh program starts with, whatever ran before it in the
 // same process (a shuffled order, a repeated run). Each layer has one reset of its globals:
 //   games       ResetGomokuGlobals              games/gomoku/GomokuGlobals.h
+//               ResetMancalaGlobals             games/mancala/MancalaGlobals.h
 //   entities    ResetEntitiesGlobals            entities/EntitiesGlobals.h
 //   animation   ResetAnimationGlobals           engine/animation/AnimationGlobals.h
 //   media       ResetMediaGlobals               engine/media/MediaGlobals.h
 //   stage       ResetStageGlobals               engine/stage/StageGlobals.h
 //   foundation  ResetFoundationGlobals          engine/foundation/FoundationGlobals.h
 //   platform    platform::ResetPlatformGlobals  platform/testing/PlatformGlobals.h
-// (the framework, Mancala and Nine Men's Morris keep no global state). Each folder's
+// (the framework and Nine Men's Morris keep no global state). Each folder's
 // tests/support/GlobalsResets.cpp names the reset of its own layer and of every layer beneath it
 // (a folder with no globals of its own links the test support of the layer beneath instead),
 // highest first, and a listener calls them in that order before every test: a higher layer's

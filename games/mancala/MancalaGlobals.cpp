@@ -1,0 +1,5 @@
+#include "games/mancala/MancalaGlobals.h"
+
+#include "games/mancala/MancalaTeachers.h"
+
+void ResetMancalaGlobals() { ResetMancalaTeacherGlobals(); }
