@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/media/AppSoundService.h"
+#include "games/gomoku/GomokuGame.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/machine/Machine.h"
 #include "shell/Application.h"
@@ -21,6 +22,7 @@ int main() {
     const platform::ScopedProgramResources resources(&TsqResources());
     SetAppSoundService(&MediaSoundService());
     RegisterMainMenuModule();
+    RegisterModuleMaker(kGomokuModule, [](TViewAdapter* host, TGameWorld&) { return std::make_unique<TGomokuGame>(host); });
     int code = 0;
     {
         TGameWorld world;
