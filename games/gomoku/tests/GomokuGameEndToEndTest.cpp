@@ -19,20 +19,9 @@ int32_t ScriptedSaveAnswer(TGameModule&) { return gSaveAnswer; }
 
 class GomokuGameEndToEnd : public GomokuModuleTest {
 protected:
-    // An empty slot for the child: the first free one scanning from the centre outwards by rows.
-    TGomokuSlot FreeSlotNearCentre() {
-        const int32_t n = Position().Size();
-        for (int32_t r = 0; r < n; ++r)
-            for (int32_t y = n / 2 - r; y <= n / 2 + r; ++y)
-                for (int32_t x = n / 2 - r; x <= n / 2 + r; ++x)
-                    if (Position().IsOnBoard(x, y) && Position().Cell(x, y) == 0)
-                        return TGomokuSlot::At(x, y);
-        return TGomokuSlot::None();
-    }
     // One child stone through the pane, then the computer's reply.
     void PlayRound() {
-        const TGomokuSlot slot = FreeSlotNearCentre();
-        Click(slot.X(), slot.Y());
+        ClickFreeNear(Position().Size() / 2, Position().Size() / 2);
         StepUntilSideToMove(1);
     }
 };

@@ -85,6 +85,21 @@ protected:
     }
     // The child clicks the slot through the play pane.
     void Click(int32_t x, int32_t y) { Controller().OnButtonDown(TGomokuStandInController::PointOf(x, y)); }
+    // The empty slot nearest (x, y), ring by ring; the no-slot value on a full board.
+    TGomokuSlot FreeSlotNear(int32_t x, int32_t y) {
+        const int32_t n = Position().Size();
+        for (int32_t r = 0; r < n; ++r)
+            for (int32_t j = y - r; j <= y + r; ++j)
+                for (int32_t i = x - r; i <= x + r; ++i)
+                    if (Position().IsOnBoard(i, j) && Position().Cell(i, j) == 0)
+                        return TGomokuSlot::At(i, j);
+        return TGomokuSlot::None();
+    }
+    // The child clicks the empty slot nearest (x, y).
+    void ClickFreeNear(int32_t x, int32_t y) {
+        const TGomokuSlot slot = FreeSlotNear(x, y);
+        Click(slot.X(), slot.Y());
+    }
 
     TGomokuBoard& Board() { return *module->Board(); }
     TGomokuPosition& Position() { return *module->Position(); }
