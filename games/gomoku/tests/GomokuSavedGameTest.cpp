@@ -41,8 +41,8 @@ Bytes TwoPlayerSave(int32_t count, const std::vector<TRecordBytes>& records, int
     Bytes b{1, 0, 2, 0, 100, 0};
     Put16(b, format);
     b.insert(b.end(), {0x55, 0x4B, 0x4D, 0x47}); // 'GMKU'
-    Put16(b, 0);                                   // first option
-    Put16(b, 1);                                   // two players
+    Put16(b, 0);                                 // first option
+    Put16(b, 1);                                 // two players
     Put16(b, level);
     Put16(b, size);
     Put16(b, 0); // result bits
@@ -135,20 +135,19 @@ std::vector<TRecordBytes> With(std::vector<TRecordBytes> records, size_t index, 
     return records;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GomokuDamagedSave,
-    testing::Values(DamagedCase{"NegativeCount", TwoPlayerSave(-1, {})},
-                    DamagedCase{"CountPastTheEnd", TwoPlayerSave(4, kThreeStones)},
-                    DamagedCase{"CountPastTheBoard", TwoPlayerSave(82, kThreeStones)},
-                    DamagedCase{"XOffTheBoard", TwoPlayerSave(3, With(kThreeStones, 2, {9, 3, 1, 1}))},
-                    DamagedCase{"NegativeY", TwoPlayerSave(3, With(kThreeStones, 2, {3, -1, 1, 1}))},
-                    DamagedCase{"KindTwo", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 2, 1}))},
-                    DamagedCase{"PlayerZero", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 0}))},
-                    DamagedCase{"ADuplicate", TwoPlayerSave(3, With(kThreeStones, 2, {4, 4, 1, 1}))},
-                    DamagedCase{"TheWrongSide", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 2}))},
-                    DamagedCase{"LevelZero", TwoPlayerSave(3, kThreeStones, 0)},
-                    DamagedCase{"LevelEleven", TwoPlayerSave(3, kThreeStones, 11)}),
-    [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, GomokuDamagedSave,
+                         testing::Values(DamagedCase{"NegativeCount", TwoPlayerSave(-1, {})},
+                                         DamagedCase{"CountPastTheEnd", TwoPlayerSave(4, kThreeStones)},
+                                         DamagedCase{"CountPastTheBoard", TwoPlayerSave(82, kThreeStones)},
+                                         DamagedCase{"XOffTheBoard", TwoPlayerSave(3, With(kThreeStones, 2, {9, 3, 1, 1}))},
+                                         DamagedCase{"NegativeY", TwoPlayerSave(3, With(kThreeStones, 2, {3, -1, 1, 1}))},
+                                         DamagedCase{"KindTwo", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 2, 1}))},
+                                         DamagedCase{"PlayerZero", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 0}))},
+                                         DamagedCase{"ADuplicate", TwoPlayerSave(3, With(kThreeStones, 2, {4, 4, 1, 1}))},
+                                         DamagedCase{"TheWrongSide", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 2}))},
+                                         DamagedCase{"LevelZero", TwoPlayerSave(3, kThreeStones, 0)},
+                                         DamagedCase{"LevelEleven", TwoPlayerSave(3, kThreeStones, 11)}),
+                         [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 // Opening the screen over a damaged file fails and deletes it; the next visit opens as a first.
 TEST_F(GomokuModuleTest, ADamagedFileIsDeletedAndTheNextVisitStartsAfresh) {
