@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/media/AppSoundService.h"
+#include "games/gomoku/GomokuGame.h"
 #include "games/mancala/MancalaGame.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/machine/Machine.h"
@@ -24,6 +25,9 @@ int main() {
     RegisterMainMenuModule();
     RegisterModuleMaker(kMancalaModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
         return std::make_unique<TMancalaGame>(host);
+    });
+    RegisterModuleMaker(kGomokuModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
+        return std::make_unique<TGomokuGame>(host);
     });
     int code = 0;
     {

@@ -1,0 +1,75 @@
+// libFuzzer target for the Gomoku saved game TSQGom.SAV as the screen reads it: the input is the
+// signed-in user's save file, read by an open Gomoku screen (the stream header, the module data,
+// the board's part with its move history, the advisor's counts). Damaged files are the program's
+// own exceptions; any crash, sanitizer report or other exception is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/stage/DeferredCall.h"
+#include "engine/stage/Scene.h"
+#include "engine/stage/Task.h"
+#include "framework/WorldTaskLists.h"
+#include "framework/tests/support/ButtonFixtures.h"
+#include "framework/tests/support/FakeUser.h"
+#include "games/gomoku/GomokuGame.h"
+#include "platform/base/Exceptions.h"
+#include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
+#include "platform/testing/HeadlessSession.h"
+
+namespace {
+
+constexpr const char* kSavePath = "C:\\TSQ\\Kid00000\\TSQGom.SAV";
+
+class TFuzzScene final : public TSceneController {
+public:
+    void ShowMessage(const std::string&) override {}
+};
+
+// One open Gomoku screen for the whole run.
+struct TWorld {
+    TWorld() {
+        scene.Start();
+        for (TTaskList* list : {&timers, &events, &entities, &players})
+            scene.FrameTasks().Add(list);
+        PublishWorldTaskLists({&timers, &events, &entities, &players});
+        framework_testing::TResourceList resources;
+        framework_testing::AddBarPictures(resources, 30000);
+        framework_testing::InstallPictures(resources);
+        module = std::make_unique<TGomokuGame>();
+        module->Activate();
+    }
+    platform::HeadlessSession session{1000};
+    platform::ScopedTestMachine machine;
+    TFuzzScene scene;
+    TTaskList timers{100, false, false, nullptr};
+    TTaskList events{50, false, false, nullptr};
+    TTaskList entities{100, false, false, nullptr};
+    TTaskList players{0, false, false, nullptr};
+    framework_testing::FakeUser user{"C:\\TSQ\\Kid00000"};
+    std::unique_ptr<TGomokuGame> module;
+};
+
+TWorld* gWorld = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    gWorld = new TWorld; // lives for the whole run
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    platform::SafeSaveBytes(kSavePath, std::vector<uint8_t>(data, data + size));
+    try {
+        gWorld->module->LoadGame(kGomokuSaveFileName);
+    } catch (const CException&) {
+        // The program's own answer to a damaged file.
+    }
+    DiscardDeferredCalls();
+    return 0;
+}
