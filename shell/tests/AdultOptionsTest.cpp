@@ -7,6 +7,7 @@
 
 #include "engine/foundation/PictureWriter.h"
 #include "engine/stage/DeferredCall.h"
+#include "framework/Board.h"
 #include "platform/machine/Profile.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/testing/DialogDriver.h"
@@ -370,6 +371,64 @@ TEST_F(AdultSectionEndToEnd, BoardRequestOpensTheSectionOverTheScreenAndExitEnds
     EXPECT_EQ(script.Opened().back(), kAdultOptionsDialog);
     EXPECT_TRUE(session.QuitSeen());
     EXPECT_EQ(gCurrentActivity, screen) << "no screen is made for the request";
+}
+
+// A board that counts its suspends and resumes.
+class CountingBoard : public CBoard {
+public:
+    CountingBoard() : CBoard(1, 1, 0, nullptr) {}
+    int32_t BlocksRandomActions() override { return 0; }
+    int32_t IsGameOver() override { return 0; }
+    int16_t GetSideToMove() override { return 1; }
+    void InitializePlayers(int32_t) override {}
+    void ResumePlay() override {}
+    void PausePlay() override {}
+    int32_t IsGameInProgress() override { return 1; }
+    void NotifyTeacherOfState() override {}
+    TMoveHistory* GetHistory() override { return nullptr; }
+    TGameModule* GetModule() override { return nullptr; }
+    int16_t GetWinner() override { return 0; }
+    void SuspendEverything() override { ++suspends; }
+    void ResumeEverything() override { ++resumes; }
+    int suspends = 0;
+    int resumes = 0;
+};
+
+TEST_F(AdultSectionEndToEnd, InAGameTheBoardRestsWhileTheDialogRunsAndResumesOnEveryWayOut) {
+    RegisterTestModule(kGomokuModule);
+    platform::DialogScript script;
+    script.Then(kChooseUserDialog, [](HWND d) { platform::ClickDlgItem(d, IDOK); });
+    Start();
+    ASSERT_TRUE(world->GoToActivity(kGomokuModule));
+    Settle();
+    ASSERT_EQ(gCurrentActivity->Code(), kGomokuModule);
+    CountingBoard board;
+
+    script.Then(kAdultOptionsDialog, [&](HWND d) {
+        EXPECT_EQ(board.suspends, 1);
+        EXPECT_EQ(board.resumes, 0);
+        platform::ClickDlgItem(d, IDCANCEL);
+    });
+    PostMessage(app->m_hMainWnd, WM_COMMAND, kCmdParentSection, 0);
+    Settle();
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(board.resumes, 1);
+
+    // A dialog that fails still leaves the game running.
+    script.Then(kAdultOptionsDialog, [](HWND) { throw CNotSupportedException(); });
+    EXPECT_THROW(app->Frame()->OnParentSection(), CNotSupportedException);
+    EXPECT_EQ(board.suspends, 2);
+    EXPECT_EQ(board.resumes, 2);
+    EXPECT_TRUE(IsWindowEnabled(app->m_hMainWnd));
+
+    // While a modal pane (a save prompt) is open the command does nothing.
+    TPane prompt('Prmt', nullptr, TRect{0, 0, 10, 10}, nullptr);
+    gModalPane = &prompt;
+    app->Frame()->OnParentSection();
+    gModalPane = nullptr;
+    EXPECT_EQ(board.suspends, 2);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule) << "the signed-in user is still there";
 }
 
 } // namespace adult_options_test
