@@ -18,6 +18,8 @@
 #include "shell/FileUtilities.h"
 #include "shell/GameWorld.h"
 #include "shell/MainFrame.h"
+#include "shell/UserDialogs.h"
+#include "shell/UserRoster.h"
 
 namespace {
 
@@ -72,6 +74,10 @@ CWApp* GameApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
 CWApp::CWApp(TGameWorld& world) : CWXApp(&world), mWorld(world) {
     mWorld.SetSettings(&mSettings);
     m_pszAppName = "TSQ";
+    // The sign-in asks the Choose User dialog, unless a chooser was installed before (a test's).
+    TChooseUserHook previous = SetChooseUserHook(nullptr);
+    mInstalledChooser = !previous;
+    SetChooseUserHook(previous ? std::move(previous) : TChooseUserHook(&RunChooseUserDialog));
 }
 
 CWApp::~CWApp() {
@@ -85,6 +91,8 @@ CWApp::~CWApp() {
     }
     if (mWorld.Settings() == &mSettings)
         mWorld.SetSettings(nullptr);
+    if (mInstalledChooser)
+        SetChooseUserHook(nullptr);
 }
 
 int32_t CWApp::ReportException(CException* exception, uint32_t) {

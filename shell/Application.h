@@ -148,6 +148,7 @@ private:
     uint32_t mSoundWarning = 0;
     bool mDiscMissing = false;
     std::string mMissingLibrary;
+    bool mInstalledChooser = false; // the Choose User dialog is the roster's chooser
 };
 
 // The application object as the game's, or null.

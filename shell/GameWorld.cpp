@@ -7,7 +7,10 @@
 #include "engine/foundation/ResourceLibrary.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/Video.h"
+#include "engine/stage/EngineHost.h"
 #include "framework/WorldTaskLists.h"
+#include "platform/user/Messages.h"
+#include "shell/Application.h"
 #include "shell/FileUtilities.h"
 #include "shell/ProgramSettings.h"
 #include "shell/UserRoster.h"
@@ -52,6 +55,12 @@ TGameWorld::~TGameWorld() {
 bool TGameWorld::CanMake(uint32_t code) const { return Makers().count(code) != 0; }
 
 bool TGameWorld::GoToActivity(uint32_t code) {
+    if (code == kAdultSectionCode) {
+        // No screen: the grown-up's section opens over the current one, from the message loop.
+        TEngineHost* host = EngineHost();
+        HWND main = host ? host->MainWindow() : nullptr;
+        return main && PostMessage(main, WM_COMMAND, kCmdParentSection, 0) != FALSE;
+    }
     if (!CanMake(code))
         return false;
     return TSceneController::GoToActivity(code);

@@ -62,7 +62,8 @@ public:
     void OnStart() override { StartWorld(); }
     void OnEnd() override { Shutdown(); }
     // A code no maker is registered for is refused before the current module is asked to leave,
-    // so nothing offers to save a game for a switch that cannot happen.
+    // so nothing offers to save a game for a switch that cannot happen. 'ADLT' (a board's request)
+    // leaves the screen in place and posts the Adult Section command to the main window.
     bool GoToActivity(uint32_t code) override;
     std::unique_ptr<TActivity> CreateActivity(TViewAdapter* host, uint32_t code) override { return CreateModule(host, code); }
 

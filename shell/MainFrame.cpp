@@ -5,9 +5,14 @@
 #include "engine/stage/Scene.h"
 #include "engine/stage/Splash.h"
 #include "engine/stage/SystemProbes.h"
+#include "framework/Board.h"
+#include "framework/GameModule.h"
+#include "shell/AdultOptions.h"
 #include "shell/Application.h"
 #include "shell/GameWorld.h"
+#include "shell/MainMenu.h"
 #include "shell/ProgramSettings.h"
+#include "shell/UserRoster.h"
 
 namespace {
 
@@ -112,8 +117,36 @@ void CWMainFrame::OnCoverDesktop() {
 }
 
 void CWMainFrame::OnParentSection() {
-    // The grown-up's options dialog comes with the program's dialogs; until then the command
-    // leaves the game as it is.
+    if (!gCurrentActivity)
+        return;
+    const bool inGame = gCurrentActivity->Code() != kMainMenuModule;
+    CBoard* board = nullptr;
+    if (inGame) {
+        if (gModalPane)
+            return; // a save prompt or an options panel is open
+        if (TGameModule* game = CurrentGameModule())
+            game->StopMovies(0);
+        board = CurrentBoard();
+        if (board)
+            board->SuspendEverything();
+    }
+    try {
+        RunAdultOptionsDialog();
+    } catch (...) {
+        // The game goes on whatever became of the dialog.
+        if (board && board == CurrentBoard())
+            board->ResumeEverything();
+        throw;
+    }
+    if (board && board == CurrentBoard())
+        board->ResumeEverything();
+    if (gUserRoster && !gUserRoster->IsSignedIn()) {
+        // The signed-in user was removed: somebody signs in again on the main menu.
+        if (auto* menu = dynamic_cast<TMainMenuModule*>(gCurrentActivity))
+            menu->ShowUserCaption();
+        else if (gGameWorld)
+            gGameWorld->GoToActivity(kMainMenuModule);
+    }
 }
 
 bool CWMainFrame::HandlesCommand(UINT id) const {

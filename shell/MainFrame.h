@@ -51,7 +51,9 @@ public:
     void OnModuleCommand(UINT id);
     // Toggles full screen (not forced) with Full Access; the setting follows and is marked dirty.
     void OnCoverDesktop();
-    // The grown-up's section; without its dialog (not built yet) nothing happens.
+    // The grown-up's section: the Adult Options dialog over the game, whose board is suspended
+    // while it runs (nothing happens while a modal pane is open) and resumed on every way out.
+    // When nobody is signed in afterwards the main menu asks for a user.
     void OnParentSection();
     // Checks and greys the items of a popup before it shows.
     void OnInitMenuPopup(HMENU popup);

@@ -221,6 +221,12 @@ void TProgramSettings::SetCurrentUser(const std::string& name) {
     SetDirty(true);
 }
 
+void TProgramSettings::SetCanAddUsers(int32_t flag) {
+    EnsureRead();
+    mCanAddUsers = flag ? 1 : 0;
+    SetDirty(true);
+}
+
 void TProgramSettings::SetNooktop(int32_t flag) {
     EnsureRead();
     mNooktop = flag ? 1 : 0;

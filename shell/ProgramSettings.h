@@ -66,6 +66,7 @@ public:
     // Setters mark the settings dirty.
     void SetResourceDrive(char letter);
     void SetCurrentUser(const std::string& name);
+    void SetCanAddUsers(int32_t flag);
     void SetUseSystemVolume(int32_t flag); // also configures the application's volume
     void SetVolume(int32_t percent);       // also sets the application's volume
     void SetFullScreen(int32_t flag);      // Cover Desktop's choice (written by no one)

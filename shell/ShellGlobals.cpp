@@ -1,6 +1,7 @@
 #include "shell/ShellGlobals.h"
 
 #include "framework/WorldTaskLists.h"
+#include "shell/AdultOptions.h"
 #include "shell/ChildDesktop.h"
 #include "shell/GameWorld.h"
 #include "shell/MainFrame.h"
@@ -11,6 +12,7 @@ void ResetShellGlobals() {
     DeleteUserRoster();
     SetMainMenuIntroShown(false);
     SetChooseUserHook(nullptr);
+    ForgetTestSounds();
     SetNooktopClock(nullptr);
     ForgetModuleMakers();
     ResetTypedChars();

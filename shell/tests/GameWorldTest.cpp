@@ -187,10 +187,18 @@ TEST_F(GameWorldTest, CodesWithoutAMakerAreRefusedBeforeTheModuleIsAsked) {
     world.SwitchActivity(world.CreateModule(&adapter, kMainMenuModule));
     ASSERT_NE(gCurrentActivity, nullptr);
 
-    EXPECT_FALSE(world.GoToActivity(kAdultSectionCode));
+    EXPECT_FALSE(world.GoToActivity(kMancalaModule));
     EXPECT_EQ(leaveAsked, 0) << "no save prompt for a switch that cannot happen";
     EXPECT_EQ(world.CreateModule(&adapter, kAdultSectionCode), nullptr);
     EXPECT_EQ(world.CreateModule(&adapter, kMancalaModule), nullptr);
+    // A board's request for the grown-ups' section keeps the screen: the section's command goes
+    // to the main window, no module is asked to leave or requested.
+    EXPECT_TRUE(world.GoToActivity(kAdultSectionCode));
+    EXPECT_EQ(leaveAsked, 0);
+    EXPECT_EQ(Requests(), std::vector<uint32_t>{});
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, main, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(LOWORD(msg.wParam), kCmdParentSection);
 
     mayLeave = false; // the child stays in the game
     EXPECT_FALSE(world.GoToActivity(kGomokuModule));

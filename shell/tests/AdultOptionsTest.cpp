@@ -1,0 +1,434 @@
+// The Adult Options dialog driven as a grown-up would: which controls may be used when, the user
+// list's add, rename and remove, the self-registration check box, the volume choice and slider,
+// its picture, and the grown-up's section in the running program (the menu command and a board's
+// request), where removing the signed-in user brings back the sign-in.
+
+#include <gtest/gtest.h>
+
+#include "engine/foundation/PictureWriter.h"
+#include "engine/stage/DeferredCall.h"
+#include "framework/Board.h"
+#include "platform/machine/Profile.h"
+#include "platform/mmsystem/AudioOutput.h"
+#include "platform/testing/DialogDriver.h"
+#include "platform/testing/ImageCompare.h"
+#include "platform/user/Messages.h"
+#include "shell/AdultOptions.h"
+#include "shell/MainFrame.h"
+#include "shell/MainMenu.h"
+#include "shell/ProgramSettings.h"
+#include "shell/UserRoster.h"
+#include "support/NooktopFixtures.h"
+#include "support/ShellFixture.h"
+
+namespace adult_options_test {
+
+void Serve(HWND dialog) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+class AdultOptionsTest : public ShellTest {
+protected:
+    AdultOptionsTest() {
+        settings.Reset();
+        settings.Read();
+    }
+    ~AdultOptionsTest() override { DeleteUserRoster(); }
+    void PlantUser(const std::string& folder, const std::string& name) {
+        ASSERT_TRUE(CreateFolderTree(folder));
+        ASSERT_TRUE(WritePrivateProfileString("UserInfo", "Name", name.c_str(), (folder + "\\TSQKID.INI").c_str()));
+    }
+    TUserRoster& Roster(const std::vector<std::string>& names) {
+        PlantUser("C:\\TSQ\\Kid00000", "Guest");
+        int n = 1;
+        for (const std::string& name : names) {
+            char folder[32];
+            std::snprintf(folder, sizeof folder, "C:\\TSQ\\Kid%05d", n++);
+            PlantUser(folder, name);
+        }
+        return *CreateUserRoster(kPrefsCreator, kPrefsType, settings);
+    }
+    // Runs the dialog; `step` acts on it and the dialog is closed after it.
+    void Run(TUserRoster& roster, const std::function<void(HWND)>& step) {
+        CAdultOptionsDlg dialog(roster, settings);
+        platform::DialogScript script;
+        script.Then(kAdultOptionsDialog, [&](HWND d) {
+            step(d);
+            Serve(d);
+            platform::ClickDlgItem(d, IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+
+    TProgramSettings settings;
+};
+
+TEST_F(AdultOptionsTest, UserButtonsFollowTheSelection) {
+    struct Case {
+        const char* current; // the setting Current User
+        const char* selected;
+        bool mayChange;
+    } cases[] = {
+        {"Tom", "Tom", true},
+        {"Guest", "Guest", false},
+        {"guest", "guest", false}, // the guest in any letter case
+        {"tom", "Guest", false},   // no such user: the guest
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        DeleteUserRoster();
+        TUserRoster& roster = Roster({"Tom", "guest"});
+        settings.SetCurrentUser(c.current);
+        Run(roster, [&](HWND d) {
+            EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), c.selected);
+            EXPECT_TRUE(Enabled(d, kAdultAdd));
+            EXPECT_TRUE(Enabled(d, kAdultAllowNewUsers));
+            EXPECT_EQ(Enabled(d, kAdultRename), c.mayChange);
+            EXPECT_EQ(Enabled(d, kAdultRemove), c.mayChange);
+            // Choosing another user follows at once and becomes the setting.
+            platform::SelectListItem(d, kAdultUserList, c.mayChange ? "Guest" : "Tom");
+            Serve(d);
+            EXPECT_EQ(Enabled(d, kAdultRename), !c.mayChange);
+            EXPECT_EQ(Enabled(d, kAdultRemove), !c.mayChange);
+        });
+        EXPECT_EQ(settings.GetCurrentUser(), c.mayChange ? "Guest" : "Tom");
+    }
+}
+
+TEST_F(AdultOptionsTest, WithoutASelectionRenameAndRemoveAreDisabledAndDoNothing) {
+    TUserRoster& roster = Roster({});
+    ASSERT_TRUE(roster.RemoveUser(roster.FindUser("Guest")));
+    Run(roster, [&](HWND d) {
+        EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), std::vector<std::string>{});
+        EXPECT_FALSE(Enabled(d, kAdultRename));
+        EXPECT_FALSE(Enabled(d, kAdultRemove));
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(kAdultRemove, BN_CLICKED), 0);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(kAdultRename, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(AdultOptionsTest, NooktopModeLocksTheUsersButNotTheVolume) {
+    platform::MakeHostDirectories(machine->HostPath("C:\\NOOK\\GU1"));
+    platform::WriteHostFileAtomic(machine->HostPath("C:\\NOOK\\NOOKTOP.EXE"), std::vector<uint8_t>(256001, 0x90));
+    platform::WriteHostFileAtomic(machine->HostPath("C:\\NOOK\\GU1\\CHILDREN.INF"),
+                                  NooktopChildrenList(2, {{"Ann", "Lee", 3}, {"Bo", "Kim", 4}}));
+    platform::WriteHostFileAtomic(machine->HostPath("C:\\NOOKTOP.SWP"), NooktopSwapBytes("C:\\NOOK", 0, 1, {"Ann", "Lee", 3}));
+    CFileStatus status;
+    ASSERT_TRUE(CFile::GetStatus("C:\\NOOKTOP.SWP", status));
+    ScopedNooktopClock clock([&] { return status.m_mtime; });
+    TUserRoster& roster = *CreateUserRoster(kPrefsCreator, kPrefsType, settings);
+    ASSERT_TRUE(roster.IsNooktopMode());
+    settings.SetUseSystemVolume(0);
+    settings.SetVolume(30);
+    Run(roster, [&](HWND d) {
+        EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Ann Lee", "Bo Kim"}));
+        for (int id : {kAdultAllowNewUsers, kAdultAdd, kAdultRename, kAdultRemove})
+            EXPECT_FALSE(Enabled(d, id)) << id;
+        EXPECT_TRUE(Enabled(d, kAdultVolumeSlider));
+        SetFocus(GetDlgItem(d, kAdultVolumeSlider));
+        platform::PressKey(VK_RIGHT);
+    });
+    EXPECT_EQ(settings.GetVolume(), 35);
+}
+
+TEST_F(AdultOptionsTest, VolumeMovesInStepsOfFiveOnlyWithTheOwnVolume) {
+    TUserRoster& roster = Roster({});
+    settings.SetUseSystemVolume(0);
+    settings.SetVolume(47);
+    Run(roster, [&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, kAdultOwnVolume), BST_CHECKED);
+        EXPECT_TRUE(Enabled(d, kAdultVolumeSlider));
+        EXPECT_EQ(SendDlgItemMessage(d, kAdultVolumeSlider, SBM_GETPOS, 0, 0), 9);
+        SetFocus(GetDlgItem(d, kAdultVolumeSlider));
+        platform::PressKey(VK_RIGHT);
+        platform::PressKey(VK_LEFT);
+        Serve(d);
+        EXPECT_EQ(settings.GetVolume(), 45);
+        // The system's volume: the slider is disabled and a position it sends changes nothing.
+        platform::ClickDlgItem(d, kAdultSystemVolume);
+        Serve(d);
+        EXPECT_EQ(settings.GetUseSystemVolume(), 1);
+        EXPECT_FALSE(Enabled(d, kAdultVolumeSlider));
+        SendMessage(d, kScrollBarPositionMessage, 3, 0);
+        EXPECT_EQ(settings.GetVolume(), 45);
+        platform::ClickDlgItem(d, kAdultOwnVolume);
+        Serve(d);
+        EXPECT_EQ(settings.GetUseSystemVolume(), 0);
+        EXPECT_TRUE(Enabled(d, kAdultVolumeSlider));
+        SendMessage(d, kScrollBarPositionMessage, 3, 0);
+        EXPECT_EQ(settings.GetVolume(), 15);
+    });
+}
+
+TEST_F(AdultOptionsTest, WithoutAVolumeControlOnlyTheSystemVolumeCanBeChosen) {
+    platform::ScopedAudioOutput none{nullptr};
+    TUserRoster& roster = Roster({});
+    Run(roster, [&](HWND d) {
+        EXPECT_FALSE(Enabled(d, kAdultOwnVolume));
+        EXPECT_EQ(IsDlgButtonChecked(d, kAdultSystemVolume), BST_CHECKED);
+        EXPECT_FALSE(Enabled(d, kAdultVolumeSlider));
+    });
+}
+
+TEST_F(AdultOptionsTest, CheckBoxDecidesWhetherChildrenMayAddThemselves) {
+    TUserRoster& roster = Roster({});
+    settings.SetCanAddUsers(1);
+    settings.Write(); // clean
+    ASSERT_FALSE(settings.IsDirty());
+    Run(roster, [&](HWND d) {
+        EXPECT_EQ(IsDlgButtonChecked(d, kAdultAllowNewUsers), BST_CHECKED);
+        platform::ClickDlgItem(d, kAdultAllowNewUsers);
+    });
+    EXPECT_EQ(settings.GetCanAddUsers(), 0);
+    EXPECT_TRUE(settings.IsDirty());
+}
+
+TEST_F(AdultOptionsTest, AddAndRenameSelectTheNewName) {
+    TUserRoster& roster = Roster({"Tom"});
+    settings.SetCurrentUser("Tom");
+    CAdultOptionsDlg dialog(roster, settings);
+    platform::DialogScript script;
+    script
+        .Then(kAdultOptionsDialog,
+              [&](HWND d) {
+                  platform::ClickDlgItem(d, kAdultRename);
+                  Serve(d);
+                  EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Guest", "Tim"}));
+                  EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Tim");
+                  platform::ClickDlgItem(d, kAdultAdd);
+                  Serve(d);
+                  EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Guest", "Tim", "Zoe"}));
+                  EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Zoe");
+                  EXPECT_TRUE(Enabled(d, kAdultRemove));
+                  platform::ClickDlgItem(d, IDCANCEL);
+              })
+        .Then(kRenameUserDialog,
+              [](HWND d) {
+                  EXPECT_EQ(platform::DlgItemText(d, kUserNameEdit), "Tom");
+                  platform::TypeText("Tim");
+                  platform::ClickDlgItem(d, IDOK);
+              })
+        .Then(kAddUserDialog, [](HWND d) {
+            platform::TypeText("Zoe");
+            platform::ClickDlgItem(d, IDOK);
+        });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(roster.Names(), (std::vector<std::string>{"Guest", "Tim", "Zoe"}));
+    EXPECT_EQ(roster.Entry(roster.FindUser("Tim")).folder.Str(), "C:\\TSQ\\Kid00001") << "renamed in its folder";
+}
+
+TEST_F(AdultOptionsTest, RemoveAsksAndRefreshesTheListWhateverTheAnswer) {
+    TUserRoster& roster = Roster({"Ann", "Tom"});
+    settings.SetCurrentUser("Tom");
+    Run(roster, [&](HWND d) {
+        session.Backend().ScriptMessageBoxAnswer(IDNO);
+        platform::ClickDlgItem(d, kAdultRemove);
+        Serve(d);
+        EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Ann", "Guest", "Tom"}));
+        EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Ann") << "the first entry";
+        platform::SelectListItem(d, kAdultUserList, "Tom");
+        session.Backend().ScriptMessageBoxAnswer(IDYES);
+        platform::ClickDlgItem(d, kAdultRemove);
+        Serve(d);
+        EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Ann", "Guest"}));
+        EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Ann");
+    });
+    ASSERT_EQ(session.Backend().MessageBoxCalls().size(), 2u);
+    for (const auto& call : session.Backend().MessageBoxCalls()) {
+        EXPECT_EQ(call.text, kConfirmRemoveMessage);
+        EXPECT_EQ(call.flags, UINT(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    }
+    EXPECT_EQ(roster.Names(), (std::vector<std::string>{"Ann", "Guest"}));
+    EXPECT_FALSE(platform::HostPathExists(machine->HostPath("C:\\TSQ\\Kid00002")));
+}
+
+class AdultOptionsGolden : public AdultOptionsTest {};
+
+TEST_F(AdultOptionsGolden, UsersAndTheOwnVolume) {
+    TUserRoster& roster = Roster({"Ann", "Tom"});
+    settings.SetCurrentUser("Tom");
+    settings.SetUseSystemVolume(0);
+    settings.SetVolume(60);
+    Run(roster, [&](HWND d) {
+        UpdateWindow(d);
+        session.DispatchPending();
+        RECT r;
+        GetWindowRect(d, &r);
+        EXPECT_EQ(platform::CompareWithGolden(__FILE__, "adult-options", platform::ScreenShot(r.left, r.top, r.right, r.bottom)),
+                  "");
+    });
+}
+
+// --- In the running program ------------------------------------------------------------------------
+
+constexpr uint8_t kMenuColours = 16;
+
+std::vector<uint8_t> Block(uint8_t colour, int32_t w, int32_t h) {
+    const std::vector<uint8_t> pixels(size_t(w) * size_t(h), uint8_t(kMenuColours + colour));
+    return WriteImg(pixels.data(), w, h);
+}
+
+class AdultSectionEndToEnd : public ShellTest {
+protected:
+    AdultSectionEndToEnd() {
+        PlantSetting("Special", "Skip Splash Screen", 1);
+        PlantSetting("Special", "Skip Main Menu", 1);
+        PlantSetting("Special", "Sound SAL", 0);
+        PlantSetting("General", "Current User", "Ann");
+        RegisterMainMenuModule();
+        TElfWriter writer;
+        RGBQUAD colours[256] = {};
+        writer.Add('PAL ', kMainMenuPalette, WritePal(colours, 256));
+        writer.Add('IMG ', kMainMenuBackground, Block(1, 640, 480));
+        for (const TMainMenuButtonSpec& spec :
+             {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3], kSignInButton}) {
+            writer.Add('IMG ', spec.face, Block(2, 120, 20));
+            writer.Add('IMG ', spec.image, Block(3, 40, 12));
+        }
+        EXPECT_TRUE(CreateFolderTree("C:\\Data"));
+        writer.WriteFile(machine->HostPath("C:\\Data\\KESTREL.ELF"));
+        EXPECT_TRUE(CreateFolderTree("C:\\TSQ\\Kid00001"));
+        EXPECT_TRUE(WritePrivateProfileString("UserInfo", "Name", "Ann", "C:\\TSQ\\Kid00001\\TSQKID.INI"));
+    }
+    ~AdultSectionEndToEnd() override {
+        if (app)
+            app->ExitInstance();
+        app.reset();
+        world.reset();
+    }
+    void Start() {
+        world = std::make_unique<TGameWorld>();
+        app = std::make_unique<TTestApp>(*world);
+        ASSERT_TRUE(app->InitApplication() && app->InitInstance());
+        Settle();
+    }
+    void Settle() {
+        for (int i = 0; i < 4; ++i) {
+            session.DispatchPending();
+            RunDeferredCalls();
+        }
+    }
+    TMainMenuModule* Menu() const { return dynamic_cast<TMainMenuModule*>(gCurrentActivity); }
+
+    std::unique_ptr<TGameWorld> world;
+    std::unique_ptr<TTestApp> app;
+};
+
+TEST_F(AdultSectionEndToEnd, RemovingTheSignedInUserBringsBackTheSignIn) {
+    platform::DialogScript script;
+    script.Then(kChooseUserDialog, [](HWND d) {
+        EXPECT_EQ(platform::SelectedItemText(d, kChooseUserList), "Ann");
+        platform::ClickDlgItem(d, IDOK);
+    });
+    Start();
+    ASSERT_NE(Menu(), nullptr);
+    EXPECT_EQ(Menu()->Caption()->Text(), "Ann");
+
+    script
+        .Then(kAdultOptionsDialog,
+              [&](HWND d) {
+                  EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Ann");
+                  session.Backend().ScriptMessageBoxAnswer(IDYES);
+                  platform::ClickDlgItem(d, kAdultRemove);
+                  Serve(d);
+                  platform::ClickDlgItem(d, IDCANCEL);
+              })
+        .Then(kChooseUserDialog, [](HWND d) {
+            EXPECT_EQ(platform::ListItemTexts(d, kChooseUserList), std::vector<std::string>{"Guest"});
+            platform::ClickDlgItem(d, IDOK);
+        });
+    // The View menu's Adult Section.
+    PostMessage(app->m_hMainWnd, WM_COMMAND, kCmdParentSection, 0);
+    Settle();
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(gUserRoster->Names(), std::vector<std::string>{"Guest"});
+    EXPECT_TRUE(gUserRoster->IsSignedIn());
+    EXPECT_EQ(Menu()->Caption()->Text(), "Guest");
+}
+
+TEST_F(AdultSectionEndToEnd, BoardRequestOpensTheSectionOverTheScreenAndExitEndsTheProgram) {
+    platform::DialogScript script;
+    script.Then(kChooseUserDialog, [](HWND d) { platform::ClickDlgItem(d, IDOK); });
+    Start();
+    TActivity* screen = gCurrentActivity;
+    script.Then(kAdultOptionsDialog, [](HWND d) {
+        // The dialog's menu: File, Exit.
+        SendMessage(d, WM_COMMAND, kCmdExit, 0);
+    });
+    EXPECT_TRUE(world->GoToActivity(kAdultSectionCode));
+    Settle();
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(script.Opened().back(), kAdultOptionsDialog);
+    EXPECT_TRUE(session.QuitSeen());
+    EXPECT_EQ(gCurrentActivity, screen) << "no screen is made for the request";
+}
+
+// A board that counts its suspends and resumes.
+class CountingBoard : public CBoard {
+public:
+    CountingBoard() : CBoard(1, 1, 0, nullptr) {}
+    int32_t BlocksRandomActions() override { return 0; }
+    int32_t IsGameOver() override { return 0; }
+    int16_t GetSideToMove() override { return 1; }
+    void InitializePlayers(int32_t) override {}
+    void ResumePlay() override {}
+    void PausePlay() override {}
+    int32_t IsGameInProgress() override { return 1; }
+    void NotifyTeacherOfState() override {}
+    TMoveHistory* GetHistory() override { return nullptr; }
+    TGameModule* GetModule() override { return nullptr; }
+    int16_t GetWinner() override { return 0; }
+    void SuspendEverything() override { ++suspends; }
+    void ResumeEverything() override { ++resumes; }
+    int suspends = 0;
+    int resumes = 0;
+};
+
+TEST_F(AdultSectionEndToEnd, InAGameTheBoardRestsWhileTheDialogRunsAndResumesOnEveryWayOut) {
+    RegisterTestModule(kGomokuModule);
+    platform::DialogScript script;
+    script.Then(kChooseUserDialog, [](HWND d) { platform::ClickDlgItem(d, IDOK); });
+    Start();
+    ASSERT_TRUE(world->GoToActivity(kGomokuModule));
+    Settle();
+    ASSERT_EQ(gCurrentActivity->Code(), kGomokuModule);
+    CountingBoard board;
+
+    script.Then(kAdultOptionsDialog, [&](HWND d) {
+        EXPECT_EQ(board.suspends, 1);
+        EXPECT_EQ(board.resumes, 0);
+        platform::ClickDlgItem(d, IDCANCEL);
+    });
+    PostMessage(app->m_hMainWnd, WM_COMMAND, kCmdParentSection, 0);
+    Settle();
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(board.resumes, 1);
+
+    // A dialog that fails still leaves the game running.
+    script.Then(kAdultOptionsDialog, [](HWND) { throw CNotSupportedException(); });
+    EXPECT_THROW(app->Frame()->OnParentSection(), CNotSupportedException);
+    EXPECT_EQ(board.suspends, 2);
+    EXPECT_EQ(board.resumes, 2);
+    EXPECT_TRUE(IsWindowEnabled(app->m_hMainWnd));
+
+    // While a modal pane (a save prompt) is open the command does nothing.
+    TPane prompt('Prmt', nullptr, TRect{0, 0, 10, 10}, nullptr);
+    gModalPane = &prompt;
+    app->Frame()->OnParentSection();
+    gModalPane = nullptr;
+    EXPECT_EQ(board.suspends, 2);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule) << "the signed-in user is still there";
+}
+
+} // namespace adult_options_test
