@@ -1,12 +1,15 @@
 // libFuzzer target for the video catalogue's three readers: the first byte chooses the reader
 // ('vib ' little- or big-endian, 'blb ' little- or big-endian at the level of the second byte, or
-// a 'MOVL' record), the rest is the resource or record. A decoded table must agree with its size;
-// any crash or sanitizer report is a finding.
+// a 'MOVL' record), the rest is the resource or record. A decoded table must agree with its size
+// and come back through the disc builder's encoders: a 'vib ' table byte for byte, a level's 'blb '
+// offers as the same videos. Any crash or sanitizer report is a finding.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "framework/VideoCatalogue.h"
 
@@ -21,15 +24,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (const auto entries = DecodeVideoList(bytes, selector == 1)) {
             if (4 + entries->size() * kVideoEntrySize != bytes.size())
                 std::abort();
-        }
-        break;
-    case 2:
-    case 3:
-        if (const auto ids = DecodeVideoLevels(bytes, selector == 3, int8_t(data[1]))) {
-            if (ids->size() > (bytes.size() - 4) / 8)
+            const std::vector<uint8_t> again = EncodeVideoList(*entries, selector == 1);
+            if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
                 std::abort();
         }
         break;
+    case 2:
+    case 3: {
+        const int8_t level = int8_t(data[1]);
+        if (const auto ids = DecodeVideoLevels(bytes, selector == 3, level)) {
+            if (ids->size() > (bytes.size() - 4) / 8)
+                std::abort();
+            std::vector<TVideoLevel> offers;
+            for (int32_t id : *ids)
+                offers.push_back({level, id});
+            const auto again = DecodeVideoLevels(EncodeVideoLevels(offers, selector == 3), selector == 3, level);
+            if (!again || *again != *ids)
+                std::abort();
+        }
+        break;
+    }
     default:
         if (const auto record = DecodeUnseenVideos(bytes)) {
             if (8 + record->entries.size() * kVideoEntrySize != bytes.size())

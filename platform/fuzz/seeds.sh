@@ -59,6 +59,47 @@ for name, data in seeds.items():
         f.write(data)
 PY
   ;;
+IconFileFuzz)
+  # The selector byte (00 a whole file, 01 one entry's DIB image), then the input: icons of 32 bits
+  # with alpha and of 8 bits with a palette and a mask, a 1-bit cursor with its hot spot, a 4-bit
+  # and a 24-bit image alone.
+  python3 - "$out" <<'PY'
+import struct, sys, os
+out = sys.argv[1]
+
+def dib(w, h, bits, pixels_rows, mask_rows, palette=b''):
+    header = struct.pack('<IiiHHIIiiII', 40, w, h * 2, 1, bits, 0, 0, 0, 0, len(palette) // 4, 0)
+    return header + palette + b''.join(pixels_rows) + b''.join(mask_rows)
+
+def row(data):
+    return data + b'\0' * ((-len(data)) % 4)
+
+def icon_file(kind, image, hot=(1, 1)):
+    entry = struct.pack('<BBBBHHII', 2, 2, 0, 0, hot[0] if kind == 2 else 1, hot[1] if kind == 2 else 32,
+                        len(image), 6 + 16)
+    return struct.pack('<HHH', 0, kind, 1) + entry + image
+
+mask = [row(b'\x40'), row(b'\x00')]  # bottom row first: one transparent pixel
+argb = [row(struct.pack('<II', 0x80FF0000, 0xFF00FF00)), row(struct.pack('<II', 0x00000000, 0xFF0000FF))]
+pal8 = b''.join(bytes([i * 60, 255 - i * 60, i * 20, 0]) for i in range(4))
+pix8 = [row(bytes([0, 1])), row(bytes([2, 3]))]
+pal1 = b'\0\0\0\0' + b'\xff\xff\xff\0'
+pix1 = [row(b'\x80'), row(b'\x40')]
+pal4 = b''.join(bytes([i * 16, i * 8, 255 - i * 16, 0]) for i in range(16))
+pix4 = [row(b'\x1f'), row(b'\xa5')]
+pix24 = [row(b'\x10\x20\x30\x40\x50\x60'), row(b'\x70\x80\x90\xa0\xb0\xc0')]
+seeds = {
+    'icon32': b'\0' + icon_file(1, dib(2, 2, 32, argb, mask)),
+    'icon8': b'\0' + icon_file(1, dib(2, 2, 8, pix8, mask, pal8)),
+    'cursor1': b'\0' + icon_file(2, dib(2, 2, 1, pix1, mask, pal1), hot=(1, 0)),
+    'image4': b'\1' + dib(2, 2, 4, pix4, mask, pal4),
+    'image24': b'\1' + dib(2, 2, 24, pix24, mask),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), 'wb') as f:
+        f.write(data)
+PY
+  ;;
 *)
   echo "seeds.sh: no seeds known for $name" >&2
   exit 2

@@ -3,6 +3,7 @@
 
 #include "devtools/disc/TableText.h"
 #include "devtools/disc/check/DiscNeeds.h"
+#include "engine/foundation/Random.h"
 #include "entities/CharacterAnimations.h"
 #include "framework/ComputerPlayerDriver.h"
 #include "framework/GameOptionsLayouts.h"
@@ -12,6 +13,8 @@
 #include "shell/BitmapScrollBar.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
+
+#include <set>
 
 namespace disc {
 
@@ -106,9 +109,24 @@ void Characters(TNeedList& list, int32_t game) {
     }
 }
 
+// The Face's reaching animations for every board point: each point's pair is chosen by random
+// bits, so enough draws give every animation the point can take.
+void FaceReaches(TNeedList& list) {
+    std::set<int32_t> anims;
+    RandomSeedWith(1);
+    for (int32_t point = 0; point <= 28; ++point) {
+        for (int draw = 0; draw < 16; ++draw)
+            anims.insert(FaceReachAnimation(point));
+    }
+    for (int32_t anim : anims)
+        list.Resource('ANIM', anim, "the Face reaching a point");
+}
+
 template <int Game>
 void GameCharacters(TNeedList& list) {
     Characters(list, Game);
+    if (Game == 0)
+        FaceReaches(list);
 }
 void MorrisOptions(TNeedList& list) { OptionsPanel(list, k9mmOptionsLayout); }
 void MancalaOptions(TNeedList& list) { OptionsPanel(list, kMancalaOptionsLayout); }

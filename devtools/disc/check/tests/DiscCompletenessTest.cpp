@@ -136,6 +136,8 @@ TEST(DiscNeedLists, ListTheIdsTheScreensTablesName) {
         {"Gomoku options panel", disc::TNeedKind::Picture, 29189},
         {"Mancala save prompt", disc::TNeedKind::Picture, 22078},
         {"Nine Men's Morris characters", disc::TNeedKind::Resource, 12116},
+        {"Nine Men's Morris characters", disc::TNeedKind::Resource, 13035},
+        {"Nine Men's Morris characters", disc::TNeedKind::Resource, 13000},
         {"Mancala characters", disc::TNeedKind::Resource, 17054},
         {"Gomoku characters", disc::TNeedKind::Resource, 28041},
     };
