@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/media/AppSoundService.h"
+#include "games/morris/T9mmGame.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/machine/Machine.h"
 #include "shell/Application.h"
@@ -21,6 +22,9 @@ int main() {
     const platform::ScopedProgramResources resources(&TsqResources());
     SetAppSoundService(&MediaSoundService());
     RegisterMainMenuModule();
+    RegisterModuleMaker(kMorrisModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
+        return std::make_unique<T9mmGame>(host);
+    });
     int code = 0;
     {
         TGameWorld world;
