@@ -282,7 +282,7 @@ void T9mmOnePlayerTeacher::OnGameStateChanged(int32_t gameState) {
         ChangeState(kTeacherNoGame);
         mDragAnnounced = 1;
         break;
-    default: break;
+    default: ChangeState(State()); break;
     }
 }
 
@@ -430,6 +430,6 @@ void T9mmTwoPlayerTeacher::OnGameStateChanged(int32_t gameState) {
     case k9mmPlayer2Capture: ChangeState(k9mmTeacherPlayer2Captures); break;
     case k9mmPlayer1Won:
     case k9mmPlayer2Won: ChangeState(kTeacherNoGame); break;
-    default: break;
+    default: ChangeState(State()); break;
     }
 }
