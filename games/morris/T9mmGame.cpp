@@ -151,27 +151,34 @@ void T9mmGame::SaveModuleData(TGameStreamWriter& writer) {
         mBoard->SaveBoard(writer);
 }
 
-void T9mmGame::LoadModuleData(TGameStreamReader& reader) {
+T9mmModuleHeader Read9mmModuleHeader(TGameStreamReader& reader, const TLevelRecord& current, int16_t maxLevel) {
     const uint16_t format = reader.ReadWord();
     if (format != k9mmModuleDataFormat)
         throw CNotSupportedException();
     reader.ReadLong(); // the module code
-    TLevelRecord read = mLevelRecord;
-    read.firstOption = reader.ReadShort();
-    read.gameOption = reader.ReadShort();
-    read.twoPlayer = reader.ReadShort();
+    T9mmModuleHeader header;
+    header.record = current;
+    header.record.firstOption = reader.ReadShort();
+    header.record.gameOption = reader.ReadShort();
+    header.record.twoPlayer = reader.ReadShort();
     const uint16_t level = reader.ReadWord();
-    read.resultBits = reader.ReadWord();
-    const int16_t hasBoard = reader.ReadShort();
-    if (level < 1 || level > uint16_t(GetMaxLevel()))
+    header.record.resultBits = reader.ReadWord();
+    header.hasBoard = reader.ReadShort();
+    if (level < 1 || level > uint16_t(maxLevel))
         throw CFileException(CFileException::invalidFile, -1, reader.SourceName(), "level " + std::to_string(level));
-    read.level = int16_t(level);
-    if (hasBoard == 1) {
-        mPosition->Configure(T9mmRulesConfig(k9mmMenPerSide, read.gameOption));
+    header.record.level = int16_t(level);
+    return header;
+}
+
+void T9mmGame::LoadModuleData(TGameStreamReader& reader) {
+    const T9mmModuleHeader header = Read9mmModuleHeader(reader, mLevelRecord, GetMaxLevel());
+    if (header.hasBoard == 1) {
+        mPosition->Configure(T9mmRulesConfig(k9mmMenPerSide, header.record.gameOption));
         try {
-            MakeBoard(read);
+            MakeBoard(header.record);
             mBoard->LoadBoard(reader);
         } catch (...) {
+            // Nothing made for a damaged save survives it.
             if (mPlayPane)
                 mPlayPane->SetBoard(nullptr);
             mBoard.reset();
@@ -179,8 +186,8 @@ void T9mmGame::LoadModuleData(TGameStreamReader& reader) {
             throw;
         }
     }
-    mLevelRecord = read;
-    mHasBoard = hasBoard == 1 ? 1 : 0;
+    mLevelRecord = header.record;
+    mHasBoard = header.hasBoard == 1 ? 1 : 0;
 }
 
 void T9mmGame::ListCharacters(TCharacterPlacements& wanted) {

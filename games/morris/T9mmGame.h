@@ -41,6 +41,16 @@ enum : int32_t {
     k9mmWooden = 5,
 };
 
+// The module data before the board's part, read into a record of its own.
+struct T9mmModuleHeader {
+    TLevelRecord record; // level, result bits, first option, two-player and flying (game option)
+    int16_t hasBoard = 0;
+};
+// Reads the fields up to has-board onto a copy of `current`: CNotSupportedException for a format
+// other than 1, CFileException (invalidFile) for a level outside 1-maxLevel, the reader's errors
+// for a short file.
+T9mmModuleHeader Read9mmModuleHeader(TGameStreamReader& reader, const TLevelRecord& current, int16_t maxLevel);
+
 class T9mmGame : public TGameModule {
 public:
     explicit T9mmGame(TViewAdapter* host);
