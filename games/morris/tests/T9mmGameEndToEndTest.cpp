@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "engine/foundation/Random.h"
+#include "entities/CharacterGameState.h"
 #include "entities/EnumIds.h"
+#include "entities/VOMEvent.h"
 #include "framework/Teacher.h"
 #include "games/morris/T9mmSearch.h"
 #include "games/morris/T9mmTeachers.h"
@@ -74,6 +76,7 @@ TEST_F(T9mmGameEndToEnd, AFirstVisitOpensWithNoGameAndAsksForTheOptions) {
     EXPECT_EQ(Pane().scenesCreated, 1);
     EXPECT_EQ(Pane().Board9mm(), &Board());
     EXPECT_EQ(game.GetLevelRecord()->level, 1);
+    EXPECT_EQ(CurrentCharacterModule(), &game);
     // Levels 1-5: the Albatross on the screen and the Maiden off it.
     ASSERT_NE(game.FindCharacter(k9mmAlbatross), nullptr);
     ASSERT_NE(game.FindCharacter(k9mmMaiden), nullptr);
@@ -127,6 +130,53 @@ TEST_F(T9mmGameEndToEnd, TheChildAndTheComputerPlayThroughTheBoardSaveResumeAndF
     EXPECT_TRUE(recorder->Saw(kGOWinByCapture) || recorder->Saw(kGOWinByBlock));
     EXPECT_EQ(Board().mGameInProgress, 0);
     EXPECT_EQ(Board().TeacherState(), kTeacherNoGame);
+}
+
+TEST_F(T9mmGameEndToEnd, AGameTheComputerOpenedIsSavedAndResumedWithTheComputerFirst) {
+    RandomSeedWith(5);
+    Open();
+    StartGame(4);
+    // The child asks the opponent to begin.
+    Board().NewEvent(CVOMPlainEvent(kEMNoGame, kEventClassGame));
+    Board().ExhibitForcedBehavior(k9mmBehaviorOppMovesFirst);
+    EXPECT_EQ(Board().TeacherState(), k9mmTeacherComputerPlaces);
+    Run(1700);
+    ASSERT_EQ(Position().GetHand(1), 8) << "the computer placed first";
+    EXPECT_EQ(Board().TeacherState(), k9mmTeacherChildPlaces);
+    PlayMoves(6, 5);
+    ASSERT_FALSE(Position().IsGameOver());
+
+    module->SetSaveAnswer(kSaveAnswerSave);
+    module->SaveGame(kSavedGameCreator, kSavedGameType, k9mmSaveFileName);
+    const auto before = Snapshot();
+    Close();
+    Open();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Board().mComputerSide, 1);
+    EXPECT_EQ(Board().IsComputerFirst(), 1);
+    ASSERT_NE(Board().Driver(), nullptr);
+    EXPECT_TRUE(Board().Driver()->PlaysSide(1));
+    ExpectSceneMatchesRules();
+    PlayMoves(6, 6);
+    EXPECT_GE(Board().History()->UndoList().size(), 12u);
+}
+
+TEST_F(T9mmGameEndToEnd, AnimationsHeldByThePaneBlockTheScreenUntilCancelled) {
+    Open();
+    StartGame(1);
+    Pane().holdCompletions = true;
+    Board().NewEvent(CVOMPlainEvent(kEMUserTurn, kEventClassGame));
+    Board().ExhibitForcedBehavior(k9mmBehaviorHiliteChildUnplayed);
+    EXPECT_EQ(Board().BlocksRandomActions(), 1);
+    EXPECT_EQ(Board().CancelResponse(k9mmBehaviorHiliteChildUnplayed), 1);
+    EXPECT_EQ(Board().BlocksRandomActions(), 0);
+    EXPECT_EQ(Pane().animationsFinished, 1);
+    // Suspending the screen ends the animations too.
+    Board().ExhibitForcedBehavior(k9mmBehaviorHiliteChildUnplayed);
+    Board().SuspendEverything();
+    EXPECT_EQ(Board().BlocksRandomActions(), 0);
+    Board().ResumeEverything();
+    EXPECT_EQ(Pane().idleSoundRestarts, 1);
 }
 
 // A whole seeded game at each level range, the child playing by a level-10 search.
