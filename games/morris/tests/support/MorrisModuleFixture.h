@@ -88,7 +88,12 @@ private:
 class RecordingSceneController : public TSceneController {
 public:
     void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    bool GoToActivity(uint32_t code) override {
+        requested.push_back(code);
+        return true;
+    }
     std::vector<std::string> messages;
+    std::vector<uint32_t> requested; // the activities asked for, in order
 };
 
 class MorrisModuleTest : public testing::Test {
