@@ -7,6 +7,7 @@
 #include "engine/media/AppSoundService.h"
 #include "games/gomoku/GomokuGame.h"
 #include "games/mancala/MancalaGame.h"
+#include "games/morris/T9mmGame.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/machine/Machine.h"
 #include "shell/Application.h"
@@ -23,6 +24,9 @@ int main() {
     const platform::ScopedProgramResources resources(&TsqResources());
     SetAppSoundService(&MediaSoundService());
     RegisterMainMenuModule();
+    RegisterModuleMaker(kMorrisModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
+        return std::make_unique<T9mmGame>(host);
+    });
     RegisterModuleMaker(kMancalaModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
         return std::make_unique<TMancalaGame>(host);
     });

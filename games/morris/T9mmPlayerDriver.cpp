@@ -1,0 +1,121 @@
+#include "games/morris/T9mmPlayerDriver.h"
+
+#include "engine/stage/App.h"
+#include "entities/VOM.h"
+#include "games/morris/T9mmBoard.h"
+#include "platform/base/Clock.h"
+
+namespace {
+
+constexpr int32_t kDelayAtLevelZero = 2000;
+constexpr int32_t kDelayPerLevel = 100;
+
+bool IsCaptureState(int32_t state) { return state == k9mmPlayer1Capture || state == k9mmPlayer2Capture; }
+
+} // namespace
+
+T9mmPlayerDriver::T9mmPlayerDriver(T9mmBoard& board, T9mmPosition& position, T9mmCoachAnalysis coach)
+        : mBoard(board), mPosition(position), mCoach(std::move(coach)) {
+    mPosition.Add(&mMoveListener);
+    mBoard.BusyNotifier().Add(&mBusyListener);
+    // The board may have reported idle before this driver existed.
+    mActive = mBoard.GetVOMState() == kVOMStateIdle ? 1 : 0;
+}
+
+T9mmPlayerDriver::~T9mmPlayerDriver() = default;
+
+void T9mmPlayerDriver::AddComputerPlayer(int16_t side, int32_t startNow) {
+    mMayThink = startNow;
+    if (Search(side))
+        return;
+    auto search = std::make_unique<T9mmSearch>();
+    const TLevelRecord& record = mBoard.LevelRecord();
+    search->SetSide(side);
+    search->SetLevel(record.level);
+    search->SetPosition(&mPosition);
+    if (mClickProbe)
+        search->SetClickProbe(mClickProbe);
+    mStartDelay = record.twoPlayer ? 0 : kDelayAtLevelZero - kDelayPerLevel * record.level;
+    if (side == 1) {
+        mSearch1 = std::move(search);
+        mSide1 = 1;
+    } else {
+        mSearch2 = std::move(search);
+        mSide2 = 1;
+    }
+}
+
+void T9mmPlayerDriver::OnMove(const T9mmGameMsg& msg) {
+    if (&msg != &mLastMsg)
+        mLastMsg = msg;
+    mSearchWasBusy = 0;
+    if (mCoach) {
+        mThinking = 1;
+        mMayThink = 0;
+    } else {
+        mMayThink = 1;
+        mThinking = 0;
+    }
+    if (!mThinking)
+        LoadAndSetCursor(kArrowCursorId);
+}
+
+void T9mmPlayerDriver::OnBusyChanged(int32_t busy) {
+    if (busy == kVOMStateBusy) {
+        mActive = 0;
+        return;
+    }
+    if (busy != kVOMStateIdle)
+        return;
+    mActive = 1;
+    if (mSearchWasBusy) {
+        mSearchWasBusy = 0;
+        mThinking = 0;
+        mMayThink = 1;
+    }
+}
+
+int32_t T9mmPlayerDriver::Tick() {
+    if (!mActive || mBoard.BlocksRandomActions() > 0)
+        return 1;
+    if (mThinking) {
+        // The characters act the advice out; the search waits for the board's next idle report.
+        if (mSearchWasBusy)
+            return 1;
+        if (mCoach && mCoach() == 1) {
+            mSearchWasBusy = 1;
+            return 1;
+        }
+        mThinking = 0;
+        mMayThink = 1;
+    }
+    if (mMayThink) {
+        const int32_t toMove = mPosition.GetSideToMove();
+        int16_t side = 0;
+        if (mSide1 && toMove == 1)
+            side = 1;
+        else if (mSide2 && toMove == 2)
+            side = 2;
+        if (T9mmSearch* search = Search(side)) {
+            mPlayTime = timeGetTime() + uint32_t(mStartDelay);
+            LoadAndSetCursor(kThinkingCursorId);
+            if (search->ChooseMove(mPosition.GetPlayerTwoMoves())) {
+                mMoveToPlay = search->GetBestMove();
+                mMoveReady = 1;
+                mReadySide = side;
+                mThinking = 0;
+                mMayThink = 0;
+            } else {
+                LoadAndSetCursor(kArrowCursorId);
+            }
+        }
+    }
+    if (mMoveReady && int32_t(timeGetTime() - mPlayTime) >= 0) {
+        mMoveReady = 0;
+        LoadAndSetCursor(kArrowCursorId);
+        mBoard.VINMakeComputerMove(mMoveToPlay, int16_t(mReadySide));
+        if (!IsCaptureState(mPosition.GetState()))
+            mMayThink = 0;
+    }
+    return 1;
+}
