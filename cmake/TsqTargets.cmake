@@ -23,6 +23,13 @@ if(TSQ_TSAN)
   target_link_options(tsq_options INTERFACE -fsanitize=thread)
 endif()
 
+# A folder's library is built the same way, eight sources to a translation unit, except where its
+# sources keep helpers of the same name at file scope: those libraries, listed here, compile each
+# source on its own. In the others, a file-scope helper needs a name no other source of its
+# library uses.
+set(TSQ_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a library (1: no unity build)")
+set(TSQ_LIBRARY_NO_UNITY tsq_platform tsq_disc tsq_morris)
+
 # tsq_library(NAME SOURCES... [DEPS libs...])
 function(tsq_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -120,6 +127,9 @@ function(tsq_folder name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC tsq_options ${ARG_DEPS})
+    if(TSQ_LIBRARY_UNITY_BATCH GREATER 1 AND NOT name IN_LIST TSQ_LIBRARY_NO_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TSQ_LIBRARY_UNITY_BATCH})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE tsq_options ${ARG_DEPS})
