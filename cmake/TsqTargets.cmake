@@ -9,6 +9,12 @@ if(TSQ_WERROR)
 endif()
 target_compile_definitions(tsq_options INTERFACE $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
 target_include_directories(tsq_options INTERFACE ${PROJECT_SOURCE_DIR})
+# LLVM's linker links the sanitizer builds' large test programs several times faster than the
+# default one (scripts/install-deps.sh installs it); without it the default linker is used.
+find_program(TSQ_LLD_PROGRAM ld.lld)
+if(TSQ_LLD_PROGRAM)
+  target_link_options(tsq_options INTERFACE -fuse-ld=lld)
+endif()
 if(TSQ_SANITIZE)
   target_compile_options(tsq_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                -fno-sanitize-recover=undefined)

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs; does nothing when all are present.
 set -euo pipefail
 packages=(g++ cmake ninja-build make pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libfreetype-dev fonts-liberation libcairo2-dev espeak-ng clang libclang-rt-14-dev clang-format-14
+          libsdl2-dev libfreetype-dev fonts-liberation libcairo2-dev espeak-ng clang libclang-rt-14-dev lld clang-format-14
           python3 xvfb xdotool x11-apps)
 missing=()
 for p in "${packages[@]}"; do
