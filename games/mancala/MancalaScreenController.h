@@ -56,7 +56,8 @@ public:
     // One counted animation has ended: at 0 the pending behaviour is reported, and after the deal
     // the board resumes. Never below 0.
     void OnAnimationDone() override;
-    void SetPendingBehavior(int32_t behaviorId) override { mPendingBehavior = behaviorId; }
+    // 0 asks for no report.
+    void SetPendingBehavior(int32_t behaviorId) override { mPendingBehavior = behaviorId == 0 ? kMancalaNoBehavior : behaviorId; }
     int32_t FirstOption() const override;
     void RepaintNow() override;
 

@@ -342,4 +342,110 @@ TEST_F(MancalaScene, SowingMovesTheStonesOnScreen) {
     EXPECT_EQ(shown.SeedCount(), 36 + 10);
 }
 
+// The screen's stone counts by place.
+std::vector<int32_t> PlaceCounts(const TMancalaScene& board) {
+    std::vector<int32_t> counts;
+    for (int32_t place = 0; place < 14; ++place)
+        counts.push_back(board.PitAtPlace(place).Count());
+    return counts;
+}
+
+TEST_F(MancalaScene, UndoAndRedoPutTheStonesBack) {
+    RandomSeedWith(3);
+    TMancalaScene& board = Make(1, 3);
+    board.DealSeeds(3);
+    board.FinishAnimations();
+    const std::vector<int32_t> dealt = PlaceCounts(board);
+    ASSERT_EQ(dealt, (std::vector<int32_t>{3, 3, 3, 3, 3, 3, 0, 3, 3, 3, 3, 3, 3, 0}));
+
+    board.SowFrom(3, 1, true); // 4, 5 and the store
+    board.FinishAnimations();
+    const std::vector<int32_t> sown = PlaceCounts(board);
+    EXPECT_EQ(sown, (std::vector<int32_t>{3, 3, 3, 0, 4, 4, 1, 3, 3, 3, 3, 3, 3, 0}));
+    board.UndoSow(3, 3, 0);
+    board.FinishAnimations();
+    EXPECT_EQ(PlaceCounts(board), dealt);
+    board.RedoSow(3, 3, false);
+    board.FinishAnimations();
+    EXPECT_EQ(PlaceCounts(board), sown);
+    EXPECT_EQ(sink.pending, 0);
+    EXPECT_EQ(board.SeedCount(), 36);
+
+    // A capture: one stone from 4 lands in the empty pit 5 and takes the three of pit 7 with it.
+    board.MatchCount(4, 1);
+    board.MatchCount(5, 0);
+    board.MatchCount(6, 0);
+    const std::vector<int32_t> before = PlaceCounts(board);
+    board.SowFrom(4, 1, true);
+    board.FinishAnimations();
+    board.CaptureTo(5, 6, true);
+    board.FinishAnimations();
+    const std::vector<int32_t> captured = PlaceCounts(board);
+    EXPECT_EQ(captured[6], 4);
+    EXPECT_EQ(captured[7], 0);
+    board.UndoSow(4, 1, 0);
+    board.FinishAnimations();
+    EXPECT_EQ(PlaceCounts(board), before);
+    board.RedoSow(4, 1, true);
+    board.FinishAnimations();
+    EXPECT_EQ(PlaceCounts(board), captured);
+    EXPECT_EQ(sink.pending, 0);
+}
+
+TEST_F(MancalaScene, UndoFromAnEmptyStoreSkipsTheMissingStones) {
+    TMancalaScene& board = Make(1, 3);
+    board.DealSeeds(3);
+    board.FinishAnimations();
+    board.MatchCount(5, 0);
+    // A history that claims a capture the screen never showed: nothing to take, nothing breaks.
+    board.UndoSow(4, 1, 5);
+    board.FinishAnimations();
+    EXPECT_EQ(sink.pending, 0);
+    EXPECT_EQ(board.SeedCount(), 33);
+}
+
+TEST_F(MancalaScene, HighlighterCompletesEmptySetsAtOnceAndFlashesOnlyTheMoversStore) {
+    TMancalaScene& board = Make(1, 3);
+    TMancalaHighlighter& highlighter = board.Highlighter();
+    highlighter.Start({}, 1205017, 0);
+    EXPECT_EQ(sink.completions, 1);
+    EXPECT_EQ(sink.behavior, 1205017);
+
+    highlighter.First() = {0, 1, 2};
+    highlighter.Start(highlighter.First(), kMancalaStoreFlashBehavior, 2);
+    ASSERT_EQ(highlighter.Active().size(), 1u);
+    EXPECT_EQ(highlighter.Active()[0]->TargetLocation(), 13);
+    EXPECT_EQ(highlighter.Active()[0]->GetPictureId(), 22089) << "the left store's glow of levels 1-5";
+    EXPECT_EQ(sink.pending, 1);
+    highlighter.FinishAll();
+    EXPECT_EQ(sink.pending, 0);
+    EXPECT_TRUE(highlighter.Active().empty());
+
+    board.SetFlipped(true);
+    highlighter.Start({6}, 1205020, 0);
+    ASSERT_EQ(highlighter.Active().size(), 1u);
+    EXPECT_EQ(highlighter.Active()[0]->GetPictureId(), 22089) << "location 6 drawn at the left";
+    highlighter.FinishAll();
+}
+
+TEST_F(MancalaScene, PitBlinksForASecondAfterItsFiveFramesAndAClickEndsIt) {
+    OpenScreen();
+    Confirm(1, 3);
+    Screen().FinishAnimations();
+    TMancalaHighlighter& highlighter = Screen().Scene()->Highlighter();
+    Screen().HilitePitsFor(0, {0, 1});
+    EXPECT_EQ(Screen().PendingCount(), 2);
+    EXPECT_EQ(highlighter.Active()[0]->GetPictureId(), kMancalaPitBlinkFirst);
+    Frames(1700); // four 200 ms frames and most of the second
+    EXPECT_EQ(Screen().PendingCount(), 2);
+    Frames(300);
+    EXPECT_EQ(Screen().PendingCount(), 0);
+
+    Screen().HilitePitsFor(0, {3});
+    Frames(400);
+    ASSERT_EQ(Screen().PendingCount(), 1);
+    Screen().ClickAt({320, 100});
+    EXPECT_EQ(Screen().PendingCount(), 0);
+}
+
 } // namespace mancala_scene_test
