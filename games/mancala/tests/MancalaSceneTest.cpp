@@ -448,4 +448,25 @@ TEST_F(MancalaScene, PitBlinksForASecondAfterItsFiveFramesAndAClickEndsIt) {
     EXPECT_EQ(Screen().PendingCount(), 0);
 }
 
+TEST_F(MancalaScene, HoverCountShowsOnlyOnAnOpenIdleRightCounter) {
+    TMancalaScene& board = Make(1, 3);
+    board.DealSeeds(3);
+    board.FinishAnimations();
+    board.MatchCount(1, 12);
+    const TPoint pit1 = board.GetPitPosition(1);
+    TMancalaCounter& counter = board.RightCounter();
+    board.UpdateHoverCount(pit1);
+    EXPECT_EQ(counter.Number(), -1) << "closed";
+    counter.Open();
+    counter.Notify(kScriptEndedNotice);
+    board.UpdateHoverCount(pit1);
+    EXPECT_EQ(counter.Number(), 12);
+    EXPECT_EQ(counter.TensDigit().GetPictureId(), 22181);
+    board.UpdateHoverCount({320, 100});
+    EXPECT_EQ(counter.Number(), 12) << "no pit under the mouse: unchanged";
+    counter.SetBusy(true);
+    board.UpdateHoverCount(board.GetPitPosition(0));
+    EXPECT_EQ(counter.Number(), 12) << "the final count owns a busy counter";
+}
+
 } // namespace mancala_scene_test
