@@ -57,6 +57,7 @@ protected:
     void TearDown() override {
         sceneUnderTest.reset();
         MancalaScreen::TearDown();
+        EmptySoundCache();
     }
     // Frames of 25 ms: the world's lists, the pane's layer updates (the stones), deferred calls.
     void Frames(uint32_t ms) {
