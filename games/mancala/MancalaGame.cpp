@@ -13,7 +13,7 @@
 #include "games/mancala/MancalaAdvisor.h"
 #include "games/mancala/MancalaBoard.h"
 #include "games/mancala/MancalaPosition.h"
-#include "games/mancala/MancalaStandInController.h"
+#include "games/mancala/MancalaScreenController.h"
 #include "platform/base/Exceptions.h"
 
 namespace {
@@ -49,9 +49,11 @@ CBoard* TMancalaGame::GetBoard() { return mBoard.get(); }
 TInputController* TMancalaGame::GetInputController() { return mController; }
 
 TInputController* TMancalaGame::CreateInputController(TPane* rootPane) {
-    mController = new TMancalaStandInController(rootPane, this);
+    mController = MakePlayPane(rootPane);
     return mController;
 }
+
+TMancalaInputController* TMancalaGame::MakePlayPane(TPane* rootPane) { return new TMancalaScreenController(rootPane, this); }
 
 void TMancalaGame::OnBeforeActivate() { TGameModule::OnBeforeActivate(); }
 

@@ -65,6 +65,8 @@ public:
     int32_t GetTeachingTableBase() override { return kMancalaTeachingBase; }
     void ApplyOptions(const TLevelRecord& record) override;
     TInputController* CreateInputController(TPane* rootPane) override;
+    // The play pane CreateInputController makes: the screen's own, with its scene.
+    virtual TMancalaInputController* MakePlayPane(TPane* rootPane);
     std::string GetSaveFileName() override { return kMancalaSaveFileName; }
     void LoadModuleData(TGameStreamReader& reader) override;
     void SaveModuleData(TGameStreamWriter& writer) override;

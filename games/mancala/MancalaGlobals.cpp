@@ -1,5 +1,9 @@
 #include "games/mancala/MancalaGlobals.h"
 
+#include "games/mancala/MancalaPits.h"
 #include "games/mancala/MancalaTeachers.h"
 
-void ResetMancalaGlobals() { ResetMancalaTeacherGlobals(); }
+void ResetMancalaGlobals() {
+    ResetMancalaTeacherGlobals();
+    gMancalaCounterClicked = false;
+}

@@ -26,6 +26,13 @@ namespace mancala_test {
 
 inline constexpr const char* kMancalaSavePath = "C:\\TSQ\\Kid00000\\TSQMan.SAV";
 
+// The module over the stand-in play pane, whose log shows what the board asked for.
+class TStandInMancalaGame : public TMancalaGame {
+public:
+    using TMancalaGame::TMancalaGame;
+    TMancalaInputController* MakePlayPane(TPane* rootPane) override { return new TMancalaStandInController(rootPane, this); }
+};
+
 class MancalaScreen : public testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +52,7 @@ protected:
 
     // A new module, activated as the world does.
     TMancalaGame& Open() {
-        game = std::make_unique<TMancalaGame>(nullptr);
+        game = std::make_unique<TStandInMancalaGame>(nullptr);
         game->Activate();
         return *game;
     }
