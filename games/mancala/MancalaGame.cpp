@@ -1,5 +1,6 @@
 #include "games/mancala/MancalaGame.h"
 
+#include "engine/foundation/PictureSource.h"
 #include "engine/stage/App.h"
 #include "entities/Characters.h"
 #include "entities/EnumIds.h"
@@ -51,6 +52,12 @@ TInputController* TMancalaGame::GetInputController() { return mController; }
 TInputController* TMancalaGame::CreateInputController(TPane* rootPane) {
     mController = new TMancalaStandInController(rootPane, this);
     return mController;
+}
+
+std::unique_ptr<TPaletteRecord> TMancalaGame::LoadScreenPalette() {
+    auto record = std::make_unique<TPaletteRecord>();
+    LoadPalette(*record, kPaletteId);
+    return record;
 }
 
 void TMancalaGame::OnBeforeActivate() { TGameModule::OnBeforeActivate(); }

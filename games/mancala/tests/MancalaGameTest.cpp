@@ -42,6 +42,7 @@ TEST_F(MancalaGameTest, ConstantAnswers) {
     EXPECT_EQ(m.GetMoviePromptBase(), 23000);
     EXPECT_EQ(m.GetTeachingTableBase(), 23200);
     EXPECT_EQ(m.GetSaveFileName(), "TSQMan.SAV");
+    ASSERT_NE(m.Palette(), nullptr); // palette 17000 of the library
     EXPECT_EQ(*m.GetLevelRecord(), (TLevelRecord{1, 0, 0, 0, 3}));
 }
 
