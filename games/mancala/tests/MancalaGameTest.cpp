@@ -10,7 +10,7 @@
 #include "entities/VIN.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_game_test {
 
 using mancala_test::MancalaScreen;
 
@@ -105,4 +105,4 @@ TEST_F(MancalaGameTest, ASavedOnePlayerGameReopensOnTheTurnItWasLeftAt) {
     EXPECT_EQ(game->StartState(), kStartStatePlaying);
 }
 
-} // namespace
+} // namespace mancala_game_test
