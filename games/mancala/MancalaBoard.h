@@ -72,7 +72,7 @@ public:
     TMancalaPlayerDriver* Driver() const { return mDriver.get(); }
     TMancalaPosition* Position() const { return mPosition; }
     const TLevelRecord& Options() const { return mOptions; }
-    int16_t Level() const { return mOptions.level; }
+    int16_t OptionsLevel() const { return mOptions.level; }
     // 1 when animations are requested (the first option flag clear).
     int32_t AnimateFlag() const { return mOptions.firstOption ? 0 : 1; }
 

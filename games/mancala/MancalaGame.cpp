@@ -1,5 +1,6 @@
 #include "games/mancala/MancalaGame.h"
 
+#include "engine/foundation/PictureSource.h"
 #include "engine/stage/App.h"
 #include "entities/Characters.h"
 #include "entities/EnumIds.h"
@@ -54,6 +55,12 @@ TInputController* TMancalaGame::CreateInputController(TPane* rootPane) {
 }
 
 TMancalaInputController* TMancalaGame::MakePlayPane(TPane* rootPane) { return new TMancalaScreenController(rootPane, this); }
+
+std::unique_ptr<TPaletteRecord> TMancalaGame::LoadScreenPalette() {
+    auto record = std::make_unique<TPaletteRecord>();
+    LoadPalette(*record, kPaletteId);
+    return record;
+}
 
 void TMancalaGame::OnBeforeActivate() { TGameModule::OnBeforeActivate(); }
 

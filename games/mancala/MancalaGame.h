@@ -72,6 +72,8 @@ public:
     void SaveModuleData(TGameStreamWriter& writer) override;
     void ListCharacters(TCharacterPlacements& wanted) override;
     std::unique_ptr<CVIN> CreateCharacter(int32_t type) override;
+    // Palette 17000 (CResourceException when the library lacks it).
+    std::unique_ptr<TPaletteRecord> LoadScreenPalette() override;
 
     TMancalaBoard* Board() const { return mBoard.get(); }
     TMancalaPosition* Position() const { return mPosition.get(); }

@@ -41,7 +41,7 @@ void TMancalaPlayerDriver::CreateComputerPlayer(int16_t side, int32_t startThink
     search = mClickProbe ? std::make_unique<TMancalaSearch>(mClickProbe) : std::make_unique<TMancalaSearch>();
     search->SetSide(side);
     search->SetPosition(mPosition);
-    search->SetLevel(mBoard ? mBoard->Level() : 1);
+    search->SetLevel(mBoard ? mBoard->OptionsLevel() : 1);
     search->TakeMessage(mLastMsg);
     (side == 1 ? mSide1 : mSide2) = 1;
 }

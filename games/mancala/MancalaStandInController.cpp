@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "entities/EnumIds.h"
+
 #include "games/mancala/MancalaBoard.h"
 #include "games/mancala/MancalaPosition.h"
 
@@ -137,4 +139,6 @@ void TMancalaStandInController::TAdviceSink::Notify(const TMancalaAdviceEvent* e
     ++mOwner.mAdviceCount;
     mOwner.mAdviceFirst = event->mFirst;
     mOwner.mAdviceSecond = event->mSecond;
+    if (event->mId == kCCPlayMovie)
+        mOwner.SetVideoId(event->mValue);
 }

@@ -13,7 +13,7 @@
 #include "games/mancala/MancalaAdvisor.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_advisor_test {
 
 using mancala_test::At;
 using mancala_test::Counts;
@@ -563,4 +563,4 @@ TEST_F(MancalaAdvisorGame, TheLastDropOfTheGameIsNotAnalysed) {
     EXPECT_FALSE(Advisor().IsPending());
 }
 
-} // namespace
+} // namespace mancala_advisor_test

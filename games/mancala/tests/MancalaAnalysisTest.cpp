@@ -9,7 +9,7 @@
 #include "games/mancala/MancalaAnalysis.h"
 #include "support/MancalaTestSupport.h"
 
-namespace {
+namespace mancala_analysis_test {
 
 using mancala_test::At;
 using mancala_test::Counts;
@@ -154,4 +154,4 @@ TEST(MancalaAnalysis, StallCounters) {
     EXPECT_EQ(CountStallMoves(empty, 1), 0);
 }
 
-} // namespace
+} // namespace mancala_analysis_test

@@ -13,7 +13,7 @@
 #include "games/mancala/MancalaTeachers.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_board_test {
 
 using mancala_test::MakeCounts;
 using mancala_test::MancalaScreen;
@@ -256,4 +256,4 @@ TEST_F(MancalaBehaviors, TheFirstOptionFlagTurnsTheAnimationsOff) {
     Pane().SetBoard(board.get());
 }
 
-} // namespace
+} // namespace mancala_board_test

@@ -12,7 +12,7 @@
 #include "games/mancala/MancalaHistory.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_history_test {
 
 using mancala_test::MancalaScreen;
 
@@ -172,4 +172,4 @@ TEST_F(MancalaHistoryTest, ALoadedListReplaysAndDisablesRedo) {
     EXPECT_EQ(Position().SideToMove(), 1);
 }
 
-} // namespace
+} // namespace mancala_history_test

@@ -10,7 +10,7 @@
 #include "games/mancala/MancalaHistory.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_module_end_to_end_test {
 
 using mancala_test::MancalaScreen;
 
@@ -120,4 +120,4 @@ TEST_P(MancalaWholeGame, PlaysToTheEndThroughTheBoard) {
 INSTANTIATE_TEST_SUITE_P(LevelsAndStones, MancalaWholeGame,
                          testing::Combine(testing::Values(int16_t(1), int16_t(6), int16_t(9)), testing::Values(3, 7)));
 
-} // namespace
+} // namespace mancala_module_end_to_end_test

@@ -10,7 +10,7 @@
 #include "platform/base/Clock.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_player_driver_test {
 
 using mancala_test::MancalaScreen;
 using mancala_test::SteppingClock;
@@ -155,4 +155,4 @@ TEST_F(MancalaDriverTest, AnAdvisorThatIsNoLongerCurrentIsNotAsked) {
     EXPECT_TRUE(RunUntil([&] { return Position().SideToMove() == 1 || Position().State() == kMancalaGameOver; }));
 }
 
-} // namespace
+} // namespace mancala_player_driver_test

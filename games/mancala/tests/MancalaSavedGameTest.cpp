@@ -12,7 +12,7 @@
 #include "platform/machine/DiskFile.h"
 #include "support/MancalaScreenFixture.h"
 
-namespace {
+namespace mancala_saved_game_test {
 
 using framework_testing::Bytes;
 using mancala_test::kMancalaSavePath;
@@ -176,4 +176,4 @@ TEST_F(MancalaSavedGame, DamagedFilesAreDeletedAndLeaveNothingBehind) {
     }
 }
 
-} // namespace
+} // namespace mancala_saved_game_test

@@ -15,7 +15,7 @@
 #include "platform/testing/HeadlessSession.h"
 #include "support/MancalaTestSupport.h"
 
-namespace {
+namespace mancala_teachers_test {
 
 using mancala_test::MakeCounts;
 
@@ -243,4 +243,4 @@ TEST_F(MancalaTeacherTest, TwoPlayerEvents) {
     EXPECT_EQ(Drain(), (std::vector<Posted>{{kGO2PPlayer1SideEmpty, kEventClassSpecial}, {kGO2PDraw, kEventClassGame}}));
 }
 
-} // namespace
+} // namespace mancala_teachers_test

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/foundation/PictureSource.h"
+#include "engine/foundation/PictureWriter.h"
 #include "engine/foundation/Random.h"
 #include "engine/stage/DeferredCall.h"
 #include "entities/VOM.h"
@@ -40,6 +42,10 @@ protected:
         PublishWorldTaskLists({&timers, &events, &entities, &players});
         framework_testing::TResourceList resources;
         framework_testing::AddBarPictures(resources, 23000);
+        std::vector<RGBQUAD> colours(256);
+        for (size_t i = 0; i < colours.size(); ++i)
+            colours[i] = RGBQUAD{uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+        resources.push_back({{kPalType, TMancalaGame::kPaletteId}, WritePal(colours.data(), int32_t(colours.size()))});
         resources.insert(resources.end(), extraResources.begin(), extraResources.end());
         framework_testing::InstallPictures(resources);
     }
