@@ -56,6 +56,12 @@ protected:
         EmptySoundCache();
     }
 
+    // The screen opened as the options panel's confirmation leaves it: the panel's request is
+    // taken, so nothing suspends the world meanwhile.
+    void OpenScreen() {
+        Open();
+        Board().mDeferredCommand = kBoardCommandNone;
+    }
     T9mmPlayPane& Play() { return static_cast<T9mmPlayPane&>(*module->PlayPane()); }
     T9mmScene& Scene() { return *Play().Scene(); }
 
@@ -100,11 +106,25 @@ protected:
         ASSERT_TRUE(Board().History()->UndoList().size() != before || Position().GetState() != state)
             << "the board never got " << move.from << "->" << move.to;
     }
+    // Without the characters' response tables nothing asks the board to show the computer's moves
+    // or the men the child takes; the screen is asked here as those responses would ask it.
+    void ShowComputerMoves() {
+        const auto& history = Board().History()->UndoList();
+        for (; shown < history.size(); ++shown) {
+            const T9mmHistoryEntry& e = history[shown];
+            const bool capture = e.to == k9mmLost1 || e.to == k9mmLost2;
+            if (e.player != Board().mComputerSide && !capture)
+                continue;
+            Play().MovePieceFor(e.from, e.to, kMoveNoReport, 0);
+            Run(100);
+        }
+    }
     void PlayToTheEnd(int32_t childLevel) {
         for (int32_t guard = 0; guard < 40000; ++guard) {
             if (Position().IsGameOver())
                 return;
             if (ChildToMove()) {
+                ShowComputerMoves();
                 ChildPlays(childLevel);
                 if (HasFatalFailure())
                     return;
@@ -132,6 +152,7 @@ protected:
         }
     }
 
+    size_t shown = 0; // history entries of the computer's shown by ShowComputerMoves
     // The real pane, not the fixture's scene-less one.
     ScopedT9mmPlayPaneMaker realPane{nullptr};
 };
@@ -188,7 +209,7 @@ TEST(T9mmPointTables, LevelsFallIntoTheirRanges) {
 // ---- the scene ---------------------------------------------------------------------------------
 
 TEST_F(T9mmScreen, EachRangeBuildsItsSceneAndMenAtHome) {
-    Open();
+    OpenScreen();
     for (int16_t level : {1, 6, 9}) {
         StartGame(level);
         ASSERT_NE(Play().Scene(), nullptr);
@@ -213,7 +234,7 @@ TEST_F(T9mmScreen, EachRangeBuildsItsSceneAndMenAtHome) {
 }
 
 TEST_F(T9mmScreen, TheHandCountShowsDigitsOnlyForOneToNine) {
-    Open();
+    OpenScreen();
     StartGame(1);
     auto& scene = static_cast<T9mmScene1to5&>(Scene());
     for (int32_t n = -1; n <= 10; ++n) {
@@ -230,9 +251,9 @@ TEST_F(T9mmScreen, TheHandCountShowsDigitsOnlyForOneToNine) {
 
 // With the real pane the computer's driver does not answer yet (its turn comes, the screen
 // rests, and no move follows); these wait for that to be found.
-TEST_F(T9mmScreen, DISABLED_WithTheComputerFirstTheHandsAreExchanged) {
+TEST_F(T9mmScreen, WithTheComputerFirstTheHandsAreExchanged) {
     RandomSeedWith(5);
-    Open();
+    OpenScreen();
     StartGame(4);
     Board().NewEvent(CVOMPlainEvent(kEMNoGame, kEventClassGame));
     Board().ExhibitForcedBehavior(k9mmBehaviorOppMovesFirst);
@@ -242,6 +263,7 @@ TEST_F(T9mmScreen, DISABLED_WithTheComputerFirstTheHandsAreExchanged) {
     for (int32_t t = 0; t < 400 && Position().GetHand(1) == 9; ++t)
         Run(50);
     ASSERT_EQ(Position().GetHand(1), 8) << "the computer placed first";
+    ShowComputerMoves();
     // The computer's man came from the far hand.
     int32_t far = 0;
     for (auto& man : Scene().FarMen())
@@ -257,7 +279,7 @@ TEST_F(T9mmScreen, DISABLED_WithTheComputerFirstTheHandsAreExchanged) {
 
 TEST_F(T9mmScreen, APlacementReachesTheBoardWhenTheManLands) {
     RandomSeedWith(3);
-    Open();
+    OpenScreen();
     StartGame(1);
     Click(PointAt(5));
     EXPECT_EQ(Position().GetLocation(5), 0) << "the man is still flying";
@@ -276,7 +298,7 @@ TEST_F(T9mmScreen, APlacementReachesTheBoardWhenTheManLands) {
 
 TEST_F(T9mmScreen, ABehaviourStartedDuringTheFlightKeepsTheChildsMove) {
     RandomSeedWith(3);
-    Open();
+    OpenScreen();
     StartGame(1);
     Click(PointAt(2));
     ASSERT_EQ(Play().HasDeferredChildMove(), 1);
@@ -293,7 +315,7 @@ TEST_F(T9mmScreen, ABehaviourStartedDuringTheFlightKeepsTheChildsMove) {
 }
 
 TEST_F(T9mmScreen, StrayEndReportsNeverDriveTheCountBelowZero) {
-    Open();
+    OpenScreen();
     StartGame(1);
     Play().OnAnimationDone();
     Play().OnAnimationDone();
@@ -307,7 +329,7 @@ TEST_F(T9mmScreen, StrayEndReportsNeverDriveTheCountBelowZero) {
 }
 
 TEST_F(T9mmScreen, MovingARunningManCountsOneEnd) {
-    Open();
+    OpenScreen();
     StartGame(1);
     // Animated from the hand to point 0, then on to point 1 while still on its way.
     EXPECT_EQ(Scene().MovePiece(k9mmHand1, 0, T9mmPiece::kNoBehaviorId, 1), 0);
@@ -323,7 +345,7 @@ TEST_F(T9mmScreen, MovingARunningManCountsOneEnd) {
 }
 
 TEST_F(T9mmScreen, ReturningNoMenCompletesAtOnceAndAllMenGoHome) {
-    Open();
+    OpenScreen();
     StartGame(6);
     Play().ReturnAllPieces(kMoveNoReport, 1);
     EXPECT_EQ(Play().PendingAnimationCount(), 0);
@@ -343,7 +365,7 @@ TEST_F(T9mmScreen, ReturningNoMenCompletesAtOnceAndAllMenGoHome) {
 }
 
 TEST_F(T9mmScreen, AHighlightMarksEmptyPointsAndAClickEndsIt) {
-    Open();
+    OpenScreen();
     StartGame(9);
     Play().StartHighlight({}, k9mmBehaviorHiliteChildMovable, 1000);
     EXPECT_EQ(Play().PendingAnimationCount(), 0) << "an empty list completes at once";
@@ -365,15 +387,17 @@ TEST_F(T9mmScreen, AHighlightMarksEmptyPointsAndAClickEndsIt) {
 
 // With the real pane the computer's driver does not answer yet (its turn comes, the screen
 // rests, and no move follows); these wait for that to be found.
-TEST_F(T9mmScreen, DISABLED_ADragLostToCaptureSnapsTheManBackWithNoMove) {
+TEST_F(T9mmScreen, ADragLostToCaptureSnapsTheManBackWithNoMove) {
     RandomSeedWith(3);
-    Open();
+    OpenScreen();
     StartGame(1);
     Click(PointAt(5));
     for (int32_t t = 0; t < 400 && !ChildToMove(); ++t)
         Run(50);
     ASSERT_TRUE(ChildToMove()) << Play().PendingAnimationCount() << " " << Play().HasDeferredChildMove() << " "
-                               << Position().GetSideToMove() << " " << Board().mComputersTurn << " " << Position().GetHand(2);
+                               << Position().GetSideToMove() << " " << Board().mComputersTurn << " " << Position().GetHand(2)
+                               << " susp " << players.IsSuspended() << entities.IsSuspended() << events.IsSuspended()
+                               << timers.IsSuspended() << frame.IsSuspended() << " drv " << (Board().Driver() != nullptr);
     // A man on the board is grabbed in the placing phase (the board may refuse the pick: then
     // there is no drag and nothing to lose).
     Play().OnButtonDown({PointAt(5).x, PointAt(5).y, 0});
@@ -393,7 +417,7 @@ TEST_F(T9mmScreen, DISABLED_ADragLostToCaptureSnapsTheManBackWithNoMove) {
 }
 
 TEST_F(T9mmScreen, AQueuedEndOfMovementOutlivesItsScene) {
-    Open();
+    OpenScreen();
     StartGame(1);
     Scene().MovePiece(k9mmHand1, 0, T9mmPiece::kNoBehaviorId, 0);
     // The man's end posts its call; the scene goes before the call runs.
@@ -413,9 +437,9 @@ class T9mmScreenGame : public T9mmScreen, public testing::WithParamInterface<int
 
 // With the real pane the computer's driver does not answer yet (its turn comes, the screen
 // rests, and no move follows); these wait for that to be found.
-TEST_P(T9mmScreenGame, DISABLED_TheChildPlaysAWholeGameWithTheMouse) {
+TEST_P(T9mmScreenGame, TheChildPlaysAWholeGameWithTheMouse) {
     RandomSeedWith(11);
-    Open();
+    OpenScreen();
     StartGame(GetParam());
     Click(PointAt(4));
     for (int32_t t = 0; t < 100 && Position().GetLocation(4) == 0; ++t)
@@ -425,6 +449,8 @@ TEST_P(T9mmScreenGame, DISABLED_TheChildPlaysAWholeGameWithTheMouse) {
     ASSERT_TRUE(Position().IsGameOver()) << Board().History()->UndoList().size() << " moves";
     for (int32_t t = 0; t < 100 && !PaneIdle(); ++t)
         Run(50);
+    Run(1000);
+    ShowComputerMoves();
     Run(1000);
     EXPECT_TRUE(PaneIdle());
     ExpectMenMatchRules();
