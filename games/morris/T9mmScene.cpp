@@ -12,6 +12,8 @@
 #include "games/morris/T9mmPlayPane.h"
 #include "games/morris/T9mmTeachers.h"
 #include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 
@@ -234,12 +236,21 @@ void T9mmScene::RegisterResources(const std::vector<int32_t>& pictures, const st
         return;
     module->ReleasePictures();
     module->ReleaseSounds();
+    // A library without one of them leaves that picture empty or that sound silent rather than
+    // the screen closed.
+    const auto tolerate = [](const char* what, int32_t id, auto&& step) {
+        try {
+            step();
+        } catch (const CResourceException&) {
+            platform::DebugPrint("Nine MM scene: no %s %d", what, int(id));
+        }
+    };
     for (int32_t id : pictures)
-        module->RegisterPicture(id);
+        tolerate("picture", id, [&] { module->RegisterPicture(id); });
     for (int32_t id : sounds)
-        module->RegisterSound(id);
-    module->PreloadPictures();
-    module->PreloadSounds();
+        tolerate("sound", id, [&] { module->RegisterSound(id); });
+    tolerate("preloaded picture", 0, [&] { module->PreloadPictures(); });
+    tolerate("preloaded sound", 0, [&] { module->PreloadSounds(); });
 }
 
 void T9mmScene::SetBackground(int32_t pictureId) {

@@ -233,6 +233,25 @@ TEST_F(T9mmScreen, EachRangeBuildsItsSceneAndMenAtHome) {
     EXPECT_FALSE(Scene().ShowsHandAsPile(k9mmHand1));
 }
 
+TEST_F(T9mmScreen, AScreenWithoutItsPicturesAndSoundsStillOpens) {
+    EmptySoundCache();
+    framework_testing::TResourceList pictures;
+    framework_testing::AddBarPictures(pictures, k9mmPictureBase);
+    std::vector<uint8_t> palette(kPalHeaderSize, 0);
+    palette[5] = 1;
+    palette[6] = 1;
+    palette.resize(palette.size() + 768, 0);
+    pictures.push_back({{kPalType, k9mmPalette}, palette});
+    framework_testing::InstallPictures(pictures);
+    OpenScreen();
+    StartGame(1);
+    ASSERT_NE(Play().Scene(), nullptr);
+    Click(PointAt(0));
+    for (int32_t t = 0; t < 100 && Position().GetLocation(0) == 0; ++t)
+        Run(50);
+    EXPECT_EQ(Position().GetLocation(0), 1);
+}
+
 TEST_F(T9mmScreen, TheHandCountShowsDigitsOnlyForOneToNine) {
     OpenScreen();
     StartGame(1);
