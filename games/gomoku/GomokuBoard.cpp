@@ -368,6 +368,16 @@ void TGomokuBoard::CompleteInProgressResponse(int32_t responseId) {
 
 // ---- CBoard slots -----------------------------------------------------------------------------
 
+void TGomokuBoard::UndoMove() {
+    if (mHistory && !mHistory->UndoList().empty())
+        CBoard::UndoMove();
+}
+
+void TGomokuBoard::RedoMove() {
+    if (mHistory && !mHistory->RedoList().empty())
+        CBoard::RedoMove();
+}
+
 int32_t TGomokuBoard::BlocksRandomActions() {
     TGomokuScene* scene = Scene();
     return scene ? scene->RunningAnimations() : 0;

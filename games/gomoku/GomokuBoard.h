@@ -49,6 +49,9 @@ public:
     int32_t CancelResponse(int32_t responseId) override;
     void CompleteInProgressResponse(int32_t responseId) override;
 
+    // Nothing at all while there is no move to take back or replay; otherwise the base's.
+    void UndoMove() override;
+    void RedoMove() override;
     int32_t BlocksRandomActions() override;
     int32_t IsGameOver() override;
     int16_t GetSideToMove() override;

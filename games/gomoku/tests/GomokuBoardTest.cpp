@@ -316,10 +316,15 @@ INSTANTIATE_TEST_SUITE_P(Table, GomokuUndo,
 
 TEST_F(GomokuBoardTest, UndoAndRedoOfAnEmptyHistoryDoNothing) {
     Start();
+    const int32_t teacherState = Board().mTeacher->State();
+    TMessageLog log(Position());
     Board().UndoMove();
     Board().RedoMove();
     EXPECT_EQ(Stones(), 0);
     EXPECT_EQ(Board().mCurrentPlayer, 1);
+    EXPECT_EQ(Board().mGameInProgress, 0);
+    EXPECT_EQ(Board().mTeacher->State(), teacherState);
+    EXPECT_TRUE(log.messages.empty());
 }
 
 TEST_F(GomokuBoardTest, ANewStoneAfterUndoEmptiesTheRedoList) {
