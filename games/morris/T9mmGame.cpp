@@ -12,6 +12,7 @@
 #include "framework/VideoCatalogue.h"
 #include "framework/WorldTaskLists.h"
 #include "games/morris/T9mmInputController.h"
+#include "games/morris/T9mmPlayPane.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 
@@ -40,8 +41,7 @@ std::unique_ptr<TPaletteRecord> T9mmGame::LoadScreenPalette() {
 TInputController* T9mmGame::GetInputController() { return mPlayPane; }
 
 TInputController* T9mmGame::CreateInputController(TPane* rootPane) {
-    // The stand-in plays without a scene until the Morris screen exists.
-    mPlayPane = new T9mmStandInController(rootPane, this);
+    mPlayPane = MakeT9mmPlayPane(rootPane, this);
     return mPlayPane;
 }
 

@@ -24,6 +24,7 @@
 #include "games/morris/T9mmGame.h"
 #include "games/morris/T9mmHistory.h"
 #include "games/morris/T9mmInputController.h"
+#include "games/morris/T9mmPlayPane.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
@@ -160,6 +161,9 @@ protected:
     }
 
     platform::HeadlessSession session{1000};
+    // These tests play through the scene-less pane.
+    ScopedT9mmPlayPaneMaker standIn{
+        [](TPane* parent, TGameModule* owner) -> T9mmInputController* { return new T9mmStandInController(parent, owner); }};
     platform::ScopedTestMachine machine;
     RecordingSceneController scene;
     TTaskList frame;
