@@ -23,15 +23,11 @@ run: build
 	@scripts/mount-disc.sh $(BUILD)
 	@scripts/run-newest.sh $(BUILD)
 
-# The installer in a real window, installing from a small disc that setup/installer/program/
-# fixture-disc.sh writes and mounts as the CD-ROM drive D: of the machine (TSQ_MACHINE_ROOT, by
-# default the per-user one).
-SETUP_DISC = $(abspath $(BUILD))/setup-disc
+# The installer in a real window, installing from the stand-in disc mounted as the CD-ROM drive D:
+# of the machine (TSQ_MACHINE_ROOT, by default the per-user one).
 setup: configure
-	cmake --build $(BUILD) -j $(JOBS) --target setstone tsq_machine
-	setup/installer/program/fixture-disc.sh $(SETUP_DISC)
-	$(BUILD)/devtools/machine/tsq_machine mount D cdrom $(SETUP_DISC) TESSARY
-	TSQ_MODULE_FILE='D:\Crvsetup\Setstone.exe' TSQ_CURRENT_DIRECTORY='D:\Crvsetup' $(BUILD)/setup/installer/setstone
+	cmake --build $(BUILD) -j $(JOBS) --target disc tsq setstone clearstone lanthorn tunebox tsq_machine
+	setup/installer/program/install-from-disc.sh $(BUILD)
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300

@@ -4,6 +4,7 @@
 #include "devtools/disc/CharacterKit.h"
 #include "devtools/disc/DiscText.h"
 #include "devtools/disc/Drawings.h"
+#include "devtools/disc/SetupFiles.h"
 #include "devtools/disc/Sound.h"
 #include "devtools/disc/TableText.h"
 #include "engine/foundation/AnimFormat.h"
@@ -181,6 +182,9 @@ private:
         } else if (verb == "bitmap") {
             Words(line, 3, "bitmap <disc path> <drawing>");
             AddFile(at, line.words[1], Bitmap(at, line.words[2]));
+        } else if (verb == "wait-cursor") {
+            Words(line, 2, "wait-cursor <disc path>");
+            AddFile(at, line.words[1], WaitCursorFile());
         } else if (verb == "movie") {
             Words(line, 3, "movie <disc path> <movie> [sound=<recipe>]");
             AddFile(at, line.words[1], Movie(line));

@@ -191,18 +191,22 @@ void SetupBackground(cairo_t* cr, int32_t w, int32_t h) {
     CentredText(cr, "Nine Men's Morris  -  Mancala  -  Gomoku", w / 2.0, h * 0.6, 18);
 }
 
-// The final dialog's "Play" button picture.
+// The final dialog's "Play" button picture: a green disc with a white arrow, in colours every
+// 256-colour screen shows as they are (the dialog draws it with the system's static colours).
 void PlayButton(cairo_t* cr, int32_t w, int32_t h) {
-    SetColour(cr, 0x5BBE4A);
-    RoundedRect(cr, 1, 1, w - 2, h - 2, 10);
-    cairo_fill(cr);
-    SetColour(cr, 0xFFFFFF);
-    cairo_move_to(cr, 14, h * 0.25);
-    cairo_line_to(cr, 30, h * 0.5);
-    cairo_line_to(cr, 14, h * 0.75);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_arc(cr, w / 2.0, h / 2.0, w / 2.0 - 2, 0, 2 * M_PI);
+    SetColour(cr, 0x008000);
+    cairo_fill_preserve(cr);
+    SetColour(cr, 0x000000);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_move_to(cr, w * 0.38, h * 0.26);
+    cairo_line_to(cr, w * 0.74, h * 0.5);
+    cairo_line_to(cr, w * 0.38, h * 0.74);
     cairo_close_path(cr);
+    SetColour(cr, 0xFFFFFF);
     cairo_fill(cr);
-    CentredText(cr, "Play!", w / 2.0 + 10, h / 2.0 + 8, 22);
 }
 
 // The fallback real-world clip: a ball bouncing across a meadow.
@@ -242,7 +246,7 @@ const std::vector<TDrawingInfo>& ProgramDrawings() {
 const std::vector<TDrawingInfo>& SetupDrawings() {
     static const std::vector<TDrawingInfo> kDrawings = {
         {"setup.background", 480, 320, SetupBackground},
-        {"setup.play", 120, 40, PlayButton},
+        {"setup.play", 48, 48, PlayButton},
     };
     return kDrawings;
 }

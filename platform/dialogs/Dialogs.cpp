@@ -236,7 +236,10 @@ HWND MakeDialog(UINT templateId, HWND owner, DLGPROC proc, LPARAM param) {
     if (!IsWindow(dialog))
         return nullptr;
     ShowWindow(dialog, SW_SHOW);
-    if (setFocus && first && IsWindow(first)) {
+    // The procedure may have made, moved or removed controls: the focus goes to the first tab
+    // stop as the dialog now stands.
+    first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (setFocus && first) {
         SetFocus(first);
         if (SendMessage(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
             SendMessage(first, EM_SETSEL, 0, -1);

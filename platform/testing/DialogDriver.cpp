@@ -52,15 +52,11 @@ void PressAltKey(int vk) {
 
 void TypeText(const std::string& text) {
     for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (std::isupper(c))
-            PressKey(c, true);
-        else if (std::islower(c))
-            PressKey(std::toupper(c));
-        else if (std::isdigit(c) || c == ' ')
-            PressKey(c);
-        else
+        int vk = 0;
+        bool shift = false;
+        if (!KeyOfCharacter(ch, &vk, &shift))
             throw HeadlessScriptError(std::string("cannot type '") + ch + "'");
+        PressKey(vk, shift);
     }
 }
 

@@ -23,8 +23,8 @@ void PressKey(int vk, bool shift = false);
 
 // Alt held around the key (a mnemonic); queued as input.
 void PressAltKey(int vk);
-// Types the text into the focus as key presses (Shift for capitals). Letters, digits and spaces
-// only; anything else throws HeadlessScriptError.
+// Types the text into the focus as key presses of a US keyboard (Shift for capitals and the
+// shifted punctuation). Printable ASCII only; anything else throws HeadlessScriptError.
 void TypeText(const std::string& text);
 // The items of a list box or combo box, and the selected item's text ("" when none); throw
 // HeadlessScriptError when the dialog has no such control.

@@ -158,6 +158,23 @@ TEST_F(Dialog, InitDialogAnsweringFalseKeepsTheFocusItChose) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 2));
 }
 
+TEST_F(Dialog, InitDialogAnsweringTrueFocusesTheFirstTabStopAsTheDialogThenStands) {
+    // The procedure makes a button and puts it first in the tab order (the lowest window here):
+    // the focus goes to it, not to the control that was first when WM_INITDIALOG was sent.
+    static HWND made = nullptr;
+    HWND dialog = CreateDialog(nullptr, 100, nullptr, [](HWND d, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message != WM_INITDIALOG)
+            return FALSE;
+        made = CreateWindow("Button", "Made", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 40, 20, d, 77, nullptr);
+        SetWindowPos(made, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return TRUE;
+    });
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(GetFocus(), made);
+    DestroyWindow(dialog);
+    made = nullptr;
+}
+
 TEST_F(Dialog, KeysMoveTheFocusAndPressButtons) {
     struct Key {
         int vk;

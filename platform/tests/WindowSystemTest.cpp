@@ -465,6 +465,53 @@ TEST_F(WindowTest, FocusMovesWithKillAndSetFocusAndKeysFollowIt) {
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
+TEST_F(WindowTest, PunctuationKeysTypeTheCharactersOfAUsKeyboard) {
+    HWND frame = Top(0, 0, 640, 480);
+    EXPECT_EQ(GetFocus(), frame);
+    DrainPaints();
+    struct Case {
+        int vk;
+        bool shift;
+        char typed;
+    };
+    const Case cases[] = {{VK_OEM_1, true, ':'},  {VK_OEM_1, false, ';'},      {VK_OEM_5, false, '\\'},
+                          {VK_OEM_5, true, '|'},  {VK_OEM_PERIOD, false, '.'}, {VK_OEM_MINUS, true, '_'},
+                          {'1', true, '!'},       {'0', false, '0'},           {VK_OEM_7, true, '"'},
+                          {VK_OEM_2, false, '/'}, {VK_NUMPAD0 + 7, true, '7'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.shift)
+            session.KeyDown(VK_SHIFT);
+        session.KeyDown(c.vk);
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && !(m.message == WM_KEYDOWN && m.wParam == WPARAM(c.vk)))
+            DispatchMessage(&m);
+        ASSERT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+        DispatchMessage(&m);
+        EXPECT_TRUE(TranslateMessage(&m));
+        ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(m.message, static_cast<UINT>(WM_CHAR));
+        EXPECT_EQ(m.wParam, static_cast<WPARAM>(static_cast<unsigned char>(c.typed)));
+        session.KeyUp(c.vk);
+        if (c.shift)
+            session.KeyUp(VK_SHIFT);
+        session.DispatchPending();
+    }
+    // Every printable character has one key that types it back, and a key types no control
+    // character.
+    for (char ch = ' '; ch <= '~'; ++ch) {
+        int vk = 0;
+        bool shift = false;
+        ASSERT_TRUE(platform::KeyOfCharacter(ch, &vk, &shift)) << ch;
+        EXPECT_EQ(platform::CharacterOfKey(vk, shift), ch);
+    }
+    int vk = 0;
+    bool shift = false;
+    EXPECT_FALSE(platform::KeyOfCharacter('\t', &vk, &shift));
+    EXPECT_FALSE(platform::KeyOfCharacter('\xE9', &vk, &shift));
+    EXPECT_EQ(platform::CharacterOfKey(VK_F1, false), 0);
+}
+
 TEST_F(WindowTest, AsyncKeyStateSeesInputBeforeItIsRetrieved) {
     HWND frame = Top(0, 0, 640, 480);
     (void)frame;

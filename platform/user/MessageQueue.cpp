@@ -246,6 +246,56 @@ LRESULT DispatchMessage(const MSG* msg) {
     return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+namespace {
+
+// The keys that type a character other than a letter: unshifted and shifted.
+struct KeyCharacters {
+    int vk;
+    char plain;
+    char shifted;
+};
+constexpr KeyCharacters kKeyCharacters[] = {
+    {'0', '0', ')'},           {'1', '1', '!'},       {'2', '2', '@'},         {'3', '3', '#'},          {'4', '4', '$'},
+    {'5', '5', '%'},           {'6', '6', '^'},       {'7', '7', '&'},         {'8', '8', '*'},          {'9', '9', '('},
+    {VK_SPACE, ' ', ' '},      {VK_OEM_1, ';', ':'},  {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
+    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},  {VK_OEM_3, '`', '~'},    {VK_OEM_4, '[', '{'},     {VK_OEM_5, '\\', '|'},
+    {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},
+};
+
+} // namespace
+
+char platform::CharacterOfKey(int vk, bool shift) {
+    if (vk >= 'A' && vk <= 'Z')
+        return static_cast<char>(shift ? vk : vk - 'A' + 'a');
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+        return static_cast<char>('0' + (vk - VK_NUMPAD0));
+    for (const KeyCharacters& k : kKeyCharacters)
+        if (k.vk == vk)
+            return shift ? k.shifted : k.plain;
+    return 0;
+}
+
+bool platform::KeyOfCharacter(char ch, int* vk, bool* shift) {
+    if (ch >= 'a' && ch <= 'z') {
+        *vk = ch - 'a' + 'A';
+        *shift = false;
+        return true;
+    }
+    if (ch >= 'A' && ch <= 'Z') {
+        *vk = ch;
+        *shift = true;
+        return true;
+    }
+    for (const KeyCharacters& k : kKeyCharacters) {
+        if (k.plain == ch || k.shifted == ch) {
+            *vk = k.vk;
+            *shift = k.plain != ch;
+            return true;
+        }
+    }
+    return false;
+}
+
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN))
         return FALSE;
@@ -255,13 +305,7 @@ BOOL TranslateMessage(const MSG* msg) {
     bool caps = (s.sync[VK_CAPITAL] & 0x01) != 0;
     int ch = 0;
     if (vk >= 'A' && vk <= 'Z')
-        ch = (shift != caps) ? vk : vk - 'A' + 'a';
-    else if (vk >= '0' && vk <= '9' && !shift)
-        ch = vk;
-    else if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
-        ch = '0' + (vk - VK_NUMPAD0);
-    else if (vk == VK_SPACE)
-        ch = ' ';
+        ch = platform::CharacterOfKey(vk, shift != caps);
     else if (vk == VK_RETURN)
         ch = '\r';
     else if (vk == VK_BACK)
@@ -270,6 +314,8 @@ BOOL TranslateMessage(const MSG* msg) {
         ch = 0x1B;
     else if (vk == VK_TAB)
         ch = '\t';
+    else
+        ch = static_cast<unsigned char>(platform::CharacterOfKey(vk, shift));
     if (!ch)
         return FALSE;
     MSG m = *msg;

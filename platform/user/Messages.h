@@ -145,6 +145,18 @@ inline constexpr int VK_DECIMAL = 0x6E;
 inline constexpr int VK_DIVIDE = 0x6F;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F12 = 0x7B;
+// The punctuation keys of a US keyboard (unshifted / shifted character).
+inline constexpr int VK_OEM_1 = 0xBA;      // ; :
+inline constexpr int VK_OEM_PLUS = 0xBB;   // = +
+inline constexpr int VK_OEM_COMMA = 0xBC;  // , <
+inline constexpr int VK_OEM_MINUS = 0xBD;  // - _
+inline constexpr int VK_OEM_PERIOD = 0xBE; // . >
+inline constexpr int VK_OEM_2 = 0xBF;      // / ?
+inline constexpr int VK_OEM_3 = 0xC0;      // ` ~
+inline constexpr int VK_OEM_4 = 0xDB;      // [ {
+inline constexpr int VK_OEM_5 = 0xDC;      // \ |
+inline constexpr int VK_OEM_6 = 0xDD;      // ] }
+inline constexpr int VK_OEM_7 = 0xDE;      // ' "
 
 // PeekMessage flags.
 inline constexpr UINT PM_NOREMOVE = 0x0000;
@@ -185,9 +197,18 @@ void PostQuitMessage(int exitCode);
 // procedure's result. Thread messages and messages for destroyed windows return 0.
 LRESULT DispatchMessage(const MSG* msg);
 // For a WM_KEYDOWN of a key that types a character, queues the WM_CHAR right behind the input
-// being processed (a letter by the shift state, digits, space, return, backspace, escape, tab).
-// TRUE when a WM_CHAR was made.
+// being processed (a letter by the shift state, digits and the punctuation of a US keyboard by
+// the shift state, space, return, backspace, escape, tab). TRUE when a WM_CHAR was made.
 BOOL TranslateMessage(const MSG* msg);
+
+namespace platform {
+// The character a key types on a US keyboard, with or without Shift (letters upper case without
+// Caps Lock taken into account); 0 for a key that types none of these.
+char CharacterOfKey(int vk, bool shift);
+// The key (and whether Shift is held) that types the printable character; false for a character
+// no key of a US keyboard types.
+bool KeyOfCharacter(char ch, int* vk, bool* shift);
+} // namespace platform
 
 // Timers: the period is in ms (0 counts as 1). hwnd null makes a fresh id and ignores the given
 // one. Setting an existing (hwnd, id) again restarts it with the new period. A due timer yields

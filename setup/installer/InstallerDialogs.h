@@ -30,6 +30,7 @@ inline constexpr int IDC_DIVIDER = 1006;
 inline constexpr int IDC_NOT_INSTALLED = 1008;
 inline constexpr int IDC_FINAL_TEXT = 1010;
 inline constexpr int IDC_STATUS = 1013;
+inline constexpr int IDC_PROGRESS_ICON = 1014;
 inline constexpr int IDC_FIRST_ITEM = 200;
 
 // Centres the window on its owner, or on the screen without one.

@@ -7,6 +7,7 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Process.h"
 #include "platform/testing/DialogDriver.h"
+#include "platform/testing/ImageCompare.h"
 
 #include <string>
 
@@ -92,6 +93,38 @@ TEST_F(InstallWindowsEndToEnd, TheUserSeesTheSplashChoosesTheFolderAndLeavesTheF
     EXPECT_EQ(windows.Progress(), nullptr);
 }
 
+TEST_F(InstallWindowsEndToEnd, AFolderTypedIntoTheDestinationIsWhereTheProductGoes) {
+    machine.MountFolder('E', DRIVE_FIXED, "games", uint64_t{50000000});
+    platform::DialogScript script;
+    std::string offered, typed;
+    script
+        .Then(IDD_DESTINATION,
+              [&](HWND dialog) {
+                  offered = platform::DlgItemText(dialog, IDC_FOLDER);
+                  // The edit has the focus with its text selected: typing replaces it, a mistake
+                  // is mended with the backspace key.
+                  platform::TypeText("E:\\Kid's Gamez");
+                  platform::PressKey(VK_BACK);
+                  platform::TypeText("s\\");
+                  session.DispatchPending();
+                  typed = platform::DlgItemText(dialog, IDC_FOLDER);
+                  Answer(IDOK); // make the folder
+                  platform::PressKey(VK_RETURN);
+              })
+        .Then(IDD_PROGRESS, [](HWND) {})
+        .Then(IDD_FINAL, [](HWND) { platform::PressKey(VK_ESCAPE); });
+    Answer(IDOK); // Play.bmp is missing
+    CSetstoneApp app(windows, "");
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(offered, "C:\\Program Files");
+    EXPECT_EQ(typed, "E:\\Kid's Games\\");
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes()[0].text, "The specified path [E:\\Kid's Games] does not exist.  Is it OK to create it?");
+    EXPECT_TRUE(platform::FileExists("E:\\Kid's Games\\Tessary\\TSQ.exe"));
+    EXPECT_FALSE(platform::FileExists("C:\\Program Files\\Tessary\\TSQ.exe"));
+}
+
 TEST_F(InstallWindowsEndToEnd, CancellingTheDestinationEndsTheRunWithNothingInstalled) {
     platform::DialogScript script;
     script.Then(IDD_DESTINATION, [](HWND) { platform::PressKey(VK_ESCAPE); });
@@ -112,6 +145,57 @@ TEST_F(InstallWindowsEndToEnd, AnUnreadableSplashIsReportedAndTheRunGoesOn) {
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].text, "Failed to load file.");
     EXPECT_EQ(Boxes()[1].text, "Unable to open D:\\Crvsetup\\bkgnd.bmp!");
+}
+
+class InstallWindowsGolden : public InstallWindowsEndToEnd {
+protected:
+    static platform::Surface8 ShotOf(HWND window) {
+        RECT r;
+        GetWindowRect(window, &r);
+        return platform::ScreenShot(r.left, r.top, r.right, r.bottom);
+    }
+};
+
+// The progress window with the setup disk icon beside its status, and the final dialog with its
+// black dividing line under the text and the item's picture button above Exit.
+TEST_F(InstallWindowsGolden, ProgressAndFinalDialogs) {
+    // The Play button's picture: a green disc on the ground colour 0 that takes the face colour.
+    CDIB play;
+    ASSERT_TRUE(play.Create(40, 40));
+    play.GetColorTable()[0] = RGBQUAD{255, 0, 255, 0};
+    play.GetColorTable()[1] = RGBQUAD{40, 160, 40, 0};
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            play.GetBits()[y * 40 + x] = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 300 ? 1 : 0;
+    ASSERT_TRUE(play.Save("C:\\Play.bmp"));
+    SetCurrentDirectory("C:\\");
+
+    platform::DialogScript script;
+    platform::Surface8 progress, final;
+    HWND icon = nullptr;
+    script.Then(IDD_DESTINATION, [&](HWND) {
+        Answer(IDOK);
+        platform::PressKey(VK_RETURN);
+    });
+    script.Then(IDD_PROGRESS, [&](HWND dialog) {
+        icon = GetDlgItem(dialog, IDC_PROGRESS_ICON);
+        SetDlgItemText(dialog, IDC_STATUS, "Copying TSQ.EXE");
+        session.DispatchPending();
+        progress = ShotOf(dialog);
+    });
+    script.Then(IDD_FINAL, [&](HWND dialog) {
+        session.DispatchPending();
+        final = ShotOf(dialog);
+        platform::PressKey(VK_ESCAPE);
+    });
+    CSetstoneApp app(windows, "");
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(Boxes().size(), 1u); // only the question for the new folder: Play.bmp was found
+    EXPECT_EQ(Boxes()[0].text, "The specified path [C:\\Program Files] does not exist.  Is it OK to create it?");
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "installer-progress", progress), "");
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "installer-final", final), "");
 }
 
 } // namespace
