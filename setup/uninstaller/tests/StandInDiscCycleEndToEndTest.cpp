@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace stand_in_disc_cycle_test {
 namespace {
 
 const std::string kInstalled = "C:\\Program Files\\Corvane\\Tessary";
@@ -131,3 +132,4 @@ TEST_F(StandInDiscCycleEndToEnd, InstallPlayChangeASettingUninstall) {
 }
 
 } // namespace
+} // namespace stand_in_disc_cycle_test
