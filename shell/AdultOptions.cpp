@@ -8,6 +8,7 @@
 #include "engine/media/SoundSample.h"
 #include "platform/base/Resources.h"
 #include "shell/Application.h"
+#include "shell/InfoDialogs.h"
 #include "shell/ProgramSettings.h"
 #include "shell/UserRoster.h"
 
@@ -119,6 +120,8 @@ BOOL CAdultOptionsDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         if (CWApp* app = GameApp())
             app->PostExitCommand();
         return TRUE;
+    case kCmdSystemInformation: RunSystemInfoDialog(m_hWnd); return TRUE;
+    case kCmdAbout: RunAboutDialog(m_hWnd); return TRUE;
     case kCmdHelpContents:
     case kCmdHelpUsing:
         if (CWApp* app = GameApp())

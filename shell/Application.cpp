@@ -17,6 +17,7 @@
 #include "platform/user/MessageBox.h"
 #include "shell/FileUtilities.h"
 #include "shell/GameWorld.h"
+#include "shell/InfoDialogs.h"
 #include "shell/MainFrame.h"
 #include "shell/UserDialogs.h"
 #include "shell/UserRoster.h"
@@ -306,6 +307,8 @@ bool CWApp::HandlesCommand(UINT id) const {
     case kCmdResetSettings:
     case kCmdReadSettings:
     case kCmdWriteSettings:
+    case kCmdSystemInformation:
+    case kCmdAbout:
     case 57600: // new
     case 57601: // open
         return true;
@@ -327,6 +330,8 @@ BOOL CWApp::OnCommand(UINT id) {
     case kCmdResetSettings: mSettings.Reset(); return TRUE;
     case kCmdReadSettings: mSettings.Read(); return TRUE;
     case kCmdWriteSettings: mSettings.Write(); return TRUE;
+    case kCmdSystemInformation: RunSystemInfoDialog(); return TRUE;
+    case kCmdAbout: RunAboutDialog(); return TRUE;
     case 57600:
     case 57601: return TRUE; // the one document stays as it is
     default: return FALSE;

@@ -14,6 +14,7 @@
 #include "platform/testing/ImageCompare.h"
 #include "platform/user/Messages.h"
 #include "shell/AdultOptions.h"
+#include "shell/InfoDialogs.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
 #include "shell/ProgramSettings.h"
@@ -250,6 +251,28 @@ TEST_F(AdultOptionsTest, RemoveAsksAndRefreshesTheListWhateverTheAnswer) {
     }
     EXPECT_EQ(roster.Names(), (std::vector<std::string>{"Ann", "Guest"}));
     EXPECT_FALSE(platform::HostPathExists(machine->HostPath("C:\\TSQ\\Kid00002")));
+}
+
+TEST_F(AdultOptionsTest, HelpMenuRunsTheInformationDialogsOverIt) {
+    TUserRoster& roster = Roster({});
+    CAdultOptionsDlg dialog(roster, settings);
+    const auto overAdultOptions = [](HWND d, int close) {
+        EXPECT_FALSE(IsWindowEnabled(platform::RequireDialog(kAdultOptionsDialog)));
+        platform::ClickDlgItem(d, close);
+    };
+    platform::DialogScript script;
+    script
+        .Then(kAdultOptionsDialog,
+              [](HWND d) {
+                  SendMessage(d, WM_COMMAND, kCmdSystemInformation, 0);
+                  SendMessage(d, WM_COMMAND, kCmdAbout, 0);
+                  EXPECT_TRUE(IsWindowEnabled(d));
+                  platform::ClickDlgItem(d, IDCANCEL);
+              })
+        .Then(kSystemInfoDialog, [&](HWND d) { overAdultOptions(d, IDCANCEL); })
+        .Then(kAboutDialog, [&](HWND d) { overAdultOptions(d, IDOK); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.Opened(), (std::vector<UINT>{kAdultOptionsDialog, kSystemInfoDialog, kAboutDialog}));
 }
 
 class AdultOptionsGolden : public AdultOptionsTest {};

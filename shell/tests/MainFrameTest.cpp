@@ -6,10 +6,12 @@
 #include "engine/stage/Scene.h"
 #include "engine/stage/Splash.h"
 #include "platform/mmsystem/WaveOut.h"
+#include "platform/testing/DialogDriver.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Window.h"
+#include "shell/InfoDialogs.h"
 #include "shell/MainFrame.h"
 #include "support/ShellFixture.h"
 
@@ -185,6 +187,29 @@ TEST_F(MainFrameTest, RefreshRedrawsTheScreenAndFileExitClosesThroughTheWorld) {
     PostMessage(Main(), WM_COMMAND, kCmdExit, 0);
     session.DispatchPending();
     EXPECT_FALSE(IsWindow(Main()));
+}
+
+TEST_F(MainFrameTest, HelpMenuOpensAboutAndSystemInformation) {
+    Start();
+    for (UINT id : {kCmdAbout, kCmdSystemInformation})
+        EXPECT_EQ(StateShown(id) & MF_GRAYED, 0u) << id;
+    platform::DialogScript script;
+    script
+        .Then(kAboutDialog,
+              [&](HWND d) {
+                  EXPECT_FALSE(IsWindowEnabled(Main())) << "modal over the game window";
+                  platform::ClickDlgItem(d, IDOK);
+              })
+        .Then(kSystemInfoDialog, [&](HWND d) {
+            EXPECT_FALSE(IsWindowEnabled(Main()));
+            platform::ClickDlgItem(d, IDCANCEL);
+        });
+    PostMessage(Main(), WM_COMMAND, kCmdAbout, 0);
+    session.DispatchPending();
+    PostMessage(Main(), WM_COMMAND, kCmdSystemInformation, 0);
+    session.DispatchPending();
+    EXPECT_EQ(script.Opened(), (std::vector<UINT>{kAboutDialog, kSystemInfoDialog}));
+    EXPECT_TRUE(IsWindowEnabled(Main()));
 }
 
 } // namespace
