@@ -121,6 +121,45 @@ int32_t CBoard::IsTwoPlayerGame() {
 
 void CBoard::RecomputeComputersTurn() { mComputersTurn = mComputerSide != 0 && mCurrentPlayer == mComputerSide ? 1 : 0; }
 
+void CBoard::TakeNewOptions(const TLevelRecord& record) {
+    mPreviousFirstOption = mLevelRecord.firstOption;
+    mLevelRecord = record;
+    mGameInProgress = 0;
+    mPlayerCount = record.twoPlayer ? 2 : 1;
+    mTurnOpen = mPlayerCount == 1 ? 1 : 0;
+}
+
+void CBoard::EndGame(int32_t winner) {
+    int32_t code = winner == 0 ? kTeacherDraw : winner == 1 ? kTeacherSide1Won : kTeacherSide2Won;
+    TGameModule* module = GetModule();
+    if (mPlayerCount == 1 && module) {
+        const TBoardPlayer* winning = GetPlayer(int16_t(winner));
+        if (winning && !winning->IsComputer()) {
+            if (module->RecordGameResult(1) == 1)
+                code = kTeacherLevelComplete;
+        } else {
+            module->RecordGameResult(0);
+        }
+    }
+    FinishGame(code);
+}
+
+void CBoard::FinishGame(int32_t teacherCode) {
+    if (mTeacher)
+        mTeacher->GameOver(teacherCode);
+    mGameInProgress = 0;
+    mCurrentPlayer = mCurrentPlayer == 1 ? 2 : 1;
+}
+
+void CBoard::FinishNewOptions() {
+    mComputerSide = 0;
+    mCurrentPlayer = 1;
+    mComputersTurn = 0;
+    mTeacher->RestartIdleTimer();
+    if (CVOM* manager = Manager())
+        manager->BroadcastResetClickResponse();
+}
+
 TInputController* CBoard::Controller() {
     TGameModule* module = GetModule();
     return module ? module->GetInputController() : nullptr;

@@ -33,6 +33,7 @@
 #include "entities/BoardLink.h"
 #include "entities/VIN.h"
 #include "entities/VOMBusyTraceObserver.h"
+#include "framework/LevelRecord.h"
 
 #include <climits>
 #include <cstdint>
@@ -246,6 +247,25 @@ public:
     int32_t mLeavePending = 0; // 0 until the leave flow posts the game state (40/41)
 
 protected:
+    // New options from the module, first half: the old first option is kept, the record taken, no
+    // game, the player count from the record and the turn open only with one player. The game then
+    // drops its driver and makes its new teacher.
+    void TakeNewOptions(const TLevelRecord& record);
+    // Second half, once the new teacher (mTeacher, required) is made: no computer side, player 1 to
+    // move, not the computer's turn; the teacher's idle timer restarts and the characters' click
+    // responses reset.
+    void FinishNewOptions();
+
+    // The end of a game won by side `winner` (0 a draw): in a one-player game the module records
+    // it, a win when the winner's player object is the child's and a loss otherwise; then
+    // FinishGame with the winner's code, or kTeacherLevelComplete when the win completed the level.
+    void EndGame(int32_t winner);
+    // The teacher hears the game over (`teacherCode`); no game; the other player to move.
+    void FinishGame(int32_t teacherCode);
+
+    TLevelRecord mLevelRecord;        // the options the game is played with
+    int32_t mPreviousFirstOption = 0; // the first option before the latest new options
+
     // 1 when the side's player object is the computer, else 0.
     int32_t IsComputerPlayer(int16_t side) const;
     // The module's two-player flag; 0 without a record.

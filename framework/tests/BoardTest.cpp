@@ -420,4 +420,73 @@ TEST_F(BoardTest, MessagesThatRanNoLongerCountAsPending) {
     EXPECT_EQ(board->HandleBoardMessage('XXXX'), 0);
 }
 
+// ---- the end of a game and new options ---------------------------------------------------------
+
+struct BoardEndGameCase {
+    const char* name;
+    int32_t playerCount;
+    int32_t playerOneIsComputer; // InitializePlayers' word
+    uint16_t resultBits;
+    int32_t winner;
+    const char* recorded; // the module's call, or "" for none
+    int32_t teacherCode;
+};
+
+TEST_F(BoardTest, EndGameRecordsOnePlayerResultsAndTellsTheTeacher) {
+    const BoardEndGameCase cases[] = {
+        {"child wins", 1, 0, 0, 1, "record result 1", kTeacherSide1Won},
+        {"child's win completes the level", 1, 0, 0b001, 1, "record result 1", kTeacherLevelComplete},
+        {"computer wins", 1, 0, 0, 2, "record result 0", kTeacherSide2Won},
+        {"child on side 2 wins", 1, 1, 0, 2, "record result 1", kTeacherSide2Won},
+        {"draw is a loss", 1, 0, 0, 0, "record result 0", kTeacherDraw},
+        {"two players record nothing", 2, 0, 0, 2, "", kTeacherSide2Won},
+    };
+    Install();
+    MakeBoard();
+    for (const BoardEndGameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        teacher->gameOverResults.clear();
+        module->record = TLevelRecord{};
+        module->record.resultBits = c.resultBits;
+        board->mPlayerCount = c.playerCount;
+        board->InitializePlayers(c.playerOneIsComputer);
+        board->mCurrentPlayer = 2;
+        board->EndGame(c.winner);
+        EXPECT_EQ(Has(calls, "record result 0"), std::string(c.recorded) == "record result 0");
+        EXPECT_EQ(Has(calls, "record result 1"), std::string(c.recorded) == "record result 1");
+        EXPECT_EQ(teacher->gameOverResults, std::vector<int32_t>{c.teacherCode});
+        EXPECT_EQ(board->mGameInProgress, 0);
+        EXPECT_EQ(board->mCurrentPlayer, 1) << "the other player moves first next";
+    }
+}
+
+TEST_F(BoardTest, NewOptionsClearTheGameAndTakeThePlayerCountFromTheRecord) {
+    Install();
+    MakeBoard();
+    board->TakeNewOptions(TLevelRecord{1, 0, 1, 0, 0}); // first option 1, one player
+    board->InitializePlayers(1);
+    board->mCurrentPlayer = 2;
+    board->mComputersTurn = 1;
+
+    TLevelRecord twoChildren;
+    twoChildren.level = 4;
+    twoChildren.twoPlayer = 1;
+    board->TakeNewOptions(twoChildren);
+    EXPECT_EQ(board->LevelRecord(), twoChildren);
+    EXPECT_EQ(board->PreviousFirstOption(), 1);
+    EXPECT_EQ(board->mGameInProgress, 0);
+    EXPECT_EQ(board->mPlayerCount, 2);
+    EXPECT_EQ(board->mTurnOpen, 0) << "two children: the computer's turn stays closed";
+    board->FinishNewOptions();
+    EXPECT_EQ(board->mComputerSide, 0);
+    EXPECT_EQ(board->mCurrentPlayer, 1);
+    EXPECT_EQ(board->mComputersTurn, 0);
+
+    board->TakeNewOptions(TLevelRecord{});
+    EXPECT_EQ(board->PreviousFirstOption(), 0);
+    EXPECT_EQ(board->mPlayerCount, 1);
+    EXPECT_EQ(board->mTurnOpen, 1);
+}
+
 } // namespace

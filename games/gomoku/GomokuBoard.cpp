@@ -45,8 +45,9 @@ bool IsAdviceHighlight(int32_t responseId) {
 
 TGomokuBoard::TGomokuBoard(TGomokuPosition& position, const TLevelRecord& record, TGomokuGame& module,
                            TGomokuInputController& controller)
-        : CBoard(kBoardVINId, record.level, 2, &module), mRecord(record), mGame(module), mPosition(position),
-          mController(controller), mPreviousFirstOption(record.firstOption) {
+        : CBoard(kBoardVINId, record.level, 2, &module), mGame(module), mPosition(position), mController(controller) {
+    mLevelRecord = record;
+    mPreviousFirstOption = record.firstOption;
     mCurrentPlayer = 1;
     mGameInProgress = 0;
     mPlayerCount = record.twoPlayer ? 2 : 1;
@@ -80,7 +81,7 @@ void TGomokuBoard::MakeTeacher() {
         delete mTeacher;
         mTeacher = nullptr;
     }
-    if (mRecord.twoPlayer)
+    if (mLevelRecord.twoPlayer)
         mTeacher = new TGomokuTwoPlayerTeacher(Manager());
     else
         mTeacher = new TGomokuOnePlayerTeacher(Manager());
@@ -100,20 +101,11 @@ int32_t TGomokuBoard::Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId,
 }
 
 void TGomokuBoard::RestartBoard(const TLevelRecord& record) {
-    mPreviousFirstOption = mRecord.firstOption;
-    mRecord = record;
-    mGameInProgress = 0;
-    mPlayerCount = record.twoPlayer ? 2 : 1;
-    mTurnOpen = mPlayerCount == 1 ? 1 : 0;
+    TakeNewOptions(record);
     mDriver.reset();
     MakeTeacher();
-    mComputerSide = 0;
     mStarted = 0;
-    mCurrentPlayer = 1;
-    mComputersTurn = 0;
-    mTeacher->RestartIdleTimer();
-    if (CVOM* manager = Manager())
-        manager->BroadcastResetClickResponse();
+    FinishNewOptions();
 }
 
 void TGomokuBoard::InitializePlayers(int32_t computerMovesFirst) {
@@ -203,29 +195,7 @@ void TGomokuBoard::VINMakeComputerMove(const TGomokuSlot& slot, int16_t side) {
     mComputersTurn = 0;
 }
 
-void TGomokuBoard::GameOver() {
-    const int32_t winner = mPosition.Winner();
-    int32_t code = kTeacherDraw;
-    if (winner == 0) {
-        if (mPlayerCount == 1)
-            mGame.RecordGameResult(0);
-    } else {
-        code = winner - 1;
-        if (mPlayerCount == 1) {
-            const TBoardPlayer* player = GetPlayer(int16_t(winner));
-            if (player && !player->IsComputer()) {
-                if (mGame.RecordGameResult(1))
-                    code = kTeacherLevelComplete;
-            } else {
-                mGame.RecordGameResult(0);
-            }
-        }
-    }
-    if (mTeacher)
-        mTeacher->GameOver(code);
-    mGameInProgress = 0;
-    mCurrentPlayer = mCurrentPlayer == 1 ? 2 : 1;
-}
+void TGomokuBoard::GameOver() { EndGame(mPosition.Winner()); }
 
 // ---- Forced behaviours ------------------------------------------------------------------------
 
@@ -269,7 +239,7 @@ void TGomokuBoard::ExhibitForcedBehavior(int32_t responseId) {
         const auto* carried = dynamic_cast<const CVOMGomokuMsgEvent*>(event);
         const TGomokuGameMsg* message = carried ? carried->Message() : nullptr;
         if (mTurnOpen && scene && message) {
-            scene->PlaceStone(message->mPlayer, message->mSlot, responseId, mRecord.firstOption ? 0 : 1);
+            scene->PlaceStone(message->mPlayer, message->mSlot, responseId, mLevelRecord.firstOption ? 0 : 1);
             return;
         }
         CompleteAtOnce(responseId);
@@ -281,7 +251,7 @@ void TGomokuBoard::ExhibitForcedBehavior(int32_t responseId) {
             CompleteAtOnce(responseId);
             return;
         }
-        const bool newScene = mController.NeedsNewScene(mRecord.level, mRecord.gameOption) != 0;
+        const bool newScene = mController.NeedsNewScene(mLevelRecord.level, mLevelRecord.gameOption) != 0;
         scene->ClearStones(responseId, newScene ? 0 : (mPreviousFirstOption ? 0 : 1));
         return;
     }

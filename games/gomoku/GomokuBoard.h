@@ -73,7 +73,7 @@ public:
     void RestartBoard(const TLevelRecord& record);
     void GameOver();
 
-    const TLevelRecord& Record() const { return mRecord; }
+    const TLevelRecord& Record() const { return mLevelRecord; }
     TGomokuHistory* History() const { return mHistory.get(); }
     TGomokuPlayerDriver* Driver() const { return mDriver.get(); }
     TGomokuPosition& Position() const { return mPosition; }
@@ -91,12 +91,10 @@ private:
     void AdviceHighlight(int32_t responseId, bool second);
     void HiliteBarButton(int32_t command);
 
-    TLevelRecord mRecord;
     TGomokuGame& mGame;
     TGomokuPosition& mPosition;
     TGomokuInputController& mController;
     std::unique_ptr<TGomokuHistory> mHistory;
     std::unique_ptr<TGomokuPlayerDriver> mDriver;
-    int32_t mPreviousFirstOption = 0;
     int32_t mStarted = 0;
 };

@@ -30,7 +30,9 @@ const char* ResponseName(int32_t id) { return gResponseNames.Lookup(id); }
 TMancalaBoard::TMancalaBoard(TMancalaPosition* position, const TLevelRecord& record, TMancalaGame* module,
                              TMancalaInputController* controller)
         : CBoard(kBoardVINId, record.level, kEnumGameMancala, module), mModule(module), mPosition(position),
-          mController(controller), mOptions(record), mPreviousFirstOption(record.firstOption) {
+          mController(controller) {
+    mLevelRecord = record;
+    mPreviousFirstOption = record.firstOption;
     mPlayerCount = record.twoPlayer ? 2 : 1;
 }
 
@@ -44,7 +46,7 @@ TGameModule* TMancalaBoard::GetModule() { return mModule; }
 
 void TMancalaBoard::MakeTeacher() {
     CVOM* queue = Manager();
-    if (mOptions.twoPlayer) {
+    if (mLevelRecord.twoPlayer) {
         auto teacher = std::make_unique<TMancalaTwoPlayerTeacher>(queue);
         mOwnedTeacher = std::move(teacher);
     } else {
@@ -247,28 +249,16 @@ void TMancalaBoard::GameOverRoutine() {
             mModule->RecordGameResult(0);
         }
     }
-    if (mTeacher)
-        mTeacher->GameOver(code);
-    mGameInProgress = 0;
-    mCurrentPlayer = mCurrentPlayer == 1 ? 2 : 1;
+    FinishGame(code);
 }
 
 void TMancalaBoard::RestartWithOptions(const TLevelRecord& record) {
-    mPreviousFirstOption = mOptions.firstOption;
-    mOptions = record;
-    mGameInProgress = 0;
-    mPlayerCount = record.twoPlayer ? 2 : 1;
-    mTurnOpen = mPlayerCount == 1 ? 1 : 0;
+    TakeNewOptions(record);
     mDriver.reset();
     DeleteTeacher();
     MakeTeacher();
-    mComputerSide = 0;
     mPlayersCreated = 0;
-    mCurrentPlayer = 1;
-    mComputersTurn = 0;
-    mTeacher->RestartIdleTimer();
-    if (CVOM* manager = Manager())
-        manager->BroadcastResetClickResponse();
+    FinishNewOptions();
 }
 
 // ---- forced behaviours ------------------------------------------------------------------------

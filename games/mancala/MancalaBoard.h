@@ -71,10 +71,10 @@ public:
     TMancalaHistory* History() const { return mHistory.get(); }
     TMancalaPlayerDriver* Driver() const { return mDriver.get(); }
     TMancalaPosition* Position() const { return mPosition; }
-    const TLevelRecord& Options() const { return mOptions; }
-    int16_t OptionsLevel() const { return mOptions.level; }
+    const TLevelRecord& Options() const { return mLevelRecord; }
+    int16_t OptionsLevel() const { return mLevelRecord.level; }
     // 1 when animations are requested (the first option flag clear).
-    int32_t AnimateFlag() const { return mOptions.firstOption ? 0 : 1; }
+    int32_t AnimateFlag() const { return mLevelRecord.firstOption ? 0 : 1; }
 
 private:
     void MakeTeacher();
@@ -86,7 +86,5 @@ private:
     TMancalaInputController* mController;
     std::unique_ptr<TMancalaHistory> mHistory;
     std::unique_ptr<TMancalaPlayerDriver> mDriver;
-    TLevelRecord mOptions;
-    int32_t mPreviousFirstOption;
     std::unique_ptr<TTeacher> mOwnedTeacher;
 };

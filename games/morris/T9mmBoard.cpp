@@ -36,8 +36,8 @@ bool IsEndState(int32_t state) { return state == k9mmPlayer1Won || state == k9mm
 } // namespace
 
 T9mmBoard::T9mmBoard(T9mmPosition& position, const TLevelRecord& record, TGameModule* module, T9mmInputController* playPane)
-        : CBoard(kBoardVINId, record.level, 0, module), mModule(module), mPosition(position), mPlayPane(playPane),
-          mLevelRecord(record) {
+        : CBoard(kBoardVINId, record.level, 0, module), mModule(module), mPosition(position), mPlayPane(playPane) {
+    mLevelRecord = record;
     mPlayerCount = record.twoPlayer ? 2 : 1;
 }
 
@@ -230,42 +230,17 @@ void T9mmBoard::ReportRejectedMove(const T9mmMove& move) {
     mPosition.TryMove(reported, player);
 }
 
-void T9mmBoard::EndOfGame() {
-    const int32_t winner = mPosition.GetWinner();
-    int32_t code = winner == 0 ? kTeacherDraw : winner == 1 ? kTeacherSide1Won : kTeacherSide2Won;
-    if (mPlayerCount == 1 && mModule) {
-        const TBoardPlayer* winning = GetPlayer(int16_t(winner));
-        if (winning && !winning->IsComputer()) {
-            if (mModule->RecordGameResult(1) == 1)
-                code = kTeacherLevelComplete;
-        } else {
-            mModule->RecordGameResult(0);
-        }
-    }
-    if (mTeacher)
-        mTeacher->GameOver(code);
-    mGameInProgress = 0;
-    mCurrentPlayer = mCurrentPlayer == 1 ? 2 : 1;
-}
+void T9mmBoard::EndOfGame() { EndGame(mPosition.GetWinner()); }
 
 void T9mmBoard::Restart(const TLevelRecord& record) {
-    mPreviousFirstOption = mLevelRecord.firstOption;
-    mLevelRecord = record;
-    mGameInProgress = 0;
-    mPlayerCount = record.twoPlayer ? 2 : 1;
-    mTurnOpen = mPlayerCount == 1 ? 1 : 0;
+    TakeNewOptions(record);
     mDriver.reset();
     DeleteTeacher();
     MakeTeacher();
-    mCurrentPlayer = 1;
-    mComputerSide = 0;
     mPlayersCreated = 0;
-    mComputersTurn = 0;
     mChildMadeMill = 0;
     mOpponentMadeMill = 0;
-    mTeacher->RestartIdleTimer();
-    if (CVOM* manager = Manager())
-        manager->BroadcastResetClickResponse();
+    FinishNewOptions();
 }
 
 // ---- the mill announcement ----------------------------------------------------------------------

@@ -140,8 +140,6 @@ private:
     std::unique_ptr<T9mmHistory> mHistory;
     CVOMBusyTraceObserver mBusyTrace;
     std::unique_ptr<T9mmPlayerDriver> mDriver;
-    TLevelRecord mLevelRecord;
-    int32_t mPreviousFirstOption = 0;
     int32_t mChildMadeMill = 0;
     int32_t mOpponentMadeMill = 0;
     int16_t mMillPoint = -1;

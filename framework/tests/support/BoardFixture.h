@@ -90,6 +90,9 @@ public:
     TTestTeacher(CVOM* queue, TCalls& calls) : TTeacher(queue), mCalls(calls) {}
     void OnGameStateChanged(int32_t state) override { mCalls.push_back("teacher state " + std::to_string(state)); }
     void PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg&) override { PostEvent(eventId, eventClass); }
+    void OnGameOver(int32_t result, int32_t&) override { gameOverResults.push_back(result); }
+
+    std::vector<int32_t> gameOverResults; // what GameOver was told, in order
 
 private:
     TCalls& mCalls;
@@ -122,6 +125,12 @@ public:
     TMoveHistory* GetHistory() override { return mHistory; }
     TGameModule* GetModule() override { return mModuleUsed; }
     int16_t GetWinner() override { return winner; }
+
+    using CBoard::EndGame;
+    using CBoard::FinishNewOptions;
+    using CBoard::TakeNewOptions;
+    const TLevelRecord& LevelRecord() const { return mLevelRecord; }
+    int32_t PreviousFirstOption() const { return mPreviousFirstOption; }
 
     int32_t blocked = 0;
     int32_t gameOver = 0;
