@@ -34,7 +34,7 @@ endif()
 # source on its own. In the others, a file-scope helper needs a name no other source of its
 # library uses.
 set(TSQ_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a library (1: no unity build)")
-set(TSQ_LIBRARY_NO_UNITY tsq_platform tsq_disc tsq_morris)
+set(TSQ_LIBRARY_NO_UNITY tsq_morris)
 
 # tsq_library(NAME SOURCES... [DEPS libs...])
 function(tsq_library name)

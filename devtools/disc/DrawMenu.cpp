@@ -2,6 +2,7 @@
 // games, the name sign and the stop sign, and the pictures drawn on the plaques.
 
 #include "devtools/disc/Drawings.h"
+#include "devtools/disc/DrawingsInternal.h"
 
 #include <cairo.h>
 #include <cmath>
@@ -10,9 +11,7 @@ namespace disc {
 
 namespace {
 
-constexpr uint32_t kSkyTop = 0x7EC8F0, kSkyLow = 0xD8F1FF, kGrass = 0x7BC45A, kGrassDark = 0x4E9A3C;
-constexpr uint32_t kWood = 0xD99A55, kWoodDark = 0x9A5B2A, kWoodLight = 0xF2C28A, kCream = 0xFFF4D6;
-constexpr uint32_t kRed = 0xE0463C, kBlue = 0x3C78D8, kYellow = 0xFFD23F, kInk = 0x3A2A1A;
+constexpr uint32_t kSkyTop = 0x7EC8F0, kSkyLow = 0xD8F1FF, kGrassDark = 0x4E9A3C, kWoodLight = 0xF2C28A;
 
 void Cloud(cairo_t* cr, double x, double y, double s) {
     SetColour(cr, 0xFFFFFF, 0.95);

@@ -2,6 +2,7 @@
 // tools' files, and the movies.
 
 #include "devtools/disc/Drawings.h"
+#include "devtools/disc/DrawingsInternal.h"
 
 #include <array>
 #include <cairo.h>
@@ -11,8 +12,7 @@ namespace disc {
 
 namespace {
 
-constexpr uint32_t kWood = 0xD99A55, kWoodDark = 0x9A5B2A, kCream = 0xFFF4D6, kRed = 0xE0463C, kBlue = 0x3C78D8;
-constexpr uint32_t kYellow = 0xFFD23F, kInk = 0x3A2A1A, kGrass = 0x7BC45A, kSky = 0x9FD8FF;
+constexpr uint32_t kSky = 0x9FD8FF;
 
 void Star(cairo_t* cr, double x, double y, double outer, double inner) {
     cairo_move_to(cr, x, y - outer);

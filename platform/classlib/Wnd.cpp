@@ -5,7 +5,7 @@
 
 namespace {
 
-std::map<HWND, CWnd*>& Objects() {
+std::map<HWND, CWnd*>& WndObjects() {
     static std::map<HWND, CWnd*> objects;
     return objects;
 }
@@ -13,7 +13,7 @@ std::map<HWND, CWnd*>& Objects() {
 } // namespace
 
 namespace platform {
-void ResetWindowObjects() { Objects().clear(); }
+void ResetWindowObjects() { WndObjects().clear(); }
 } // namespace platform
 
 CWnd::~CWnd() {
@@ -22,15 +22,15 @@ CWnd::~CWnd() {
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-    auto it = Objects().find(hwnd);
-    return it == Objects().end() ? nullptr : it->second;
+    auto it = WndObjects().find(hwnd);
+    return it == WndObjects().end() ? nullptr : it->second;
 }
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
     if (m_hWnd || !IsWindow(hwnd) || FromHandlePermanent(hwnd))
         return FALSE;
     m_hWnd = hwnd;
-    Objects()[hwnd] = this;
+    WndObjects()[hwnd] = this;
     mPrevious = SetWindowProc(hwnd, [this](HWND h, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
         const MSG saved = mCurrent; // a handler may send this window other messages
         mCurrent.hwnd = h;
@@ -54,12 +54,12 @@ BOOL CWnd::SubclassWindow(HWND hwnd) {
             result = handle();
         } catch (...) {
             mCurrent = saved;
-            Objects().erase(h);
+            WndObjects().erase(h);
             m_hWnd = nullptr;
             throw;
         }
         mCurrent = saved;
-        Objects().erase(h);
+        WndObjects().erase(h);
         m_hWnd = nullptr;
         mPrevious = nullptr;
         PostNcDestroy(); // may delete this object
@@ -78,7 +78,7 @@ HWND CWnd::UnsubclassWindow() {
         return nullptr;
     if (IsWindow(hwnd) && mPrevious)
         SetWindowProc(hwnd, mPrevious);
-    Objects().erase(hwnd);
+    WndObjects().erase(hwnd);
     m_hWnd = nullptr;
     mPrevious = nullptr;
     return hwnd;

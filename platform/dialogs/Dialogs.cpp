@@ -36,7 +36,7 @@ DialogsGlobals& Globals() {
     return globals;
 }
 
-std::shared_ptr<DialogState> StateOf(HWND hwnd) {
+std::shared_ptr<DialogState> DialogStateOf(HWND hwnd) {
     auto it = Globals().dialogs.find(hwnd);
     return it == Globals().dialogs.end() ? nullptr : it->second;
 }
@@ -119,7 +119,7 @@ void PaintDialog(HWND hwnd, const DialogState& state) {
 }
 
 LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    std::shared_ptr<DialogState> state = StateOf(hwnd); // kept alive through the call
+    std::shared_ptr<DialogState> state = DialogStateOf(hwnd); // kept alive through the call
     if (!state)
         return DefWindowProc(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
@@ -263,7 +263,7 @@ SIZE DialogBaseUnits(const DialogTemplate& dialogTemplate) {
 }
 
 UINT DialogTemplateId(HWND dialog) {
-    auto state = StateOf(dialog);
+    auto state = DialogStateOf(dialog);
     return state ? state->templateId : 0;
 }
 
@@ -343,7 +343,7 @@ INT_PTR DialogBoxParam(void* /*instance*/, UINT templateId, HWND owner, DLGPROC 
     if (!dialog)
         return -1;
     back.dialog = dialog;
-    std::shared_ptr<platform::DialogState> state = platform::StateOf(dialog);
+    std::shared_ptr<platform::DialogState> state = platform::DialogStateOf(dialog);
     platform::RunOpenedHook(dialog, templateId);
     while (IsWindow(dialog) && !state->ended) {
         MSG msg;
@@ -368,7 +368,7 @@ INT_PTR DialogBox(void* instance, UINT templateId, HWND owner, DLGPROC proc) {
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
-    auto state = platform::StateOf(dialog);
+    auto state = platform::DialogStateOf(dialog);
     if (!state)
         return FALSE;
     state->ended = true;
@@ -378,7 +378,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 BOOL MapDialogRect(HWND dialog, RECT* rect) {
-    auto state = platform::StateOf(dialog);
+    auto state = platform::DialogStateOf(dialog);
     if (!state || !rect)
         return FALSE;
     rect->left = MulDiv(rect->left, state->baseUnits.cx, 4);

@@ -23,12 +23,12 @@ struct EditState {
     bool dragging = false;
 };
 
-std::map<HWND, EditState>& States() {
+std::map<HWND, EditState>& EditStates() {
     static std::map<HWND, EditState> states;
     return states;
 }
 
-EditState& StateOf(HWND hwnd) { return States()[hwnd]; }
+EditState& EditStateOf(HWND hwnd) { return EditStates()[hwnd]; }
 
 size_t SelStart(const EditState& s) { return std::min(s.anchor, s.caret); }
 size_t SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
@@ -37,7 +37,7 @@ int Width(HWND hwnd, const std::string& text, size_t from, size_t to) {
     if (to <= from)
         return 0;
     HDC dc = GetDC(hwnd);
-    const int w = TextWidth(dc, StateOf(hwnd).font, text.substr(from, to - from), to - from);
+    const int w = TextWidth(dc, EditStateOf(hwnd).font, text.substr(from, to - from), to - from);
     ReleaseDC(hwnd, dc);
     return w;
 }
@@ -50,7 +50,7 @@ int InnerWidth(HWND hwnd) {
 
 // Scrolls so that the caret is inside the visible width.
 void ScrollToCaret(HWND hwnd) {
-    EditState& s = StateOf(hwnd);
+    EditState& s = EditStateOf(hwnd);
     const std::string text = GetWindowTextString(hwnd);
     if (s.caret < s.firstVisible)
         s.firstVisible = s.caret;
@@ -61,7 +61,7 @@ void ScrollToCaret(HWND hwnd) {
 
 // The character position nearest to x (client coordinates).
 size_t PositionAt(HWND hwnd, int x) {
-    const EditState& s = StateOf(hwnd);
+    const EditState& s = EditStateOf(hwnd);
     const std::string text = GetWindowTextString(hwnd);
     size_t best = s.firstVisible;
     int bestDistance = std::abs(x - kMargin);
@@ -85,7 +85,7 @@ void Changed(HWND hwnd) {
 // Replaces the selection with text, cut to what the limit leaves room for. With `byUser`, a cut
 // reports EN_MAXTEXT and beeps. FALSE when nothing could be put in at all.
 bool ReplaceSelection(HWND hwnd, std::string insert, bool byUser) {
-    EditState& s = StateOf(hwnd);
+    EditState& s = EditStateOf(hwnd);
     std::string text = GetWindowTextString(hwnd);
     const size_t start = SelStart(s), end = SelEnd(s);
     const size_t kept = text.size() - (end - start);
@@ -109,7 +109,7 @@ bool ReplaceSelection(HWND hwnd, std::string insert, bool byUser) {
 }
 
 void MoveCaret(HWND hwnd, size_t to, bool extend) {
-    EditState& s = StateOf(hwnd);
+    EditState& s = EditStateOf(hwnd);
     s.caret = to;
     if (!extend)
         s.anchor = to;
@@ -118,7 +118,7 @@ void MoveCaret(HWND hwnd, size_t to, bool extend) {
 }
 
 void KeyDown(HWND hwnd, int key) {
-    EditState& s = StateOf(hwnd);
+    EditState& s = EditStateOf(hwnd);
     const size_t length = GetWindowTextString(hwnd).size();
     const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     switch (key) {
@@ -149,7 +149,7 @@ void KeyDown(HWND hwnd, int key) {
 }
 
 void Char(HWND hwnd, unsigned char ch) {
-    EditState& s = StateOf(hwnd);
+    EditState& s = EditStateOf(hwnd);
     if (ch == '\b') {
         if (s.anchor == s.caret) {
             if (s.caret == 0)
@@ -176,7 +176,7 @@ void Char(HWND hwnd, unsigned char ch) {
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    const EditState& s = StateOf(hwnd);
+    const EditState& s = EditStateOf(hwnd);
     RECT r;
     GetClientRect(hwnd, &r);
     const bool enabled = IsWindowEnabled(hwnd);
@@ -224,9 +224,9 @@ void Paint(HWND hwnd) {
 }
 
 LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    EditState& s = StateOf(hwnd);
+    EditState& s = EditStateOf(hwnd);
     switch (message) {
-    case WM_NCDESTROY: States().erase(hwnd); return 0;
+    case WM_NCDESTROY: EditStates().erase(hwnd); return 0;
     case WM_SETFONT: s.font = reinterpret_cast<HFONT>(wParam); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s.font);
     case WM_PAINT: Paint(hwnd); return 0;
@@ -314,6 +314,6 @@ void RegisterEditClass() {
     RegisterClass(&wc);
 }
 
-void ResetEditControls() { States().clear(); }
+void ResetEditControls() { EditStates().clear(); }
 
 } // namespace platform

@@ -22,7 +22,7 @@ struct ScrollState {
     int pressedArrow = -1; // 0 the first arrow, 1 the second
 };
 
-std::map<HWND, ScrollState>& States() {
+std::map<HWND, ScrollState>& ScrollStates() {
     static std::map<HWND, ScrollState> states;
     return states;
 }
@@ -48,7 +48,7 @@ Geometry Measure(HWND hwnd) {
 }
 
 int ThumbAt(HWND hwnd, const Geometry& g, int pos) {
-    const ScrollState& s = States()[hwnd];
+    const ScrollState& s = ScrollStates()[hwnd];
     const int range = s.maxPos - s.minPos;
     if (range <= 0)
         return g.trackStart;
@@ -56,7 +56,7 @@ int ThumbAt(HWND hwnd, const Geometry& g, int pos) {
 }
 
 int PosAt(HWND hwnd, const Geometry& g, int thumbStart) {
-    const ScrollState& s = States()[hwnd];
+    const ScrollState& s = ScrollStates()[hwnd];
     const int free = g.trackLength - g.thumb;
     if (free <= 0)
         return s.minPos;
@@ -70,10 +70,10 @@ RECT Along(HWND hwnd, int from, int to) {
     return Vertical(hwnd) ? RECT{0, from, r.right, to} : RECT{from, 0, to, r.bottom};
 }
 
-void Paint(HWND hwnd) {
+void PaintScrollBar(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    const ScrollState& s = States()[hwnd];
+    const ScrollState& s = ScrollStates()[hwnd];
     const Geometry g = Measure(hwnd);
     const bool enabled = IsWindowEnabled(hwnd) && s.maxPos > s.minPos;
     const RECT track = Along(hwnd, g.trackStart, g.trackStart + g.trackLength);
@@ -100,10 +100,10 @@ void Report(HWND hwnd, WORD code, int pos = 0) {
 }
 
 LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ScrollState& s = States()[hwnd];
+    ScrollState& s = ScrollStates()[hwnd];
     switch (message) {
-    case WM_NCDESTROY: States().erase(hwnd); return 0;
-    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_NCDESTROY: ScrollStates().erase(hwnd); return 0;
+    case WM_PAINT: PaintScrollBar(hwnd); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_ENABLE:
     case WM_SETFOCUS:
@@ -224,7 +224,7 @@ void RegisterScrollBarClass() {
     RegisterClass(&wc);
 }
 
-void ResetScrollBarControls() { States().clear(); }
+void ResetScrollBarControls() { ScrollStates().clear(); }
 
 } // namespace platform
 
@@ -233,9 +233,9 @@ void ResetScrollBarControls() { States().clear(); }
 BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
     if (!platform::IsScrollBar(hwnd, bar))
         return FALSE;
-    platform::States()[hwnd].minPos = minPos;
-    platform::States()[hwnd].maxPos = maxPos;
-    auto& s = platform::States()[hwnd];
+    platform::ScrollStates()[hwnd].minPos = minPos;
+    platform::ScrollStates()[hwnd].maxPos = maxPos;
+    auto& s = platform::ScrollStates()[hwnd];
     s.pos = std::clamp(s.pos, minPos, std::max(minPos, maxPos));
     if (redraw)
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -246,16 +246,16 @@ BOOL GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos) {
     if (!platform::IsScrollBar(hwnd, bar))
         return FALSE;
     if (minPos)
-        *minPos = platform::States()[hwnd].minPos;
+        *minPos = platform::ScrollStates()[hwnd].minPos;
     if (maxPos)
-        *maxPos = platform::States()[hwnd].maxPos;
+        *maxPos = platform::ScrollStates()[hwnd].maxPos;
     return TRUE;
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     if (!platform::IsScrollBar(hwnd, bar))
         return 0;
-    auto& s = platform::States()[hwnd];
+    auto& s = platform::ScrollStates()[hwnd];
     const int previous = s.pos;
     s.pos = std::clamp(pos, s.minPos, std::max(s.minPos, s.maxPos));
     if (redraw)
@@ -263,4 +263,4 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
     return previous;
 }
 
-int GetScrollPos(HWND hwnd, int bar) { return platform::IsScrollBar(hwnd, bar) ? platform::States()[hwnd].pos : 0; }
+int GetScrollPos(HWND hwnd, int bar) { return platform::IsScrollBar(hwnd, bar) ? platform::ScrollStates()[hwnd].pos : 0; }

@@ -25,21 +25,21 @@ struct DisplayState {
     gdi::PaletteObj* foreground = nullptr;
 };
 
-DisplayState& State() {
+DisplayState& DisplayGlobals() {
     static DisplayState s;
     return s;
 }
 
 void PushHardwarePalette() {
     Palette256& hw = HardwarePalette();
-    const auto& sys = State().system;
+    const auto& sys = DisplayGlobals().system;
     for (size_t i = 0; i < 256; ++i)
         hw[i] = RGBColor{sys[i].peRed, sys[i].peGreen, sys[i].peBlue};
 }
 
 void LoadStatics() {
-    auto& sys = State().system;
-    if (State().use == SYSPAL_NOSTATIC) {
+    auto& sys = DisplayGlobals().system;
+    if (DisplayGlobals().use == SYSPAL_NOSTATIC) {
         sys[0] = PALETTEENTRY{0, 0, 0, 0};
         sys[255] = PALETTEENTRY{255, 255, 255, 0};
         return;
@@ -60,7 +60,7 @@ void EnsureInitialised() {
     if (initialised)
         return;
     initialised = true;
-    State().system.fill(PALETTEENTRY{});
+    DisplayGlobals().system.fill(PALETTEENTRY{});
     LoadStatics();
     PushHardwarePalette();
 }
@@ -76,7 +76,7 @@ void SetDisplayPaletteMode(bool paletteDevice) {
 
 void ResetDisplay() {
     initialised = true;
-    DisplayState& s = State();
+    DisplayState& s = DisplayGlobals();
     s.use = SYSPAL_STATIC;
     s.foreground = nullptr;
     s.system.fill(PALETTEENTRY{});
@@ -86,7 +86,7 @@ void ResetDisplay() {
 
 const std::array<PALETTEENTRY, 256>& SystemPalette() {
     EnsureInitialised();
-    return State().system;
+    return DisplayGlobals().system;
 }
 
 namespace gdi {
@@ -111,7 +111,7 @@ uint8_t NearestIndex(const PALETTEENTRY* entries, int n, BYTE r, BYTE g, BYTE b)
 
 uint8_t NearestSystemIndex(const PALETTEENTRY& c) {
     EnsureInitialised();
-    return NearestIndex(State().system.data(), 256, c.peRed, c.peGreen, c.peBlue);
+    return NearestIndex(DisplayGlobals().system.data(), 256, c.peRed, c.peGreen, c.peBlue);
 }
 
 static bool SameColor(const PALETTEENTRY& a, const PALETTEENTRY& b) {
@@ -120,7 +120,7 @@ static bool SameColor(const PALETTEENTRY& a, const PALETTEENTRY& b) {
 
 void RealizeInto(PaletteObj& pal, bool foreground) {
     EnsureInitialised();
-    DisplayState& s = State();
+    DisplayState& s = DisplayGlobals();
     const int n = static_cast<int>(pal.entries.size());
     // The screen stays an index device underneath in no-palette mode, so the middle entries are
     // loaded the same way; only the answers of GetDeviceCaps differ.
@@ -147,11 +147,11 @@ void RealizeInto(PaletteObj& pal, bool foreground) {
 }
 
 void ForgetPalette(PaletteObj& pal) {
-    if (State().foreground == &pal)
-        State().foreground = nullptr;
+    if (DisplayGlobals().foreground == &pal)
+        DisplayGlobals().foreground = nullptr;
 }
 
-HPALETTE ForegroundPalette() { return State().foreground ? State().foreground->handle : nullptr; }
+HPALETTE ForegroundPalette() { return DisplayGlobals().foreground ? DisplayGlobals().foreground->handle : nullptr; }
 
 PaletteChangedHook SetPaletteChangedHook(PaletteChangedHook hook) {
     PaletteChangedHook old = std::move(PaletteChanged());
@@ -182,7 +182,7 @@ using namespace platform::gdi;
 UINT GetSystemPaletteUse(HDC hdc) {
     if (!LookupDC(hdc) || !DisplayHasPalette())
         return SYSPAL_ERROR;
-    return State().use;
+    return DisplayGlobals().use;
 }
 
 UINT SetSystemPaletteUse(HDC hdc, UINT use) {
@@ -191,8 +191,8 @@ UINT SetSystemPaletteUse(HDC hdc, UINT use) {
     if (use != SYSPAL_STATIC && use != SYSPAL_NOSTATIC)
         return SYSPAL_ERROR;
     EnsureInitialised();
-    UINT previous = State().use;
-    State().use = use;
+    UINT previous = DisplayGlobals().use;
+    DisplayGlobals().use = use;
     LoadStatics(); // NOSTATIC leaves the freed entries as they are until a palette claims them
     PushHardwarePalette();
     return previous;
@@ -204,7 +204,7 @@ UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* out)
     EnsureInitialised();
     UINT copied = 0;
     for (UINT i = start; i < 256 && copied < count; ++i, ++copied)
-        out[copied] = State().system[i];
+        out[copied] = DisplayGlobals().system[i];
     return copied;
 }
 
@@ -247,7 +247,7 @@ BOOL AnimatePalette(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* entr
     PaletteObj* pal = As<PaletteObj>(h, Kind::Palette);
     if (!pal || pal->stock || !entries)
         return FALSE;
-    DisplayState& s = State();
+    DisplayState& s = DisplayGlobals();
     const int half = s.use == SYSPAL_NOSTATIC ? 1 : 10;
     bool shown = false;
     for (UINT k = 0; k < count && start + k < pal->entries.size(); ++k) {
@@ -297,11 +297,11 @@ UINT RealizePalette(HDC hdc) {
     if (!pal)
         return 0;
     const bool foreground = dc->kind == DCKind::Screen && !dc->state.paletteBackground;
-    auto before = State().system;
+    auto before = DisplayGlobals().system;
     RealizeInto(*pal, foreground);
     UINT changed = 0;
     for (size_t i = 0; i < 256; ++i)
-        if (!(before[i] == State().system[i]))
+        if (!(before[i] == DisplayGlobals().system[i]))
             ++changed;
     if (changed) {
         gdi::PaletteChangedHook hook = PaletteChanged(); // a window may replace it while told

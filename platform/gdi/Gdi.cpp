@@ -162,7 +162,7 @@ namespace {
 
 uintptr_t gNextHandle = 0x10000;
 
-std::map<uintptr_t, std::unique_ptr<Object>>& Objects() {
+std::map<uintptr_t, std::unique_ptr<Object>>& GdiObjects() {
     static std::map<uintptr_t, std::unique_ptr<Object>> objects;
     return objects;
 }
@@ -216,8 +216,8 @@ bool SelectedAnywhere(HGDIOBJ h) {
 } // namespace
 
 Object* Lookup(HGDIOBJ h, Kind kind) {
-    auto it = Objects().find(Key(h));
-    if (it == Objects().end() || it->second->kind != kind)
+    auto it = GdiObjects().find(Key(h));
+    if (it == GdiObjects().end() || it->second->kind != kind)
         return nullptr;
     return it->second.get();
 }
@@ -225,7 +225,7 @@ Object* Lookup(HGDIOBJ h, Kind kind) {
 HGDIOBJ AddObject(std::unique_ptr<Object> object) {
     uintptr_t key = gNextHandle;
     gNextHandle += 4;
-    Objects()[key] = std::move(object);
+    GdiObjects()[key] = std::move(object);
     return reinterpret_cast<HGDIOBJ>(key);
 }
 
@@ -770,8 +770,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
     DC* dc = LookupDC(hdc);
     if (!dc)
         return nullptr;
-    auto it = Objects().find(Key(object));
-    if (it == Objects().end())
+    auto it = GdiObjects().find(Key(object));
+    if (it == GdiObjects().end())
         return nullptr;
     switch (it->second->kind) {
     case Kind::Brush: {
@@ -908,8 +908,8 @@ BOOL GdiFlush() { return TRUE; }
 // --- Objects -----------------------------------------------------------------------------------
 
 BOOL DeleteObject(HGDIOBJ object) {
-    auto it = Objects().find(Key(object));
-    if (it == Objects().end())
+    auto it = GdiObjects().find(Key(object));
+    if (it == GdiObjects().end())
         return FALSE;
     if (it->second->stock)
         return TRUE;
@@ -926,7 +926,7 @@ BOOL DeleteObject(HGDIOBJ object) {
     } else if (SelectedAnywhere(object)) {
         return FALSE;
     }
-    Objects().erase(it);
+    GdiObjects().erase(it);
     return TRUE;
 }
 
@@ -947,8 +947,8 @@ HGDIOBJ GetStockObject(int which) {
 }
 
 int GetObject(HGDIOBJ object, int size, void* out) {
-    auto it = Objects().find(Key(object));
-    if (it == Objects().end())
+    auto it = GdiObjects().find(Key(object));
+    if (it == GdiObjects().end())
         return 0;
     switch (it->second->kind) {
     case Kind::Bitmap: {
@@ -1412,7 +1412,7 @@ int MulDiv(int number, int numerator, int denominator) {
 
 int platform::LiveGdiObjectCount() {
     int n = 0;
-    for (auto& [key, object] : Objects())
+    for (auto& [key, object] : GdiObjects())
         if (!object->stock)
             ++n;
     return n;

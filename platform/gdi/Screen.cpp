@@ -8,20 +8,20 @@ struct ScreenState {
     Palette256 palette;
 };
 
-ScreenState& State() {
+ScreenState& ScreenGlobals() {
     static ScreenState state;
     return state;
 }
 
 } // namespace
 
-Surface8& ScreenSurface() { return State().surface; }
-Palette256& HardwarePalette() { return State().palette; }
+Surface8& ScreenSurface() { return ScreenGlobals().surface; }
+Palette256& HardwarePalette() { return ScreenGlobals().palette; }
 
-void SaveScreenBmp(const std::string& hostPath) { SaveBmp8(hostPath, State().surface, State().palette); }
+void SaveScreenBmp(const std::string& hostPath) { SaveBmp8(hostPath, ScreenGlobals().surface, ScreenGlobals().palette); }
 
 void ResetScreen() {
-    ScreenState& s = State();
+    ScreenState& s = ScreenGlobals();
     s.surface.Fill(0);
     s.palette = Palette256{};
 }

@@ -75,7 +75,7 @@ std::shared_ptr<FontFace> OpenFace(const std::string& file) {
     return face;
 }
 
-std::string Lower(const char* s) {
+std::string TextLower(const char* s) {
     std::string out;
     for (; s && *s; ++s)
         out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
@@ -83,7 +83,7 @@ std::string Lower(const char* s) {
 }
 
 std::string FileFor(const LOGFONT& lf) {
-    const std::string name = Lower(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)).c_str());
+    const std::string name = TextLower(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)).c_str());
     std::string family;
     if (name == "arial" || name == "helvetica" || name == "ms sans serif" || name == "liberation sans")
         family = "Sans";

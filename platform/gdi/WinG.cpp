@@ -23,21 +23,21 @@ struct WinGState {
     WinGCallCounts calls;
 };
 
-WinGState& S() {
+WinGState& WinGGlobals() {
     static WinGState s;
     return s;
 }
 
-WinGModule gModule;
+WinGModule gWinGModule;
 
 BOOL RecommendDIBFormat(BITMAPINFO* info) {
-    ++S().calls.recommend;
-    if (!info || !S().recommends)
+    ++WinGGlobals().calls.recommend;
+    if (!info || !WinGGlobals().recommends)
         return FALSE;
     info->bmiHeader = BITMAPINFOHEADER{};
     info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info->bmiHeader.biWidth = 1;
-    info->bmiHeader.biHeight = S().orientation < 0 ? -1 : 1;
+    info->bmiHeader.biHeight = WinGGlobals().orientation < 0 ? -1 : 1;
     info->bmiHeader.biPlanes = 1;
     info->bmiHeader.biBitCount = 8;
     info->bmiHeader.biCompression = BI_RGB;
@@ -45,31 +45,31 @@ BOOL RecommendDIBFormat(BITMAPINFO* info) {
 }
 
 HDC CreateWinGDC() {
-    ++S().calls.createDC;
+    ++WinGGlobals().calls.createDC;
     return CreateCompatibleDC(nullptr);
 }
 
 HBITMAP CreateWinGBitmap(HDC hdc, const BITMAPINFO* info, void** bits) {
-    ++S().calls.createBitmap;
+    ++WinGGlobals().calls.createBitmap;
     return CreateDIBSection(hdc, info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 
 UINT SetWinGColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors) {
-    ++S().calls.setColorTable;
+    ++WinGGlobals().calls.setColorTable;
     return SetDIBColorTable(hdc, start, count, colors);
 }
 
 BOOL WinGBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc) {
-    ++S().calls.bitBlt;
+    ++WinGGlobals().calls.bitBlt;
     return BitBlt(dest, x, y, width, height, src, xSrc, ySrc, SRCCOPY);
 }
 
 BOOL WinGStretch(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc) {
-    ++S().calls.stretchBlt;
+    ++WinGGlobals().calls.stretchBlt;
     return StretchBlt(dest, x, y, width, height, src, xSrc, ySrc, wSrc, hSrc, SRCCOPY);
 }
 
-std::string Lower(const char* s) {
+std::string WinGLower(const char* s) {
     std::string out;
     for (; s && *s; ++s)
         out += static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
@@ -79,20 +79,20 @@ std::string Lower(const char* s) {
 } // namespace
 
 WinGModule* LoadWinGModule(const char* name) {
-    const std::string n = Lower(name);
-    if (!S().available || (n != "wing32" && n != "wing32.dll"))
+    const std::string n = WinGLower(name);
+    if (!WinGGlobals().available || (n != "wing32" && n != "wing32.dll"))
         return nullptr;
-    ++S().loads;
-    return &gModule;
+    ++WinGGlobals().loads;
+    return &gWinGModule;
 }
 
 void FreeWinGModule(WinGModule* module) {
-    if (module == &gModule && S().loads > 0)
-        --S().loads;
+    if (module == &gWinGModule && WinGGlobals().loads > 0)
+        --WinGGlobals().loads;
 }
 
 WinGProc WinGProcAddress(WinGModule* module, const char* name) {
-    if (module != &gModule || S().loads == 0 || !name || S().missing == name)
+    if (module != &gWinGModule || WinGGlobals().loads == 0 || !name || WinGGlobals().missing == name)
         return nullptr;
     const std::string n = name;
     if (n == "WinGRecommendDIBFormat")
@@ -110,16 +110,16 @@ WinGProc WinGProcAddress(WinGModule* module, const char* name) {
     return nullptr;
 }
 
-void SetWinGAvailable(bool available) { S().available = available; }
-void SetWinGMissingEntry(const std::string& name) { S().missing = name; }
+void SetWinGAvailable(bool available) { WinGGlobals().available = available; }
+void SetWinGMissingEntry(const std::string& name) { WinGGlobals().missing = name; }
 void SetWinGRecommendation(bool recommends, int orientation) {
-    S().recommends = recommends;
-    S().orientation = orientation;
+    WinGGlobals().recommends = recommends;
+    WinGGlobals().orientation = orientation;
 }
 
-void ResetWinG() { S() = WinGState{}; }
+void ResetWinG() { WinGGlobals() = WinGState{}; }
 
-const WinGCallCounts& WinGCalls() { return S().calls; }
-int LoadedWinGModules() { return S().loads; }
+const WinGCallCounts& WinGCalls() { return WinGGlobals().calls; }
+int LoadedWinGModules() { return WinGGlobals().loads; }
 
 } // namespace platform

@@ -31,17 +31,17 @@ constexpr TypeName kTypeNames[] = {
     {DRIVE_REMOTE, "network"}, {DRIVE_RAMDISK, "ram"},         {DRIVE_NO_ROOT_DIR, "none"},
 };
 
-std::string Lower(std::string s) {
+std::string MachineLower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+bool SameName(const std::string& a, const std::string& b) { return a.size() == b.size() && MachineLower(a) == MachineLower(b); }
 
 std::optional<UINT> TypeFromName(const std::string& name) {
     for (const TypeName& t : kTypeNames)
-        if (Lower(name) == t.name)
+        if (MachineLower(name) == t.name)
             return t.type;
     return std::nullopt;
 }

@@ -21,7 +21,7 @@ std::string Trim(const std::string& s) {
     return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-std::string Lower(std::string s) {
+std::string RestartLower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -40,7 +40,7 @@ std::vector<std::string> RenameLines(const std::string& text) {
     while (std::getline(in, line)) {
         std::string t = Trim(line);
         if (!t.empty() && t.front() == '[') {
-            inside = Lower(t) == "[rename]";
+            inside = RestartLower(t) == "[rename]";
             continue;
         }
         if (inside && !t.empty() && t.front() != ';')
@@ -69,7 +69,7 @@ RestartReport SimulateRestart() {
             std::string source = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
             if (eq == std::string::npos || source.empty()) {
                 report.actions.push_back("failed: " + line + " (not a [rename] line)");
-            } else if (Lower(destination) == "nul") {
+            } else if (RestartLower(destination) == "nul") {
                 report.actions.push_back(RemoveFile(source) ? "deleted " + source : "failed: delete " + source);
             } else if (!FileExists(source)) {
                 report.actions.push_back("failed: move " + source + " (missing) to " + destination);

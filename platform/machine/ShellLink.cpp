@@ -17,16 +17,16 @@
 namespace platform {
 namespace {
 
-constexpr const char* kMark = "TSQ-LINK 1";
+constexpr const char* kShellLinkMark = "TSQ-LINK 1";
 constexpr size_t kMaxLinkBytes = 4096;
 
 std::string gEntryFolder; // empty: the default rule
 
-[[noreturn]] void Damaged(const std::string& path, const std::string& why) {
+[[noreturn]] void ShellLinkDamaged(const std::string& path, const std::string& why) {
     throw CFileException(CFileException::invalidFile, -1, path, "damaged link file: " + why);
 }
 
-std::string Lower(std::string s) {
+std::string ShellLinkLower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -43,7 +43,7 @@ std::string StartMenuRelative(const std::string& linkPath) {
     } catch (const CFileException&) {
         return {};
     }
-    if (Lower(full).compare(0, menu.size(), Lower(menu)) != 0)
+    if (ShellLinkLower(full).compare(0, menu.size(), ShellLinkLower(menu)) != 0)
         return {};
     return full.substr(menu.size());
 }
@@ -84,7 +84,7 @@ void WriteDesktopEntry(const std::string& linkPath, const ShellLink& link) {
         return;
     const std::string full = CurrentMachine().FullPath(linkPath);
     std::string name = full.substr(full.rfind('\\') + 1);
-    if (Lower(name).size() > 4 && Lower(name).compare(name.size() - 4, 4, ".lnk") == 0)
+    if (ShellLinkLower(name).size() > 4 && ShellLinkLower(name).compare(name.size() - 4, 4, ".lnk") == 0)
         name.erase(name.size() - 4);
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EntryString(name) + "\n";
     if (!link.description.empty())
@@ -110,7 +110,7 @@ void SaveShellLink(const std::string& linkPath, const ShellLink& link) {
     Check(linkPath, link.workingFolder, "folder");
     if (link.target.empty())
         throw CFileException(CFileException::invalidFile, -1, linkPath, "a link needs a target");
-    std::string text = std::string(kMark) + "\r\ntarget " + link.target + "\r\n";
+    std::string text = std::string(kShellLinkMark) + "\r\ntarget " + link.target + "\r\n";
     if (!link.description.empty())
         text += "description " + link.description + "\r\n";
     if (!link.iconPath.empty())
@@ -130,10 +130,10 @@ ShellLink ReadShellLink(const std::string& linkPath) {
     std::vector<uint8_t> bytes(kMaxLinkBytes + 1);
     bytes.resize(file.Read(bytes.data(), static_cast<UINT>(bytes.size())));
     if (bytes.size() > kMaxLinkBytes)
-        Damaged(linkPath, "longer than 4096 bytes");
+        ShellLinkDamaged(linkPath, "longer than 4096 bytes");
     std::vector<std::string> lines = platform::SplitTextLines(bytes);
-    if (lines.empty() || lines[0] != kMark)
-        Damaged(linkPath, "it does not begin with the line \"TSQ-LINK 1\"");
+    if (lines.empty() || lines[0] != kShellLinkMark)
+        ShellLinkDamaged(linkPath, "it does not begin with the line \"TSQ-LINK 1\"");
     ShellLink link;
     std::vector<std::string> seen;
     for (size_t i = 1; i < lines.size(); ++i) {
@@ -145,7 +145,7 @@ ShellLink ReadShellLink(const std::string& linkPath) {
         const std::string value = blank == std::string::npos ? std::string() : l.substr(blank + 1);
         for (const std::string& k : seen)
             if (k == key)
-                Damaged(linkPath, "a second \"" + key + "\"");
+                ShellLinkDamaged(linkPath, "a second \"" + key + "\"");
         seen.push_back(key);
         if (key == "target") {
             link.target = value;
@@ -158,18 +158,18 @@ ShellLink ReadShellLink(const std::string& linkPath) {
                 char* end = nullptr;
                 link.iconIndex = static_cast<int>(std::strtol(value.c_str() + comma + 1, &end, 10));
                 if (*end)
-                    Damaged(linkPath, "the icon index is not a number");
+                    ShellLinkDamaged(linkPath, "the icon index is not a number");
             }
         } else if (key == "arguments") {
             link.arguments = value;
         } else if (key == "folder") {
             link.workingFolder = value;
         } else {
-            Damaged(linkPath, "unknown key \"" + key.substr(0, 32) + "\"");
+            ShellLinkDamaged(linkPath, "unknown key \"" + key.substr(0, 32) + "\"");
         }
     }
     if (link.target.empty())
-        Damaged(linkPath, "no target");
+        ShellLinkDamaged(linkPath, "no target");
     return link;
 }
 
@@ -223,7 +223,7 @@ std::string DesktopEntryPath(const std::string& linkPath) {
     // One file per link: the path below the Start Menu folder in lower case, every character that
     // is not a letter or a digit made a '-'.
     std::string name = "tessary-";
-    for (char c : Lower(relative))
+    for (char c : ShellLinkLower(relative))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
     return folder + "/" + name + ".desktop";
 }

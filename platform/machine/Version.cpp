@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kLibraryMark = "TSQ-LIBRARY 1";
 constexpr size_t kMaxStampBytes = 4096;
 
-std::string Lower(std::string s) {
+std::string VersionLower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -33,9 +33,9 @@ std::string Join(const std::string& folder, const std::string& name) {
 
 bool SameFolder(const std::string& a, const std::string& b) {
     try {
-        return Lower(CurrentMachine().FullPath(a)) == Lower(CurrentMachine().FullPath(b));
+        return VersionLower(CurrentMachine().FullPath(a)) == VersionLower(CurrentMachine().FullPath(b));
     } catch (const CFileException&) {
-        return Lower(a) == Lower(b);
+        return VersionLower(a) == VersionLower(b);
     }
 }
 

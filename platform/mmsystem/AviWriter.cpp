@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t FourCC(const char (&code)[5]) {
+constexpr uint32_t AviFourCC(const char (&code)[5]) {
     return uint32_t(uint8_t(code[0])) | uint32_t(uint8_t(code[1])) << 8 | uint32_t(uint8_t(code[2])) << 16 |
            uint32_t(uint8_t(code[3])) << 24;
 }
@@ -31,13 +31,13 @@ public:
     void Append(std::span<const uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
     // Starts a chunk or list and returns where its size goes.
     size_t Begin(const char (&id)[5]) {
-        U32(FourCC(id));
+        U32(AviFourCC(id));
         U32(0);
         return bytes.size() - 4;
     }
     size_t BeginList(const char (&type)[5]) {
         const size_t at = Begin("LIST");
-        U32(FourCC(type));
+        U32(AviFourCC(type));
         return at;
     }
     void End(size_t sizeAt) {
@@ -84,13 +84,13 @@ void AviWriter::AddFrame(std::span<const uint8_t> pixels) {
     std::vector<uint8_t> data;
     if (mSettings.rle8) {
         data = EncodeRle8(pixels, mSettings.width, mSettings.height);
-        AddChunk(FourCC("00dc"), data, 0x10);
+        AddChunk(AviFourCC("00dc"), data, 0x10);
     } else {
         const size_t stride = (width + 3) & ~size_t(3);
         data.assign(stride * height, 0);
         for (size_t row = 0; row < height; ++row)
             std::memcpy(&data[(height - 1 - row) * stride], &pixels[row * width], width);
-        AddChunk(FourCC("00db"), data, 0x10);
+        AddChunk(AviFourCC("00db"), data, 0x10);
     }
     ++mFrameCount;
 }
@@ -98,7 +98,7 @@ void AviWriter::AddFrame(std::span<const uint8_t> pixels) {
 void AviWriter::AddSound(std::span<const uint8_t> pcm) {
     if (!mSettings.sound)
         throw CNotSupportedException("sound for a movie without a sound stream");
-    AddChunk(FourCC("01wb"), pcm, 0x10);
+    AddChunk(AviFourCC("01wb"), pcm, 0x10);
     mSoundBytes += uint32_t(pcm.size());
 }
 
@@ -108,7 +108,7 @@ std::vector<uint8_t> AviWriter::Bytes() const {
     const uint32_t stride = (w + 3) & ~3u;
     Out out;
     const size_t riff = out.Begin("RIFF");
-    out.U32(FourCC("AVI "));
+    out.U32(AviFourCC("AVI "));
     const size_t hdrl = out.BeginList("hdrl");
     {
         const size_t avih = out.Begin("avih");
@@ -129,8 +129,8 @@ std::vector<uint8_t> AviWriter::Bytes() const {
     {
         const size_t strl = out.BeginList("strl");
         const size_t strh = out.Begin("strh");
-        out.U32(FourCC("vids"));
-        out.U32(mSettings.rle8 ? FourCC("mrle") : FourCC("DIB "));
+        out.U32(AviFourCC("vids"));
+        out.U32(mSettings.rle8 ? AviFourCC("mrle") : AviFourCC("DIB "));
         out.U32(0); // flags
         out.U16(0); // priority
         out.U16(0); // language
@@ -172,7 +172,7 @@ std::vector<uint8_t> AviWriter::Bytes() const {
         const WAVEFORMATEX& f = *mSettings.sound;
         const size_t strl = out.BeginList("strl");
         const size_t strh = out.Begin("strh");
-        out.U32(FourCC("auds"));
+        out.U32(AviFourCC("auds"));
         out.U32(0);
         out.U32(0);
         out.U16(0);

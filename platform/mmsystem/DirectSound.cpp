@@ -31,9 +31,9 @@ WAVEFORMATEX MixWaveFormat() {
     return f;
 }
 
-bool gPresent = true;
-int gModules = 0;
-platform::DirectSoundModule gModule;
+bool gDirectSoundPresent = true;
+int gDirectSoundModules = 0;
+platform::DirectSoundModule gDirectSoundModule;
 platform::DirectSoundFaults gFaults;
 std::atomic<int> gLiveObjects{0};
 
@@ -271,26 +271,26 @@ HRESULT CreateDevice(const void* guid, IDirectSound** device, void* outer) {
 namespace platform {
 
 DirectSoundModule* LoadDirectSoundModule(const char* name) {
-    if (!gPresent || !mmsystem_internal::IsLibraryName(name, "dsound"))
+    if (!gDirectSoundPresent || !mmsystem_internal::IsLibraryName(name, "dsound"))
         return nullptr;
-    ++gModules;
-    return &gModule;
+    ++gDirectSoundModules;
+    return &gDirectSoundModule;
 }
 
 void FreeDirectSoundModule(DirectSoundModule* module) {
-    if (module == &gModule && gModules > 0)
-        --gModules;
+    if (module == &gDirectSoundModule && gDirectSoundModules > 0)
+        --gDirectSoundModules;
 }
 
 DirectSoundProc DirectSoundProcAddress(DirectSoundModule* module, const char* name) {
-    if (module != &gModule || gModules == 0 || !name || std::strcmp(name, "DirectSoundCreate") != 0)
+    if (module != &gDirectSoundModule || gDirectSoundModules == 0 || !name || std::strcmp(name, "DirectSoundCreate") != 0)
         return nullptr;
     return reinterpret_cast<DirectSoundProc>(&CreateDevice);
 }
 
-void SetDirectSoundPresent(bool present) { gPresent = present; }
+void SetDirectSoundPresent(bool present) { gDirectSoundPresent = present; }
 void SetDirectSoundFaults(const DirectSoundFaults& faults) { gFaults = faults; }
-int LoadedDirectSoundModules() { return gModules; }
+int LoadedDirectSoundModules() { return gDirectSoundModules; }
 int LiveDirectSoundObjects() { return gLiveObjects.load(); }
 
 void ResetDirectSound() {
@@ -302,9 +302,9 @@ void ResetDirectSound() {
         std::lock_guard<std::mutex> hold(gMixLock);
         gVoices.clear();
     }
-    gPresent = true;
+    gDirectSoundPresent = true;
     gFaults = DirectSoundFaults{};
-    gModules = 0;
+    gDirectSoundModules = 0;
     // Objects a test leaked stay allocated (their owners are gone); the count starts again.
     gLiveObjects.store(0);
 }

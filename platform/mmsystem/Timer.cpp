@@ -27,9 +27,9 @@ struct TimerRecord {
     bool stop = false; // guarded by lock
 };
 
-std::mutex gTimersLock; // guards gTimers, gNextId
+std::mutex gTimersLock; // guards gTimers, gNextTimerId
 std::map<UINT, std::shared_ptr<TimerRecord>> gTimers;
-UINT gNextId = 1;
+UINT gNextTimerId = 1;
 std::atomic<platform::MultimediaTimerMode> gMode{platform::MultimediaTimerMode::Threads};
 std::atomic<bool> gRefused{false};
 std::atomic<int> gPeriods{0};
@@ -95,9 +95,9 @@ UINT timeSetEvent(UINT delay, UINT /*resolution*/, LPTIMECALLBACK callback, DWOR
     timer->due = timeGetTime() + delay;
     {
         std::lock_guard<std::mutex> hold(gTimersLock);
-        timer->id = gNextId++;
-        if (gNextId == 0)
-            gNextId = 1;
+        timer->id = gNextTimerId++;
+        if (gNextTimerId == 0)
+            gNextTimerId = 1;
         gTimers[timer->id] = timer;
     }
     if (gMode.load() == platform::MultimediaTimerMode::Threads) {

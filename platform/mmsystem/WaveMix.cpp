@@ -34,26 +34,26 @@ struct Voice {
 struct Session {
     platform::AudioFormat format;
     bool open[kChannels] = {};
-    std::deque<Voice> queues[kChannels]; // guarded by gMixLock
+    std::deque<Voice> queues[kChannels]; // guarded by gWaveMixLock
     std::set<MIXWAVE*> waves;
     platform::AudioOutput* running = nullptr;
 };
 
-bool gPresent = true;
-int gModules = 0;
+bool gWaveMixPresent = true;
+int gWaveMixModules = 0;
 int gPumps = 0;
-platform::WaveMixModule gModule;
+platform::WaveMixModule gWaveMixModule;
 Session* gSession = nullptr;
-std::mutex gMixLock;
+std::mutex gWaveMixLock;
 
 bool IsSession(HANDLE handle) { return handle && handle == gSession; }
 
 // The output's thread.
-void Mix(uint8_t* out, size_t bytes) {
+void MixWaveMix(uint8_t* out, size_t bytes) {
     const size_t samples = bytes / 2;
     std::vector<int32_t> sum(samples, 0);
     {
-        std::lock_guard<std::mutex> hold(gMixLock);
+        std::lock_guard<std::mutex> hold(gWaveMixLock);
         if (gSession)
             for (auto& queue : gSession->queues) {
                 size_t done = 0;
@@ -132,7 +132,7 @@ UINT Activate(HANDLE handle, BOOL activate) {
     platform::AudioOutput* output = platform::CurrentAudioOutput();
     if (!output)
         return MMSYSERR_NODRIVER;
-    if (!output->Start(gSession->format, &Mix))
+    if (!output->Start(gSession->format, &MixWaveMix))
         return MMSYSERR_ALLOCATED;
     gSession->running = output;
     return MMSYSERR_NOERROR;
@@ -187,7 +187,7 @@ UINT Play(const MIXPLAYPARAMS* params) {
     const int channel = params->iChannel;
     if (channel < 0 || channel >= kChannels || !gSession->open[channel] || !gSession->waves.count(params->lpMixWave))
         return MMSYSERR_INVALPARAM;
-    std::lock_guard<std::mutex> hold(gMixLock);
+    std::lock_guard<std::mutex> hold(gWaveMixLock);
     auto& queue = gSession->queues[channel];
     if (params->dwFlags & WMIX_CLEARQUEUE)
         queue.clear();
@@ -199,7 +199,7 @@ UINT Play(const MIXPLAYPARAMS* params) {
 UINT FlushChannel(HANDLE handle, int channel, DWORD flags) {
     if (!IsSession(handle))
         return MMSYSERR_INVALHANDLE;
-    std::lock_guard<std::mutex> hold(gMixLock);
+    std::lock_guard<std::mutex> hold(gWaveMixLock);
     if (flags & WMIX_ALL) {
         for (auto& queue : gSession->queues)
             queue.clear();
@@ -217,7 +217,7 @@ UINT FreeWave(HANDLE handle, LPMIXWAVE wave) {
     if (!gSession->waves.erase(wave))
         return MMSYSERR_INVALPARAM;
     {
-        std::lock_guard<std::mutex> hold(gMixLock);
+        std::lock_guard<std::mutex> hold(gWaveMixLock);
         for (auto& queue : gSession->queues)
             queue.erase(std::remove_if(queue.begin(), queue.end(), [wave](const Voice& v) { return v.wave == wave; }),
                         queue.end());
@@ -234,7 +234,7 @@ UINT CloseSession(HANDLE handle) {
     Deactivate(*gSession);
     Session* closing = nullptr;
     {
-        std::lock_guard<std::mutex> hold(gMixLock);
+        std::lock_guard<std::mutex> hold(gWaveMixLock);
         closing = std::exchange(gSession, nullptr);
     }
     for (MIXWAVE* wave : closing->waves)
@@ -248,19 +248,19 @@ UINT CloseSession(HANDLE handle) {
 namespace platform {
 
 WaveMixModule* LoadWaveMixModule(const char* name) {
-    if (!gPresent || !mmsystem_internal::IsLibraryName(name, "wavmix32"))
+    if (!gWaveMixPresent || !mmsystem_internal::IsLibraryName(name, "wavmix32"))
         return nullptr;
-    ++gModules;
-    return &gModule;
+    ++gWaveMixModules;
+    return &gWaveMixModule;
 }
 
 void FreeWaveMixModule(WaveMixModule* module) {
-    if (module == &gModule && gModules > 0)
-        --gModules;
+    if (module == &gWaveMixModule && gWaveMixModules > 0)
+        --gWaveMixModules;
 }
 
 WaveMixProc WaveMixProcAddress(WaveMixModule* module, const char* name) {
-    if (module != &gModule || gModules == 0 || !name)
+    if (module != &gWaveMixModule || gWaveMixModules == 0 || !name)
         return nullptr;
     struct Entry {
         const char* name;
@@ -283,8 +283,8 @@ WaveMixProc WaveMixProcAddress(WaveMixModule* module, const char* name) {
     return nullptr;
 }
 
-void SetWaveMixPresent(bool present) { gPresent = present; }
-int LoadedWaveMixModules() { return gModules; }
+void SetWaveMixPresent(bool present) { gWaveMixPresent = present; }
+int LoadedWaveMixModules() { return gWaveMixModules; }
 int LiveWaveMixWaves() { return gSession ? int(gSession->waves.size()) : 0; }
 int WaveMixPumps() { return gPumps; }
 
@@ -294,8 +294,8 @@ void ResetWaveMix() {
             gSession->running = nullptr; // the output went with its test
         CloseSession(gSession);
     }
-    gPresent = true;
-    gModules = 0;
+    gWaveMixPresent = true;
+    gWaveMixModules = 0;
     gPumps = 0;
 }
 

@@ -9,7 +9,7 @@
 namespace platform {
 
 namespace {
-std::unique_ptr<Backend>& Current() {
+std::unique_ptr<Backend>& BackendSlot() {
     static std::unique_ptr<Backend> current;
     return current;
 }
@@ -35,22 +35,22 @@ Backend& StartBackend(const std::string& requested) {
 }
 
 Backend& InstallBackend(std::unique_ptr<Backend> backend) {
-    Current() = std::move(backend);
-    return *Current();
+    BackendSlot() = std::move(backend);
+    return *BackendSlot();
 }
 
 Backend& CurrentBackend() {
-    if (!Current()) {
+    if (!BackendSlot()) {
         if (Settings().backend != "headless")
             throw CNotSupportedException("no display backend was started");
         StartBackend("headless");
     }
-    return *Current();
+    return *BackendSlot();
 }
 
-bool HasBackend() { return Current() != nullptr; }
+bool HasBackend() { return BackendSlot() != nullptr; }
 
-void StopBackend() { Current().reset(); }
+void StopBackend() { BackendSlot().reset(); }
 
 void PresentScreen() { CurrentBackend().Present(ScreenSurface(), HardwarePalette()); }
 
