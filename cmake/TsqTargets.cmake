@@ -23,6 +23,13 @@ if(TSQ_TSAN)
   target_link_options(tsq_options INTERFACE -fsanitize=thread)
 endif()
 
+# A folder's library is built the same way, eight sources to a translation unit, except where its
+# sources keep helpers of the same name at file scope: those libraries, listed here, compile each
+# source on its own. In the others, a file-scope helper needs a name no other source of its
+# library uses.
+set(TSQ_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources per translation unit of a library (1: no unity build)")
+set(TSQ_LIBRARY_NO_UNITY tsq_platform tsq_disc tsq_morris)
+
 # tsq_library(NAME SOURCES... [DEPS libs...])
 function(tsq_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -43,6 +50,14 @@ set(TSQ_LABEL_FILTERS
   "end-to-end=*EndToEnd.*"
   "unit=-*Golden.*:*EndToEnd.*")
 
+# A folder's test files are compiled a few at a time as one translation unit (a unity build):
+# GoogleTest's templates, the standard library and the project's headers are then parsed and
+# generated once per batch rather than once per file, which about halves the tests' build time.
+# Helpers at file scope in test files (anonymous namespaces, `static`) must therefore have names
+# of their own file, or sit in a namespace named after the file. TSQ_TEST_UNITY_BATCH=1 compiles
+# every test file on its own.
+set(TSQ_TEST_UNITY_BATCH 8 CACHE STRING "Test files per translation unit of a test program (1: no unity build)")
+
 # tsq_test(NAME SOURCES... [DEPS libs...] [TIMEOUT seconds])
 # One GoogleTest program, run headless as one CTest test per label: NAME.unit, NAME.golden and
 # NAME.end-to-end, each the program over its label's cases in one process. A test per case would
@@ -57,6 +72,12 @@ function(tsq_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE tsq_options ${ARG_DEPS} tsq_platform_testing GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM tsq_test_pch)
+  if(TSQ_TEST_UNITY_BATCH GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TSQ_TEST_UNITY_BATCH})
+    # Included into a batch's source, a test file looks like a header to GCC, which then flags test
+    # classes whose fixture sits in the file's anonymous namespace: harmless in a program's own tests.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   # GCC 12 at -O2 reports std::string copies inlined from the standard library in test tables as
   # out-of-bounds (false positives of -Warray-bounds and -Wstringop-overflow); the product code keeps
   # both warnings in every build.
@@ -106,6 +127,9 @@ function(tsq_folder name)
   if(sources)
     add_library(${name} STATIC ${sources})
     target_link_libraries(${name} PUBLIC tsq_options ${ARG_DEPS})
+    if(TSQ_LIBRARY_UNITY_BATCH GREATER 1 AND NOT name IN_LIST TSQ_LIBRARY_NO_UNITY)
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TSQ_LIBRARY_UNITY_BATCH})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE tsq_options ${ARG_DEPS})

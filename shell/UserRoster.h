@@ -12,10 +12,10 @@
 //   absolute paths (the current folder is never changed) and follow no links. Names are at most
 //   20 characters, ordered byte by byte (Tom and tom are two users); of two folders with the same
 //   name the first in path order counts and the other is left alone.
-// - Nobody is signed in until SignIn has run. SignIn asks the Choose User hook (the dialog) when
-//   one is installed; without it the setting Current User is signed in ("Guest" when that name
-//   has no entry). In Nooktop mode the child desktop's current child is signed in, under its whole
-//   name; a current name without an entry has no folder and no preferences.
+// - Nobody is signed in until SignIn has run. SignIn asks the Choose User hook when one is
+//   installed (the application installs the Choose User dialog, UserDialogs.h); without it the setting Current User is signed in
+//   ("Guest" when that name has no entry). In Nooktop mode the child desktop's current child is signed in, under its whole name;
+//   a current name without an entry has no folder and no preferences.
 // - AddUser and RenameUser throw CFileException when the folder or the user file cannot be
 //   written (accessDenied) or no folder number is free (directoryFull); no entry is added or
 //   renamed then. RemoveUser deletes only a folder strictly inside the user data folder that holds

@@ -22,7 +22,7 @@ std::string gVideoBasePath;
 int gWin32s = -1; // unknown until the first video is made
 TMCIVideo* gActiveVideo = nullptr;
 
-bool IsWin32s() {
+bool IsWin32sCached() {
     if (gWin32s < 0) {
         const DWORD version = GetVersion();
         gWin32s = (version & 0x80000000u) && (version & 0xFF) <= 3 ? 1 : 0;
@@ -91,7 +91,7 @@ void EraseView() {
 // ---------------------------------------------------------------------------------------------
 // TMCIVideo
 
-TMCIVideo::TMCIVideo(int32_t deleteWhenClosed) : mDeleteWhenClosed(deleteWhenClosed) { IsWin32s(); }
+TMCIVideo::TMCIVideo(int32_t deleteWhenClosed) : mDeleteWhenClosed(deleteWhenClosed) { IsWin32sCached(); }
 
 TMCIVideo::~TMCIVideo() {
     if (gActiveVideo == this)
@@ -113,7 +113,7 @@ MCIERROR TMCIVideo::Open(HWND parent, const std::string& fileName) {
     ++mHoldDelete; // a close before the open must not delete the object under it
     Close();
     --mHoldDelete;
-    return IsWin32s() ? OpenWin32s(parent, fileName) : OpenWindowed(parent, fileName);
+    return IsWin32sCached() ? OpenWin32s(parent, fileName) : OpenWindowed(parent, fileName);
 }
 
 MCIERROR TMCIVideo::OpenWin32s(HWND parent, const std::string& fileName) {
@@ -219,7 +219,7 @@ MCIERROR TMCIVideo::RequestPlay() {
 MCIERROR TMCIVideo::PlayAt(TPoint position, TExtent size, int32_t options) {
     if (options)
         mPlayOptions = options;
-    return IsWin32s() ? PlayWin32s(position) : PlayWindowed(position, size);
+    return IsWin32sCached() ? PlayWin32s(position) : PlayWindowed(position, size);
 }
 
 MCIERROR TMCIVideo::PlayWin32s(TPoint position) {

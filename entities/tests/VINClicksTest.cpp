@@ -6,6 +6,8 @@
 
 #include "engine/foundation/Random.h"
 
+namespace vin_clicks_test {
+
 namespace {
 
 constexpr int32_t kEvent = 12;
@@ -218,3 +220,5 @@ TEST_F(VINClicks, AnActivatedEventSetsTheClickResponseUpUnlessItIsAClicksPrerequ
 }
 
 } // namespace
+
+} // namespace vin_clicks_test

@@ -6,6 +6,8 @@
 
 #include "engine/foundation/Random.h"
 
+namespace vin_idle_test {
+
 namespace {
 
 constexpr int32_t kEvent = 12;
@@ -213,3 +215,5 @@ TEST_F(VINIdle, ARefusedReturnStillEndsInTheTargetPoseUnreported) {
 }
 
 } // namespace
+
+} // namespace vin_idle_test

@@ -6,6 +6,8 @@
 
 #include "engine/foundation/Random.h"
 
+namespace vin_poses_test {
+
 namespace {
 
 class VINPoses : public VINFixture {};
@@ -251,3 +253,5 @@ TEST_F(VINPoses, ACharactersChoiceReplacesTheDefault) {
 }
 
 } // namespace
+
+} // namespace vin_poses_test

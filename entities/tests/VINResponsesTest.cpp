@@ -7,6 +7,8 @@
 
 #include "engine/foundation/Random.h"
 
+namespace vin_responses_test {
+
 namespace {
 
 constexpr int32_t kEvent = 12;
@@ -285,3 +287,5 @@ TEST_F(VINResponses, CompletingCallsTheBoardsFinishHook) {
 }
 
 } // namespace
+
+} // namespace vin_responses_test

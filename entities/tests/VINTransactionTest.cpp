@@ -5,6 +5,8 @@
 
 #include "support/VINFixture.h"
 
+namespace vin_transaction_test {
+
 namespace {
 
 constexpr int32_t kEvent = 12;
@@ -103,3 +105,5 @@ TEST_F(VINTransactionEndToEnd, AClickDuringTheEventCutsEverythingShort) {
 }
 
 } // namespace
+
+} // namespace vin_transaction_test

@@ -6,6 +6,8 @@
 
 #include "engine/foundation/Random.h"
 
+namespace vom_transaction_test {
+
 namespace {
 
 using Ids = std::vector<int32_t>;
@@ -325,3 +327,5 @@ TEST_F(VOMTransactions, TimingsSurviveTheClockWrap) {
 }
 
 } // namespace
+
+} // namespace vom_transaction_test

@@ -15,6 +15,8 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 
+namespace advisor_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -373,3 +375,5 @@ TEST_F(AdvisorSavedGame, AnAdvisorMadeWhileTheModuleDataIsReadGetsTheCounts) {
 }
 
 } // namespace
+
+} // namespace advisor_test

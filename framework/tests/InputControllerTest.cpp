@@ -35,6 +35,8 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 
+namespace input_controller_test {
+
 namespace {
 
 using namespace framework_testing;
@@ -519,3 +521,5 @@ TEST_F(InputControllerEndToEnd, ClosingTheVideoPaneWhileItPlaysLeavesThePromptAl
 }
 
 } // namespace
+
+} // namespace input_controller_test

@@ -14,6 +14,8 @@
 #include "platform/base/Exceptions.h"
 #include "platform/testing/ImageCompare.h"
 
+namespace options_panel_test {
+
 namespace {
 
 using panel_fixtures::CellPicture;
@@ -477,3 +479,5 @@ TEST_F(OptionsPanelGolden, TheGomokuPanelAtLevel7With14Lines) {
 }
 
 } // namespace
+
+} // namespace options_panel_test

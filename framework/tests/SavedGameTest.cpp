@@ -7,6 +7,8 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 
+namespace saved_game_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -140,3 +142,5 @@ TEST_F(SavedGame, AFailedSaveLeavesTheEarlierFileWholeAndNoPartialFile) {
 }
 
 } // namespace
+
+} // namespace saved_game_test

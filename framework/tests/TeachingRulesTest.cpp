@@ -13,6 +13,8 @@
 #include "platform/base/DebugPrint.h"
 #include "platform/machine/Machine.h"
 
+namespace teaching_rules_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -248,3 +250,5 @@ TEST_F(TeachingRules, LoadingLeavesTheLibrarysCachedBytesUnchanged) {
 }
 
 } // namespace
+
+} // namespace teaching_rules_test

@@ -16,6 +16,8 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 
+namespace video_catalogue_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -386,3 +388,5 @@ TEST(CurrentUser, NobodyIsSignedInUntilAUserIsInstalledAndTheInstallerPutsBackTh
 }
 
 } // namespace
+
+} // namespace video_catalogue_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_controls_test {
+
 namespace {
 
 constexpr const char* kTemplates = R"(DIALOG 200
@@ -745,3 +747,5 @@ TEST_F(DialogControls, TemplateMenuBecomesTheDialogsBarBelowTheCaption) {
 }
 
 } // namespace
+
+} // namespace dialog_controls_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace dialog_test {
+
 namespace {
 
 // Every kind of control built so far: a static, an automatic check box, a group of three
@@ -398,3 +400,5 @@ TEST_F(DialogGolden, SmallDialogInTheThreeDLook) {
 }
 
 } // namespace
+
+} // namespace dialog_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace shell_link_test {
+
 namespace {
 
 constexpr const char* kMenu = "C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary";
@@ -151,3 +153,5 @@ TEST_F(ShellLinkTest, NoDesktopEntriesForTestMachinesByDefault) {
 }
 
 } // namespace
+
+} // namespace shell_link_test

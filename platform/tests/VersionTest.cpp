@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace version_test {
+
 namespace {
 
 void Write(const std::string& path, const std::string& text) {
@@ -301,3 +303,5 @@ TEST_F(VersionTest, FakeThroughTheSeam) {
 }
 
 } // namespace
+
+} // namespace version_test

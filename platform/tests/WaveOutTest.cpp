@@ -9,6 +9,8 @@
 #include "platform/base/Clock.h"
 #include "platform/mmsystem/WaveOut.h"
 
+namespace wave_out_test {
+
 namespace {
 
 WAVEFORMATEX Pcm(WORD channels, DWORD rate, WORD bits) {
@@ -183,3 +185,5 @@ TEST_F(WaveOut, DeviceVolumeScalesEachSide) {
 }
 
 } // namespace
+
+} // namespace wave_out_test

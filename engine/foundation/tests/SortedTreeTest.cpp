@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace sorted_tree_test {
+
 namespace {
 
 // An element with a key and an identity, so that equal keys can be told apart.
@@ -435,3 +437,5 @@ TEST(SortedTree, RosterInstanceOrdersNamesAsBytes) {
     EXPECT_EQ(copy.Count(), 3);
     EXPECT_STREQ(copy.LastNode()->value.value.CStr(), "C:\\Users\\anna");
 }
+
+} // namespace sorted_tree_test

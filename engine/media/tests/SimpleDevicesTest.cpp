@@ -18,6 +18,8 @@
 #include "platform/mmsystem/WaveImage.h"
 #include "platform/mmsystem/WaveMix.h"
 
+namespace simple_devices_test {
+
 using namespace test_devices;
 using wave_fixtures::PcmWave;
 
@@ -348,3 +350,5 @@ INSTANTIATE_TEST_SUITE_P(Table, ForcedDevice,
                          [](const auto& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace simple_devices_test

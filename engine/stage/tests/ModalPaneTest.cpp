@@ -18,6 +18,8 @@
 #include "platform/user/Window.h"
 #include "support/StageFixtures.h"
 
+namespace modal_pane_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -330,3 +332,5 @@ TEST_F(ModalPanelTest, APanelOverMovingSpritesComposesExactlyAndLeavesNoStalePix
 }
 
 } // namespace
+
+} // namespace modal_pane_test

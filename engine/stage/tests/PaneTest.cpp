@@ -16,6 +16,8 @@
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
 
+namespace pane_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -484,3 +486,5 @@ TEST(PaneDrawTest, APaneTreePaintsBottomToTopIntoAMemoryDC) {
 }
 
 } // namespace
+
+} // namespace pane_test

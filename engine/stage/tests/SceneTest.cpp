@@ -19,6 +19,8 @@
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 
+namespace scene_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -318,3 +320,5 @@ TEST(SceneLifecycleTest, EndWithoutAScreenOnlyEndsAndAFailedStartEnds) {
 }
 
 } // namespace
+
+} // namespace scene_test

@@ -18,6 +18,8 @@
 #include "platform/user/WindowDC.h"
 #include "support/StageFixtures.h"
 
+namespace sprite_tracker_test {
+
 namespace {
 
 using stage_fixtures::RecordingPixMapPane;
@@ -355,3 +357,5 @@ TEST_F(SpriteTrackerTest, TheViewWindowShowsTheComposedStageAfterADrag) {
 }
 
 } // namespace
+
+} // namespace sprite_tracker_test

@@ -12,6 +12,8 @@
 #include "engine/stage/MoveSteps.h"
 #include "platform/base/Clock.h"
 
+namespace step_script_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -430,3 +432,5 @@ TEST_F(StepScriptTest, AnArcMoveRunsOnTheCircleThroughItsEnds) {
 }
 
 } // namespace
+
+} // namespace step_script_test

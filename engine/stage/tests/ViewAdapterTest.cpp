@@ -15,6 +15,8 @@
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
 
+namespace view_adapter_test {
+
 namespace {
 
 std::vector<std::string> gLog;
@@ -257,3 +259,5 @@ TEST_F(ViewAdapterTest, RedrawWindowTreeFindsTheMainWindowAndTheViewThroughTheAd
 }
 
 } // namespace
+
+} // namespace view_adapter_test

@@ -9,6 +9,8 @@
 #include "games/gomoku/GomokuEvaluator.h"
 #include "games/gomoku/tests/support/GomokuFixtures.h"
 
+namespace gomoku_evaluator_test {
+
 namespace {
 
 std::vector<std::string> Board(int size, std::initializer_list<std::tuple<int, int, char>> stones) {
@@ -255,3 +257,5 @@ TEST(GomokuEvaluatorScores, InvariantUnderTheBoardsSymmetries) {
 }
 
 } // namespace
+
+} // namespace gomoku_evaluator_test

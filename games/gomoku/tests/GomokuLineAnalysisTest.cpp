@@ -9,6 +9,8 @@
 #include "games/gomoku/GomokuLineAnalysis.h"
 #include "games/gomoku/tests/support/GomokuFixtures.h"
 
+namespace gomoku_line_analysis_test {
+
 namespace {
 
 using RunShape = std::tuple<int, int, int, int, int>; // start x, start y, dx, dy, length
@@ -236,3 +238,5 @@ TEST(GomokuTouchingRuns, RunsNextToAnEmptySlotAndThroughAFilledOne) {
 }
 
 } // namespace
+
+} // namespace gomoku_line_analysis_test

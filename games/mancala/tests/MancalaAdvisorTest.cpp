@@ -15,15 +15,10 @@
 
 namespace {
 
+using mancala_test::At;
 using mancala_test::Counts;
 using mancala_test::MakeCounts;
 using mancala_test::MancalaScreen;
-
-TMancalaPosition At(const Counts& counts, int32_t state = 1) {
-    TMancalaPosition position;
-    position.SetUp(counts, state);
-    return position;
-}
 
 struct Row {
     const char* name;

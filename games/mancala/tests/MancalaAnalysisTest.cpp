@@ -11,15 +11,10 @@
 
 namespace {
 
+using mancala_test::At;
 using mancala_test::Counts;
 using mancala_test::CountsOf;
 using mancala_test::MakeCounts;
-
-TMancalaPosition At(const Counts& counts, int32_t state = 1) {
-    TMancalaPosition position;
-    position.SetUp(counts, state);
-    return position;
-}
 
 TEST(MancalaAnalysis, SowDistance) {
     struct Case {

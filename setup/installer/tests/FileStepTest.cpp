@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace file_step_test {
+
 namespace {
 
 constexpr const char* kHeader = "ProductName Tessary;\nProductVersion 1.0;\nUninstallExe Clearstone.exe;\n";
@@ -334,3 +336,5 @@ TEST_F(FileStepTest, MakeFolderPathCreatesEveryLevelButTheDrive) {
 }
 
 } // namespace
+
+} // namespace file_step_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace install_end_to_end_test {
+
 namespace {
 
 constexpr const char* kScript = "# Tessary for the sample disc\r\n"
@@ -244,3 +246,5 @@ TEST_F(InstallEndToEnd, SampleProductFromSampleDisc) {
 }
 
 } // namespace
+
+} // namespace install_end_to_end_test

@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace install_windows_test {
+
 namespace {
 
 constexpr const char* kScript = "SplashScreenTitle Welcome to Tessary!;\r\n"
@@ -113,3 +115,5 @@ TEST_F(InstallWindowsEndToEnd, AnUnreadableSplashIsReportedAndTheRunGoesOn) {
 }
 
 } // namespace
+
+} // namespace install_windows_test

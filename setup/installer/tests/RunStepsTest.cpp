@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace run_steps_test {
+
 namespace {
 
 constexpr const char* kHeader = "ProductName Tessary;\nProductVersion 1.0;\n";
@@ -182,3 +184,5 @@ TEST_F(RunStepsTest, InstallingFromAFloppyNamesItsDrive) {
 }
 
 } // namespace
+
+} // namespace run_steps_test

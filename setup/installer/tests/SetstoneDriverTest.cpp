@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace setstone_driver_test {
+
 namespace {
 
 constexpr const char* kMaker = "Software\\Corvane";
@@ -270,3 +272,5 @@ TEST_F(InstallerTest, RegistryWritersStoreTextsWithoutTerminator) {
 }
 
 } // namespace
+
+} // namespace setstone_driver_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace welcome_steps_test {
+
 namespace {
 
 constexpr const char* kHeader = "ProductName Tessary;\nProductVersion 1.0;\nProductDir Tessary;\nProductExe TSQ;\n";
@@ -212,3 +214,5 @@ TEST_F(WelcomeStepsTest, RegistryEntries) {
 }
 
 } // namespace
+
+} // namespace welcome_steps_test

@@ -36,6 +36,13 @@ inline Counts MakeCounts(std::initializer_list<int32_t> values) {
     return counts;
 }
 
+// A position with these counts, with the given side to move.
+inline TMancalaPosition At(const Counts& counts, int32_t state = 1) {
+    TMancalaPosition position;
+    position.SetUp(counts, state);
+    return position;
+}
+
 inline Counts CountsOf(const TMancalaPosition& position) {
     Counts counts{};
     for (int32_t i = 0; i < kMancalaBoardLocations; ++i)
