@@ -64,8 +64,9 @@ void TAdvisor::LoadRules() {
 }
 
 void TAdvisor::AddUserEvents(int32_t firstId, int32_t lastId) {
-    for (int32_t id = firstId; id <= lastId; ++id)
-        mUserCounts.emplace(id, int16_t(0));
+    // Counted in 64 bits, so that a range ending at INT_MAX ends.
+    for (int64_t id = firstId; id <= lastId; ++id)
+        mUserCounts.emplace(int32_t(id), int16_t(0));
 }
 
 int16_t TAdvisor::UserCount(int32_t eventId) const { return CountIn(mUserCounts, eventId); }

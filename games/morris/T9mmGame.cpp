@@ -11,6 +11,7 @@
 #include "framework/Teacher.h"
 #include "framework/VideoCatalogue.h"
 #include "framework/WorldTaskLists.h"
+#include "games/morris/T9mmAdvisor.h"
 #include "games/morris/T9mmInputController.h"
 #include "games/morris/T9mmPlayPane.h"
 #include "platform/base/DebugPrint.h"
@@ -45,13 +46,48 @@ TInputController* T9mmGame::CreateInputController(TPane* rootPane) {
     return mPlayPane;
 }
 
+// Hands the coach's points to the play pane's highlighter.
+class T9mmGame::TAdviceToPlayPane final : public TListenerOf<const T9mmAdviceEvent*> {
+public:
+    explicit TAdviceToPlayPane(T9mmGame& game) : mGame(game) {}
+    void Notify(const T9mmAdviceEvent* event) override {
+        if (event && mGame.mPlayPane)
+            mGame.mPlayPane->SetHighlightLists(event->mPoints, event->mSecondPoints);
+    }
+
+private:
+    T9mmGame& mGame;
+};
+
 void T9mmGame::MakeBoard(const TLevelRecord& record) {
     mBoard = std::make_unique<T9mmBoard>(*mPosition, record, this, mPlayPane);
+    // The driver asks whichever coach the game has when it is its turn to think.
+    mBoard->SetCoachAnalysis([this]() -> int32_t { return mAdvisor ? mAdvisor->AnalyseNow() : 0; });
     mBoard->Attach(GetVOM(), AnimLayer(), 0, 0, 0, 0, 0);
     if (mPlayPane) {
         mPlayPane->SetBoard(mBoard.get());
         mPlayPane->CreateScene(record);
     }
+    ConnectAdvisor();
+}
+
+void T9mmGame::MakeAdvisor() {
+    mAdviceToPlayPane.reset();
+    mAdvisor.reset();
+    if (mLevelRecord.twoPlayer || !mPosition)
+        return;
+    mAdvisor = std::make_unique<T9mmAdvisor>(*this);
+    mAdvisor->AttachPosition(*mPosition);
+    ConnectAdvisor();
+}
+
+void T9mmGame::ConnectAdvisor() {
+    if (!mAdvisor)
+        return;
+    if (mBoard && mBoard->mTeacher)
+        mBoard->mTeacher->Listen<kTeacherSink9mmTeaching>(mAdvisor->AdviceNotifier());
+    mAdviceToPlayPane = std::make_unique<TAdviceToPlayPane>(*this);
+    mAdvisor->AdviceNotifier().Add(mAdviceToPlayPane.get());
 }
 
 void T9mmGame::OnScreenOpened() {
@@ -63,6 +99,8 @@ void T9mmGame::OnScreenOpened() {
         // The base has deleted the damaged save; the screen opens as on a first visit.
         platform::DebugPrint("T9mmGame: the saved game was damaged and is gone (%s)", error.what());
     }
+    if (!mAdvisor)
+        MakeAdvisor();
     if (!mBoard)
         MakeBoard(mLevelRecord);
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mLevelRecord.level, k9mmTeachingBase));
@@ -92,6 +130,8 @@ void T9mmGame::OnScreenClosing() {
     if (mPlayPane)
         mPlayPane->SetBoard(nullptr);
     mBoard.reset();
+    mAdviceToPlayPane.reset();
+    mAdvisor.reset();
     mPosition.reset();
     TGameModule::OnScreenClosing();
     mPlayPane = nullptr;
@@ -132,9 +172,11 @@ void T9mmGame::ApplyOptions(const TLevelRecord& record) {
     mLevelRecord.resultBits = uint16_t(record.resultBits & kLevelResultMask);
     SetStartState(kStartStatePending);
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mLevelRecord.level, k9mmTeachingBase));
+    MakeAdvisor();
     if (mBoard)
         mBoard->Restart(mLevelRecord);
     mPosition->Configure(T9mmRulesConfig(k9mmMenPerSide, mLevelRecord.gameOption));
+    ConnectAdvisor();
 }
 
 void T9mmGame::SaveModuleData(TGameStreamWriter& writer) {
@@ -174,7 +216,10 @@ void T9mmGame::LoadModuleData(TGameStreamReader& reader) {
     const T9mmModuleHeader header = Read9mmModuleHeader(reader, mLevelRecord, GetMaxLevel());
     if (header.hasBoard == 1) {
         mPosition->Configure(T9mmRulesConfig(k9mmMenPerSide, header.record.gameOption));
+        const TLevelRecord before = mLevelRecord;
         try {
+            mLevelRecord = header.record;
+            MakeAdvisor();
             MakeBoard(header.record);
             mBoard->LoadBoard(reader);
         } catch (...) {
@@ -182,6 +227,9 @@ void T9mmGame::LoadModuleData(TGameStreamReader& reader) {
             if (mPlayPane)
                 mPlayPane->SetBoard(nullptr);
             mBoard.reset();
+            mAdviceToPlayPane.reset();
+            mAdvisor.reset();
+            mLevelRecord = before;
             mPosition->Configure(T9mmRulesConfig());
             throw;
         }

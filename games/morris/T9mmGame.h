@@ -21,6 +21,7 @@
 #include <string>
 
 class T9mmInputController;
+class T9mmAdvisor;
 
 inline constexpr uint32_t k9mmModuleCode = '9mm ';
 inline constexpr const char* k9mmSaveFileName = "TSQ9mm.SAV";
@@ -87,12 +88,21 @@ public:
     T9mmInputController* PlayPane() const { return mPlayPane; }
     // The save holds the board.
     int32_t HasBoard() const { return mHasBoard; }
+    // The coach of a one-player game, or null.
+    T9mmAdvisor* Advisor() const { return mAdvisor.get(); }
 
 private:
+    class TAdviceToPlayPane;
+    // A new coach for a one-player game (none for two players), attached to the position.
+    void MakeAdvisor();
+    // The board's teacher and the play pane hear the coach's advice.
+    void ConnectAdvisor();
     void PostOpeningEvent();
 
     std::unique_ptr<T9mmPosition> mPosition;
     TLevelRecord mLevelRecord;
+    std::unique_ptr<T9mmAdvisor> mAdvisor;
+    std::unique_ptr<TAdviceToPlayPane> mAdviceToPlayPane;
     std::unique_ptr<T9mmBoard> mBoard;
     T9mmInputController* mPlayPane = nullptr; // in the pane tree
     int32_t mHasBoard = 0;

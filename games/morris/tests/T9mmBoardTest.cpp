@@ -461,6 +461,22 @@ TEST_F(T9mmBoardTest, FinishingABehaviourPutsTheManInPlaceAtOnce) {
     EXPECT_EQ(Pane().pieceMoves.size(), 1u);
 }
 
+TEST_F(T9mmBoardTest, IdleSoundsPlayOnlyWhileNothingWaitsToBePlayed) {
+    Setup("........ ........ ........", k9mmPlayer1Place, 9, 9);
+    Run(500);
+    Board().OnVOMBusyChanged(kVOMStateIdle);
+    Pane().idleSoundRounds = 0;
+    Board().Tick();
+    EXPECT_EQ(Pane().idleSoundRounds, 1);
+    Pane().deferredChildMove = 1;
+    Board().Tick();
+    EXPECT_EQ(Pane().idleSoundRounds, 1);
+    Pane().deferredChildMove = 0;
+    Board().OnVOMBusyChanged(kVOMStateBusy);
+    Board().Tick();
+    EXPECT_EQ(Pane().idleSoundRounds, 1);
+}
+
 TEST_F(T9mmBoardTest, AGameWithNoManOnTheBoardIsNotInProgress) {
     Setup("........ ........ ........", k9mmPlayer1Place, 9, 9);
     EXPECT_EQ(Board().IsGameInProgress(), 0);

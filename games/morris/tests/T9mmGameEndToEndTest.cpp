@@ -157,6 +157,9 @@ TEST_F(T9mmGameEndToEnd, AGameTheComputerOpenedIsSavedAndResumedWithTheComputerF
     ASSERT_NE(Board().Driver(), nullptr);
     EXPECT_TRUE(Board().Driver()->PlaysSide(1));
     ExpectSceneMatchesRules();
+    const bool computerToMove = Position().GetSideToMove() == 1;
+    Run(100);
+    EXPECT_TRUE(recorder->Saw(computerToMove ? kEMOppTurn : kEMUserTurn));
     PlayMoves(6, 6);
     EXPECT_GE(Board().History()->UndoList().size(), 12u);
 }

@@ -192,6 +192,24 @@ TEST_F(T9mmGameTest, EachLevelRangeHasItsCharacters) {
     EXPECT_EQ(wanted[k9mmMaiden].x, 20000);
 }
 
+TEST_F(T9mmGameTest, ChangingOnlyTheFlyingOptionKeepsTheLevelAndTheCharacters) {
+    Open();
+    StartGame(3);
+    const CVIN* albatross = module->FindCharacter(k9mmAlbatross);
+    const CVIN* maiden = module->FindCharacter(k9mmMaiden);
+    const int32_t scenes = Pane().scenesCreated;
+    StartGame(3, 0, 1);
+    EXPECT_EQ(module->FindCharacter(k9mmAlbatross), albatross);
+    EXPECT_EQ(module->FindCharacter(k9mmMaiden), maiden);
+    EXPECT_EQ(Pane().scenesCreated, scenes) << "the same scene serves";
+    EXPECT_EQ(Pane().lostPilesCleared, 2);
+    EXPECT_EQ(Position().GetFlyingAllowed(), 1);
+    EXPECT_EQ(module->GetLevelRecord()->level, 3);
+    // Another level range needs another scene.
+    StartGame(6);
+    EXPECT_EQ(Pane().scenesCreated, scenes + 1);
+}
+
 TEST_F(T9mmGameTest, TheOptionsRestartTheGameWithNineMenAndTheResultHistoryOnly) {
     Open();
     StartGame(2);

@@ -112,8 +112,11 @@ protected:
         for (int32_t i = 0; i < 256; ++i)
             palette.insert(palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
         resources.push_back({{kPalType, k9mmPalette}, palette});
+        AddResources(resources);
         framework_testing::InstallPictures(resources);
     }
+    // A fixture's own resources join the screen's before they are installed.
+    virtual void AddResources(framework_testing::TResourceList&) {}
     void TearDown() override {
         recorder.reset();
         module.reset();
