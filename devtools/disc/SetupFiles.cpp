@@ -1,5 +1,7 @@
 #include "devtools/disc/SetupFiles.h"
 
+#include "devtools/disc/RiffInternal.h"
+
 #include "devtools/disc/Art.h"
 
 #include <cairo.h>
@@ -11,21 +13,6 @@
 namespace disc {
 
 namespace {
-
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
-void PutChunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body) {
-    PutTag(out, tag);
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
-    if (body.size() & 1)
-        out.push_back(0); // chunks are padded to even sizes
-}
 
 constexpr int kFrames = 8;
 constexpr int kSize = 32;
@@ -72,15 +59,15 @@ std::vector<uint8_t> EncodeAnimatedCursor(const std::vector<platform::IconImage>
         throw std::invalid_argument("the hot spot lies outside the cursor");
 
     std::vector<uint8_t> header;
-    PutU32(header, 36);                                   // header size
-    PutU32(header, static_cast<uint32_t>(frames.size())); // frames
-    PutU32(header, static_cast<uint32_t>(frames.size())); // steps: each frame once, in order
-    PutU32(header, 0);                                    // width and height, bits and planes:
-    PutU32(header, 0);                                    // 0 as the frames are cursor files
-    PutU32(header, 0);
-    PutU32(header, 0);
-    PutU32(header, jiffies);
-    PutU32(header, 1); // the frames are icon (cursor) files; no sequence chunk
+    Put32(header, 36);                                   // header size
+    Put32(header, static_cast<uint32_t>(frames.size())); // frames
+    Put32(header, static_cast<uint32_t>(frames.size())); // steps: each frame once, in order
+    Put32(header, 0);                                    // width and height, bits and planes:
+    Put32(header, 0);                                    // 0 as the frames are cursor files
+    Put32(header, 0);
+    Put32(header, 0);
+    Put32(header, jiffies);
+    Put32(header, 1); // the frames are icon (cursor) files; no sequence chunk
 
     std::vector<uint8_t> list;
     PutTag(list, "fram");
@@ -94,7 +81,7 @@ std::vector<uint8_t> EncodeAnimatedCursor(const std::vector<platform::IconImage>
 
     std::vector<uint8_t> file;
     PutTag(file, "RIFF");
-    PutU32(file, static_cast<uint32_t>(form.size()));
+    Put32(file, static_cast<uint32_t>(form.size()));
     file.insert(file.end(), form.begin(), form.end());
     return file;
 }

@@ -1,5 +1,7 @@
 #include "devtools/disc/Sound.h"
 
+#include "devtools/disc/RiffInternal.h"
+
 #include "engine/media/SoundSample.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
@@ -14,16 +16,6 @@
 namespace disc {
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 int16_t Clip(double v) { return int16_t(std::clamp(std::lround(v), -32768L, 32767L)); }
 
