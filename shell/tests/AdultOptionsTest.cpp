@@ -21,55 +21,25 @@
 #include "shell/UserRoster.h"
 #include "support/NooktopFixtures.h"
 #include "support/ShellFixture.h"
+#include "support/UserDialogFixture.h"
 
 namespace adult_options_test {
 
-void Serve(HWND dialog) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
-
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
-class AdultOptionsTest : public ShellTest {
+class AdultOptionsTest : public UserRosterDialogTest {
 protected:
-    AdultOptionsTest() {
-        settings.Reset();
-        settings.Read();
-    }
-    ~AdultOptionsTest() override { DeleteUserRoster(); }
-    void PlantUser(const std::string& folder, const std::string& name) {
-        ASSERT_TRUE(CreateFolderTree(folder));
-        ASSERT_TRUE(WritePrivateProfileString("UserInfo", "Name", name.c_str(), (folder + "\\TSQKID.INI").c_str()));
-    }
-    TUserRoster& Roster(const std::vector<std::string>& names) {
-        PlantUser("C:\\TSQ\\Kid00000", "Guest");
-        int n = 1;
-        for (const std::string& name : names) {
-            char folder[32];
-            std::snprintf(folder, sizeof folder, "C:\\TSQ\\Kid%05d", n++);
-            PlantUser(folder, name);
-        }
-        return *CreateUserRoster(kPrefsCreator, kPrefsType, settings);
-    }
     // Runs the dialog; `step` acts on it and the dialog is closed after it.
     void Run(TUserRoster& roster, const std::function<void(HWND)>& step) {
         CAdultOptionsDlg dialog(roster, settings);
         platform::DialogScript script;
         script.Then(kAdultOptionsDialog, [&](HWND d) {
             step(d);
-            Serve(d);
+            ServeDialogInput(d);
             platform::ClickDlgItem(d, IDCANCEL);
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
-
-    TProgramSettings settings;
 };
 
 TEST_F(AdultOptionsTest, UserButtonsFollowTheSelection) {
@@ -96,7 +66,7 @@ TEST_F(AdultOptionsTest, UserButtonsFollowTheSelection) {
             EXPECT_EQ(Enabled(d, kAdultRemove), c.mayChange);
             // Choosing another user follows at once and becomes the setting.
             platform::SelectListItem(d, kAdultUserList, c.mayChange ? "Guest" : "Tom");
-            Serve(d);
+            ServeDialogInput(d);
             EXPECT_EQ(Enabled(d, kAdultRename), !c.mayChange);
             EXPECT_EQ(Enabled(d, kAdultRemove), !c.mayChange);
         });
@@ -152,17 +122,17 @@ TEST_F(AdultOptionsTest, VolumeMovesInStepsOfFiveOnlyWithTheOwnVolume) {
         SetFocus(GetDlgItem(d, kAdultVolumeSlider));
         platform::PressKey(VK_RIGHT);
         platform::PressKey(VK_LEFT);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(settings.GetVolume(), 45);
         // The system's volume: the slider is disabled and a position it sends changes nothing.
         platform::ClickDlgItem(d, kAdultSystemVolume);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(settings.GetUseSystemVolume(), 1);
         EXPECT_FALSE(Enabled(d, kAdultVolumeSlider));
         SendMessage(d, kScrollBarPositionMessage, 3, 0);
         EXPECT_EQ(settings.GetVolume(), 45);
         platform::ClickDlgItem(d, kAdultOwnVolume);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(settings.GetUseSystemVolume(), 0);
         EXPECT_TRUE(Enabled(d, kAdultVolumeSlider));
         SendMessage(d, kScrollBarPositionMessage, 3, 0);
@@ -202,11 +172,11 @@ TEST_F(AdultOptionsTest, AddAndRenameSelectTheNewName) {
         .Then(kAdultOptionsDialog,
               [&](HWND d) {
                   platform::ClickDlgItem(d, kAdultRename);
-                  Serve(d);
+                  ServeDialogInput(d);
                   EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Guest", "Tim"}));
                   EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Tim");
                   platform::ClickDlgItem(d, kAdultAdd);
-                  Serve(d);
+                  ServeDialogInput(d);
                   EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Guest", "Tim", "Zoe"}));
                   EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Zoe");
                   EXPECT_TRUE(Enabled(d, kAdultRemove));
@@ -234,13 +204,13 @@ TEST_F(AdultOptionsTest, RemoveAsksAndRefreshesTheListWhateverTheAnswer) {
     Run(roster, [&](HWND d) {
         session.Backend().ScriptMessageBoxAnswer(IDNO);
         platform::ClickDlgItem(d, kAdultRemove);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Ann", "Guest", "Tom"}));
         EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Ann") << "the first entry";
         platform::SelectListItem(d, kAdultUserList, "Tom");
         session.Backend().ScriptMessageBoxAnswer(IDYES);
         platform::ClickDlgItem(d, kAdultRemove);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(platform::ListItemTexts(d, kAdultUserList), (std::vector<std::string>{"Ann", "Guest"}));
         EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Ann");
     });
@@ -363,7 +333,7 @@ TEST_F(AdultSectionEndToEnd, RemovingTheSignedInUserBringsBackTheSignIn) {
                   EXPECT_EQ(platform::SelectedItemText(d, kAdultUserList), "Ann");
                   session.Backend().ScriptMessageBoxAnswer(IDYES);
                   platform::ClickDlgItem(d, kAdultRemove);
-                  Serve(d);
+                  ServeDialogInput(d);
                   platform::ClickDlgItem(d, IDCANCEL);
               })
         .Then(kChooseUserDialog, [](HWND d) {

@@ -12,6 +12,7 @@
 #include "platform/user/Input.h"
 #include "shell/InfoDialogs.h"
 #include "support/ShellFixture.h"
+#include "support/UserDialogFixture.h"
 
 namespace info_dialogs_test {
 
@@ -45,16 +46,6 @@ HBITMAP LogoLoader(int32_t id) {
     return CreateBitmap(64, 32, 1, 8, bits.data());
 }
 
-void Serve(HWND dialog) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
-
 class InfoDialogsTest : public ShellTest {
 protected:
     InfoDialogsTest() {
@@ -86,7 +77,7 @@ protected:
         platform::DialogScript script;
         script.Then(kSystemInfoDialog, [&](HWND d) {
             step(d);
-            Serve(d);
+            ServeDialogInput(d);
             platform::ClickDlgItem(d, IDCANCEL);
         });
         CSystemInfoDlg dialog;
@@ -182,7 +173,7 @@ TEST_F(InfoDialogsTest, RefreshReadsTheMachineAgain) {
         Mount('F', DRIVE_REMOTE, "net", 10 * kMB, 40 * kMB);
         EXPECT_EQ(platform::DlgItemText(d, 8036), "4.0 / 16.0 MB (75% used)") << "until Refresh";
         platform::ClickDlgItem(d, kSystemInfoRefresh);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(platform::DlgItemText(d, 8036), "8.0 / 32.0 MB (75% used)");
         EXPECT_EQ(platform::DlgItemText(d, 8037), "32.0 / 64.0 MB (50% used)");
         EXPECT_EQ(platform::DlgItemText(d, 8038), "40.0 / 96.0 MB (58% used)");
@@ -213,12 +204,12 @@ TEST_F(InfoDialogsTest, AClickOnAboutScrollsTheCreditsUntilAKey) {
         SetTimer(nullptr, 0, 20 * kAboutCreditsStepDelay, StopCredits);
         const uint32_t start = session.Now();
         platform::InputMouseButton(platform::MouseButton::Left, true, close.left - 30, (close.top + close.bottom) / 2);
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_TRUE(gAreaShown);
         EXPECT_GE(session.Now() - start, 20 * kAboutCreditsStepDelay) << "the credits ran until the key";
         EXPECT_FALSE(IsWindowVisible(area)) << "hidden again";
         platform::InputMouseButton(platform::MouseButton::Left, false, close.left - 30, (close.top + close.bottom) / 2);
-        Serve(d);
+        ServeDialogInput(d);
         platform::ClickDlgItem(d, IDOK);
     });
     RunAboutDialog();

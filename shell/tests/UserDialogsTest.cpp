@@ -15,47 +15,17 @@
 #include "shell/UserDialogs.h"
 #include "shell/UserRoster.h"
 #include "support/ShellFixture.h"
+#include "support/UserDialogFixture.h"
 
 namespace user_dialogs_test {
-
-// Serves the queued input at once, as the dialog's loop would.
-void Serve(HWND dialog) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
 
 std::pair<int, int> Selection(HWND dialog, int id) {
     const LRESULT sel = SendDlgItemMessage(dialog, id, EM_GETSEL, 0, 0);
     return {LOWORD(sel), HIWORD(sel)};
 }
 
-class UserDialogsTest : public ShellTest {
+class UserDialogsTest : public UserRosterDialogTest {
 protected:
-    UserDialogsTest() {
-        settings.Reset();
-        settings.Read();
-    }
-    ~UserDialogsTest() override { DeleteUserRoster(); }
-    void PlantUser(const std::string& folder, const std::string& name) {
-        ASSERT_TRUE(CreateFolderTree(folder));
-        ASSERT_TRUE(WritePrivateProfileString("UserInfo", "Name", name.c_str(), (folder + "\\TSQKID.INI").c_str()));
-    }
-    // A roster of the guest and the names, in folders Kid00001 on.
-    TUserRoster& Roster(const std::vector<std::string>& names) {
-        PlantUser("C:\\TSQ\\Kid00000", "Guest");
-        int n = 1;
-        for (const std::string& name : names) {
-            char folder[32];
-            std::snprintf(folder, sizeof folder, "C:\\TSQ\\Kid%05d", n++);
-            PlantUser(folder, name);
-        }
-        return *CreateUserRoster(kPrefsCreator, kPrefsType, settings);
-    }
     std::string StoredName(const std::string& folder) {
         return platform::ReadProfileString("UserInfo", "Name", "<none>", folder + "\\TSQKID.INI");
     }
@@ -63,8 +33,6 @@ protected:
         for (int i = 0; i < count; ++i)
             session.Backend().ScriptMessageBoxAnswer(IDOK);
     }
-
-    TProgramSettings settings;
 };
 
 TEST_F(UserDialogsTest, AddUserChecksTheNameAgainstTheRoster) {
@@ -93,7 +61,7 @@ TEST_F(UserDialogsTest, AddUserChecksTheNameAgainstTheRoster) {
             if (c.refusal)
                 AnswerBoxes(1);
             platform::ClickDlgItem(d, IDOK);
-            Serve(d);
+            ServeDialogInput(d);
             if (!c.refusal)
                 return;
             // Still open, the name selected in the edit for another try.
@@ -130,7 +98,7 @@ TEST_F(UserDialogsTest, RefusedNameIsReplacedByTheNextTry) {
         AnswerBoxes(1);
         platform::TypeText("Tom");
         platform::PressKey(VK_RETURN); // the default button
-        Serve(d);
+        ServeDialogInput(d);
         platform::TypeText("Bea"); // replaces the selected name
         platform::PressKey(VK_RETURN);
     });
@@ -150,7 +118,7 @@ TEST_F(UserDialogsTest, RenameUserShowsTheNameRefusesItselfAndAddsNobody) {
         EXPECT_EQ(platform::DlgItemText(d, kUserNameEdit), "Tom");
         AnswerBoxes(1);
         platform::ClickDlgItem(d, IDOK); // renaming to the same name
-        Serve(d);
+        ServeDialogInput(d);
         EXPECT_EQ(Selection(d, kUserNameEdit), std::make_pair(0, 3));
         platform::TypeText("Tommy ");
         platform::ClickDlgItem(d, IDOK);
@@ -247,11 +215,11 @@ TEST_F(UserDialogsTest, AddNameOpensAddUserOverChooseUserAndSelectsTheNewUser) {
                   choose = d;
                   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kChooseUserAddName)));
                   platform::ClickDlgItem(d, kChooseUserAddName); // cancelled: nothing changes
-                  Serve(d);
+                  ServeDialogInput(d);
                   EXPECT_EQ(platform::ListItemTexts(d, kChooseUserList), (std::vector<std::string>{"Bob", "Guest"}));
                   EXPECT_EQ(platform::SelectedItemText(d, kChooseUserList), "Bob");
                   platform::ClickDlgItem(d, kChooseUserAddName);
-                  Serve(d);
+                  ServeDialogInput(d);
                   // The dialog stays open with the new user selected.
                   EXPECT_EQ(platform::FindOpenDialog(kChooseUserDialog), d);
                   EXPECT_EQ(platform::ListItemTexts(d, kChooseUserList), (std::vector<std::string>{"Ann", "Bob", "Guest"}));
@@ -283,7 +251,7 @@ TEST_F(UserDialogsTest, AddNameNeedsTheSettingCanAddUsers) {
     script.Then(kChooseUserDialog, [&](HWND d) {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kChooseUserAddName)));
         platform::PressAltKey('A'); // its mnemonic does nothing either
-        Serve(d);
+        ServeDialogInput(d);
         platform::ClickDlgItem(d, IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -336,7 +304,7 @@ TEST_F(UserDialogsGolden, AddAndRenameUserWithAName) {
         .Then(kAddUserDialog,
               [&](HWND d) {
                   platform::TypeText("Ann");
-                  Serve(d);
+                  ServeDialogInput(d);
                   EXPECT_EQ(Shoot(d, "add-user"), "");
                   platform::PressKey(VK_ESCAPE);
               })
@@ -414,7 +382,7 @@ TEST_F(UserDialogsEndToEnd, FirstStartAddsAUserThroughTheDialogsAndSignsHimIn) {
                   EXPECT_EQ(platform::SelectedItemText(d, kChooseUserList), "Guest");
                   EXPECT_FALSE(IsWindowEnabled(app->m_hMainWnd)) << "modal over the game window";
                   platform::ClickDlgItem(d, kChooseUserAddName);
-                  Serve(d);
+                  ServeDialogInput(d);
                   EXPECT_EQ(platform::SelectedItemText(d, kChooseUserList), "Ann");
                   platform::ClickDlgItem(d, IDOK);
               })
