@@ -251,18 +251,18 @@ TEST_F(MancalaBehaviors, CancellingWithNothingRunningClearsTheMarkOfTheLastCut) 
     const CVOMPlainEvent plain(kCCCapture, kEventClassGame);
     for (const bool complete : {false, true}) {
         SCOPED_TRACE(complete ? "complete" : "cancel");
+        auto endIt = [&] {
+            if (complete)
+                board->CompleteInProgressResponse(kMancalaBoardStonesGetCounted);
+            else
+                EXPECT_EQ(board->CancelResponse(kMancalaBoardStonesGetCounted), 1);
+        };
         Exhibit(kMancalaBoardStonesGetCounted, plain);
         ASSERT_EQ(board->BlocksRandomActions(), 1);
-        if (complete)
-            board->CompleteInProgressResponse(kMancalaBoardStonesGetCounted);
-        else
-            EXPECT_EQ(board->CancelResponse(kMancalaBoardStonesGetCounted), 1);
+        endIt();
         EXPECT_EQ(board->BlocksRandomActions(), 0);
         EXPECT_EQ(board->IsCancellingInProgressResponse(), 1);
-        if (complete)
-            board->CompleteInProgressResponse(kMancalaBoardStonesGetCounted);
-        else
-            EXPECT_EQ(board->CancelResponse(kMancalaBoardStonesGetCounted), 1);
+        endIt();
         EXPECT_EQ(board->IsCancellingInProgressResponse(), 0);
     }
 }
