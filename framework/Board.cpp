@@ -325,6 +325,20 @@ void CBoard::ResumeEverything() {
     SuspendWorldTaskLists(false);
 }
 
+int32_t CBoard::CancelShownResponse(int32_t responseId) {
+    if (BlocksRandomActions() > 0)
+        return CVIN::CancelResponse(responseId);
+    mCancellingInProgressResponse = 0;
+    return 1;
+}
+
+void CBoard::CompleteShownResponse(int32_t responseId) {
+    if (BlocksRandomActions() > 0)
+        CVIN::CompleteInProgressResponse(responseId);
+    else
+        mCancellingInProgressResponse = 0;
+}
+
 void CBoard::OnUserInput() {
     if (mSuspendedByNoInput) {
         ResumeEverything();

@@ -256,6 +256,14 @@ protected:
     // responses reset.
     void FinishNewOptions();
 
+    // The games' boards end the response they show alike when the manager cancels or completes
+    // it: while their animations run (BlocksRandomActions) the VIN's own operation marks the end
+    // of those animations as not to be reported; with none running there is no end to hide, and a
+    // mark left from before is cleared so that the next behaviour's end is reported. The board
+    // then finishes its animations at once. CancelShownResponse answers the cancel's answer.
+    int32_t CancelShownResponse(int32_t responseId);
+    void CompleteShownResponse(int32_t responseId);
+
     // The end of a game won by side `winner` (0 a draw): in a one-player game the module records
     // it, a win when the winner's player object is the child's and a loss otherwise; then
     // FinishGame with the winner's code, or kTeacherLevelComplete when the win completed the level.

@@ -383,17 +383,14 @@ void TMancalaBoard::FinishForcedBehavior(int32_t id) {
 }
 
 int32_t TMancalaBoard::CancelResponse(int32_t responseId) {
-    int32_t result = 1;
-    if (BlocksRandomActions())
-        result = CVIN::CancelResponse(responseId);
+    const int32_t result = CancelShownResponse(responseId);
     if (mController)
         mController->FinishAnimations();
     return result;
 }
 
 void TMancalaBoard::CompleteInProgressResponse(int32_t responseId) {
-    if (BlocksRandomActions())
-        CVIN::CompleteInProgressResponse(responseId);
+    CompleteShownResponse(responseId);
     if (mController)
         mController->FinishAnimations();
 }

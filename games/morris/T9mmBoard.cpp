@@ -435,21 +435,14 @@ void T9mmBoard::FinishForcedBehavior(int32_t responseId) {
 }
 
 int32_t T9mmBoard::CancelResponse(int32_t responseId) {
-    int32_t answer = 1;
-    if (mPlayPane && mPlayPane->PendingAnimationCount() > 0)
-        answer = CVIN::CancelResponse(responseId);
-    else
-        mCancellingInProgressResponse = 0;
+    const int32_t answer = CancelShownResponse(responseId);
     if (mPlayPane)
         mPlayPane->FinishAnimations();
     return answer;
 }
 
 void T9mmBoard::CompleteInProgressResponse(int32_t responseId) {
-    if (mPlayPane && mPlayPane->PendingAnimationCount() > 0)
-        CVIN::CompleteInProgressResponse(responseId);
-    else
-        mCancellingInProgressResponse = 0;
+    CompleteShownResponse(responseId);
     if (mPlayPane)
         mPlayPane->FinishAnimations();
 }
