@@ -19,6 +19,7 @@
 #include "entities/VINAnimPane.h"
 #include "framework/tests/support/PanelFixtures.h"
 #include "games/gomoku/GomokuComputerPlayer.h"
+#include "games/gomoku/GomokuHistory.h"
 #include "games/gomoku/GomokuSceneResources.h"
 #include "games/gomoku/GomokuScreenController.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
@@ -93,8 +94,8 @@ protected:
         framework_testing::AddBarPictures(resources, 30000);
         for (int32_t id = 29000; id <= 29232; ++id)
             resources.push_back({{kImgType, id}, animation_fixtures::Img(uint8_t(1 + id % 200), kStoneSize, kStoneSize)});
-        const std::vector<animation_fixtures::Frame> burst{{100, 0, 0, 0, {{29199, 390, 220}}},
-                                                           {100, 0, 0, 0, {{29200, 390, 220}}}};
+        const std::vector<animation_fixtures::Frame> burst{{1000, 0, 0, 0, {{29199, 390, 220}}},
+                                                           {1000, 0, 0, 0, {{29200, 390, 220}}}};
         for (int32_t id : kGomokuRemovalAnims)
             resources.push_back({{kAnimType, id}, WriteAnim(animation_fixtures::AnimOf(1, burst))});
         const std::vector<animation_fixtures::Frame> reach{{2000, 0, 0, 0, {{29001, 0, 0}}}};
@@ -329,8 +330,13 @@ TEST_F(GomokuScreen, ALevelOneToFiveRemovalPlaysItsAnimAroundTheStone) {
     ASSERT_NE(stone->RemovalAnim(), nullptr);
     const TPoint centre = At(4, 4);
     EXPECT_EQ(stone->RemovalAnim()->Position(), (TPoint{centre.x - 390, centre.y - 220}));
-    const int32_t id = stone->RemovalAnim()->Playing()->ResourceId();
+    const int32_t id = stone->RemovalAnim()->AnimId();
     EXPECT_TRUE(id >= 29000 && id <= 29002) << id;
+    // Read when it falls due, within 400 ms.
+    Step(425);
+    ASSERT_NE(stone->RemovalAnim(), nullptr);
+    ASSERT_NE(stone->RemovalAnim()->Playing(), nullptr);
+    EXPECT_EQ(stone->RemovalAnim()->Playing()->ResourceId(), id);
 }
 
 TEST_F(GomokuScreen, AMessageArrivingAfterItsStoneWasDeletedDoesNothing) {
@@ -546,5 +552,67 @@ TEST_F(GomokuScreen, AnAnimationEndWithNothingCountedIsIgnored) {
     Step(2000);
     EXPECT_EQ(Drawn().RunningAnimations(), 0);
 }
+
+// ---- whole games by dragging stones ------------------------------------------------------------
+
+struct GameCase {
+    int16_t level;
+    int32_t size;
+};
+
+class GomokuScreenGames : public GomokuScreen, public testing::WithParamInterface<GameCase> {};
+
+// The child's stones come from a seeded level-10 player dragging them through the screen; the
+// computer's are drawn as its placing behaviour draws them. At the end the screen shows exactly
+// the position's stones, and the clear board that starts the next game removes them all.
+TEST_P(GomokuScreenGames, PlayedToTheEndByDraggingStones) {
+    const GameCase& c = GetParam();
+    OpenAt(c.level, c.size);
+    ASSERT_EQ(Drawn().Size(), c.size);
+    TGomokuComputerPlayer child;
+    child.SetPosition(&Position());
+    child.SetSide(1);
+    child.SetLevel(10);
+    child.SeedRandom(uint32_t(c.level * 100 + c.size));
+    int32_t shown = 0;
+    auto showComputerStones = [&] {
+        const auto& history = Board().History()->UndoList();
+        for (; shown < int32_t(history.size()); ++shown)
+            if (history[size_t(shown)].player == 2)
+                Drawn().PlaceStone(2, history[size_t(shown)].Slot(), kSomeBehavior, 1);
+    };
+    for (int32_t turn = 0; turn < c.size * c.size && Position().State() != kGomokuGameOver; ++turn) {
+        ASSERT_EQ(Position().SideToMove(), 1) << "turn " << turn;
+        child.ClearMoveReady();
+        ASSERT_TRUE(child.GetMove());
+        const TGomokuSlot slot = child.ChosenSlot();
+        // A press on a free slot picks a stone up; it is let go near the chosen slot.
+        const TGomokuSlot pick = FreeSlotNear(c.size - 1 - slot.X(), slot.Y());
+        Drag(At(pick.X(), pick.Y()), {At(slot.X(), slot.Y()).x + 3, At(slot.X(), slot.Y()).y - 3});
+        ASSERT_EQ(Position().Cell(slot.X(), slot.Y()), 1) << "turn " << turn;
+        ASSERT_EQ(Drawn().StoneAt(slot.X(), slot.Y()), kGomokuChildStone) << "turn " << turn;
+        StepUntilSideToMove(1, 4000);
+        showComputerStones();
+        Step(100);
+    }
+    ASSERT_EQ(Position().State(), kGomokuGameOver);
+    showComputerStones();
+    for (int32_t x = 0; x < c.size; ++x)
+        for (int32_t y = 0; y < c.size; ++y)
+            ASSERT_EQ(Drawn().StoneAt(x, y), Position().Cell(x, y)) << x << "," << y;
+    Drawn().ClearStones(kSomeBehavior, 1);
+    for (int32_t t = 0; t < 10000 && !Completed(); t += 25)
+        Step(25);
+    EXPECT_TRUE(Completed());
+    Drawn().Reset(); // the new game: each stone was deleted once (ASan would tell)
+    EXPECT_EQ(Drawn().LeavingCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GomokuScreenGames,
+                         testing::Values(GameCase{1, 9}, GameCase{1, 13}, GameCase{1, 18}, GameCase{6, 9}, GameCase{6, 13},
+                                         GameCase{6, 18}, GameCase{9, 9}, GameCase{9, 13}, GameCase{9, 18}),
+                         [](const testing::TestParamInfo<GameCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Lines" + std::to_string(info.param.size);
+                         });
 
 } // namespace gomoku_screen_test
