@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <vector>
 
 #include "engine/animation/Animation.h"
@@ -23,6 +24,8 @@
 #include "games/gomoku/GomokuSceneResources.h"
 #include "games/gomoku/GomokuScreenController.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
+#include "platform/gdi/Screen.h"
+#include "platform/testing/ImageCompare.h"
 
 namespace gomoku_screen_test {
 
@@ -551,6 +554,66 @@ TEST_F(GomokuScreen, AnAnimationEndWithNothingCountedIsIgnored) {
     EXPECT_EQ(Drawn().RunningAnimations(), 0);
     Step(2000);
     EXPECT_EQ(Drawn().RunningAnimations(), 0);
+}
+
+// ---- the picture -------------------------------------------------------------------------------
+
+// A 9-line board drawn with its lines where the formula puts the centres, two kinds of round
+// stones and a marker: the screen shows the stones centred on the crossings.
+TEST_F(GomokuScreen, StonesAndMarkersSitOnTheBoardsCrossings) {
+    constexpr int32_t cell = 37, pitch = 39, side = 8 * pitch + cell;
+    std::vector<uint8_t> board(size_t(side * side), 20);
+    for (int32_t i = 0; i < 9; ++i)
+        for (int32_t t = 0; t < side; ++t) {
+            board[size_t(t * side + cell / 2 + i * pitch)] = 30;
+            board[size_t((cell / 2 + i * pitch) * side + t)] = 30;
+        }
+    auto disc = [](uint8_t colour, int32_t size) {
+        std::vector<uint8_t> pixels(size_t(size * size), 0);
+        const int32_t r = size / 2;
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                if ((x - r) * (x - r) + (y - r) * (y - r) <= r * r)
+                    pixels[size_t(y * size + x)] = colour;
+        return framework_testing::Img(pixels, size, size);
+    };
+    auto replace = [&](int32_t id, std::vector<uint8_t> bytes) {
+        std::erase_if(resources, [&](const auto& entry) { return entry.first == std::pair<uint32_t, int32_t>{kImgType, id}; });
+        resources.push_back({{kImgType, id}, std::move(bytes)});
+    };
+    replace(29000, framework_testing::Img(board, side, side));
+    replace(29030, disc(40, 29));
+    replace(29040, disc(50, 29));
+    replace(29198, disc(60, 9));
+    OpenAt(1, 9, 1);
+    PutStones({{0, 0}, {4, 4}, {8, 2}}, 1);
+    PutStones({{1, 0}, {5, 5}, {8, 8}}, 2);
+    TGomokuSlotList list;
+    list.AddUnique(2, 6);
+    Drawn().HighlightSlots(&list, kSomeBehavior, 5000);
+    Step(300);
+    // The play pane as it shows: the board, what lies on it, and the button bar.
+    auto picture = std::make_unique<TLayerBitmap>(TExtent{kModuleScreenWidth, kModuleScreenHeight}, false);
+    {
+        Screen().RepaintNow();
+        TBitmapPort port(picture.get());
+        Screen().Draw(port, nullptr);
+    }
+    const TPoint corner = At(0, 0);
+    EXPECT_EQ(int(picture->Dib()->RowAddress(corner.y)[corner.x]), 40);
+    EXPECT_EQ(int(picture->Dib()->RowAddress(At(5, 5).y)[At(5, 5).x]), 50);
+    EXPECT_EQ(int(picture->Dib()->RowAddress(At(2, 6).y)[At(2, 6).x]), 60);
+    EXPECT_EQ(int(picture->Dib()->RowAddress(At(3, 3).y)[At(3, 3).x]), 30) << "an empty crossing shows the lines";
+    // Wood, its lines, light and dark stones, a red marker.
+    platform::HardwarePalette()[20] = {222, 184, 135};
+    platform::HardwarePalette()[30] = {101, 67, 33};
+    platform::HardwarePalette()[40] = {250, 250, 245};
+    platform::HardwarePalette()[50] = {30, 30, 40};
+    platform::HardwarePalette()[60] = {220, 30, 30};
+    platform::Surface8 surface(picture->Width(), picture->Height());
+    for (int32_t y = 0; y < picture->Height(); ++y)
+        std::memcpy(surface.Row(y), picture->Dib()->RowAddress(y), size_t(picture->Width()));
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "gomoku-screen-9-lines", surface), "");
 }
 
 // ---- whole games by dragging stones ------------------------------------------------------------
