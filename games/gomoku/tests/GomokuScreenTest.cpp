@@ -616,6 +616,86 @@ TEST_F(GomokuScreen, StonesAndMarkersSitOnTheBoardsCrossings) {
     EXPECT_EQ(platform::CompareWithGolden(__FILE__, "gomoku-screen-9-lines", surface), "");
 }
 
+// ---- games on the drawn screen -------------------------------------------------------------------
+
+TEST_F(GomokuScreen, AGameStartsAtEveryLevelAndEverySize) {
+    for (int32_t level = 1; level <= 10; ++level)
+        for (int32_t size = 9; size <= 18; ++size) {
+            TearDown();
+            SetUp();
+            OpenAt(level, size);
+            ASSERT_NE(Screen().DrawnScene(), nullptr) << level << "/" << size;
+            EXPECT_EQ(Drawn().Group(), level <= 5 ? 0 : level <= 8 ? 1 : 2) << level << "/" << size;
+            EXPECT_EQ(Drawn().Size(), size);
+            const TPoint last = At(size - 1, size - 1);
+            Drag(last, last);
+            EXPECT_EQ(Position().Cell(size - 1, size - 1), 1) << level << "/" << size;
+            EXPECT_EQ(Drawn().StoneAt(size - 1, size - 1), kGomokuChildStone) << level << "/" << size;
+        }
+}
+
+TEST_F(GomokuScreen, TwoChildrenTakeTurnsWithTheirOwnStones) {
+    OpenAt(4, 11, 1);
+    Drag(At(5, 5), At(5, 5));
+    Drag(At(6, 5), At(6, 5));
+    Drag(At(6, 6), At(6, 6));
+    EXPECT_EQ(Position().Cell(5, 5), 1);
+    EXPECT_EQ(Position().Cell(6, 5), 2);
+    EXPECT_EQ(Drawn().StoneAt(5, 5), kGomokuChildStone);
+    EXPECT_EQ(Drawn().StoneAt(6, 5), kGomokuOpponentStone);
+    EXPECT_EQ(Drawn().StoneAt(6, 6), kGomokuChildStone);
+    EXPECT_EQ(Drawn().StoneOn(6, 5)->GetPictureId(), 29031 + 11) << "player 2's stones look like the opponent's";
+}
+
+TEST_F(GomokuScreen, WhenTheComputerMovesFirstTheChildStillPlacesTheChildsStones) {
+    OpenAt(2, 13);
+    Board().InitializePlayers(1);
+    StepUntilSideToMove(2, 6000);
+    ASSERT_EQ(Position().SideToMove(), 2);
+    ASSERT_EQ(Position().StonesPlayed(1), 1);
+    const TGomokuSlot free = FreeSlotNear(0, 0);
+    Drag(At(free.X(), free.Y()), At(free.X(), free.Y()));
+    EXPECT_EQ(Position().Cell(free.X(), free.Y()), 2);
+    EXPECT_EQ(Drawn().StoneAt(free.X(), free.Y()), kGomokuChildStone);
+}
+
+int32_t ScriptedSave(TGameModule&) { return kSaveAnswerSave; }
+
+TEST_F(GomokuScreen, ASavedGameReopensWithItsStonesAtRestOnTheBoard) {
+    const ScopedSavePromptRunner answers(&ScriptedSave);
+    OpenAt(7, 10);
+    for (int32_t i = 0; i < 3; ++i) {
+        const TGomokuSlot free = FreeSlotNear(2 + 2 * i, 3);
+        Drag(At(free.X(), free.Y()), At(free.X(), free.Y()));
+        StepUntilSideToMove(1, 6000);
+    }
+    const TGomokuPosition before = Position();
+    ASSERT_EQ(before.StonesPlayed(1) + before.StonesPlayed(2), 6);
+    ASSERT_TRUE(module->CanLeave());
+    module->Deactivate();
+    ASSERT_TRUE(Saved());
+    module.reset();
+
+    module = std::make_unique<TGomokuGame>();
+    OpenScreen();
+    ListenForRefusals();
+    ASSERT_NE(Screen().DrawnScene(), nullptr);
+    EXPECT_EQ(Drawn().Group(), 1);
+    EXPECT_EQ(Drawn().RunningAnimations(), 0);
+    for (int32_t x = 0; x < 10; ++x)
+        for (int32_t y = 0; y < 10; ++y) {
+            ASSERT_EQ(Drawn().StoneAt(x, y), before.Cell(x, y)) << x << "," << y;
+            if (const TGomokuGamePiece* stone = Drawn().StoneOn(x, y)) {
+                EXPECT_EQ(stone->GetPictureId(), stone->FinalPicture());
+                EXPECT_EQ(stone->Centre(), At(x, y));
+            }
+        }
+    // The game goes on.
+    const TGomokuSlot free = FreeSlotNear(8, 8);
+    Drag(At(free.X(), free.Y()), At(free.X(), free.Y()));
+    EXPECT_EQ(Position().Cell(free.X(), free.Y()), 1);
+}
+
 // ---- whole games by dragging stones ------------------------------------------------------------
 
 struct GameCase {
