@@ -476,6 +476,17 @@ TEST_F(GomokuScreen, AClickOnTheComputersDroppingStoneIsNotARefusal) {
     EXPECT_FALSE(Screen().HasLastComputerStone());
 }
 
+TEST_F(GomokuScreen, HighlightingAStoneStillDroppingEndsTheDropFirst) {
+    OpenAt(9, 9);
+    Drawn().PlaceStone(2, TGomokuSlot::At(4, 4), kSomeBehavior, 1);
+    Drawn().HighlightStone(kSomeBehavior, TGomokuSlot::At(4, 4), 300);
+    EXPECT_EQ(Drawn().RunningAnimations(), 1) << "the drop has ended, the highlight runs";
+    for (int32_t t = 0; t < 2000 && !Completed(); t += 25)
+        Step(25);
+    EXPECT_TRUE(Completed());
+    EXPECT_EQ(Drawn().StoneOn(4, 4)->GetPictureId(), Drawn().StoneOn(4, 4)->FinalPicture());
+}
+
 // ---- the highlighter -------------------------------------------------------------------------
 
 TEST_F(GomokuScreen, MarkersStepThroughTheirPicturesAndStonesHighlightThemselves) {
