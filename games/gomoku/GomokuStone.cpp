@@ -241,7 +241,8 @@ int32_t TGomokuStone1to5::StartRemoval(bool withSound) {
     const TPoint centre = Centre();
     if (withSound)
         AddStep(new TPlaySoundStep(kGomokuRemovalSound1to5));
-    AddStep(new THideStep);
+    // Hidden even when the removal is cut short at once.
+    AddFinalStep(new THideStep);
     const int32_t animId = kGomokuRemovalAnims[RandomBelow(3)];
     return PlayAnimation(animId, {centre.x - kGomokuRemovalAnimOffset.x, centre.y - kGomokuRemovalAnimOffset.y});
 }

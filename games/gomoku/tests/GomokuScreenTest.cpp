@@ -314,10 +314,12 @@ TEST_F(GomokuScreen, ARemovalCutShortReportsOnce) {
         SetUp();
         OpenAt(level, 9);
         PutStones({{0, 0}, {5, 5}});
+        const TGomokuGamePiece* stone = Drawn().StoneOn(5, 5);
         Drawn().ClearStones(kSomeBehavior, 1);
-        Step(25);
+        // Cut short before its first frame: it still ends hidden, and reports once.
         EXPECT_TRUE(Drawn().FinishAllStoneAnimations()) << level;
         EXPECT_TRUE(Completed()) << level;
+        EXPECT_GE(stone->Position().x, kGomokuMarkerOffScreen) << level;
         EXPECT_FALSE(Drawn().FinishAllStoneAnimations()) << level;
         Step(2000);
         EXPECT_TRUE(Completed()) << level;
