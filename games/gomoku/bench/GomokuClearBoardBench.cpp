@@ -1,7 +1,7 @@
 // Clearing a full 18 × 18 board with its removal animations, for each level range, on the
 // virtual clock in 25 ms frames: each frame runs the frame tasks and the queued calls and paints
-// what changed. Each iteration is one whole clear; the counters give the busiest frame and the
-// number of frames the clear took.
+// what changed. Each iteration is one whole clear; the counters give the busiest frame of the
+// median clear and of the slowest one, and the number of frames a clear takes.
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +96,7 @@ void BM_ClearFullBoard(benchmark::State& state) {
     const int32_t group = static_cast<int32_t>(state.range(0));
     Stage stage;
     TBitmapPort port(stage.screen.get());
-    double busiest = 0;
+    std::vector<double> worsts;
     double frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -119,7 +119,7 @@ void BM_ClearFullBoard(benchmark::State& state) {
             worst = std::max(worst, stage.Frame(port));
             ++count;
         }
-        busiest = std::max(busiest, worst);
+        worsts.push_back(worst);
         frames = count;
 
         state.PauseTiming();
@@ -128,7 +128,10 @@ void BM_ClearFullBoard(benchmark::State& state) {
         stage.Frame(port);
         state.ResumeTiming();
     }
-    state.counters["busiest_frame_ms"] = busiest;
+    // The busiest frame of the typical clear, and of the slowest one (which a busy machine inflates).
+    std::sort(worsts.begin(), worsts.end());
+    state.counters["busiest_frame_ms"] = worsts.empty() ? 0 : worsts[worsts.size() / 2];
+    state.counters["slowest_clear_busiest_ms"] = worsts.empty() ? 0 : worsts.back();
     state.counters["frames"] = frames;
 }
 // 1: levels 1-5, 6: levels 6-8, 9: levels 9-10.
