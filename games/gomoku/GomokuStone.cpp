@@ -54,6 +54,19 @@ void TGomokuStoneMessage::Run() {
     stone->OnMessage(mCode);
 }
 
+void TGomokuRemovalAnim::Run() {
+    if (!mLoaded) {
+        mLoaded = true;
+        try {
+            LoadAnimation(kAnimType, mAnimId, true);
+        } catch (CException& error) {
+            // Nothing queued: the run below reports the end at once.
+            platform::DebugPrint("TGomokuGamePiece::PlayAnimation(): %d: %s", mAnimId, error.what());
+        }
+    }
+    TAnimatedSprite::Run();
+}
+
 void TGomokuRemovalAnim::Notify(int32_t code) {
     TAnimatedSprite::Notify(code);
     if (code == kQueueEndedNotice)
@@ -193,15 +206,9 @@ int32_t TGomokuGamePiece::PlayAnimation(int32_t animId, TPoint point) {
         platform::DebugPrint("TGomokuGamePiece::PlayAnimation(): Missing ELF_ANIM resource: %d", animId);
         return 0;
     }
-    auto anim = std::make_unique<TGomokuRemovalAnim>(Layer(), *this);
-    try {
-        anim->LoadAnimation(kAnimType, animId, true);
-    } catch (CException& error) {
-        platform::DebugPrint("TGomokuGamePiece::PlayAnimation(): %d: %s", animId, error.what());
-        return 0;
-    }
+    auto anim = std::make_unique<TGomokuRemovalAnim>(Layer(), *this, animId);
     anim->MoveTo(point.x, point.y);
-    // The stones of a cleared board burst one after another, not all in one frame.
+    // The stones of a cleared board burst one after another within 400 ms, not all in one frame.
     anim->WakeAfter(RandomBelow(400));
     mAnim = std::move(anim);
     mAnimCounted = true;
@@ -234,7 +241,8 @@ int32_t TGomokuStone1to5::StartRemoval(bool withSound) {
     const TPoint centre = Centre();
     if (withSound)
         AddStep(new TPlaySoundStep(kGomokuRemovalSound1to5));
-    AddStep(new THideStep);
+    // Hidden even when the removal is cut short at once.
+    AddFinalStep(new THideStep);
     const int32_t animId = kGomokuRemovalAnims[RandomBelow(3)];
     return PlayAnimation(animId, {centre.x - kGomokuRemovalAnimOffset.x, centre.y - kGomokuRemovalAnimOffset.y});
 }

@@ -63,14 +63,21 @@ private:
     uint32_t mCode;
 };
 
-// The removal 'ANIM' of a stone at levels 1-5; its end tells the stone.
+// The removal 'ANIM' of a stone at levels 1-5; its end tells the stone. It reads its animation
+// when it first falls due, so that the bursts of a cleared board are read over several frames.
 class TGomokuRemovalAnim : public TAnimatedSprite {
 public:
-    TGomokuRemovalAnim(TBitmapLayer* layer, TGomokuGamePiece& stone) : TAnimatedSprite(layer, 1), mStone(stone) {}
+    TGomokuRemovalAnim(TBitmapLayer* layer, TGomokuGamePiece& stone, int32_t animId)
+            : TAnimatedSprite(layer, 1), mStone(stone), mAnimId(animId) {}
+    void Run() override;
     void Notify(int32_t code) override;
+    int32_t AnimId() const { return mAnimId; }
+    bool IsLoaded() const { return mLoaded; }
 
 private:
     TGomokuGamePiece& mStone;
+    int32_t mAnimId;
+    bool mLoaded = false;
 };
 
 class TGomokuGamePiece : public TScriptedSprite {
