@@ -90,6 +90,8 @@ public:
     void OnPrint(CDC* dc, CPrintInfo* info) override;
     // Print preview, only while no dialog of the program is open.
     void OnFilePrintPreview() override;
+    // The print job's name, and the name of a page kept as a file.
+    std::string PrintTitle() const override { return "Tessary"; }
     // Re-realizes the application palette and lets the frame size the view again.
     void OnActivateView();
     // The current screen's root pane and the view are invalidated; nothing without a screen.

@@ -10,7 +10,7 @@ namespace print_dialogs {
 constexpr char kTemplates[] = R"(
 DIALOG 1538
   RECT 0 0 220 62
-  STYLE 0x80C800C0
+  STYLE 0x80C808C0
   CAPTION "Print"
   FONT 8 "MS Sans Serif"
   CONTROL Static -1 "&Printer:" 0x50000000 7 9 40 8
@@ -21,7 +21,7 @@ END
 
 DIALOG 1539
   RECT 0 0 220 96
-  STYLE 0x80C800C0
+  STYLE 0x80C808C0
   CAPTION "Print Setup"
   FONT 8 "MS Sans Serif"
   CONTROL Static -1 "&Printer:" 0x50000000 7 9 40 8
@@ -35,7 +35,7 @@ END
 
 DIALOG 1540
   RECT 0 0 230 250
-  STYLE 0x80C800C0
+  STYLE 0x80C808C0
   CAPTION "Print Preview"
   FONT 8 "MS Sans Serif"
   CONTROL Button 1100 "" 0x5800000B 7 7 216 218
