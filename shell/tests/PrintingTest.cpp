@@ -71,6 +71,9 @@ protected:
     std::string scratch = platform::MakeHostTempDirectory("tsq-shell-printing");
 };
 
+// The tests that compare pages and screens with golden pictures.
+using ShellPrintingGolden = ShellPrintingTest;
+
 TEST(PrintedScreenRect, InsetByFivePercentThenFittedToThePicture) {
     struct Case {
         const char* what;
@@ -93,7 +96,7 @@ TEST(PrintedScreenRect, InsetByFivePercentThenFittedToThePicture) {
     }
 }
 
-TEST_F(ShellPrintingTest, PrintSendsTheScreenOnOnePageToTheSink) {
+TEST_F(ShellPrintingGolden, PrintSendsTheScreenOnOnePageToTheSink) {
     Start();
     platform::RecordingPrintSpooler* sink = platform::RecordingSpooler();
     sink->AddQueue({"office", platform::kRecordingPageWidth, platform::kRecordingPageHeight, platform::kRecordingPageDpi});
@@ -193,7 +196,7 @@ TEST_F(ShellPrintingTest, PrintSetupChoiceHoldsForLaterPrints) {
     EXPECT_EQ(sink->Documents()[0].pages.at(0).pixels.Width(), platform::kRecordingPageHeight);
 }
 
-TEST_F(ShellPrintingTest, PreviewShowsThePageAndClosesWithoutPrinting) {
+TEST_F(ShellPrintingGolden, PreviewShowsThePageAndClosesWithoutPrinting) {
     Start();
     platform::RecordingPrintSpooler* sink = platform::RecordingSpooler();
     sink->AddQueue({"office", platform::kRecordingPageWidth, platform::kRecordingPageHeight, platform::kRecordingPageDpi});
