@@ -52,16 +52,24 @@ bool CupsPrintService::IsSafeQueueName(const std::string& name) {
 
 std::vector<std::string> CupsPrintService::Queues() {
     std::string output;
+    std::vector<std::string> queues;
+    // "lpstat -e" names the destinations one per line, in no language; older services only know
+    // "lpstat -a": "<queue> accepting requests since ..." (in English only when the user's
+    // language is).
+    if (mRunner({"lpstat", "-e"}, output) == 0) {
+        for (const std::string& line : cups_print_service::Lines(output))
+            if (IsSafeQueueName(line))
+                queues.push_back(line);
+        return queues;
+    }
     if (mRunner({"lpstat", "-a"}, output) != 0)
         return {};
-    std::vector<std::string> queues;
     for (const std::string& line : cups_print_service::Lines(output)) {
-        // "<queue> accepting requests since ..." or "<queue> not accepting requests ..."
         const size_t blank = line.find(' ');
         if (blank == std::string::npos)
             continue;
         const std::string name = line.substr(0, blank);
-        if (line.compare(blank, 11, " accepting ") != 0 || !IsSafeQueueName(name))
+        if (line.compare(blank, 5, " not ") == 0 || !IsSafeQueueName(name))
             continue;
         queues.push_back(name);
     }
@@ -72,11 +80,12 @@ std::string CupsPrintService::DefaultQueue() {
     std::string output;
     if (mRunner({"lpstat", "-d"}, output) != 0)
         return {};
-    static constexpr char kPrefix[] = "system default destination: ";
+    // "system default destination: NAME", in the user's language: the name follows the colon.
     for (const std::string& line : cups_print_service::Lines(output)) {
-        if (line.rfind(kPrefix, 0) != 0)
+        const size_t colon = line.rfind(": ");
+        if (colon == std::string::npos)
             continue;
-        const std::string name = line.substr(sizeof kPrefix - 1);
+        const std::string name = line.substr(colon + 2);
         return IsSafeQueueName(name) ? name : std::string();
     }
     return {};

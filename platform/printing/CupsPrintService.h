@@ -18,10 +18,11 @@ class CupsPrintService {
 public:
     explicit CupsPrintService(HostProgramRunner runner = {});
 
-    // The queues that accept jobs ("lpstat -a"), in the service's order. Empty when the service
-    // is missing or has none.
+    // The queues ("lpstat -e"; where the service lacks it, the queues "lpstat -a" does not call
+    // "not accepting"), in the service's order, names IsSafeQueueName refuses left out. Empty when
+    // the service is missing or has none.
     std::vector<std::string> Queues();
-    // The default queue ("lpstat -d"), or empty.
+    // The default queue (the name after the colon of "lpstat -d"), or empty.
     std::string DefaultQueue();
     // Sends the file to the queue with the title ("lp -d QUEUE -t TITLE -- FILE"). False, with
     // the reason in error, when the queue name is refused or lp fails.

@@ -1,5 +1,6 @@
 #include "platform/printing/DesktopPrintSpooler.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
@@ -84,23 +85,33 @@ std::string PdfFileNameFor(const std::string& title) {
 DesktopPrintSpooler::DesktopPrintSpooler(CupsPrintService service, std::string documentsFolder)
         : mService(std::move(service)), mDocuments(std::move(documentsFolder)) {}
 
+const DesktopPrintSpooler::ServiceAnswer& DesktopPrintSpooler::AskService() {
+    const uint32_t now = timeGetTime();
+    if (!mAnswer.asked || now - mAnswer.at >= kServiceAnswerMs) {
+        mAnswer.queues = mService.Queues();
+        mAnswer.preferred = mAnswer.queues.empty() ? std::string() : mService.DefaultQueue();
+        mAnswer.at = now;
+        mAnswer.asked = true;
+    }
+    return mAnswer;
+}
+
 std::vector<PrintDestination> DesktopPrintSpooler::Destinations() {
     std::vector<PrintDestination> destinations;
-    for (const std::string& queue : mService.Queues())
+    for (const std::string& queue : AskService().queues)
         destinations.push_back(desktop_print_spooler::Destination(queue));
     destinations.push_back(desktop_print_spooler::Destination(kSaveAsPdfDestination));
     return destinations;
 }
 
 std::string DesktopPrintSpooler::DefaultDestination() {
-    const std::vector<std::string> queues = mService.Queues();
-    if (queues.empty())
+    const ServiceAnswer& answer = AskService();
+    if (answer.queues.empty())
         return kSaveAsPdfDestination;
-    const std::string preferred = mService.DefaultQueue();
-    for (const std::string& queue : queues)
-        if (queue == preferred)
+    for (const std::string& queue : answer.queues)
+        if (queue == answer.preferred)
             return queue;
-    return queues.front();
+    return answer.queues.front();
 }
 
 PrintOutcome DesktopPrintSpooler::Spool(const PrintedDocument& document) {

@@ -9,7 +9,9 @@
 #include "platform/gdi/Printer.h"
 #include "platform/printing/CupsPrintService.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,11 +38,22 @@ public:
     PrintOutcome Spool(const PrintedDocument& document) override;
 
 private:
+    // What the service said of its queues; asked again when older than kServiceAnswerMs, so one
+    // print (dialog, DC, spooling) asks once.
+    struct ServiceAnswer {
+        bool asked = false;
+        uint32_t at = 0;
+        std::vector<std::string> queues;
+        std::string preferred;
+    };
+    static constexpr uint32_t kServiceAnswerMs = 5000;
+    const ServiceAnswer& AskService();
     PrintOutcome SaveToDocuments(const PrintedDocument& document);
     PrintOutcome SendToQueue(const PrintedDocument& document);
 
     CupsPrintService mService;
     std::string mDocuments;
+    ServiceAnswer mAnswer;
 };
 
 // Installs a DesktopPrintSpooler over the system's print service and the user's documents folder.

@@ -68,8 +68,9 @@ std::vector<std::vector<double>> MediaBoxes(const std::string& pdf) {
 
 // A print service that answers from a script and records every program it was asked to run.
 struct ScriptedService {
+    std::string names;  // lpstat -e's output; it fails when empty (an older service)
     std::string queues; // lpstat -a's output; lpstat fails when empty
-    std::string defaultQueue;
+    std::string defaultLine = "no system default destination";
     int lpStatus = 0;
     std::vector<std::vector<std::string>> runs;
     std::string submittedBytes; // the file lp was given, as it was when lp ran
@@ -78,13 +79,16 @@ struct ScriptedService {
         return platform::CupsPrintService([this](const std::vector<std::string>& arguments, std::string& output) {
             runs.push_back(arguments);
             output.clear();
+            if (arguments[0] == "lpstat" && arguments[1] == "-e") {
+                output = names;
+                return names.empty() ? 1 : 0;
+            }
             if (arguments[0] == "lpstat" && arguments[1] == "-a") {
                 output = queues;
                 return queues.empty() ? 1 : 0;
             }
             if (arguments[0] == "lpstat" && arguments[1] == "-d") {
-                output = defaultQueue.empty() ? "no system default destination\n"
-                                              : "system default destination: " + defaultQueue + "\n";
+                output = defaultLine + "\n";
                 return 0;
             }
             if (arguments[0] == "lp") {
@@ -245,13 +249,14 @@ TEST_F(PrintingTest, QueueGetsTheFileThroughLpArgumentsAndTheFileIsRemoved) {
                     "-oevil accepting requests since Mon 01 Jan\n"
                     "lab not accepting requests since Mon 01 Jan -\n"
                     "home accepting requests since Mon 01 Jan\n";
-    script.defaultQueue = "home";
+    script.defaultLine = "system default destination: home";
     platform::DesktopPrintSpooler spooler(script.Service(), scratch + "/Documents");
     std::vector<std::string> names;
     for (const PrintDestination& d : spooler.Destinations())
         names.push_back(d.name);
     EXPECT_EQ(names, (std::vector<std::string>{"office", "home", platform::kSaveAsPdfDestination}));
     EXPECT_EQ(spooler.DefaultDestination(), "home");
+    EXPECT_EQ(script.runs.size(), 3u) << "-e, -a and -d once for both questions";
 
     const platform::PrintOutcome outcome = spooler.Spool(Document(1, "office", "Tessary; rm -rf ~\n"));
     ASSERT_TRUE(outcome.ok) << outcome.error;
@@ -269,6 +274,41 @@ TEST_F(PrintingTest, QueueGetsTheFileThroughLpArgumentsAndTheFileIsRemoved) {
     const platform::PrintOutcome refused = spooler.Spool(Document(1, "office"));
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("lp ended with 2"), std::string::npos) << refused.error;
+}
+
+TEST_F(PrintingTest, QueuesAndDefaultInAnyLanguage) {
+    struct Case {
+        const char* what;
+        const char* names;
+        const char* accepting;
+        const char* defaultLine;
+        std::vector<std::string> queues;
+        std::string chosen;
+    } cases[] = {
+        {"names from -e", "office\nhome\n-oevil\n", "", "system default destination: office", {"office", "home"}, "office"},
+        {"German -a and -d",
+         "",
+         "office akzeptiert Anfragen seit Mo\nlab not accepting requests\n",
+         "Standardziel: office",
+         {"office"},
+         "office"},
+        {"no default: the first queue", "lab\nhome\n", "", "no system default destination", {"lab", "home"}, "lab"},
+        {"a default that is no queue", "lab\n", "", "system default destination: gone", {"lab"}, "lab"},
+        {"no queue at all", "", "", "system default destination: office", {}, platform::kSaveAsPdfDestination},
+    };
+    for (const Case& c : cases) {
+        ScriptedService script;
+        script.names = c.names;
+        script.queues = c.accepting;
+        script.defaultLine = c.defaultLine;
+        platform::DesktopPrintSpooler spooler(script.Service(), scratch);
+        std::vector<std::string> queues;
+        for (const PrintDestination& d : spooler.Destinations())
+            if (d.name != platform::kSaveAsPdfDestination)
+                queues.push_back(d.name);
+        EXPECT_EQ(queues, c.queues) << c.what;
+        EXPECT_EQ(spooler.DefaultDestination(), c.chosen) << c.what;
+    }
 }
 
 TEST_F(PrintingTest, UnsafeQueueNameNeverReachesLp) {
