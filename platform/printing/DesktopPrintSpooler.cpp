@@ -75,8 +75,12 @@ std::string PdfFileNameFor(const std::string& title) {
     }
     const size_t first = name.find_first_not_of(". ");
     name = first == std::string::npos ? std::string() : name.substr(first);
-    if (name.size() > 64)
-        name.resize(64);
+    if (name.size() > 64) {
+        size_t cut = 64;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut; // never half a UTF-8 character
+        name.resize(cut);
+    }
     while (!name.empty() && (name.back() == ' ' || name.back() == '.'))
         name.pop_back();
     return (name.empty() ? std::string("Printout") : name) + ".pdf";

@@ -26,7 +26,7 @@ std::string UserDocumentsFolder();
 std::string DocumentsFolderFromUserDirs(const std::string& text, const std::string& home);
 // A file name for the title, kept to the machine's rules for names: no character a Windows path
 // refuses (\ / : * ? " < > | and control characters become '_'), no leading dots or blanks, at
-// most 64 characters before ".pdf"; "Printout" when nothing is left.
+// most 64 bytes before ".pdf" (cut between UTF-8 characters); "Printout" when nothing is left.
 std::string PdfFileNameFor(const std::string& title);
 
 class DesktopPrintSpooler final : public PrintSpooler {

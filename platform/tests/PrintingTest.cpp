@@ -334,6 +334,8 @@ TEST_F(PrintingTest, FileNamesAndDocumentsFolder) {
     for (const NameCase& c : names)
         EXPECT_EQ(platform::PdfFileNameFor(c.title), c.file) << c.title;
     EXPECT_EQ(platform::PdfFileNameFor(std::string(100, 'x')), std::string(64, 'x') + ".pdf");
+    EXPECT_EQ(platform::PdfFileNameFor(std::string(63, 'x') + "\xC3\xA9z"), std::string(63, 'x') + ".pdf")
+        << "a character cut in two is left out";
 
     struct DirsCase {
         const char* text;
