@@ -1,5 +1,7 @@
 #include "devtools/disc/CharacterKit.h"
 
+#include "devtools/disc/GomokuArt.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -8,9 +10,18 @@ namespace disc {
 
 const std::vector<TCharacterLook>& CharacterLooks() {
     static const std::vector<TCharacterLook> kLooks = {
-        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8}, {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
-        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},  {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
-        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},   {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
+        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8},
+        {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
+        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},
+        {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
+        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},
+        {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
+        // The Gomoku screen's characters (GomokuArt.h).
+        {"samurai", TBodyShape::Tall, 0x2E4A8C, 0xF3D2B0, 0x8A8FA0, DrawSamurai},
+        {"geisha", TBodyShape::Tall, 0xD2456A, 0xF6DCC6, 0xF2B840, DrawGeisha},
+        {"dragon", TBodyShape::Tall, 0x3FA860, 0xF4D46A, 0xE0463C, DrawDragon},
+        {"monkey", TBodyShape::Round, 0x9A7458, 0xF2A6A0, 0xE0463C, DrawMonkey},
+        {"turtle-and-frog", TBodyShape::Round, 0x4E9A5C, 0xE8D27A, 0x7CCB4A, DrawTurtleAndFrog},
     };
     return kLooks;
 }
@@ -60,6 +71,8 @@ void Arm(cairo_t* cr, const TCharacterLook& look, double sx, double sy, double e
 } // namespace
 
 void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    if (look.draw)
+        return look.draw(cr, look, gesture, mouth, blink);
     const double cx = kCharacterWidth / 2.0;
     const bool tall = look.shape == TBodyShape::Tall;
     const bool bird = look.shape == TBodyShape::Bird;
