@@ -882,16 +882,16 @@ void PromptScroll(cairo_t* cr, int32_t w, int32_t h) {
     }
     if (Frame == 2) {
         SetColour(cr, kInk);
-        RoundedRect(cr, w / 2.0 - 40, 26, 80, 50, 6);
+        RoundedRect(cr, w / 2.0 - 36, 20, 72, 44, 6);
         cairo_fill(cr);
         SetColour(cr, 0xFFFFFF);
-        cairo_move_to(cr, w / 2.0 - 10, 38);
-        cairo_line_to(cr, w / 2.0 + 14, 51);
-        cairo_line_to(cr, w / 2.0 - 10, 64);
+        cairo_move_to(cr, w / 2.0 - 9, 31);
+        cairo_line_to(cr, w / 2.0 + 13, 42);
+        cairo_line_to(cr, w / 2.0 - 9, 53);
         cairo_close_path(cr);
         cairo_fill(cr);
         SetColour(cr, kInk);
-        CentredText(cr, "A real-world movie!", w / 2.0, h - 24, 14, true, width - 30);
+        CentredText(cr, "A real-world movie!", w / 2.0, h - 20, 14, true, width - 30);
     }
 }
 
@@ -936,7 +936,95 @@ std::vector<TDrawingInfo> BarDrawings(std::integer_sequence<int32_t, I...>, std:
     return out;
 }
 
+// ---- the rules movie and the tips movie ----
+
+struct TMovieStone {
+    int32_t x, y;
+    bool child;
+    double at; // seconds
+};
+
+// A 9 x 9 board on the left of a 240 x 180 frame with the stones placed so far, a glow on the
+// listed points once `glowAt` has passed, and a caption under it.
+void MovieBoard(cairo_t* cr, int32_t w, int32_t h, double seconds, const std::vector<TMovieStone>& stones,
+                const std::vector<std::pair<int32_t, int32_t>>& glow, double glowAt, const char* caption) {
+    Vertical(cr, 0, 0x9FD8FF, h, 0xE3F4FF, w);
+    const double left = 18, top = 10, pitch = 16;
+    SetColour(cr, 0xEDC987);
+    RoundedRect(cr, left - 10, top - 10, pitch * 8 + 20, pitch * 8 + 20, 6);
+    cairo_fill(cr);
+    SetColour(cr, 0x4A2E14);
+    cairo_set_line_width(cr, 1);
+    for (int i = 0; i < 9; ++i) {
+        cairo_move_to(cr, left + i * pitch + 0.5, top);
+        cairo_line_to(cr, left + i * pitch + 0.5, top + 8 * pitch);
+        cairo_move_to(cr, left, top + i * pitch + 0.5);
+        cairo_line_to(cr, left + 8 * pitch, top + i * pitch + 0.5);
+    }
+    cairo_stroke(cr);
+    if (seconds >= glowAt && std::fmod(seconds - glowAt, 0.6) < 0.4) {
+        for (const auto& [x, y] : glow) {
+            SetColour(cr, 0xFFE040);
+            Disc(cr, left + x * pitch, top + y * pitch, 9);
+            cairo_fill(cr);
+        }
+    }
+    for (const TMovieStone& stone : stones) {
+        if (seconds < stone.at)
+            continue;
+        const TStoneLook look = StoneLook(0, stone.child);
+        // A stone put down in the last half second comes down from a little higher.
+        const double drop = std::max(0.0, 0.5 - (seconds - stone.at)) * 12;
+        Stone(cr, left + stone.x * pitch, top + stone.y * pitch - drop, 6.5, look.body, look.shine);
+    }
+    Blossom(cr, 200, 30, 10, 0xFFB7CF);
+    Blossom(cr, 220, 60, 7, 0xFFB7CF);
+    SetColour(cr, 0xFBF1DA);
+    RoundedRect(cr, 4, h - 34, w - 8, 30, 8);
+    cairo_fill(cr);
+    SetColour(cr, kInk);
+    CentredText(cr, caption, w / 2.0, h - 14, 14, true, w - 20);
+}
+
+// Five in a row: the players take turns, the dark stones make five across and win.
+void RulesMovie(cairo_t* cr, int32_t w, int32_t h, double seconds) {
+    std::vector<TMovieStone> stones;
+    for (int i = 0; i < 5; ++i) {
+        stones.push_back({2 + i, 5, true, 3.0 + i * 2.4});
+        if (i < 4)
+            stones.push_back({3 + i, 3 + (i % 2), false, 4.2 + i * 2.4});
+    }
+    const char* caption = seconds < 3    ? "Gomoku: five in a row"
+                          : seconds < 8  ? "Take turns placing stones"
+                          : seconds < 13 ? "Across, down or on a slant"
+                          : seconds < 17 ? "Five in a row wins!"
+                                         : "Block the other player's lines";
+    MovieBoard(cr, w, h, seconds, stones, {{2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}}, 12.8, caption);
+}
+
+// A tip: block an open three at one end, then build two lines at once.
+void TipsMovie(cairo_t* cr, int32_t w, int32_t h, double seconds) {
+    std::vector<TMovieStone> stones = {{3, 4, false, 0}, {4, 4, false, 0},  {5, 4, false, 0},  {4, 6, true, 0},
+                                       {2, 2, true, 0},  {6, 4, true, 4.5}, {3, 2, true, 9.5}, {2, 3, true, 10.5}};
+    const bool second = seconds >= 9;
+    const char* caption = seconds < 4 ? "Three in a row, open at both ends"
+                          : !second   ? "Block one end right away"
+                                      : "Build two lines at once!";
+    if (second)
+        MovieBoard(cr, w, h, seconds, stones, {{2, 2}, {3, 2}, {2, 3}}, 11.5, caption);
+    else
+        MovieBoard(cr, w, h, seconds, stones, {{3, 4}, {4, 4}, {5, 4}}, 1.5, caption);
+}
+
 } // namespace
+
+const std::vector<TMovieInfo>& GomokuMovies() {
+    static const std::vector<TMovieInfo> kMovies = {
+        {"gomoku.rules", 240, 180, 6 * 18, 6, RulesMovie},
+        {"gomoku.tips", 240, 180, 6 * 14, 6, TipsMovie},
+    };
+    return kMovies;
+}
 
 const std::vector<TDrawingInfo>& GomokuDrawings() {
     static std::deque<std::string> names;

@@ -1,6 +1,7 @@
 #include "devtools/disc/check/GomokuNeeds.h"
 
 #include "entities/VINTables.h"
+#include "framework/VideoCatalogue.h"
 #include "games/gomoku/GomokuGame.h"
 
 #include <string>
@@ -107,6 +108,11 @@ void GomokuScreenNeeds(TNeedList& list) {
         list.Resource('teb ', game.GetTeachingTableBase() + level, "the advisor's rules at level " + std::to_string(level));
     }
     list.Resource('blb ', game.GetTeachingTableBase(), "the video offers");
+    list.Resource('ANIM', game.GetMoviePromptBase(), "the movie prompt");
+    list.Resource('ANIM', game.GetMoviePromptBase() + 1, "the movie prompt's closing");
+    list.Picture(kFallbackVideoId + 200, "the preview of the clip the screens fall back on");
+    list.DiscFile(MoviePath(game.RulesMovieId()), "the rules movie");
+    list.DiscFile(MoviePath(game.SecondMovieId()), "the second movie");
     Scenes(list);
     Characters(list, game);
 }
