@@ -26,27 +26,34 @@ int32_t GomokuCentre(int32_t group, int32_t size, int32_t i, bool x) {
     return (x ? origin.x : origin.y) + g.cell / 2 + i * (g.cell + 2);
 }
 
-std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& board, int32_t group, int32_t size) {
+std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& screen, TPoint origin, int32_t cell, int32_t size) {
     std::vector<std::string> faults;
     auto luma = [&](int32_t x, int32_t y) {
-        const uint32_t p = board.pixels[size_t(y) * size_t(board.width) + size_t(x)];
+        const uint32_t p = screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)];
         return (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
     };
-    const int32_t half = GomokuPitch(size) / 2;
+    const int32_t pitch = cell + 2;
+    auto centre = [&](int32_t o, int32_t i) { return o + cell / 2 + i * pitch; };
     for (int32_t i = 0; i < size; ++i) {
         for (int32_t j = 0; j < size; ++j) {
-            const int32_t x = GomokuCentre(group, size, i, true), y = GomokuCentre(group, size, j, false);
-            if (x < 0 || y < 0 || x >= board.width || y >= board.height) {
+            const int32_t x = centre(origin.x, i), y = centre(origin.y, j);
+            if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) {
                 faults.push_back("crossing (" + std::to_string(i) + ", " + std::to_string(j) + ") lies off the picture");
                 continue;
             }
             if (luma(x, y) > 110)
                 faults.push_back("no line crosses at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
-            if (i + 1 < size && j + 1 < size && luma(x + half, y + half) <= 110)
-                faults.push_back("the square at (" + std::to_string(x + half) + ", " + std::to_string(y + half) + ") is dark");
+            if (i + 1 < size && j + 1 < size && luma(x + pitch / 2, y + pitch / 2) <= 110)
+                faults.push_back("the square at (" + std::to_string(x + pitch / 2) + ", " + std::to_string(y + pitch / 2) +
+                                 ") is dark");
         }
     }
     return faults;
+}
+
+std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& screen, int32_t group, int32_t size) {
+    const TGomokuBoardGeometry& g = kGomokuBoards[size_t(size - kGomokuFirstSize)];
+    return GomokuBoardLineFaults(screen, g.origin[size_t(group)], g.cell, size);
 }
 
 namespace {

@@ -44,9 +44,12 @@ int32_t GomokuCentre(int32_t group, int32_t size, int32_t i, bool x);
 // The board picture id of a group and size: 29000 + 10 x group + size - 9.
 inline int32_t GomokuBoardPicture(int32_t group, int32_t size) { return 29000 + 10 * group + size - kGomokuFirstSize; }
 
-// Faults of a board picture (rendered, 640 x 480): every crossing of the lines must be line-coloured
-// (dark), and the middle of every square must not be. One text per fault, empty when it is right.
-std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& board, int32_t group, int32_t size);
+// Faults of a board picture as the screen shows it (640 x 480): every crossing of the lines, at
+// origin + floor(cell / 2) + i x (cell + 2), must be line-coloured (dark), and the middle of every
+// square must not be. One text per fault, empty when it is right.
+std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& screen, TPoint origin, int32_t cell, int32_t size);
+// The same with the group's geometry.
+std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& screen, int32_t group, int32_t size);
 
 // The drawings of the five characters, in the kit's form (see CharacterKit.h).
 void DrawSamurai(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink);

@@ -3,6 +3,7 @@
 #include "entities/VINTables.h"
 #include "framework/VideoCatalogue.h"
 #include "games/gomoku/GomokuGame.h"
+#include "games/gomoku/GomokuSceneResources.h"
 
 #include <string>
 #include <utility>
@@ -14,66 +15,60 @@ namespace gomoku_needs {
 
 constexpr int32_t kGomokuGame = 2;
 constexpr int32_t kPalette = 24000;
-
-// The scene's pictures by level group (1-5, 6-8, 9-10): the stones' final and start pictures,
-// which it preloads and builds references to, the opponent's arrival frames and the pictures it
-// keeps locked. The board picture of N lines is 29000 + 10 x group + N - 9.
-struct TSceneLists {
-    int32_t childFinal, childStart, computerFinal, computerStart; // + N
-    int32_t firstFrame, lastFrame;
-    std::vector<int32_t> extraFrames;
-    std::vector<int32_t> locked;
-};
-const TSceneLists kScenes[] = {
-    {29021, 29081, 29031, 29091, 29171, 29187, {}, {29000, 29001, 29010, 29020, 29026}},
-    {29041, 29111, 29051, 29101, 29150, 29153, {29221, 29222, 29223}, {29000, 29001, 29010, 29011, 29012, 29027}},
-    {29061, 29131, 29071, 29121, 29215, 29220, {}, {29000, 29001, 29010, 29013, 29021, 29022, 29014}},
-};
 const char* const kGroupNames[] = {"levels 1-5", "levels 6-8", "levels 9-10"};
 
+// The scene's pictures and sounds, from the screen's own tables: the boards, the stones' pictures
+// it builds references to and preloads, the opponent's arrival frames, the pictures it keeps
+// locked, the removal frames and animations, the markers and the sounds.
 void Scenes(TNeedList& list) {
-    for (int32_t group = 0; group < 3; ++group) {
-        const TSceneLists& scene = kScenes[group];
+    for (int32_t group = 0; group < kGomokuLevelGroups; ++group) {
         const std::string at = std::string(" (") + kGroupNames[group] + ")";
-        for (int32_t n = 9; n <= 18; ++n) {
+        for (int32_t n = kGomokuSmallestBoard; n <= kGomokuLargestBoard; ++n) {
             const std::string size = std::to_string(n) + " lines";
-            list.Picture(29000 + 10 * group + n - 9, "the board of " + size + at);
-            list.Picture(scene.childFinal + n, "the child's stone on " + size + at);
-            list.Picture(scene.childStart + n, "the child's lifted stone on " + size + at);
-            list.Picture(scene.computerFinal + n, "the computer's stone on " + size + at);
-            list.Picture(scene.computerStart + n, "the computer's arriving stone on " + size + at);
+            list.Picture(kGomokuBoardPictureBase[group] + n - kGomokuSmallestBoard, "the board of " + size + at);
+            for (int32_t kind = 0; kind < 2; ++kind) {
+                const TGomokuStonePictureBases& stone = kGomokuStonePictures[group][kind];
+                const std::string whose = kind == 0 ? "the child's stone on " : "the opponent's stone on ";
+                list.Picture(stone.start + n, whose + size + ", lifted" + at);
+                list.Picture(stone.final + n, whose + size + at);
+                if (stone.landing)
+                    list.Picture(stone.landing + n, whose + size + ", landing" + at);
+            }
         }
-        for (int32_t id = scene.firstFrame; id <= scene.lastFrame; ++id)
-            list.Picture(id, "the computer's stone arriving" + at);
-        for (int32_t id : scene.extraFrames)
-            list.Picture(id, "the computer's stone landing" + at);
-        for (int32_t id : scene.locked)
-            list.Picture(id, "a picture the scene keeps locked" + at);
+        for (int32_t first : kGomokuPreloadedStoneRanges[group]) {
+            for (int32_t id = first; id < first + 10; ++id)
+                list.Picture(id, "a stone the scene preloads" + at);
+        }
+        for (int32_t id = kGomokuPreloadedDropFrames[group].first; id <= kGomokuPreloadedDropFrames[group].last; ++id)
+            list.Picture(id, "the opponent's stone arriving" + at);
+        for (const int32_t* id = kGomokuLockedPictures[group]; *id != 0; ++id)
+            list.Picture(*id, "a picture the scene keeps locked" + at);
     }
-    for (int32_t id = 29194; id <= 29198; ++id)
+    for (int32_t id = kGomokuLandingFrames.first; id <= kGomokuLandingFrames.last; ++id)
+        list.Picture(id, "the Geisha's stone landing");
+    for (int32_t id : kGomokuMarkerPictures)
         list.Picture(id, "the marker on an empty point");
-    for (int32_t id = 29154; id <= 29163; ++id)
-        list.Picture(id, "a stone flying off the board (levels 6-8)");
-    for (int32_t id = 29224; id <= 29231; ++id)
-        list.Picture(id, "a stone flying off the board (levels 6-8)");
-    for (int32_t id = 29199; id <= 29214; ++id)
+    list.Picture(kGomokuMarkerLarge, "the marker on boards of up to 13 lines");
+    list.Picture(kGomokuMarkerSmall, "the marker on larger boards");
+    auto pairs = [&](const auto& table) {
+        for (const auto& pair : table) {
+            for (int32_t id : pair)
+                list.Picture(id, "a stone flying off the board (levels 6-8)");
+        }
+    };
+    pairs(kGomokuRemovalPairsDown);
+    pairs(kGomokuRemovalPairsRight);
+    pairs(kGomokuRemovalPairsOther);
+    for (int32_t id = kGomokuRemovalGroupBase; id < kGomokuRemovalGroupBase + 16; ++id)
         list.Picture(id, "a stone vanishing (levels 9-10)");
-    for (int32_t id = 29000; id <= 29002; ++id)
+    for (int32_t id : kGomokuRemovalAnims)
         list.Resource('ANIM', id, "a stone's removal (levels 1-5)");
     list.Picture(29232, "the button hilite");
-    const std::pair<int32_t, const char*> sounds[] = {
-        {29010, "the child's stone put down"},
-        {29011, "the Geisha's stone flying"},
-        {29014, "the stone arriving at 9-10"},
-        {29013, "a stone vanishing at 9-10"},
-        {29021, "a stone vanishing at 9-10"},
-        {29026, "a stone's removal at 1-5"},
-        {29023, "an idle sound"},
-        {29024, "an idle sound"},
-        {29025, "an idle sound"},
-    };
-    for (const auto& [id, what] : sounds)
-        list.Sound(id, what);
+    for (int32_t id : {kGomokuChildDropSound, kGomokuFlightSound, kGomokuDropSound9to10, kGomokuRemovalSound1to5,
+                       kGomokuRemovalSounds9to10[0], kGomokuRemovalSounds9to10[1]})
+        list.Sound(id, "a stone's sound");
+    for (const TGomokuIdleSound& sound : kGomokuIdleSounds)
+        list.Sound(sound.id, "an idle sound");
 }
 
 // The characters the module places at each level and board size, and the Geisha's placing
@@ -81,7 +76,7 @@ void Scenes(TNeedList& list) {
 void Characters(TNeedList& list, TGomokuGame& game) {
     TLevelRecord& record = *game.GetLevelRecord();
     for (int16_t level = 1; level <= kGomokuMaxLevel; ++level) {
-        for (int32_t n = kGomokuSmallestDrawnSize; n <= kGomokuLargestDrawnSize; ++n) {
+        for (int32_t n = kGomokuSmallestBoard; n <= kGomokuLargestBoard; ++n) {
             record.level = level;
             record.gameOption = n;
             TCharacterPlacements wanted;
@@ -91,8 +86,8 @@ void Characters(TNeedList& list, TGomokuGame& game) {
                               "the first look of character " + std::to_string(type) + " at level " + std::to_string(level));
         }
     }
-    for (int32_t anim : {26000, 26036, 26045})
-        list.Resource('ANIM', anim, "the Geisha placing the computer's stone");
+    for (const TGomokuHandPoint& hand : kGomokuGeishaHands)
+        list.Resource('ANIM', hand.animId, "the Geisha placing the opponent's stone");
 }
 
 } // namespace gomoku_needs

@@ -8,6 +8,7 @@
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/foundation/RefPtr.h"
+#include "games/gomoku/GomokuSceneResources.h"
 #include "platform/base/ByteReader.h"
 #include "platform/machine/Machine.h"
 
@@ -36,6 +37,7 @@ protected:
     struct TIndexed {
         int32_t width = 0, height = 0;
         std::vector<uint8_t> pixels;
+        TPoint origin; // added to the point the picture is placed at
         uint8_t At(int32_t x, int32_t y) const {
             return x < 0 || y < 0 || x >= width || y >= height ? 0 : pixels[size_t(y * width + x)];
         }
@@ -44,7 +46,8 @@ protected:
         const std::vector<uint8_t> bytes = Bytes('IMG ', id);
         TImgDecoder decoder(bytes.data(), uint32_t(bytes.size()), true);
         decoder.SetBase(bytes.data());
-        TIndexed out{decoder.Width(), decoder.Height(), std::vector<uint8_t>(size_t(decoder.Width() * decoder.Height()))};
+        TIndexed out{decoder.Width(), decoder.Height(), std::vector<uint8_t>(size_t(decoder.Width() * decoder.Height())),
+                     decoder.Origin()};
         decoder.DecodeAll(out.pixels.data(), decoder.Width());
         return out;
     }
@@ -58,32 +61,39 @@ protected:
     TRefPtr<TElfLibrary> mLibrary;
 };
 
-TEST_F(GomokuDisc, EveryBoardPicturesLinesCrossAtTheScreensCentres) {
+// The screen puts each board picture at its origin: the picture fills the screen from its corner,
+// and its lines cross where the screen's geometry puts the intersections.
+TEST_F(GomokuDisc, EveryBoardPictureFillsTheScreenWithItsLinesAtTheScreensCentres) {
     const std::vector<uint8_t> palette = Bytes('PAL ', 24000);
     ASSERT_GE(palette.size(), 18u + 256 * 3);
-    for (int32_t group = 0; group < disc::kGomokuGroups; ++group) {
-        for (int32_t size = 9; size <= 18; ++size) {
-            const int32_t id = disc::GomokuBoardPicture(group, size);
+    for (int32_t group = 0; group < kGomokuLevelGroups; ++group) {
+        for (int32_t size = kGomokuSmallestBoard; size <= kGomokuLargestBoard; ++size) {
+            const TGomokuBoardGeometry& geometry = kGomokuBoardGeometry[size - kGomokuSmallestBoard];
+            const TPoint at = geometry.origin[group];
+            const int32_t id = kGomokuBoardPictureBase[group] + size - kGomokuSmallestBoard;
             const TIndexed board = Picture(id);
-            disc::TRgbaImage image{board.width, board.height, {}};
-            for (uint8_t index : board.pixels) {
-                const uint8_t* rgb = palette.data() + 18 + 3 * index;
-                image.pixels.push_back(0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
+            EXPECT_EQ(at.x + board.origin.x, 0) << id;
+            EXPECT_EQ(at.y + board.origin.y, 0) << id;
+            EXPECT_GE(board.width, 640) << id;
+            EXPECT_GE(board.height, 480) << id;
+            // The screen as the picture paints it.
+            disc::TRgbaImage screen{640, 480, std::vector<uint32_t>(640 * 480, 0xFFFFFFFF)};
+            for (int32_t y = 0; y < 480; ++y) {
+                for (int32_t x = 0; x < 640; ++x) {
+                    const uint8_t* rgb = palette.data() + 18 + 3 * board.At(x - at.x - board.origin.x, y - at.y - board.origin.y);
+                    screen.pixels[size_t(y * 640 + x)] = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+                }
             }
-            const auto faults = disc::GomokuBoardLineFaults(image, group, size);
+            const auto faults = disc::GomokuBoardLineFaults(screen, at, geometry.cell, size);
             EXPECT_TRUE(faults.empty()) << "picture " << id << ": " << faults.size() << " faults, the first: " << faults[0];
         }
     }
 }
 
 TEST_F(GomokuDisc, TheGeishasHandIsWhereTheStoneLeavesFrom) {
-    struct Reach {
-        int32_t anim;
-        TPoint hand;
-    };
-    for (const Reach& reach : {Reach{26000, {424, 261}}, Reach{26036, {386, 362}}, Reach{26045, {376, 272}}}) {
-        SCOPED_TRACE(reach.anim);
-        const TAnimData anim = Anim(reach.anim);
+    for (const TGomokuHandPoint& reach : kGomokuGeishaHands) {
+        SCOPED_TRACE(reach.animId);
+        const TAnimData anim = Anim(reach.animId);
         ASSERT_GT(anim.FrameCount(), 0);
         // In the first frame an arm cel (not the body) covers the point with an opaque pixel.
         bool covered = false;
@@ -99,15 +109,15 @@ TEST_F(GomokuDisc, TheGeishasHandIsWhereTheStoneLeavesFrom) {
 
 TEST_F(GomokuDisc, TheRemovalAnimationsSurroundThePointTheyArePlayedAt) {
     // Played at the stone's centre less (390, 220): every cel's middle is at (390, 220).
-    for (int32_t id = 29000; id <= 29002; ++id) {
+    for (int32_t id : kGomokuRemovalAnims) {
         const TAnimData anim = Anim(id);
         ASSERT_GT(anim.FrameCount(), 1) << id;
         for (int32_t frame = 0; frame < anim.FrameCount(); ++frame) {
             for (int32_t i = 0; i < anim.celsPerFrame; ++i) {
                 const TAnimCel& cel = anim.CelsOf(frame)[i];
                 const TIndexed picture = Picture(cel.pictureId);
-                EXPECT_NEAR(cel.x + picture.width / 2, 390, 1) << id << " frame " << frame;
-                EXPECT_NEAR(cel.y + picture.height / 2, 220, 1) << id << " frame " << frame;
+                EXPECT_NEAR(cel.x + picture.width / 2, kGomokuRemovalAnimOffset.x, 1) << id << " frame " << frame;
+                EXPECT_NEAR(cel.y + picture.height / 2, kGomokuRemovalAnimOffset.y, 1) << id << " frame " << frame;
             }
         }
     }
