@@ -1,0 +1,146 @@
+// Whole Gomoku games from the built disc: the screen opens on the disc's pictures, sounds,
+// characters and tables; the child's stones are carried to the intersections with the mouse; the
+// computer's stones are put down by the board's behaviours that the disc's event tables choose
+// (at levels 6-8 after the Geisha's reach); at the end the screen shows exactly the position.
+
+#include "engine/foundation/ElfLibrary.h"
+#include "engine/foundation/PictureSource.h"
+#include "engine/foundation/RefPtr.h"
+#include "engine/media/SoundCache.h"
+#include "games/gomoku/GomokuComputerPlayer.h"
+#include "games/gomoku/GomokuScreenController.h"
+#include "games/gomoku/tests/support/GomokuModuleFixture.h"
+
+namespace gomoku_disc_play {
+
+class GomokuDiscPlay : public gomoku_testing::GomokuModuleTest {
+protected:
+    void SetUp() override {
+        GomokuModuleTest::SetUp();
+        platform::DriveInfo cd;
+        cd.letter = 'D';
+        cd.type = DRIVE_CDROM;
+        cd.hostFolder = TSQ_DISC_DIR;
+        machine->MountDrive(cd);
+        mLibrary = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
+        mLibrary->AddRef();
+        AddLibrary(mLibrary.Get());
+        RegisterPictureLoaders();
+        RegisterSoundLoaders();
+        module = std::make_unique<TGomokuGame>();
+    }
+    void TearDown() override {
+        GomokuModuleTest::TearDown();
+        EmptySoundCache();
+        RemoveLibrary(mLibrary.Get());
+    }
+
+    // The screen opened and a game started for the record, as the options panel's confirmation
+    // starts one: the board's clear-board behaviour from the disc's tables asks for the new game.
+    void OpenAt(int16_t level, int32_t size) {
+        TLevelRecord& record = *module->GetLevelRecord();
+        record.level = level;
+        record.gameOption = size;
+        module->Activate();
+        Board().mDeferredCommand = kBoardCommandNone; // no options panel: the test chooses
+        module->ApplyOptions(record);
+        for (int32_t t = 0; t < 20000 && module->StartState() != kStartStatePlaying; t += 25)
+            Step(25);
+    }
+
+    TGomokuScreenController& Screen() { return static_cast<TGomokuScreenController&>(*module->Controller()); }
+    TGomokuDrawnScene& Drawn() { return *Screen().DrawnScene(); }
+    TPoint At(int32_t x, int32_t y) { return Drawn().SlotToPoint(x, y); }
+    // A press on the intersection and the release there, as the pane's mouse handling runs them.
+    void ClickAt(TPoint point) {
+        Screen().HandleButtonDown({point.x, point.y, 0});
+        if (gMouseTracker)
+            Screen().HandleButtonUp({point.x, point.y, 0});
+    }
+    // Steps until the child may move again (the computer's stone shown and its behaviour done) or
+    // the game is over.
+    void StepUntilChildsTurn() {
+        for (int32_t t = 0; t < 30000; t += 25) {
+            if (Position().State() == kGomokuGameOver)
+                return;
+            if (Position().SideToMove() == 1 && Drawn().RunningAnimations() == 0 && Board().IsLegalChildMove(FreeSlotNear(0, 0)))
+                return;
+            Step(25);
+        }
+    }
+
+    TRefPtr<TElfLibrary> mLibrary;
+};
+
+struct GameCase {
+    int16_t level;
+    int32_t size;
+};
+
+class GomokuDiscGames : public GomokuDiscPlay, public testing::WithParamInterface<GameCase> {};
+
+TEST_P(GomokuDiscGames, PlayedToTheEndByClickingIntersections) {
+    const GameCase& c = GetParam();
+    OpenAt(c.level, c.size);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying) << "the disc's tables start the game";
+    ASSERT_NE(Screen().DrawnScene(), nullptr);
+    ASSERT_EQ(Drawn().Size(), c.size);
+    // A seeded strong player chooses the child's stones.
+    TGomokuComputerPlayer child;
+    child.SetPosition(&Position());
+    child.SetSide(1);
+    child.SetLevel(10);
+    child.SeedRandom(uint32_t(c.level * 100 + c.size));
+    int32_t childStones = 0;
+    for (int32_t turn = 0; turn < c.size * c.size && Position().State() != kGomokuGameOver; ++turn) {
+        StepUntilChildsTurn();
+        if (Position().State() == kGomokuGameOver)
+            break;
+        child.ClearMoveReady();
+        ASSERT_TRUE(child.GetMove());
+        const TGomokuSlot slot = child.ChosenSlot();
+        ClickAt(At(slot.X(), slot.Y()));
+        ASSERT_EQ(Position().Cell(slot.X(), slot.Y()), 1) << "turn " << turn;
+        ++childStones;
+    }
+    ASSERT_EQ(Position().State(), kGomokuGameOver);
+    // The last stone and the five in a row's highlight end; the screen shows the position.
+    for (int32_t t = 0; t < 10000 && Drawn().RunningAnimations() != 0; t += 25)
+        Step(25);
+    Step(2000);
+    int32_t computerStones = 0;
+    for (int32_t x = 0; x < c.size; ++x) {
+        for (int32_t y = 0; y < c.size; ++y) {
+            ASSERT_EQ(Drawn().StoneAt(x, y), Position().Cell(x, y)) << x << "," << y;
+            computerStones += Position().Cell(x, y) == 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(childStones, 4);
+    EXPECT_GT(computerStones, 0) << "the disc's tables draw the computer's stones";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GomokuDiscGames,
+                         testing::Values(GameCase{1, 9}, GameCase{1, 13}, GameCase{1, 18}, GameCase{6, 9}, GameCase{6, 13},
+                                         GameCase{6, 18}, GameCase{9, 9}, GameCase{9, 13}, GameCase{9, 18}),
+                         [](const testing::TestParamInfo<GameCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Lines" + std::to_string(info.param.size);
+                         });
+
+// A game starts at every level and every board size: the screen's scene is the one of the level
+// group and size, and its characters stand on the disc's first looks.
+TEST_F(GomokuDiscPlay, AGameStartsAtEveryLevelAndSize) {
+    for (int16_t level = 1; level <= 10; ++level) {
+        for (int32_t size = 9; size <= 18; ++size) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", " << size << " lines");
+            module = std::make_unique<TGomokuGame>();
+            OpenAt(level, size);
+            ASSERT_EQ(module->StartState(), kStartStatePlaying);
+            ASSERT_NE(Screen().DrawnScene(), nullptr);
+            EXPECT_EQ(Drawn().Size(), size);
+            EXPECT_EQ(Drawn().Group(), level <= 5 ? 0 : level <= 8 ? 1 : 2);
+            EXPECT_EQ(Position().State() == kGomokuGameOver, false);
+        }
+    }
+}
+
+} // namespace gomoku_disc_play
