@@ -4,12 +4,19 @@
 // (at levels 6-8 after the Geisha's reach); at the end the screen shows exactly the position.
 
 #include "engine/foundation/ElfLibrary.h"
+#include "engine/foundation/GraphicsPort.h"
+#include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureSource.h"
+#include "engine/foundation/Random.h"
 #include "engine/foundation/RefPtr.h"
 #include "engine/media/SoundCache.h"
 #include "games/gomoku/GomokuComputerPlayer.h"
 #include "games/gomoku/GomokuScreenController.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
+#include "platform/gdi/Screen.h"
+#include "platform/testing/ImageCompare.h"
+
+#include <cstring>
 
 namespace gomoku_disc_play {
 
@@ -69,6 +76,25 @@ protected:
         }
     }
 
+    // The play pane as it shows, in the screen's palette.
+    platform::Surface8 ScreenPicture() {
+        auto picture = std::make_unique<TLayerBitmap>(TExtent{kModuleScreenWidth, kModuleScreenHeight}, false);
+        {
+            Screen().RepaintNow();
+            TBitmapPort port(picture.get());
+            Screen().Draw(port, nullptr);
+        }
+        std::unique_ptr<TResourceHandle> handle(mLibrary->OpenResource('PAL ', 24000));
+        TLockGuard guard(handle.get());
+        const uint8_t* palette = static_cast<const uint8_t*>(handle->Data()) + 18;
+        for (int32_t i = 0; i < 256; ++i)
+            platform::HardwarePalette()[size_t(i)] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+        platform::Surface8 surface(picture->Width(), picture->Height());
+        for (int32_t y = 0; y < picture->Height(); ++y)
+            std::memcpy(surface.Row(y), picture->Dib()->RowAddress(y), size_t(picture->Width()));
+        return surface;
+    }
+
     TRefPtr<TElfLibrary> mLibrary;
 };
 
@@ -122,6 +148,31 @@ TEST_P(GomokuDiscGames, PlayedToTheEndByClickingIntersections) {
 INSTANTIATE_TEST_SUITE_P(Table, GomokuDiscGames,
                          testing::Values(GameCase{1, 9}, GameCase{1, 13}, GameCase{1, 18}, GameCase{6, 9}, GameCase{6, 13},
                                          GameCase{6, 18}, GameCase{9, 9}, GameCase{9, 13}, GameCase{9, 18}),
+                         [](const testing::TestParamInfo<GameCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Lines" + std::to_string(info.param.size);
+                         });
+
+// Each level range's screen after the child's first stones: the garden, the board, the stones at
+// their intersections and the characters in their places.
+class GomokuDiscScreens : public GomokuDiscPlay, public testing::WithParamInterface<GameCase> {};
+
+TEST_P(GomokuDiscScreens, LookAsTheGoldenPicture) {
+    const GameCase& c = GetParam();
+    RandomSeedWith(uint32_t(c.level)); // the characters' choices of response
+    OpenAt(c.level, c.size);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying);
+    for (const TPoint slot : {TPoint{c.size / 2, c.size / 2}, TPoint{c.size / 2 + 1, c.size / 2}, TPoint{2, 3}}) {
+        StepUntilChildsTurn();
+        const TGomokuSlot free = FreeSlotNear(slot.x, slot.y);
+        ClickAt(At(free.X(), free.Y()));
+    }
+    StepUntilChildsTurn();
+    Step(3000);
+    const std::string name = "gomoku-level" + std::to_string(c.level) + "-" + std::to_string(c.size) + "-lines";
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, name, ScreenPicture()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, GomokuDiscScreens, testing::Values(GameCase{1, 9}, GameCase{6, 13}, GameCase{9, 18}),
                          [](const testing::TestParamInfo<GameCase>& info) {
                              return "Level" + std::to_string(info.param.level) + "Lines" + std::to_string(info.param.size);
                          });
