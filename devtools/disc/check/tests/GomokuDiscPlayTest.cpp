@@ -10,12 +10,15 @@
 #include "engine/foundation/Random.h"
 #include "engine/foundation/RefPtr.h"
 #include "engine/media/SoundCache.h"
+#include "entities/VOM.h"
 #include "games/gomoku/GomokuComputerPlayer.h"
 #include "games/gomoku/GomokuScreenController.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
+#include "platform/base/DebugPrint.h"
 #include "platform/gdi/Screen.h"
 #include "platform/testing/ImageCompare.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace gomoku_disc_play {
@@ -64,13 +67,26 @@ protected:
         if (gMouseTracker)
             Screen().HandleButtonUp({point.x, point.y, 0});
     }
-    // Steps until the child may move again (the computer's stone shown and its behaviour done) or
+    // The screen shows every stone of the position and nothing runs or waits to complete.
+    bool Settled() {
+        for (int32_t x = 0; x < Position().Size(); ++x) {
+            for (int32_t y = 0; y < Position().Size(); ++y) {
+                if (Drawn().StoneAt(x, y) != Position().Cell(x, y))
+                    return false;
+            }
+        }
+        return Drawn().RunningAnimations() == 0 && Drawn().DeferredBehavior() == kGomokuNoBehavior;
+    }
+    // The event manager has no transaction running and none waiting: the characters have had their
+    // say.
+    bool Idle() { return module->GetVOM()->CurrentTransaction() == nullptr && module->GetVOM()->Queue().IsEmpty(); }
+    // Steps until the child may move again, the computer's stone shown and its behaviour done, or
     // the game is over.
     void StepUntilChildsTurn() {
         for (int32_t t = 0; t < 30000; t += 25) {
             if (Position().State() == kGomokuGameOver)
                 return;
-            if (Position().SideToMove() == 1 && Drawn().RunningAnimations() == 0 && Board().IsLegalChildMove(FreeSlotNear(0, 0)))
+            if (Position().SideToMove() == 1 && Settled() && Idle() && Board().IsLegalChildMove(FreeSlotNear(0, 0)))
                 return;
             Step(25);
         }
@@ -105,8 +121,32 @@ struct GameCase {
 
 class GomokuDiscGames : public GomokuDiscPlay, public testing::WithParamInterface<GameCase> {};
 
+// The event manager's record of every response that ended, by name (ended by itself or completed
+// at once by a click), and of the game-over events, in order.
+struct TTransactionRecord {
+    std::vector<std::string> completed;
+    std::vector<std::string> gameOver;
+    platform::ScopedTraceSink sink{[this](platform::TraceChannel channel, const std::string& line) {
+        if (channel != platform::TraceChannel::Events)
+            return;
+        for (const std::string prefix : {"CVOM::ResponseCompleted(", "CVOM::CompleteResponse("}) {
+            if (line.rfind(prefix, 0) == 0)
+                completed.push_back(line.substr(prefix.size(), line.find(')') - prefix.size()));
+        }
+        const size_t at = line.find("EVENT: GO");
+        if (at != std::string::npos) {
+            gameOver.push_back(line.substr(at + 7));
+            completed.push_back("game over");
+        }
+    }};
+    TTransactionRecord() { platform::SetTraceEnabled(true); }
+    ~TTransactionRecord() { platform::ResetTracing(); }
+    int32_t Count(const std::string& response) const { return int32_t(std::count(completed.begin(), completed.end(), response)); }
+};
+
 TEST_P(GomokuDiscGames, PlayedToTheEndByClickingIntersections) {
     const GameCase& c = GetParam();
+    TTransactionRecord record;
     OpenAt(c.level, c.size);
     ASSERT_EQ(module->StartState(), kStartStatePlaying) << "the disc's tables start the game";
     ASSERT_NE(Screen().DrawnScene(), nullptr);
@@ -130,10 +170,11 @@ TEST_P(GomokuDiscGames, PlayedToTheEndByClickingIntersections) {
         ++childStones;
     }
     ASSERT_EQ(Position().State(), kGomokuGameOver);
-    // The last stone and the five in a row's highlight end; the screen shows the position.
-    for (int32_t t = 0; t < 10000 && Drawn().RunningAnimations() != 0; t += 25)
+    // The last stone, the five in a row's highlight and the answers to the game's end run out; the
+    // screen shows the position.
+    Step(100);
+    for (int32_t t = 0; t < 20000 && !(Settled() && Idle()); t += 25)
         Step(25);
-    Step(2000);
     int32_t computerStones = 0;
     for (int32_t x = 0; x < c.size; ++x) {
         for (int32_t y = 0; y < c.size; ++y) {
@@ -143,6 +184,23 @@ TEST_P(GomokuDiscGames, PlayedToTheEndByClickingIntersections) {
     }
     EXPECT_GT(childStones, 4);
     EXPECT_GT(computerStones, 0) << "the disc's tables draw the computer's stones";
+    // Every computer's stone was one completed placing behaviour of the board, at 6-8 each after
+    // the Geisha's reach; the game began with the board cleared, and the characters spoke.
+    EXPECT_EQ(record.Count("kGomBrdClearBoard"), 1);
+    EXPECT_EQ(record.Count("kGomBrdOppPlacesPiece"), computerStones);
+    EXPECT_EQ(record.Count("kGomGeiPlacesPiece"), c.level >= 6 && c.level <= 8 ? computerStones : 0);
+    ASSERT_EQ(record.gameOver.size(), 1u);
+    const bool won = record.gameOver[0] == "GOChildWins" || record.gameOver[0] == "GOOppWins";
+    EXPECT_EQ(record.Count("kGomBrdHiliteChild5inRow") + record.Count("kGomBrdHiliteOpp5inRow"), won ? 1 : 0)
+        << "the winning five shown after " << record.gameOver[0];
+    // A character greeted the child before the first stone, and one answered the game's end.
+    auto spoken = [](const std::string& name) {
+        return name.rfind("kGomSam", 0) == 0 || name.rfind("kGomGei", 0) == 0 || name.rfind("kGomDgn", 0) == 0 ||
+               name.rfind("kGomMon", 0) == 0 || name.rfind("kGomTrt", 0) == 0;
+    };
+    const auto end = std::find(record.completed.begin(), record.completed.end(), "game over");
+    EXPECT_TRUE(record.Count("kGomSamGreeting") + record.Count("kGomGeiGreeting") + record.Count("kGomDgnGreeting") == 1);
+    EXPECT_TRUE(std::any_of(end, record.completed.end(), spoken)) << "nobody answered " << record.gameOver[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GomokuDiscGames,
