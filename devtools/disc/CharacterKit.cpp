@@ -10,26 +10,19 @@ namespace disc {
 
 const std::vector<TCharacterLook>& CharacterLooks() {
     static const std::vector<TCharacterLook> kLooks = {
-        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8},
-        {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
-        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},
-        {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
-        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},
-        {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
-        // The Gomoku screen's characters (GomokuArt.h).
-        {"samurai", TBodyShape::Tall, 0x2E4A8C, 0xF3D2B0, 0x8A8FA0, DrawSamurai},
-        {"geisha", TBodyShape::Tall, 0xD2456A, 0xF6DCC6, 0xF2B840, DrawGeisha},
-        {"dragon", TBodyShape::Tall, 0x3FA860, 0xF4D46A, 0xE0463C, DrawDragon},
-        {"monkey", TBodyShape::Round, 0x9A7458, 0xF2A6A0, 0xE0463C, DrawMonkey},
-        {"turtle-and-frog", TBodyShape::Round, 0x4E9A5C, 0xE8D27A, 0x7CCB4A, DrawTurtleAndFrog},
+        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8}, {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
+        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},  {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
+        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},   {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
     };
     return kLooks;
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const TCharacterLook& look : CharacterLooks()) {
-        if (name == look.name)
-            return &look;
+    for (const auto* looks : {&CharacterLooks(), &GomokuLooks()}) {
+        for (const TCharacterLook& look : *looks) {
+            if (name == look.name)
+                return &look;
+        }
     }
     return nullptr;
 }

@@ -337,4 +337,15 @@ void DrawTurtleAndFrog(cairo_t* cr, const TCharacterLook& look, int32_t gesture,
         Limb(cr, look.accent, look.accent, kCx + 24, 88, kCx + 30, 96, 6);
 }
 
+const std::vector<TCharacterLook>& GomokuLooks() {
+    static const std::vector<TCharacterLook> kLooks = {
+        {"samurai", TBodyShape::Tall, 0x2E4A8C, 0xF3D2B0, 0x8A8FA0, DrawSamurai},
+        {"geisha", TBodyShape::Tall, 0xD2456A, 0xF6DCC6, 0xF2B840, DrawGeisha},
+        {"dragon", TBodyShape::Tall, 0x3FA860, 0xF4D46A, 0xE0463C, DrawDragon},
+        {"monkey", TBodyShape::Round, 0x9A7458, 0xF2A6A0, 0xE0463C, DrawMonkey},
+        {"turtle-and-frog", TBodyShape::Round, 0x4E9A5C, 0xE8D27A, 0x7CCB4A, DrawTurtleAndFrog},
+    };
+    return kLooks;
+}
+
 } // namespace disc

@@ -51,6 +51,10 @@ std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& screen, TPoint 
 // The same with the group's geometry.
 std::vector<std::string> GomokuBoardLineFaults(const TRgbaImage& screen, int32_t group, int32_t size);
 
+// The five characters' looks, found by FindLook: "samurai", "geisha", "dragon", "monkey" and
+// "turtle-and-frog", each drawn by its own drawing below.
+const std::vector<TCharacterLook>& GomokuLooks();
+
 // The drawings of the five characters, in the kit's form (see CharacterKit.h).
 void DrawSamurai(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink);
 void DrawGeisha(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink);
