@@ -1,5 +1,7 @@
 #include "devtools/disc/CharacterKit.h"
 
+#include "devtools/disc/GomokuArt.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -16,9 +18,11 @@ const std::vector<TCharacterLook>& CharacterLooks() {
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const TCharacterLook& look : CharacterLooks()) {
-        if (name == look.name)
-            return &look;
+    for (const auto* looks : {&CharacterLooks(), &GomokuLooks()}) {
+        for (const TCharacterLook& look : *looks) {
+            if (name == look.name)
+                return &look;
+        }
     }
     return nullptr;
 }
@@ -60,6 +64,8 @@ void Arm(cairo_t* cr, const TCharacterLook& look, double sx, double sy, double e
 } // namespace
 
 void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    if (look.draw)
+        return look.draw(cr, look, gesture, mouth, blink);
     const double cx = kCharacterWidth / 2.0;
     const bool tall = look.shape == TBodyShape::Tall;
     const bool bird = look.shape == TBodyShape::Bird;

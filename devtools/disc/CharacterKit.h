@@ -19,6 +19,8 @@ struct TCharacterLook {
     uint32_t body;   // main colour
     uint32_t belly;  // face and belly
     uint32_t accent; // hat, beak or scarf
+    // A look drawn by its own hand instead of the kit's parts (same canvas, gestures and mouths).
+    void (*draw)(cairo_t*, const TCharacterLook&, int32_t gesture, int32_t mouth, bool blink) = nullptr;
 };
 
 const std::vector<TCharacterLook>& CharacterLooks();

@@ -57,8 +57,8 @@ struct TReference {
 };
 
 const std::map<std::string, std::vector<std::string>> kKeys = {
-    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}}, {"sprite", {"x", "y"}},
-    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound"}},
+    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}},           {"sprite", {"x", "y"}},
+    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound", "narration"}},
 };
 
 std::string ReadText(const std::string& path) {
@@ -345,6 +345,7 @@ private:
 
     void AddSound(const TSourceLine& line, const std::vector<int16_t>& samples) {
         const int32_t id = Id(line, 1);
+        mSamples[id] = samples;
         const std::string& form = line.words[2];
         if (form == "IMA")
             AddResource(line.place, 'IMA ', id, EncodeImaWave(samples));
@@ -556,7 +557,14 @@ private:
         settings.microSecondsPerFrame = uint32_t(1000000 / movie->framesPerSecond);
         std::copy(palette.begin(), palette.end(), settings.colors.begin());
         std::vector<int16_t> sound;
-        if (o.count("sound")) {
+        if (o.count("narration")) {
+            // A speech or effect given before, by its sound id.
+            const auto spoken = mSamples.find(ParseInt(at, o.at("narration"), "narration"));
+            if (spoken == mSamples.end())
+                Fail(at, "no sound " + o.at("narration") + " comes before the movie");
+            sound = spoken->second;
+            settings.sound = DiscPcmFormat();
+        } else if (o.count("sound")) {
             TSourceLine recipe = line;
             recipe.words = {o.at("sound")};
             recipe.quoted = {false};
@@ -617,6 +625,7 @@ private:
     std::vector<TPictureJob> mPictures;
     std::vector<TAnimJob> mAnims;
     std::map<std::string, TCharacter> mCharacters;
+    std::map<int32_t, std::vector<int16_t>> mSamples; // every sound by id, for narrated movies
     std::map<std::pair<int32_t, int32_t>, std::pair<TSourcePlace, std::vector<CPoseAnimationRecord>>> mSpokenPoses;
     std::vector<TReference> mReferences;
     std::map<std::string, std::vector<uint8_t>> mFiles;

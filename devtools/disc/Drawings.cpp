@@ -3,7 +3,7 @@
 namespace disc {
 
 const TDrawingInfo* FindDrawing(const std::string& name) {
-    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings()}) {
+    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &GomokuDrawings()}) {
         for (const TDrawingInfo& info : *group) {
             if (name == info.name)
                 return &info;
@@ -13,9 +13,11 @@ const TDrawingInfo* FindDrawing(const std::string& name) {
 }
 
 const TMovieInfo* FindMovie(const std::string& name) {
-    for (const TMovieInfo& info : Movies()) {
-        if (name == info.name)
-            return &info;
+    for (const auto* group : {&Movies(), &GomokuMovies()}) {
+        for (const TMovieInfo& info : *group) {
+            if (name == info.name)
+                return &info;
+        }
     }
     return nullptr;
 }

@@ -35,6 +35,8 @@ const std::vector<TDrawingInfo>& MenuDrawings();
 const std::vector<TDrawingInfo>& SharedDrawings();
 const std::vector<TDrawingInfo>& ProgramDrawings();
 const std::vector<TDrawingInfo>& SetupDrawings();
+const std::vector<TDrawingInfo>& GomokuDrawings();
 const std::vector<TMovieInfo>& Movies();
+const std::vector<TMovieInfo>& GomokuMovies();
 
 } // namespace disc

@@ -1,5 +1,6 @@
 #include "devtools/disc/TableText.h"
 
+#include "entities/RuleBucketTable.h"
 #include "entities/VINTables.h"
 #include "framework/VideoCatalogue.h"
 #include "platform/base/Exceptions.h"
@@ -154,8 +155,8 @@ private:
         if (line.words.size() < 2)
             Fail(line.place, "\"table\" needs a type");
         static const std::map<std::string, uint32_t> kTypes = {
-            {"TER", 'TER '}, {"TCR", 'TCR '}, {"TRR", 'TRR '}, {"TRC", 'TRC '},
-            {"TLP", 'TLP '}, {"TTR", 'TTR '}, {"vib", 'vib '}, {"blb", 'blb '},
+            {"TER", 'TER '}, {"TCR", 'TCR '}, {"TRR", 'TRR '}, {"TRC", 'TRC '}, {"TLP", 'TLP '},
+            {"TTR", 'TTR '}, {"vib", 'vib '}, {"blb", 'blb '}, {"teb", 'teb '},
         };
         const auto type = kTypes.find(line.words[1]);
         if (type == kTypes.end())
@@ -168,6 +169,18 @@ private:
             if (!options.Has("id"))
                 Fail(line.place, "the table needs id=");
             mHeader.id = options.Int("id", 0);
+            return;
+        }
+        if (mHeader.type == 'teb ') {
+            const TFields options(line, 2, "table teb base=<id> levels=<levels>", {"base", "levels"});
+            if (!options.Has("base") || !options.Has("levels"))
+                Fail(line.place, "the table needs base= and levels=");
+            mHeader.id = options.Int("base", 0);
+            const auto [from, to] = ParseRange(line.place, options.Text("levels"), "levels");
+            if (from < 1 || to > 10)
+                Fail(line.place, "teaching rules are for levels 1-10, not " + options.Text("levels"));
+            mHeader.firstLevel = int16_t(from);
+            mHeader.lastLevel = int16_t(to);
             return;
         }
         const bool levelled = mHeader.type == 'TER ' || mHeader.type == 'TCR ';
@@ -325,6 +338,38 @@ private:
             mOffers.push_back({int16_t(level), video});
             break;
         }
+        case 'teb ': {
+            const TFields f(
+                line, 2, "<A|B> <event> [key=value ...]",
+                {"bucket", "chance", "required", "excluded", "user", "run", "quick", "catalogue", "video", "videochance"});
+            TTeachingRuleRecord record;
+            if (f.Word(0) != "A" && f.Word(0) != "B")
+                Fail(at, "a rule is for table A (after the child's move) or B (after the computer's)");
+            record.mSelector = f.Word(0) == "A" ? 0 : 0x7FFFFFFF;
+            TRule& rule = record.mRule;
+            rule.mEventId = Value(at, f.Word(1), "event");
+            rule.mBucket = int16_t(f.Int("bucket", 0));
+            rule.mChance = int16_t(f.Int("chance", 100));
+            rule.mRequiredEvent = f.Has("required") ? Value(at, f.Text("required"), "event") : kEmptyRuleId;
+            rule.mExcludedEvent = f.Has("excluded") ? Value(at, f.Text("excluded"), "event") : kEmptyRuleId;
+            rule.mUserMaximum = int16_t(f.Int("user", 0));
+            rule.mRunMaximum = int16_t(f.Int("run", 0));
+            rule.mGameFlag = int16_t(f.Int("quick", 1));
+            rule.mChooseFromCatalogue = int16_t(f.Int("catalogue", 0));
+            rule.mVideoId = f.Int("video", 0);
+            rule.mVideoChance = int16_t(f.Int("videochance", 0));
+            if (rule.mBucket < 0 || rule.mBucket >= kRuleBucketCount)
+                Fail(at, "bucket " + std::to_string(rule.mBucket) + " is outside 0..15");
+            if (rule.mChance < 0 || rule.mChance > 100 || rule.mVideoChance < 0 || rule.mVideoChance > 100)
+                Fail(at, "a chance lies in 0..100");
+            if (rule.mVideoId != 0 && (rule.mVideoId < 7000 || rule.mVideoId > 7100))
+                Fail(at, "video id " + std::to_string(rule.mVideoId) + " is outside 7000..7100");
+            if (++mBucketCounts[{record.mSelector, rule.mBucket}] > kRulesPerBucket)
+                Fail(at,
+                     "bucket " + std::to_string(rule.mBucket) + " holds more than " + std::to_string(kRulesPerBucket) + " rules");
+            mRules.push_back(record);
+            break;
+        }
         }
     }
 
@@ -380,6 +425,10 @@ private:
         case 'TTR ': Emit('TTR ', PoseTableId(vin->vin, vin->game), WriteTransitionTable(mTransitions)); break;
         case 'vib ': Emit('vib ', mHeader.id, EncodeVideoList(mVideos, true)); break;
         case 'blb ': Emit('blb ', mHeader.id, EncodeVideoLevels(mOffers, true)); break;
+        case 'teb ':
+            for (int16_t level = mHeader.firstLevel; level <= mHeader.lastLevel; ++level)
+                Emit('teb ', mHeader.id + level, WriteTeachingRuleTable(mRules));
+            break;
         default: break;
         }
         mHeader = THeader{};
@@ -391,6 +440,8 @@ private:
         mTransitions.clear();
         mVideos.clear();
         mOffers.clear();
+        mRules.clear();
+        mBucketCounts.clear();
         mChanceSum = 0;
     }
 
@@ -406,6 +457,8 @@ private:
     std::vector<CVINTransition> mTransitions;
     std::vector<TVideoEntry> mVideos;
     std::vector<TVideoLevel> mOffers;
+    std::vector<TTeachingRuleRecord> mRules;
+    std::map<std::pair<int32_t, int16_t>, int32_t> mBucketCounts;
     int32_t mChanceSum = 0;
 };
 

@@ -18,6 +18,11 @@
 //     <video id> "title"
 //     table blb id=9000
 //     <level> <video id>
+//     table teb base=30200 levels=1-10        # the same rules in 'teb ' base + level
+//     <A|B> <event> [bucket= chance= required= excluded= user= run= quick= catalogue= video= videochance=]
+//
+// 'teb ' rules: A is the table read after the child's move, B after the computer's; chance
+// defaults to 100, quick (the game flag: may fire in quick play too) to 1, the events to none.
 //
 // 'TER ' options: mask (sequence positions, default 1), weight (default 1), share (50), exclusive
 // (0), extra (0), group (0), after (the response it must follow; default none), vom (0 always, 1
