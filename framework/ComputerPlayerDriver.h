@@ -37,8 +37,9 @@ public:
 
     // Activating a side: may-think 1, thinking 0, search-was-busy 0, the side's flag 1.
     // Deactivating: may-think, thinking, search-was-busy and the side's flag cleared.
-    void ActivateSide(int16_t side);
-    void DeactivateSide(int16_t side);
+    // A game's driver may add its own flags to clear.
+    virtual void ActivateSide(int16_t side);
+    virtual void DeactivateSide(int16_t side);
     // True when the computer plays the side (1 or 2).
     bool PlaysSide(int16_t side) const { return side == 1 ? mSide1 != 0 : side == 2 ? mSide2 != 0 : false; }
 
