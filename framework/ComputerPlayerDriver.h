@@ -45,6 +45,13 @@ public:
 
     // The steps above over the hooks below; always 1.
     int32_t RunProtocol();
+    // Step 3 alone: with may-think set and a side the computer plays to move, the play time, the
+    // thinking cursor and the choice.
+    void ChooseWhenSideToMove();
+    // Step 4 up to the move: once the ready move's play time is reached, move-ready cleared, the
+    // arrow cursor and PlayMove for the ready side; true when it was played. What may-think
+    // becomes after the move is the caller's.
+    bool PlayReadyMove();
 
     // Hooks RunProtocol calls.
     // Non-zero while the screen animates (the current board's BlocksRandomActions); 0 without one.
