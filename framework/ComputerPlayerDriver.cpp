@@ -2,6 +2,7 @@
 
 #include "engine/stage/App.h"
 #include "entities/BoardLink.h"
+#include "entities/VOM.h"
 #include "framework/WorldTaskLists.h"
 #include "platform/base/Clock.h"
 
@@ -70,6 +71,33 @@ int32_t TComputerPlayerDriver::RunProtocol() {
             mMayThink = 0;
     }
     return 1;
+}
+
+void TComputerPlayerDriver::OnMoveAnnounced(bool adviserFirst) {
+    mSearchWasBusy = 0;
+    if (adviserFirst) {
+        mThinking = 1;
+        mMayThink = 0;
+    } else {
+        mMayThink = 1;
+        mThinking = 0;
+        LoadAndSetCursor(kArrowCursorId);
+    }
+}
+
+void TComputerPlayerDriver::OnBoardBusyReport(int32_t code) {
+    if (code == kVOMStateBusy) {
+        mActive = 0;
+        return;
+    }
+    if (code != kVOMStateIdle)
+        return;
+    mActive = 1;
+    if (mSearchWasBusy) {
+        mSearchWasBusy = 0;
+        mThinking = 0;
+        mMayThink = 1;
+    }
 }
 
 void TComputerPlayerDriver::ChooseWhenSideToMove() {

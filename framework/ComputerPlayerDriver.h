@@ -45,6 +45,13 @@ public:
 
     // The steps above over the hooks below; always 1.
     int32_t RunProtocol();
+    // A move was announced: search-was-busy cleared; with an adviser to hear the move first the
+    // driver is thinking and the search waits for it, otherwise it may think at once and the arrow
+    // cursor shows.
+    void OnMoveAnnounced(bool adviserFirst);
+    // The board's busy report: busy makes the driver inactive; idle active again, and a search the
+    // adviser held back may start. Other codes change nothing.
+    void OnBoardBusyReport(int32_t code);
     // Step 3 alone: with may-think set and a side the computer plays to move, the play time, the
     // thinking cursor and the choice.
     void ChooseWhenSideToMove();

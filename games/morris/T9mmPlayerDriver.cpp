@@ -48,32 +48,10 @@ void T9mmPlayerDriver::AddComputerPlayer(int16_t side, int32_t startNow) {
 void T9mmPlayerDriver::OnMove(const T9mmGameMsg& msg) {
     if (&msg != &mLastMsg)
         mLastMsg = msg;
-    mSearchWasBusy = 0;
-    if (mCoach) {
-        mThinking = 1;
-        mMayThink = 0;
-    } else {
-        mMayThink = 1;
-        mThinking = 0;
-    }
-    if (!mThinking)
-        LoadAndSetCursor(kArrowCursorId);
+    OnMoveAnnounced(static_cast<bool>(mCoach));
 }
 
-void T9mmPlayerDriver::OnBusyChanged(int32_t busy) {
-    if (busy == kVOMStateBusy) {
-        mActive = 0;
-        return;
-    }
-    if (busy != kVOMStateIdle)
-        return;
-    mActive = 1;
-    if (mSearchWasBusy) {
-        mSearchWasBusy = 0;
-        mThinking = 0;
-        mMayThink = 1;
-    }
-}
+void T9mmPlayerDriver::OnBusyChanged(int32_t busy) { OnBoardBusyReport(busy); }
 
 int32_t T9mmPlayerDriver::Tick() {
     if (!mActive || mBoard.BlocksRandomActions() > 0)
