@@ -556,17 +556,6 @@ void TBoardMessage::Run() {
     board->HandleBoardMessage(mCode);
 }
 
-bool UnlinkDeferredCall(TDeferredCall* call) {
-    auto* node = gDeferredCalls.Head();
-    for (int32_t i = 0; node && i < gDeferredCalls.Count(); ++i, node = node->next) {
-        if (node->value == call) {
-            gDeferredCalls.RemoveAt(node);
-            return true;
-        }
-    }
-    return false;
-}
-
 TVideoPromptTask::TVideoPromptTask(CBoard& board, TTaskList* list, int32_t delayMs)
         : TListedTask(delayMs, false, true, list), mBoard(board) {}
 
