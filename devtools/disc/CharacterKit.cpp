@@ -1,4 +1,5 @@
 #include "devtools/disc/CharacterKit.h"
+#include "devtools/disc/MorrisCharacters.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -16,9 +17,11 @@ const std::vector<TCharacterLook>& CharacterLooks() {
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const TCharacterLook& look : CharacterLooks()) {
-        if (name == look.name)
-            return &look;
+    for (const auto* looks : {&CharacterLooks(), &MorrisCharacterLooks()}) {
+        for (const TCharacterLook& look : *looks) {
+            if (name == look.name)
+                return &look;
+        }
     }
     return nullptr;
 }
@@ -60,6 +63,10 @@ void Arm(cairo_t* cr, const TCharacterLook& look, double sx, double sy, double e
 } // namespace
 
 void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    if (look.custom) {
+        look.custom(cr, look, gesture, mouth, blink);
+        return;
+    }
     const double cx = kCharacterWidth / 2.0;
     const bool tall = look.shape == TBodyShape::Tall;
     const bool bird = look.shape == TBodyShape::Bird;

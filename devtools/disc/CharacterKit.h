@@ -19,6 +19,8 @@ struct TCharacterLook {
     uint32_t body;   // main colour
     uint32_t belly;  // face and belly
     uint32_t accent; // hat, beak or scarf
+    // A character of its own shape draws itself (the same gestures, mouths and blinks).
+    void (*custom)(cairo_t*, const TCharacterLook&, int32_t gesture, int32_t mouth, bool blink) = nullptr;
 };
 
 const std::vector<TCharacterLook>& CharacterLooks();
