@@ -148,7 +148,7 @@ void Board9to10(cairo_t* cr, int32_t, int32_t) {
     }
     // The moon, smiling.
     SetColour(cr, 0xFFF1B0);
-    cairo_arc(cr, 520, 58, 30, 0, 2 * M_PI);
+    cairo_arc(cr, 50, 60, 30, 0, 2 * M_PI);
     cairo_fill(cr);
     BoardLines(cr, 2, kStone, 0x6E6A88, 0x4A4668);
 }
@@ -566,10 +566,10 @@ const std::vector<TDrawingInfo>& MorrisDrawings() {
         {"morris.man3.far.appear", 36, 36, Gem<kComputerMan, 2>},
         {"morris.man3.far.vanish1", 36, 36, Gem<kComputerMan, 3>},
         {"morris.man3.far.vanish2", 36, 36, Gem<kComputerMan, 4>},
-        {"morris.pile.lower", 60, 64, Pile<false, false>},
-        {"morris.pile.upper", 60, 64, Pile<true, false>},
-        {"morris.pile.lower.flash", 60, 64, Pile<false, true>},
-        {"morris.pile.upper.flash", 60, 64, Pile<true, true>},
+        {"morris.pile.lower", 26, 64, Pile<false, false>},
+        {"morris.pile.upper", 26, 64, Pile<true, false>},
+        {"morris.pile.lower.flash", 26, 64, Pile<false, true>},
+        {"morris.pile.upper.flash", 26, 64, Pile<true, true>},
         {"morris.count1", 22, 22, CountBadge<1>},
         {"morris.count2", 22, 22, CountBadge<2>},
         {"morris.count3", 22, 22, CountBadge<3>},
