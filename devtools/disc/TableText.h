@@ -18,6 +18,11 @@
 //     <video id> "title"
 //     table blb id=9000
 //     <level> <video id>
+//     table teb base=9000 levels=1-10                  # 'teb ' base + level for each level given
+//     <A|B> <event> [bucket= chance= required= excluded= user= run= game= catalogue= video= videochance=]
+//
+// 'teb ' rules: A is the table consulted after the child's move, B after the computer's; chance
+// defaults to 100, game (may fire in quick play too) to 1, required and excluded to none.
 //
 // 'TER ' options: mask (sequence positions, default 1), weight (default 1), share (50), exclusive
 // (0), extra (0), group (0), after (the response it must follow; default none), vom (0 always, 1

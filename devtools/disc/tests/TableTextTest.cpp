@@ -2,6 +2,7 @@
 
 #include "entities/EnumIds.h"
 #include "entities/EnumNameList.h"
+#include "entities/RuleBucketTable.h"
 #include "entities/VINTables.h"
 #include "platform/base/Exceptions.h"
 
@@ -15,6 +16,8 @@ disc::TEnumNames Names() {
     names.Add("kOTOppPlacePiece", 20);
     names.Add("k9mmBoardClearBoard", 1005017);
     names.Add("k9mmBoardOppPlace", 1005014);
+    names.Add("kCMMadeMill", 100035);
+    names.Add("kCCBlockMill", 100020);
     return names;
 }
 
@@ -128,6 +131,36 @@ TEST(DiscTableText, CataloguesAreWrittenBigEndianWithZeroPaddedTitles) {
     EXPECT_EQ(Find(set, 'blb ', 23200)->bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
+TEST(DiscTableText, TeachingRulesGoToEveryLevelInFileOrderAndReadBack) {
+    const auto set = Compile("table teb base=9000 levels=2-3\n"
+                             "A kCMMadeMill bucket=3 user=2 run=1\n"
+                             "B kCCBlockMill chance=40 required=kCMMadeMill game=0 video=7005 videochance=25\n");
+    EXPECT_EQ(Find(set, 'teb ', 9001), nullptr);
+    EXPECT_EQ(Find(set, 'teb ', 9004), nullptr);
+    ASSERT_NE(Find(set, 'teb ', 9003), nullptr);
+    EXPECT_EQ(Find(set, 'teb ', 9002)->bytes, Find(set, 'teb ', 9003)->bytes);
+    const auto records = DecodeTeachingRuleTable(Find(set, 'teb ', 9002)->bytes, true);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 2u);
+    const TTeachingRuleRecord& a = (*records)[0];
+    EXPECT_EQ(a.mSelector, 0);
+    EXPECT_EQ(a.mRule.mEventId, 100035);
+    EXPECT_EQ(a.mRule.mBucket, 3);
+    EXPECT_EQ(a.mRule.mChance, 100);
+    EXPECT_EQ(a.mRule.mRequiredEvent, kEmptyRuleId);
+    EXPECT_EQ(a.mRule.mExcludedEvent, kEmptyRuleId);
+    EXPECT_EQ(a.mRule.mUserMaximum, 2);
+    EXPECT_EQ(a.mRule.mRunMaximum, 1);
+    EXPECT_EQ(a.mRule.mGameFlag, 1);
+    const TTeachingRuleRecord& b = (*records)[1];
+    EXPECT_EQ(b.mSelector, 0x7FFFFFFF);
+    EXPECT_EQ(b.mRule.mChance, 40);
+    EXPECT_EQ(b.mRule.mRequiredEvent, 100035);
+    EXPECT_EQ(b.mRule.mGameFlag, 0);
+    EXPECT_EQ(b.mRule.mVideoId, 7005);
+    EXPECT_EQ(b.mRule.mVideoChance, 25);
+}
+
 struct BadCase {
     const char* text;
     const char* message; // what the error must say, after "disc/test/t.tables:<line>: "
@@ -181,6 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"table TER vin=6 game=morris levels=1\ntable TER vin=6 game=morris levels=1-2\n",
                 "this table (id 6537) was already given", 2},
         BadCase{"table XYZ vin=6\n", "unknown table type \"XYZ\"", 1},
+        BadCase{"table teb base=9000\n", "the table needs base= and levels=", 1},
+        BadCase{"table teb base=9000 levels=1-11\n", "levels 1-11 are outside 1-10", 1},
+        BadCase{"table teb base=9000 levels=1\nC kCMMadeMill\n",
+                "a teaching rule is for table A (after the child's move) or B (after the computer's)", 2},
+        BadCase{"table teb base=9000 levels=1\nA kCMMadeMill bucket=16\n", "bucket 16 is outside 0..15", 2},
+        BadCase{"table teb base=9000 levels=1\nA kCMMadeMill chance=101\n", "a chance is a percentage, 0..100", 2},
+        BadCase{"table teb base=9000 levels=1\nB kCCBlockMill video=7101\n", "video id 7101 is outside 7000..7100", 2},
         BadCase{"table vib id=7100\n7000 \"open\n", "a quoted text is not closed", 2}));
 
 TEST(DiscTableText, AFailedFileLeavesTheSetAsItWas) {
