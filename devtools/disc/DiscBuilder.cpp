@@ -57,8 +57,8 @@ struct TReference {
 };
 
 const std::map<std::string, std::vector<std::string>> kKeys = {
-    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}}, {"sprite", {"x", "y"}},
-    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound"}},
+    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}},           {"sprite", {"x", "y"}},
+    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound", "narration"}},
 };
 
 std::string ReadText(const std::string& path) {
@@ -159,7 +159,9 @@ private:
             const auto voice = mVoices.find(line.words[3]);
             if (voice == mVoices.end())
                 Fail(at, "no voice is named \"" + line.words[3] + "\" (a voice line must come first)");
-            AddSound(line, Speak(line.words[4], voice->second, mOptions.cacheFolder, at));
+            const std::vector<int16_t> speech = Speak(line.words[4], voice->second, mOptions.cacheFolder, at);
+            AddSound(line, speech);
+            mSpeech[Id(line, 1)] = speech; // a movie may be narrated with it
             ++mReport.speechLines;
         } else if (verb == "effect") {
             Words(line, 4, "effect <id> <IMA|WAVE|WAVE8> <recipe> [key=value ...]");
@@ -540,8 +542,35 @@ private:
         if (!movie)
             Fail(at, "no movie is named \"" + line.words[2] + "\"");
         const auto o = Options(line, 3, kKeys.at("movie"));
+        platform::AviWriterSettings settings;
+        settings.width = movie->width;
+        settings.height = movie->height;
+        settings.microSecondsPerFrame = uint32_t(1000000 / movie->framesPerSecond);
+        std::vector<int16_t> sound;
+        size_t narrated = 0; // samples
+        if (o.count("sound")) {
+            TSourceLine recipe = line;
+            recipe.words = {o.at("sound")};
+            recipe.quoted = {false};
+            sound = SynthesiseEffect(recipe, 0);
+            settings.sound = DiscPcmFormat();
+        }
+        if (o.count("narration")) {
+            // The speech of an earlier "speech" line, mixed over the sound from the start.
+            const auto speech = mSpeech.find(ParseInt(at, o.at("narration"), "narration"));
+            if (speech == mSpeech.end())
+                Fail(at, "narration " + o.at("narration") + " is not the id of an earlier speech line");
+            narrated = speech->second.size();
+            sound.resize(std::max(sound.size(), narrated), 0);
+            for (size_t i = 0; i < speech->second.size(); ++i)
+                sound[i] = int16_t(std::clamp(int32_t(sound[i]) + int32_t(speech->second[i]), -32768, 32767));
+            settings.sound = DiscPcmFormat();
+        }
+        // A narration longer than the movie holds the last scene until it ends.
+        const size_t samplesPerFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
+        const int32_t frameCount = std::max(movie->frames, int32_t((narrated + samplesPerFrame - 1) / samplesPerFrame));
         std::vector<TRgbaImage> frames;
-        for (int32_t i = 0; i < movie->frames; ++i) {
+        for (int32_t i = 0; i < frameCount; ++i) {
             const double seconds = double(i) / movie->framesPerSecond;
             frames.push_back(Render(movie->width, movie->height,
                                     [movie, seconds](cairo_t* cr, int32_t w, int32_t h) { movie->draw(cr, w, h, seconds); }));
@@ -550,22 +579,10 @@ private:
         for (const TRgbaImage& f : frames)
             all.push_back(&f);
         const TPalette palette = BuildScreenPalette(all);
-        platform::AviWriterSettings settings;
-        settings.width = movie->width;
-        settings.height = movie->height;
-        settings.microSecondsPerFrame = uint32_t(1000000 / movie->framesPerSecond);
         std::copy(palette.begin(), palette.end(), settings.colors.begin());
-        std::vector<int16_t> sound;
-        if (o.count("sound")) {
-            TSourceLine recipe = line;
-            recipe.words = {o.at("sound")};
-            recipe.quoted = {false};
-            sound = SynthesiseEffect(recipe, 0);
-            settings.sound = DiscPcmFormat();
-        }
         platform::AviWriter writer(settings);
-        const size_t perFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
-        for (int32_t i = 0; i < movie->frames; ++i) {
+        const size_t perFrame = samplesPerFrame;
+        for (int32_t i = 0; i < frameCount; ++i) {
             writer.AddFrame(Quantise(frames[size_t(i)], palette, false));
             if (settings.sound) {
                 std::vector<uint8_t> pcm;
@@ -613,6 +630,7 @@ private:
     TElfWriter mElf;
     TTableSet mTables;
     std::map<std::string, TVoice> mVoices;
+    std::map<int32_t, std::vector<int16_t>> mSpeech; // by sound id
     std::map<std::string, std::pair<int32_t, TSourcePlace>> mPalettes;
     std::vector<TPictureJob> mPictures;
     std::vector<TAnimJob> mAnims;

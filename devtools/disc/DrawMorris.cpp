@@ -522,7 +522,191 @@ void PromptBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     CentredText(cr, "Shall we keep this game for later?", w / 2.0, 40, 17, true, w - 30);
 }
 
+// ---- the movies ----------------------------------------------------------------------------
+
+// A flat board of the movies, 24 points on three squares, in a 320 x 240 frame.
+TPoint MoviePoint(int32_t point) {
+    const int32_t ring = point / 8, i = point % 8;
+    const int32_t half = 90 - ring * 30;
+    static const int32_t kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
+    static const int32_t kDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+    return {160 + kDx[i] * half, 112 + kDy[i] * half};
+}
+
+void MovieBoard(cairo_t* cr) {
+    SetColour(cr, 0x8BD06A);
+    cairo_paint(cr);
+    SetColour(cr, kWood);
+    RoundedRect(cr, 60, 12, 200, 200, 10);
+    cairo_fill(cr);
+    SetColour(cr, 0x6B3F1D);
+    cairo_set_line_width(cr, 3);
+    for (int32_t ring = 0; ring < 3; ++ring) {
+        const TPoint a = MoviePoint(ring * 8), b = MoviePoint(ring * 8 + 4);
+        cairo_rectangle(cr, a.x, a.y, b.x - a.x, b.y - a.y);
+    }
+    for (int32_t side = 1; side < 8; side += 2) {
+        const TPoint a = MoviePoint(side), b = MoviePoint(16 + side);
+        cairo_move_to(cr, a.x, a.y);
+        cairo_line_to(cr, b.x, b.y);
+    }
+    cairo_stroke(cr);
+    for (int32_t p = 0; p < 24; ++p) {
+        const TPoint at = MoviePoint(p);
+        cairo_arc(cr, at.x, at.y, 4, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+void MovieMan(cairo_t* cr, double x, double y, bool red, double alpha = 1.0) {
+    SetColour(cr, kInk, alpha);
+    cairo_arc(cr, x, y + 1, 10, 0, 2 * M_PI);
+    cairo_fill(cr);
+    SetColour(cr, red ? kChildMan : kComputerMan, alpha);
+    cairo_arc(cr, x, y, 9, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+void Caption(cairo_t* cr, const char* text) {
+    SetColour(cr, kCream);
+    RoundedRect(cr, 8, 216, 304, 20, 6);
+    cairo_fill(cr);
+    SetColour(cr, kInk);
+    CentredText(cr, text, 160, 231, 12, true, 296);
+}
+
+void Glow(cairo_t* cr, std::initializer_list<int32_t> points, double t) {
+    SetColour(cr, kLit, 0.5 + 0.4 * std::sin(t * 8));
+    for (int32_t p : points) {
+        const TPoint at = MoviePoint(p);
+        cairo_arc(cr, at.x, at.y, 14, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+// How to play: men are placed in turn, a mill takes a man, men slide along the lines, and with
+// three men left a man may jump.
+void RulesMovie(cairo_t* cr, int32_t, int32_t, double t) {
+    MovieBoard(cr);
+    // Placed in this order, red first; then red's mill 0-1-2 takes blue's man on 9.
+    static const int32_t kPlaced[] = {0, 9, 1, 12, 2};
+    const int32_t shown = t < 3 ? 0 : std::min<int32_t>(5, int32_t((t - 3) / 1.2) + 1);
+    for (int32_t k = 0; k < shown; ++k) {
+        const int32_t point = kPlaced[k];
+        const bool taken = point == 9 && t >= 13;
+        if (taken && t >= 14.5)
+            continue;
+        TPoint at = MoviePoint(point);
+        double x = at.x, y = at.y;
+        if (point == 12 && t >= 16) { // slides along its line to 11
+            const double f = std::min(1.0, (t - 16) / 2);
+            const TPoint to = MoviePoint(11);
+            x += (to.x - x) * f;
+            y += (to.y - y) * f;
+        }
+        if (point == 0 && t >= 21) { // jumps over the board to 20
+            const double f = std::min(1.0, (t - 21) / 2);
+            const TPoint to = MoviePoint(20);
+            x += (to.x - x) * f;
+            y += (to.y - y) * f - 60 * std::sin(f * M_PI);
+        }
+        MovieMan(cr, x, y, k % 2 == 0, taken ? 1.0 - (t - 13) / 1.5 : 1.0);
+    }
+    if (t >= 9.5 && t < 13)
+        Glow(cr, {0, 1, 2}, t);
+    if (t < 3)
+        Caption(cr, "How to play Nine Men's Morris");
+    else if (t < 9.5)
+        Caption(cr, "Take turns to put a man on an empty point");
+    else if (t < 13)
+        Caption(cr, "Three in a row is a mill!");
+    else if (t < 16)
+        Caption(cr, "A mill lets you take one of the other player's men");
+    else if (t < 21)
+        Caption(cr, "Then slide a man along a line to a free point");
+    else
+        Caption(cr, "With only three men left, a man may jump");
+}
+
+// Tips: a man that can make two mills, blocking the other player's two in a row, and keeping
+// room to move.
+void TipsMovie(cairo_t* cr, int32_t, int32_t, double t) {
+    MovieBoard(cr);
+    const auto man = [cr](int32_t p, bool red) {
+        const TPoint at = MoviePoint(p);
+        MovieMan(cr, at.x, at.y, red);
+    };
+    if (t < 7) {
+        for (int32_t p : {0, 2, 20})
+            man(p, true);
+        man(12, false);
+        if (t > 3)
+            Glow(cr, {1}, t);
+        Caption(cr, "Look for a point that finishes a row");
+    } else if (t < 13) {
+        for (int32_t p : {8, 9})
+            man(p, false);
+        man(0, true);
+        if (t > 9)
+            Glow(cr, {10}, t);
+        Caption(cr, "Two in a row for the other player? Block it!");
+    } else {
+        for (int32_t p : {1, 9, 17})
+            man(p, true);
+        for (int32_t p : {0, 2, 8})
+            man(p, false);
+        Caption(cr, "Keep free points next to your men");
+    }
+}
+
+// The movie prompt: a little television asking whether to watch a film.
+void PromptTv(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kWoodDark);
+    RoundedRect(cr, 2, 10, w - 4, h - 12, 12);
+    cairo_fill(cr);
+    SetColour(cr, 0x9FD8FF);
+    RoundedRect(cr, 12, 20, w - 24, h - 56, 8);
+    cairo_fill(cr);
+    SetColour(cr, kYellow);
+    cairo_arc(cr, w / 2.0, 20 + (h - 56) / 2.0, 14, 0, 2 * M_PI);
+    cairo_fill(cr);
+    SetColour(cr, kInk);
+    cairo_set_line_width(cr, 3);
+    cairo_move_to(cr, w / 2.0 - 16, 10);
+    cairo_line_to(cr, w / 2.0 - 28, 0);
+    cairo_move_to(cr, w / 2.0 + 16, 10);
+    cairo_line_to(cr, w / 2.0 + 28, 0);
+    cairo_stroke(cr);
+    SetColour(cr, kCream);
+    CentredText(cr, "A film?", w / 2.0, h - 14, 16, true, w - 20);
+}
+
+// The preview of the meadow clip.
+void BallPreview(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, 0x9FD8FF);
+    cairo_paint(cr);
+    SetColour(cr, kGrass);
+    cairo_rectangle(cr, 0, h * 0.62, w, h);
+    cairo_fill(cr);
+    SetColour(cr, kRed);
+    cairo_arc(cr, w * 0.45, h * 0.55, h * 0.12, 0, 2 * M_PI);
+    cairo_fill(cr);
+    SetColour(cr, kInk);
+    cairo_set_line_width(cr, 3);
+    cairo_rectangle(cr, 1.5, 1.5, w - 3, h - 3);
+    cairo_stroke(cr);
+}
+
 } // namespace draw_morris
+
+const std::vector<TMovieInfo>& MorrisMovies() {
+    using namespace draw_morris;
+    static const std::vector<TMovieInfo> kMovies = {
+        {"morris.rules", 320, 240, 100, 4, RulesMovie},
+        {"morris.tips", 320, 240, 72, 4, TipsMovie},
+    };
+    return kMovies;
+}
 
 const std::vector<TDrawingInfo>& MorrisDrawings() {
     using namespace draw_morris;
@@ -602,6 +786,8 @@ const std::vector<TDrawingInfo>& MorrisDrawings() {
         {"morris.sign.won1", 96, 52, Sign<1, true>},
         {"morris.sign.won2", 96, 52, Sign<2, true>},
         {"morris.prompt.backdrop", 420, 140, PromptBackdrop},
+        {"morris.movie.prompt", 120, 110, PromptTv},
+        {"morris.movie.preview", 160, 120, BallPreview},
         {"morris.prompt.stay", 110, 46, Push<3>},
         {"morris.prompt.save", 110, 46, Push<4>},
         {"morris.prompt.leave", 110, 46, Push<5>},

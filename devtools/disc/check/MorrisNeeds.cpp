@@ -1,6 +1,7 @@
 #include "devtools/disc/check/MorrisNeeds.h"
 
 #include "framework/ButtonBar.h"
+#include "framework/VideoCatalogue.h"
 #include "games/morris/T9mmBoard.h"
 #include "games/morris/T9mmGame.h"
 #include "games/morris/T9mmHighlighter.h"
@@ -26,6 +27,11 @@ void ListMorrisScreenNeeds(TNeedList& list) {
     for (int32_t id = kMarkerFirstPicture; id <= kMarkerHoldPicture; ++id)
         list.Picture(id, "the point marker");
     list.Picture(kButtonBlinkPicture, "the bar's hilite strip");
+    list.DiscFile(MoviePath(k9mmRulesMovie), "the rules movie");
+    list.DiscFile(MoviePath(k9mmSecondMovie), "the second movie");
+    list.Resource('ANIM', k9mmPictureBase, "the real-world film's prompt");
+    list.Resource('ANIM', k9mmPictureBase + 1, "the prompt's closing");
+    list.Picture(kFallbackVideoId, "the fallback film's preview");
 }
 
 } // namespace disc

@@ -457,3 +457,36 @@ TEST_F(MorrisDiscPlay, AGameStartsAtEveryLevel) {
 }
 
 } // namespace morris_disc_play
+
+namespace morris_disc_play {
+
+// The bar's films: the rules movie plays to its end and the game goes on; Alt + rules shows the
+// film prompt with its preview, then the real-world film.
+TEST_F(MorrisDiscPlay, TheRulesMovieAndWithAltAFilmFromTheCatalogue) {
+    RandomSeedWith(4);
+    StartProgram();
+    OpenMorris();
+    ChooseOptions(1);
+    ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); }));
+
+    ClickBarButton(kRulesMovieCommand);
+    ASSERT_TRUE(RunUntil(2000, [this] { return Game()->IsMoviePlaying(); })) << "the rules movie did not start";
+    ASSERT_TRUE(RunUntil(90000, [this] { return !Game()->IsMoviePlaying(); })) << "the rules movie never ended";
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+
+    session.KeyDown(VK_MENU);
+    ClickBarButton(kRulesMovieCommand);
+    session.KeyUp(VK_MENU);
+    ASSERT_TRUE(RunUntil(5000, [this] { return Board().mPromptState == kPromptWaiting; })) << "no film prompt";
+    EXPECT_NE(Board().mPreviewSprite, nullptr) << "the film's preview shows";
+    ASSERT_TRUE(RunUntil(10000, [this] { return Game()->PlayPane()->VideoPane() != nullptr; })) << "the film did not start";
+    ASSERT_TRUE(RunUntil(30000, [this] {
+        return Game()->PlayPane()->VideoPane() == nullptr && Board().mPromptState == kPromptNone;
+    })) << "the film never ended";
+    ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); })) << "the game did not go on";
+    ChildPlays(1);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_TRUE(timeOuts.empty()) << timeOuts.front();
+}
+
+} // namespace morris_disc_play
