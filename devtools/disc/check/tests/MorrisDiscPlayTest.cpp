@@ -25,6 +25,7 @@
 #include "games/morris/T9mmGame.h"
 #include "games/morris/T9mmHistory.h"
 #include "games/morris/T9mmInputController.h"
+#include "games/morris/T9mmPiece.h"
 #include "games/morris/T9mmPlayPane.h"
 #include "games/morris/T9mmPosition.h"
 #include "games/morris/T9mmScene.h"
@@ -487,6 +488,46 @@ TEST_F(MorrisDiscPlay, TheRulesMovieAndWithAltAFilmFromTheCatalogue) {
     ChildPlays(1);
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
     EXPECT_TRUE(timeOuts.empty()) << timeOuts.front();
+}
+
+} // namespace morris_disc_play
+
+namespace morris_disc_play {
+
+// Before the first move the child clicks one of the computer's men, asking it to begin: the
+// computer places first, the hands are exchanged, and the game is played to its end.
+TEST_F(MorrisDiscPlay, TheComputerBeginsWhenTheChildClicksItsMen) {
+    RandomSeedWith(6);
+    StartProgram();
+    OpenMorris();
+    ChooseOptions(6);
+    ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); }));
+    const T9mmPiece& theirs = *Play().Scene()->FarMen().front();
+    const TPoint root = Play().GetRootOffset();
+    session.Click(root.x + theirs.Position().x + theirs.Hotspot().x, root.y + theirs.Position().y + theirs.Hotspot().y);
+    ASSERT_TRUE(RunUntil(30000, [this] { return Position().GetHand(1) == 8; })) << "the computer did not begin";
+    EXPECT_EQ(Board().IsComputerFirst(), 1);
+    EXPECT_TRUE(log.Played(kBoardVIN, k9mmBoardOppMovesFirst));
+    PlayToTheEnd(10);
+    if (HasFatalFailure())
+        return;
+    ExpectAllAtRest();
+    ExpectMenOnTheirPoints();
+}
+
+// Two children at one screen, each move made with the mouse; the Albatross holds up the signs.
+TEST_F(MorrisDiscPlay, TwoChildrenPlayAGameToTheEnd) {
+    RandomSeedWith(8);
+    StartProgram();
+    OpenMorris();
+    ChooseOptions(7, true);
+    EXPECT_EQ(Board().mComputerSide, 0);
+    PlayToTheEnd(6);
+    if (HasFatalFailure())
+        return;
+    ExpectAllAtRest();
+    ExpectMenOnTheirPoints();
+    EXPECT_GE(log.Count(kPT2PPlayer1PlacePiece) + log.Count(kEM2PPlayer1Turn) + log.Count(kCM2PTurnCompletePlayer1), 1);
 }
 
 } // namespace morris_disc_play
