@@ -234,6 +234,55 @@ void Face(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mout
     }
 }
 
+// The Albatross: a big white sea bird with long grey wings, a dark eye patch and a long hooked
+// yellow beak; waving lifts a wing, pointing stretches it out.
+void Albatross(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    const double cx = 60, headY = 46;
+    // Feet and body.
+    SetColour(cr, 0xF2A0A8);
+    Ellipse(cr, cx - 16, 152, 12, 5);
+    Ellipse(cr, cx + 16, 152, 12, 5);
+    cairo_fill(cr);
+    Ellipse(cr, cx, 112, 30, 38);
+    Fill(cr, look.belly);
+    // Wings: the left folded, the right by gesture.
+    cairo_move_to(cr, cx - 24, 92);
+    cairo_curve_to(cr, cx - 50, 100, cx - 54, 130, cx - 40, 146);
+    cairo_curve_to(cr, cx - 32, 130, cx - 26, 116, cx - 20, 104);
+    cairo_close_path(cr);
+    Fill(cr, look.body);
+    const double tips[3][2] = {{cx + 40, 146}, {cx + 54, 40}, {cx + 58, 96}};
+    cairo_move_to(cr, cx + 24, 92);
+    cairo_curve_to(cr, cx + 44, 92, tips[gesture][0] - 4, tips[gesture][1] - 6, tips[gesture][0], tips[gesture][1]);
+    cairo_curve_to(cr, cx + 34, 120, cx + 26, 112, cx + 20, 104);
+    cairo_close_path(cr);
+    Fill(cr, look.body);
+    // Head, with the soft grey patch round the eyes.
+    cairo_arc(cr, cx, headY, 24, 0, 2 * M_PI);
+    Fill(cr, look.belly);
+    SetColour(cr, look.body, 0.7);
+    Ellipse(cr, cx - 9, headY - 3, 8, 5);
+    Ellipse(cr, cx + 9, headY - 3, 8, 5);
+    cairo_fill(cr);
+    Eyes(cr, cx, headY - 3, 9, 4.5, blink);
+    // The long hooked beak, opening as it speaks.
+    const double open = mouth * 3.0;
+    cairo_move_to(cr, cx - 7, headY + 6);
+    cairo_line_to(cr, cx + 26, headY + 8);
+    cairo_curve_to(cr, cx + 32, headY + 9, cx + 32, headY + 15, cx + 26, headY + 14);
+    cairo_line_to(cr, cx - 5, headY + 13);
+    cairo_close_path(cr);
+    Fill(cr, look.accent, 2);
+    if (mouth != kMouthClosed) {
+        cairo_move_to(cr, cx - 5, headY + 14);
+        cairo_line_to(cr, cx + 22, headY + 15 + open);
+        cairo_line_to(cr, cx - 4, headY + 17 + open);
+        cairo_close_path(cr);
+        Fill(cr, look.accent, 2);
+    }
+    Cheeks(cr, cx, headY + 6, 17, 3.5);
+}
+
 // Wooden: a friendly wooden doll with round jointed limbs, a painted smile and a little cap.
 void Wooden(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
     const double cx = 60, headY = 50;
@@ -279,7 +328,7 @@ const std::vector<TCharacterLook>& MorrisCharacterLooks() {
     using namespace morris_characters;
     static const std::vector<TCharacterLook> kLooks = {
         {"maiden", TBodyShape::Tall, 0x5BBE4A, 0xFFF4D6, 0xF2C040, Maiden},
-        {"albatross", TBodyShape::Bird, 0xD8DCE4, 0xFFFFFF, 0xFFB020, nullptr},
+        {"albatross", TBodyShape::Bird, 0x8C939E, 0xFFFFFF, 0xF5C040, Albatross},
         {"viking", TBodyShape::Round, 0x3C78D8, 0xFFF4D6, 0xD86A2A, Viking},
         {"face", TBodyShape::Round, 0xFFD86A, 0xFFFFFF, 0xF0A030, Face},
         {"wooden", TBodyShape::Round, 0xC88A50, 0xE8B880, 0xE0463C, Wooden},
