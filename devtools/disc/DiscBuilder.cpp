@@ -575,10 +575,13 @@ private:
             frames.push_back(Render(movie->width, movie->height,
                                     [movie, seconds](cairo_t* cr, int32_t w, int32_t h) { movie->draw(cr, w, h, seconds); }));
         }
-        std::vector<const TRgbaImage*> all;
-        for (const TRgbaImage& f : frames)
-            all.push_back(&f);
-        const TPalette palette = BuildScreenPalette(all);
+        // The palette is chosen from at most 24 frames spread over the movie: the frames of a long
+        // movie share their colours, and choosing from every one of them is most of the build.
+        std::vector<const TRgbaImage*> chosen;
+        const size_t stride = std::max<size_t>(1, (frames.size() + 23) / 24);
+        for (size_t i = 0; i < frames.size(); i += stride)
+            chosen.push_back(&frames[i]);
+        const TPalette palette = BuildScreenPalette(chosen);
         std::copy(palette.begin(), palette.end(), settings.colors.begin());
         platform::AviWriter writer(settings);
         const size_t perFrame = samplesPerFrame;
