@@ -296,7 +296,10 @@ protected:
         }
         ASSERT_TRUE(
             RunUntil(5000, [&] { return Board().History()->UndoList().size() != before || Position().GetState() != state; }))
-            << "the board never got " << move.from << "->" << move.to;
+            << "the board never got " << move.from << "->" << move.to << " (prompt state " << Board().mPromptState << ", request "
+            << Board().mPromptRequest << ", video pane " << (Game()->PlayPane()->VideoPane() != nullptr) << ", movie "
+            << Game()->IsMoviePlaying() << ", start state " << Game()->StartState() << ", teacher " << Board().TeacherState()
+            << ")";
     }
     // Plays until the child has made `childMoves` more moves or the game ends.
     void PlayToTheEnd(int32_t childLevel, int32_t childMoves = 1000) {
