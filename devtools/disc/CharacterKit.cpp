@@ -1,6 +1,7 @@
 #include "devtools/disc/CharacterKit.h"
 
 #include "devtools/disc/GomokuArt.h"
+#include "devtools/disc/MorrisCharacters.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -18,7 +19,7 @@ const std::vector<TCharacterLook>& CharacterLooks() {
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const auto* looks : {&CharacterLooks(), &GomokuLooks()}) {
+    for (const auto* looks : {&CharacterLooks(), &GomokuLooks(), &MorrisCharacterLooks()}) {
         for (const TCharacterLook& look : *looks) {
             if (name == look.name)
                 return &look;

@@ -159,7 +159,9 @@ private:
             const auto voice = mVoices.find(line.words[3]);
             if (voice == mVoices.end())
                 Fail(at, "no voice is named \"" + line.words[3] + "\" (a voice line must come first)");
-            AddSound(line, Speak(line.words[4], voice->second, mOptions.cacheFolder, at));
+            const std::vector<int16_t> speech = Speak(line.words[4], voice->second, mOptions.cacheFolder, at);
+            AddSound(line, speech);
+            mSpeech[Id(line, 1)] = speech; // a movie may be narrated with it
             ++mReport.speechLines;
         } else if (verb == "effect") {
             Words(line, 4, "effect <id> <IMA|WAVE|WAVE8> <recipe> [key=value ...]");
@@ -345,7 +347,6 @@ private:
 
     void AddSound(const TSourceLine& line, const std::vector<int16_t>& samples) {
         const int32_t id = Id(line, 1);
-        mSamples[id] = samples;
         const std::string& form = line.words[2];
         if (form == "IMA")
             AddResource(line.place, 'IMA ', id, EncodeImaWave(samples));
@@ -541,39 +542,50 @@ private:
         if (!movie)
             Fail(at, "no movie is named \"" + line.words[2] + "\"");
         const auto o = Options(line, 3, kKeys.at("movie"));
-        std::vector<TRgbaImage> frames;
-        for (int32_t i = 0; i < movie->frames; ++i) {
-            const double seconds = double(i) / movie->framesPerSecond;
-            frames.push_back(Render(movie->width, movie->height,
-                                    [movie, seconds](cairo_t* cr, int32_t w, int32_t h) { movie->draw(cr, w, h, seconds); }));
-        }
-        std::vector<const TRgbaImage*> all;
-        for (const TRgbaImage& f : frames)
-            all.push_back(&f);
-        const TPalette palette = BuildScreenPalette(all);
         platform::AviWriterSettings settings;
         settings.width = movie->width;
         settings.height = movie->height;
         settings.microSecondsPerFrame = uint32_t(1000000 / movie->framesPerSecond);
-        std::copy(palette.begin(), palette.end(), settings.colors.begin());
         std::vector<int16_t> sound;
-        if (o.count("narration")) {
-            // A speech or effect given before, by its sound id.
-            const auto spoken = mSamples.find(ParseInt(at, o.at("narration"), "narration"));
-            if (spoken == mSamples.end())
-                Fail(at, "no sound " + o.at("narration") + " comes before the movie");
-            sound = spoken->second;
-            settings.sound = DiscPcmFormat();
-        } else if (o.count("sound")) {
+        size_t narrated = 0; // samples
+        if (o.count("sound")) {
             TSourceLine recipe = line;
             recipe.words = {o.at("sound")};
             recipe.quoted = {false};
             sound = SynthesiseEffect(recipe, 0);
             settings.sound = DiscPcmFormat();
         }
+        if (o.count("narration")) {
+            // The speech of an earlier "speech" line, mixed over the sound from the start.
+            const auto speech = mSpeech.find(ParseInt(at, o.at("narration"), "narration"));
+            if (speech == mSpeech.end())
+                Fail(at, "narration " + o.at("narration") + " is not the id of an earlier speech line");
+            narrated = speech->second.size();
+            sound.resize(std::max(sound.size(), narrated), 0);
+            for (size_t i = 0; i < speech->second.size(); ++i)
+                sound[i] = int16_t(std::clamp(int32_t(sound[i]) + int32_t(speech->second[i]), -32768, 32767));
+            settings.sound = DiscPcmFormat();
+        }
+        // A narration longer than the movie holds the last scene until it ends.
+        const size_t samplesPerFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
+        const int32_t frameCount = std::max(movie->frames, int32_t((narrated + samplesPerFrame - 1) / samplesPerFrame));
+        std::vector<TRgbaImage> frames;
+        for (int32_t i = 0; i < frameCount; ++i) {
+            const double seconds = double(i) / movie->framesPerSecond;
+            frames.push_back(Render(movie->width, movie->height,
+                                    [movie, seconds](cairo_t* cr, int32_t w, int32_t h) { movie->draw(cr, w, h, seconds); }));
+        }
+        // The palette is chosen from at most 24 frames spread over the movie: the frames of a long
+        // movie share their colours, and choosing from every one of them is most of the build.
+        std::vector<const TRgbaImage*> chosen;
+        const size_t stride = std::max<size_t>(1, (frames.size() + 23) / 24);
+        for (size_t i = 0; i < frames.size(); i += stride)
+            chosen.push_back(&frames[i]);
+        const TPalette palette = BuildScreenPalette(chosen);
+        std::copy(palette.begin(), palette.end(), settings.colors.begin());
         platform::AviWriter writer(settings);
-        const size_t perFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
-        for (int32_t i = 0; i < movie->frames; ++i) {
+        const size_t perFrame = samplesPerFrame;
+        for (int32_t i = 0; i < frameCount; ++i) {
             writer.AddFrame(Quantise(frames[size_t(i)], palette, false));
             if (settings.sound) {
                 std::vector<uint8_t> pcm;
@@ -621,11 +633,11 @@ private:
     TElfWriter mElf;
     TTableSet mTables;
     std::map<std::string, TVoice> mVoices;
+    std::map<int32_t, std::vector<int16_t>> mSpeech; // by sound id
     std::map<std::string, std::pair<int32_t, TSourcePlace>> mPalettes;
     std::vector<TPictureJob> mPictures;
     std::vector<TAnimJob> mAnims;
     std::map<std::string, TCharacter> mCharacters;
-    std::map<int32_t, std::vector<int16_t>> mSamples; // every sound by id, for narrated movies
     std::map<std::pair<int32_t, int32_t>, std::pair<TSourcePlace, std::vector<CPoseAnimationRecord>>> mSpokenPoses;
     std::vector<TReference> mReferences;
     std::map<std::string, std::vector<uint8_t>> mFiles;

@@ -23,8 +23,10 @@
 //     tables <file>                           readable response tables (TableText.h)
 //     file <disc path> <source file>          copied as it stands
 //     bitmap <disc path> <drawing>            an 8-bit BMP with its own palette
-//     movie <disc path> <movie> [sound=<recipe>]  an AVI (8-bit frames, 22,050 Hz mono sound)
-//         [narration=<sound id>]                   its sound a speech (or effect) given before
+//     movie <disc path> <movie> [sound=<recipe>] [narration=<speech id>]
+//                                             an AVI (8-bit frames, 22,050 Hz mono sound); a
+//                                             narration is an earlier speech line's sound; the
+//                                             last scene lasts until the narration ends
 //     wait-cursor <disc path>                 the game's animated wait cursor (SetupFiles.h)
 //     program-bitmap <id> <drawing>           a program bitmap (program/<id>.bmp)
 //     program-wave <id> <8|16> <recipe>       a program sound (program/<id>.wav)
@@ -49,7 +51,7 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "gomoku"};
+    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "morris", "gomoku"};
 };
 
 struct TBuildReport {

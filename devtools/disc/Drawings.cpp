@@ -3,7 +3,8 @@
 namespace disc {
 
 const TDrawingInfo* FindDrawing(const std::string& name) {
-    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &GomokuDrawings()}) {
+    for (const auto* group :
+         {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &GomokuDrawings(), &MorrisDrawings()}) {
         for (const TDrawingInfo& info : *group) {
             if (name == info.name)
                 return &info;
@@ -13,7 +14,7 @@ const TDrawingInfo* FindDrawing(const std::string& name) {
 }
 
 const TMovieInfo* FindMovie(const std::string& name) {
-    for (const auto* group : {&Movies(), &GomokuMovies()}) {
+    for (const auto* group : {&Movies(), &GomokuMovies(), &MorrisMovies()}) {
         for (const TMovieInfo& info : *group) {
             if (name == info.name)
                 return &info;

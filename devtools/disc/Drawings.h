@@ -36,7 +36,9 @@ const std::vector<TDrawingInfo>& SharedDrawings();
 const std::vector<TDrawingInfo>& ProgramDrawings();
 const std::vector<TDrawingInfo>& SetupDrawings();
 const std::vector<TDrawingInfo>& GomokuDrawings();
+const std::vector<TDrawingInfo>& MorrisDrawings();
 const std::vector<TMovieInfo>& Movies();
 const std::vector<TMovieInfo>& GomokuMovies();
+const std::vector<TMovieInfo>& MorrisMovies();
 
 } // namespace disc

@@ -8,6 +8,7 @@
 #include "platform/mmsystem/WaveImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -28,14 +29,31 @@ struct TNoise {
     }
 };
 
+// The decoder's step at each step index, read back through the decoder itself: nibble 4 adds the
+// step and an eighth of it, nibble 0 only the eighth.
+const std::array<int, 89>& StepTable() {
+    static const std::array<int, 89> kSteps = [] {
+        std::array<int, 89> steps{};
+        for (int i = 0; i <= 88; ++i) {
+            TImaAdpcmState four{0, i}, zero{0, i};
+            steps[size_t(i)] = four.Decode(4) - zero.Decode(0);
+        }
+        return steps;
+    }();
+    return kSteps;
+}
+
 // Codes one block from samples[first] on (silence past the end) at the step index given, which
-// is left at the block's last step; appends the block and answers its squared error.
+// is left at the block's last step; appends the block and answers its squared error. Each sample
+// takes the first nibble (in nibble order) whose decoding lands nearest to it; the candidates are
+// reckoned here as the decoder reckons them, and the chosen one is decoded by the decoder.
 uint64_t EncodeImaBlock(const std::vector<int16_t>& samples, size_t first, uint32_t perBlock, int& index,
                         std::vector<uint8_t>& data) {
     auto sample = [&](size_t i) -> int {
         const size_t at = first + i;
         return at < samples.size() ? samples[at] : 0;
     };
+    const std::array<int, 89>& steps = StepTable();
     uint64_t total = 0;
     int predictor = sample(0);
     Put16(data, uint16_t(int16_t(predictor)));
@@ -44,11 +62,20 @@ uint64_t EncodeImaBlock(const std::vector<int16_t>& samples, size_t first, uint3
     uint8_t pending = 0;
     for (uint32_t i = 1; i < perBlock; ++i) {
         const int want = sample(i);
+        const int step = steps[size_t(index)];
         int best = 0;
         int bestError = 1 << 30;
         for (int nibble = 0; nibble < 16; ++nibble) {
-            TImaAdpcmState trial{predictor, index};
-            const int error = std::abs(trial.Decode(nibble) - want);
+            int diff = step >> 3;
+            if (nibble & 4)
+                diff += step;
+            if (nibble & 2)
+                diff += step >> 1;
+            if (nibble & 1)
+                diff += step >> 2;
+            int decoded = (nibble & 8) ? predictor - diff : predictor + diff;
+            decoded = decoded < -32768 ? -32768 : decoded > 32767 ? 32767 : decoded;
+            const int error = decoded > want ? decoded - want : want - decoded;
             if (error < bestError) {
                 bestError = error;
                 best = nibble;

@@ -50,6 +50,20 @@ void AddUnique(std::vector<T9mmPiece*>& list, T9mmPiece* man) {
 
 const T9mmBoardPoint* T9mmPointTable(int32_t range) { return kPoints[std::clamp(range, 0, 2)]; }
 
+const T9mmSceneResources& T9mmRangeResources(int32_t range) {
+    static const T9mmSceneResources kResources[3] = {
+        {15000,
+         {15009, 15010, 15011, 15012, 15013, 15020, 15021, 15022, 15023, 15024, 15003, 15004, 15014, 15015, 15039,
+          15038, 15068, 15069, 15070, 15071, 15072, 15073, 15074, 15075, 15076, 15081, 15077, 15083, 15082},
+         {15000, 15001, 15004, 15005, 15011, 15012, 15013}},
+        {15001,
+         {15041, 15040, 15029, 15030, 15031, 15032, 15025, 15026, 15027, 15028},
+         {15000, 15001, 15007, 15026, 15027, 15028, 15029, 15036}},
+        {15002, {15034, 15033, 15043, 15042, 15055, 15054, 15062, 15063, 15060, 15061}, {15000, 15001, 15031, 15032, 15033}},
+    };
+    return kResources[std::clamp(range, 0, 2)];
+}
+
 int32_t T9mmRangeOfLevel(int32_t level) {
     if (level < 1 || level > 10)
         return -1;
@@ -277,8 +291,9 @@ void T9mmScene::PlayDueSounds() {
 
 T9mmScene1to5::T9mmScene1to5(TBackgroundLayer* background, TAnimLayer* layer, T9mmPlayPane* pane)
         : T9mmScene(background, layer, pane) {
+    const T9mmSceneResources& resources = T9mmRangeResources(0);
     mPoints = kPoints[0];
-    SetBackground(15000);
+    SetBackground(resources.board);
     MakeMen<T9mmPiece1to5>(mNearMen, layer, *this, k9mmHand1);
     for (int32_t k = 0; k < 9; ++k)
         mNearMen[size_t(k)]->SetHome({578 + 6 * k, 233 + 26 * k});
@@ -287,9 +302,7 @@ T9mmScene1to5::T9mmScene1to5(TBackgroundLayer* background, TAnimLayer* layer, T9
         man->SetHome({kPieceOffScreen, kPieceOffScreen});
     mIdleSounds = {{15008, 60000, 120000}, {15009, 70000, 140000}, {15010, 80000, 160000}};
     RestartIdleSounds();
-    RegisterResources({15009, 15010, 15011, 15012, 15013, 15020, 15021, 15022, 15023, 15024, 15003, 15004, 15014, 15015, 15039,
-                       15038, 15068, 15069, 15070, 15071, 15072, 15073, 15074, 15075, 15076, 15081, 15077, 15083, 15082},
-                      {15000, 15001, 15004, 15005, 15011, 15012, 15013});
+    RegisterResources(resources.pictures, resources.sounds);
     mCount = std::make_unique<TSprite>(layer);
     mCount->MoveTo(41, 422);
     mLowerPile = std::make_unique<T9mmHandPile>(*this);
@@ -369,8 +382,9 @@ void T9mmScene1to5::SetHandCount(int32_t n, bool updatePiles) {
 
 T9mmScene6to8::T9mmScene6to8(TBackgroundLayer* background, TAnimLayer* layer, T9mmPlayPane* pane)
         : T9mmScene(background, layer, pane) {
+    const T9mmSceneResources& resources = T9mmRangeResources(1);
     mPoints = kPoints[1];
-    SetBackground(15001);
+    SetBackground(resources.board);
     RandomSeedWith(timeGetTime());
     MakeMen<T9mmPiece6to8>(mNearMen, layer, *this, k9mmHand1);
     for (int32_t k = 0; k < 9; ++k)
@@ -386,14 +400,14 @@ T9mmScene6to8::T9mmScene6to8(TBackgroundLayer* background, TAnimLayer* layer, T9
     mIdleSounds = {
         {15018, 40000, 80000}, {15019, 30000, 60000}, {15020, 50000, 100000}, {15021, 60000, 120000}, {15035, 70000, 140000}};
     RestartIdleSounds();
-    RegisterResources({15041, 15040, 15029, 15030, 15031, 15032, 15025, 15026, 15027, 15028},
-                      {15000, 15001, 15007, 15026, 15027, 15028, 15029, 15036});
+    RegisterResources(resources.pictures, resources.sounds);
 }
 
 T9mmScene9to10::T9mmScene9to10(TBackgroundLayer* background, TAnimLayer* layer, T9mmPlayPane* pane)
         : T9mmScene(background, layer, pane) {
+    const T9mmSceneResources& resources = T9mmRangeResources(2);
     mPoints = kPoints[2];
-    SetBackground(15002);
+    SetBackground(resources.board);
     RandomSeedWith(timeGetTime());
     MakeMen<T9mmPiece9to10>(mNearMen, layer, *this, k9mmHand1);
     for (auto& man : mNearMen) {
@@ -407,6 +421,5 @@ T9mmScene9to10::T9mmScene9to10(TBackgroundLayer* background, TAnimLayer* layer, 
         const int32_t y = 232 + RandomBelow(50);
         man->SetHome({x, y});
     }
-    RegisterResources({15034, 15033, 15043, 15042, 15055, 15054, 15062, 15063, 15060, 15061},
-                      {15000, 15001, 15031, 15032, 15033});
+    RegisterResources(resources.pictures, resources.sounds);
 }

@@ -39,6 +39,16 @@ int32_t T9mmRangeOfLevel(int32_t level);
 // The first point with d = dx² + dy² <= 64, else the nearest (first of equals) when d < 800, else -1.
 int32_t T9mmNearestPoint(const T9mmBoardPoint* table, TPoint point);
 
+// What a range's scene shows: its board picture and the pictures and sounds of its men, piles and
+// count that it registers with the module (a missing one leaves that picture empty or that sound
+// silent).
+struct T9mmSceneResources {
+    int32_t board;
+    std::vector<int32_t> pictures;
+    std::vector<int32_t> sounds;
+};
+const T9mmSceneResources& T9mmRangeResources(int32_t range);
+
 inline constexpr int32_t kPieceOffScreen = 20000;
 inline constexpr int32_t kNoLocation = 28;
 inline constexpr int32_t kNoBehavior = 0x7FFFFFFF;

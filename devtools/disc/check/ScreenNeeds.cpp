@@ -4,6 +4,7 @@
 #include "devtools/disc/TableText.h"
 #include "devtools/disc/check/DiscNeeds.h"
 #include "devtools/disc/check/GomokuNeeds.h"
+#include "devtools/disc/check/MorrisNeeds.h"
 #include "engine/foundation/Random.h"
 #include "entities/CharacterAnimations.h"
 #include "framework/ComputerPlayerDriver.h"
@@ -144,6 +145,7 @@ const std::vector<TScreenNeeds>& ScreenNeeds() {
         {"user roster", "program", Roster},
         {"main menu", "menu", MainMenu},
         {"game screens", "shared", GameScreens},
+        {"Nine Men's Morris screen", "morris", ListMorrisScreenNeeds},
         {"Nine Men's Morris options panel", "morris", MorrisOptions},
         {"Nine Men's Morris save prompt", "morris", MorrisSavePrompt},
         {"Nine Men's Morris characters", "morris", GameCharacters<0>},

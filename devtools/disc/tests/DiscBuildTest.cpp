@@ -142,6 +142,14 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     EXPECT_EQ(movie.Height(), 120);
     EXPECT_EQ(movie.FrameCount(), 30u);
     EXPECT_FALSE(movie.DecodeFrame(10).empty());
+    // The rules movie is narrated: its sound track carries the speech.
+    platform::AviFile rules = platform::AviFile::Load("D:\\Data\\WinRes\\16600.avi");
+    ASSERT_TRUE(rules.HasSound());
+    EXPECT_EQ(rules.SoundFormat().nSamplesPerSec, 22050u);
+    int32_t loudest = 0;
+    for (size_t i = 0; i + 1 < rules.Sound().size() && i < 22050 * 2 * 4; i += 2)
+        loudest = std::max(loudest, std::abs(int32_t(int16_t(rules.Sound()[i] | (rules.Sound()[i + 1] << 8)))));
+    EXPECT_GT(loudest, 3000) << "the narration is heard in the first seconds";
 
     RemoveLibrary(library.Get());
 
@@ -238,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"file ../x Version.txt\n", "disc/menu/content.txt:3: disc path \"../x\" must be relative to the disc's root"},
         BadSource{"program-cursor 1081 program.cursor 2 32\n", "disc/menu/content.txt:3: the hot spot lies outside the cursor"},
         BadSource{"program-icon 1000 menu.background\n", "disc/menu/content.txt:3: an icon or cursor is at most 256 by 256"},
+        BadSource{"movie Data/WinRes/1.avi shared.ball narration=6100\n",
+                  "disc/menu/content.txt:3: narration 6100 is not the id of an earlier speech line"},
         BadSource{"paint 6100\n", "disc/menu/content.txt:3: unknown statement \"paint\""}),
     [](const ::testing::TestParamInfo<BadSource>& info) { return "Case" + std::to_string(info.index); });
 

@@ -66,7 +66,7 @@ TEST_F(NarratedMovie, ASoundNoLineGaveStopsTheBuild) {
         disc::BuildDisc(mOptions);
         ADD_FAILURE() << "built a movie told by a sound given after it";
     } catch (const CUserException& e) {
-        EXPECT_STREQ(e.what(), "disc/tell/content.txt:2: no sound 30650 comes before the movie");
+        EXPECT_STREQ(e.what(), "disc/tell/content.txt:2: narration 30650 is not the id of an earlier speech line");
     }
     EXPECT_FALSE(platform::HostPathExists(mTemp + "/out"));
 }

@@ -2,6 +2,7 @@
 
 #include "entities/EnumIds.h"
 #include "entities/EnumNameList.h"
+#include "entities/RuleBucketTable.h"
 #include "entities/VINTables.h"
 #include "platform/base/Exceptions.h"
 
@@ -15,6 +16,8 @@ disc::TEnumNames Names() {
     names.Add("kOTOppPlacePiece", 20);
     names.Add("k9mmBoardClearBoard", 1005017);
     names.Add("k9mmBoardOppPlace", 1005014);
+    names.Add("kCMMadeMill", 100035);
+    names.Add("kCCBlockMill", 100020);
     return names;
 }
 
@@ -126,6 +129,36 @@ TEST(DiscTableText, CataloguesAreWrittenBigEndianWithZeroPaddedTitles) {
     const auto& blb = Find(set, 'blb ', 9000)->bytes;
     EXPECT_EQ(blb, (std::vector<uint8_t>{0, 0, 0, 1, 0, 3, 0, 0, 0, 0, 0x1B, 0x5D}));
     EXPECT_EQ(Find(set, 'blb ', 23200)->bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+TEST(DiscTableText, TeachingRulesGoToEveryLevelInFileOrderAndReadBack) {
+    const auto set = Compile("table teb base=9000 levels=2-3\n"
+                             "A kCMMadeMill bucket=3 user=2 run=1\n"
+                             "B kCCBlockMill chance=40 required=kCMMadeMill quick=0 video=7005 videochance=25\n");
+    EXPECT_EQ(Find(set, 'teb ', 9001), nullptr);
+    EXPECT_EQ(Find(set, 'teb ', 9004), nullptr);
+    ASSERT_NE(Find(set, 'teb ', 9003), nullptr);
+    EXPECT_EQ(Find(set, 'teb ', 9002)->bytes, Find(set, 'teb ', 9003)->bytes);
+    const auto records = DecodeTeachingRuleTable(Find(set, 'teb ', 9002)->bytes, true);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 2u);
+    const TTeachingRuleRecord& a = (*records)[0];
+    EXPECT_EQ(a.mSelector, 0);
+    EXPECT_EQ(a.mRule.mEventId, 100035);
+    EXPECT_EQ(a.mRule.mBucket, 3);
+    EXPECT_EQ(a.mRule.mChance, 100);
+    EXPECT_EQ(a.mRule.mRequiredEvent, kEmptyRuleId);
+    EXPECT_EQ(a.mRule.mExcludedEvent, kEmptyRuleId);
+    EXPECT_EQ(a.mRule.mUserMaximum, 2);
+    EXPECT_EQ(a.mRule.mRunMaximum, 1);
+    EXPECT_EQ(a.mRule.mGameFlag, 1);
+    const TTeachingRuleRecord& b = (*records)[1];
+    EXPECT_EQ(b.mSelector, 0x7FFFFFFF);
+    EXPECT_EQ(b.mRule.mChance, 40);
+    EXPECT_EQ(b.mRule.mRequiredEvent, 100035);
+    EXPECT_EQ(b.mRule.mGameFlag, 0);
+    EXPECT_EQ(b.mRule.mVideoId, 7005);
+    EXPECT_EQ(b.mRule.mVideoChance, 25);
 }
 
 struct BadCase {
