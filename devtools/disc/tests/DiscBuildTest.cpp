@@ -45,20 +45,20 @@ protected:
 };
 
 TEST_F(DiscBuildEndToEnd, TheSameSourcesGiveTheSameDiscByteForByte) {
-    // The first build synthesises the speech, the second reads it from the cache.
-    disc::BuildDisc(Options(mTemp + "/a", mTemp + "/cache"));
-    disc::BuildDisc(Options(mTemp + "/b", mTemp + "/cache"));
-    const auto a = ReadTree(mTemp + "/a");
-    const auto b = ReadTree(mTemp + "/b");
+    // The build's own disc synthesised its speech (on a fresh checkout); this build reads it from
+    // the build's cache, so synthesis and cache must agree too.
+    disc::BuildDisc(Options(mTemp + "/again", TSQ_DISC_CACHE_DIR));
+    const auto built = ReadTree(TSQ_DISC_DIR);
+    const auto again = ReadTree(mTemp + "/again");
     for (const char* path : {"Data/KESTREL.ELF", "Data/WinRes/7000.avi", "Crvsetup/Product.Dat", "Crvsetup/bkgnd.bmp",
                              "Crvsetup/Play.bmp", "Version.txt"})
-        EXPECT_TRUE(a.count(path)) << path << " is on the disc";
-    ASSERT_EQ(a.size(), b.size());
-    for (const auto& [path, bytes] : a) {
-        ASSERT_TRUE(b.count(path)) << path;
-        EXPECT_TRUE(bytes == b.at(path)) << path << " differs between two builds";
+        EXPECT_TRUE(built.count(path)) << path << " is on the disc";
+    ASSERT_EQ(built.size(), again.size());
+    for (const auto& [path, bytes] : built) {
+        ASSERT_TRUE(again.count(path)) << path;
+        EXPECT_TRUE(bytes == again.at(path)) << path << " differs between two builds";
     }
-    EXPECT_TRUE(ReadTree(mTemp + "/a-program") == ReadTree(mTemp + "/b-program"));
+    EXPECT_TRUE(ReadTree(TSQ_DISC_PROGRAM_DIR) == ReadTree(mTemp + "/again-program"));
 }
 
 // Reads one resource of the built library whole.
@@ -71,8 +71,12 @@ std::vector<uint8_t> Bytes(TResourceLibrary& library, uint32_t type, int32_t id)
 
 TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     platform::ScopedTestMachine machine;
-    const std::string cd = machine.MountFolder('D', DRIVE_CDROM, "cd");
-    disc::BuildDisc(Options(cd, mTemp + "/cache"));
+    const std::string cd = TSQ_DISC_DIR;
+    platform::DriveInfo drive;
+    drive.letter = 'D';
+    drive.type = DRIVE_CDROM;
+    drive.hostFolder = cd;
+    machine->MountDrive(drive);
 
     const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
     ASSERT_TRUE(library->NeedsByteSwap()) << "the library is big-endian";
@@ -174,7 +178,7 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     std::vector<platform::ResourceFile> files;
     std::string script;
     for (const auto& [file, entry] : kinds) {
-        contents[file] = platform::ReadHostFile(cd + "-program/" + file);
+        contents[file] = platform::ReadHostFile(std::string(TSQ_DISC_PROGRAM_DIR) + "/" + file);
         script += std::string(entry) + " \"" + file + "\"\n";
     }
     for (const auto& [file, bytes] : contents)
@@ -194,7 +198,7 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     EXPECT_EQ(credits.back(), 0) << "the credits end with a zero byte";
     EXPECT_EQ(std::count(credits.begin(), credits.end(), 0), 1);
     EXPECT_NE(std::string(credits.begin(), credits.end()).find("Thank you for playing!\n"), std::string::npos);
-    EXPECT_FALSE(platform::HostPathExists(cd + "-program/Program.rc"));
+    EXPECT_FALSE(platform::HostPathExists(std::string(TSQ_DISC_PROGRAM_DIR) + "/Program.rc"));
 }
 
 struct BadSource {
