@@ -272,6 +272,11 @@ public:
     // The user's folder joined with the name; empty when nobody is signed in or there is no
     // folder.
     std::string SavedGamePath(const std::string& fileName) const;
+    // The event the board's teacher opens the screen with. No game in progress: kEMNoGame, the
+    // options panel as the board's deferred command and the no-game start state. Otherwise, with
+    // one player, the computer's turn when it plays `sideToMove` (1 or 2) and else the child's;
+    // with two, player 1's turn for side 1 and else player 2's. Nothing without a board or teacher.
+    void PostOpeningEvent(int32_t sideToMove);
 
 private:
     friend class TMovieStopMessage;

@@ -135,19 +135,7 @@ void TGomokuGame::OnScreenOpened() {
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mRecord.level, GetTeachingTableBase()));
     BuildCharacters();
     GetVOM()->SetVOMFlag(mRecord.firstOption);
-
-    TTeacher* teacher = mBoard->mTeacher;
-    if (!mBoard->IsGameInProgress()) {
-        teacher->PostEvent(kEMNoGame, kEventClassGame);
-        mBoard->mDeferredCommand = kBoardCommandOptions;
-        SetStartState(kStartStateNoGame);
-        return;
-    }
-    const int32_t side = mPosition->SideToMove();
-    if (!mRecord.twoPlayer)
-        teacher->PostEvent(side != 0 && side == mBoard->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
-    else
-        teacher->PostEvent(side == 1 ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
+    PostOpeningEvent(mPosition->SideToMove());
 }
 
 void TGomokuGame::OnScreenClosing() {

@@ -100,7 +100,7 @@ void TMancalaGame::OnScreenOpened() {
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mRecord.level, kMancalaTeachingBase));
     BuildCharacters();
     GetVOM()->SetVOMFlag(mRecord.firstOption);
-    PostOpeningEvent();
+    PostOpeningEvent(mPosition->SideToMove());
 }
 
 void TMancalaGame::DiscardLoadedGame(const TLevelRecord& before) {
@@ -111,22 +111,6 @@ void TMancalaGame::DiscardLoadedGame(const TLevelRecord& before) {
     mRecord = before;
     mHasBoard = 0;
     mPosition = std::make_unique<TMancalaPosition>();
-}
-
-void TMancalaGame::PostOpeningEvent() {
-    TTeacher* teacher = mBoard ? mBoard->mTeacher : nullptr;
-    if (!teacher)
-        return;
-    if (!mBoard->IsGameInProgress()) {
-        teacher->PostEvent(kEMNoGame, kEventClassGame);
-        mBoard->mDeferredCommand = kBoardCommandOptions;
-        SetStartState(kStartStateNoGame);
-    } else if (mRecord.twoPlayer) {
-        teacher->PostEvent(mPosition->State() == kMancalaPlayer1ToMove ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
-    } else {
-        const int32_t toMove = mPosition->SideToMove();
-        teacher->PostEvent(toMove != 0 && toMove == mBoard->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
-    }
 }
 
 void TMancalaGame::OnScreenClosing() {

@@ -106,24 +106,7 @@ void T9mmGame::OnScreenOpened() {
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mLevelRecord.level, k9mmTeachingBase));
     BuildCharacters();
     GetVOM()->SetVOMFlag(mLevelRecord.firstOption);
-    PostOpeningEvent();
-}
-
-void T9mmGame::PostOpeningEvent() {
-    TTeacher* teacher = mBoard->mTeacher;
-    if (!teacher)
-        return;
-    if (!mBoard->IsGameInProgress()) {
-        teacher->PostEvent(kEMNoGame, kEventClassGame);
-        mBoard->mDeferredCommand = kBoardCommandOptions;
-        SetStartState(kStartStateNoGame);
-        return;
-    }
-    const int32_t toMove = mPosition->GetSideToMove();
-    if (!mLevelRecord.twoPlayer)
-        teacher->PostEvent(toMove != 0 && toMove == mBoard->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
-    else
-        teacher->PostEvent(toMove == 1 ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
+    PostOpeningEvent(mPosition->GetSideToMove());
 }
 
 void T9mmGame::OnScreenClosing() {
