@@ -354,6 +354,31 @@ void TGameModule::PostOpeningEvent(int32_t sideToMove) {
         teacher->PostEvent(sideToMove != 0 && sideToMove == board->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
 }
 
+void TGameModule::PrepareNewGame() {
+    const TLevelRecord* record = GetLevelRecord();
+    CBoard* board = GetBoard();
+    if (board && record)
+        board->ChangeLevel(record->level, 0, 0);
+    if (CVOM* manager = GetVOM()) {
+        manager->Flush();
+        if (record)
+            manager->SetVOMFlag(record->firstOption);
+    }
+    BuildCharacters();
+}
+
+void TGameModule::GreetNewGame() {
+    CBoard* board = GetBoard();
+    const TLevelRecord* record = GetLevelRecord();
+    if (TTeacher* teacher = board ? board->mTeacher : nullptr) {
+        if (record && record->twoPlayer)
+            teacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
+        else
+            teacher->PostEvent(kSGGreeting, kEventClassGame);
+    }
+    SetStartState(kStartStatePlaying);
+}
+
 std::string TGameModule::SavedGamePath(const std::string& fileName) const {
     TCurrentUser* user = CurrentUser();
     if (!user || !user->IsSignedIn())

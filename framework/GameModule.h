@@ -277,6 +277,12 @@ public:
     // one player, the computer's turn when it plays `sideToMove` (1 or 2) and else the child's;
     // with two, player 1's turn for side 1 and else player 2's. Nothing without a board or teacher.
     void PostOpeningEvent(int32_t sideToMove);
+    // A new game's first steps, from the level record: the board moved to the level, the CVOM
+    // flushed and given the first option, the characters built for the level.
+    void PrepareNewGame();
+    // A new game's last steps: the board's teacher greets (with two players the Special turn
+    // complete of player 2, otherwise the greeting event) and the start state becomes playing.
+    void GreetNewGame();
 
 private:
     friend class TMovieStopMessage;

@@ -1,5 +1,5 @@
 // The event the teacher opens a game screen with, from the board's state, the player count and
-// the side to move.
+// the side to move; the shared first and last steps of a new game.
 
 #include "framework/tests/support/BoardFixture.h"
 
@@ -71,6 +71,45 @@ TEST_F(OpeningEventTest, ABoardWithoutATeacherPostsNothing) {
     module->PostOpeningEvent(1);
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(board->mDeferredCommand, kBoardCommandNone);
+}
+
+TEST_F(OpeningEventTest, ANewGameMovesTheBoardToTheLevel) {
+    Install();
+    MakeBoard();
+    module->record.level = 7;
+    module->PrepareNewGame(); // this module has no manager of its own: only the board moves
+    EXPECT_EQ(board->Level(), 7);
+}
+
+TEST_F(OpeningEventTest, TheGreetingOfANewGameFollowsThePlayerCount) {
+    const struct {
+        const char* name;
+        int32_t twoPlayer;
+        int32_t event;
+        int32_t eventClass;
+    } cases[] = {
+        {"one player", 0, kSGGreeting, kEventClassGame},
+        {"two players", 1, kCM2PTurnCompletePlayer2, kEventClassSpecial},
+    };
+    Install();
+    MakeBoard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vom->Flush();
+        module->record.twoPlayer = c.twoPlayer;
+        module->SetStartState(kStartStatePending);
+        module->GreetNewGame();
+        EXPECT_EQ(Queued(), std::vector<int32_t>{c.event});
+        EXPECT_EQ(vom->Queue().At(0)->mClass, c.eventClass);
+        EXPECT_EQ(module->StartState(), kStartStatePlaying);
+    }
+    // Without a teacher nobody greets, but the game still starts.
+    vom->Flush();
+    board->mTeacher = nullptr;
+    module->SetStartState(kStartStatePending);
+    module->GreetNewGame();
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(module->StartState(), kStartStatePlaying);
 }
 
 } // namespace opening_event_test

@@ -149,13 +149,7 @@ void TGomokuGame::OnScreenClosing() {
 
 void TGomokuGame::StartNewGame() {
     TCursorScope wait(TCursorId{IDC_WAIT});
-    if (mBoard)
-        mBoard->ChangeLevel(mRecord.level, 0, 0);
-    if (CVOM* manager = GetVOM()) {
-        manager->Flush();
-        manager->SetVOMFlag(mRecord.firstOption);
-    }
-    BuildCharacters();
+    PrepareNewGame();
     if (mController) {
         if (mController->NeedsNewScene(mRecord.level, mRecord.gameOption)) {
             std::unique_ptr<TWindowDrawScope> scope;
@@ -166,13 +160,7 @@ void TGomokuGame::StartNewGame() {
             scene->Reset();
         }
     }
-    if (mBoard && mBoard->mTeacher) {
-        if (mRecord.twoPlayer)
-            mBoard->mTeacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
-        else
-            mBoard->mTeacher->PostEvent(kSGGreeting, kEventClassGame);
-    }
-    SetStartState(kStartStatePlaying);
+    GreetNewGame();
 }
 
 void TGomokuGame::ApplyOptions(const TLevelRecord& record) {

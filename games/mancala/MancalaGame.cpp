@@ -194,13 +194,7 @@ void TMancalaGame::ApplyOptions(const TLevelRecord& record) {
 void TMancalaGame::StartNewGame() {
     mNewGame = 1;
     TCursorScope wait(TCursorId{IDC_WAIT});
-    if (mBoard)
-        mBoard->ChangeLevel(mRecord.level, 0, 0);
-    if (CVOM* vom = GetVOM()) {
-        vom->Flush();
-        vom->SetVOMFlag(mRecord.firstOption);
-    }
-    BuildCharacters();
+    PrepareNewGame();
     const int32_t stones = MancalaStonesFor(mRecord.gameOption);
     if (mController) {
         if (mController->NeedsNewScene(mRecord.level))
@@ -208,13 +202,7 @@ void TMancalaGame::StartNewGame() {
         else
             mController->NewGame(stones);
     }
-    if (mBoard && mBoard->mTeacher) {
-        if (mRecord.twoPlayer)
-            mBoard->mTeacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
-        else
-            mBoard->mTeacher->PostEvent(kSGGreeting, kEventClassGame);
-    }
-    SetStartState(kStartStatePlaying);
+    GreetNewGame();
 }
 
 // ---- the saved game ---------------------------------------------------------------------------

@@ -127,23 +127,14 @@ void T9mmGame::ShowOptionsPanel() {
 
 void T9mmGame::StartNewGame() {
     LoadAndSetCursor(kThinkingCursorId);
-    mBoard->ChangeLevel(mLevelRecord.level, 0, 0);
-    GetVOM()->Flush();
-    GetVOM()->SetVOMFlag(mLevelRecord.firstOption);
-    BuildCharacters();
+    PrepareNewGame();
     if (mPlayPane) {
         if (mPlayPane->NeedsNewScene(mLevelRecord))
             mPlayPane->CreateScene(mLevelRecord);
         else
             mPlayPane->ClearLostPiles();
     }
-    if (TTeacher* teacher = mBoard->mTeacher) {
-        if (mLevelRecord.twoPlayer)
-            teacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
-        else
-            teacher->PostEvent(kSGGreeting, kEventClassGame);
-    }
-    SetStartState(kStartStatePlaying);
+    GreetNewGame();
     LoadAndSetCursor(kArrowCursorId);
 }
 
