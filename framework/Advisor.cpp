@@ -7,6 +7,7 @@
 #include "framework/Board.h"
 #include "framework/GameModule.h"
 #include "framework/GameStream.h"
+#include "framework/LevelRecord.h"
 #include "framework/VideoCatalogue.h"
 #include "platform/base/DebugPrint.h"
 
@@ -81,6 +82,15 @@ int32_t TAdvisor::AnalyseNow() {
     mAnnounced = 0;
     Analyse();
     return mAnnounced;
+}
+
+int TAdvisor::IsRuleSatisfiedUnder(const TRule& rule, const TLevelRecord* record) {
+    // The base's own test: the game's override is what calls this.
+    if (!TAdvisor::IsRuleSatisfied(rule))
+        return 0;
+    if (rule.mGameFlag != 0)
+        return 1;
+    return record && record->firstOption != 0 ? 0 : 1;
 }
 
 int16_t TAdvisor::GetChildSide() {

@@ -32,6 +32,7 @@
 #include "framework/TeachingRules.h"
 
 class TGameStreamReader;
+struct TLevelRecord;
 class TGameStreamWriter;
 class TVideoCatalogue;
 
@@ -113,6 +114,9 @@ public:
 protected:
     // Both tables cleared and filled again from the resource.
     void LoadRules();
+    // The games' rule test: the base's, then a rule whose game flag is 0 fires only while the
+    // record's first option is clear (no record counts as clear).
+    int IsRuleSatisfiedUnder(const TRule& rule, const TLevelRecord* record);
     // The game's events: each enters the user's map at 0 unless it is there already.
     void AddUserEvents(int32_t firstId, int32_t lastId);
     // The current game module's catalogue, or null when there is none (yet).

@@ -9,9 +9,11 @@
 #include "engine/stage/App.h"
 #include "engine/stage/Layer.h"
 #include "engine/stage/ModalPane.h"
+#include "entities/EnumIds.h"
 #include "entities/EnumNameList.h"
 #include "entities/VIN.h"
 #include "entities/VOM.h"
+#include "entities/VOMEvent.h"
 #include "framework/Advisor.h"
 #include "framework/Board.h"
 #include "framework/ButtonBar.h"
@@ -19,6 +21,7 @@
 #include "framework/InputController.h"
 #include "framework/SaveGamePrompt.h"
 #include "framework/SavedGame.h"
+#include "framework/Teacher.h"
 #include "framework/VideoCatalogue.h"
 #include "framework/WorldTaskLists.h"
 #include "platform/base/Exceptions.h"
@@ -332,6 +335,49 @@ void TGameModule::ApplyOptions(const TLevelRecord& record) {
 void TGameModule::LoadModuleData(TGameStreamReader&) {}
 
 void TGameModule::SaveModuleData(TGameStreamWriter&) {}
+
+void TGameModule::PostOpeningEvent(int32_t sideToMove) {
+    CBoard* board = GetBoard();
+    TTeacher* teacher = board ? board->mTeacher : nullptr;
+    if (!teacher)
+        return;
+    if (!board->IsGameInProgress()) {
+        teacher->PostEvent(kEMNoGame, kEventClassGame);
+        board->mDeferredCommand = kBoardCommandOptions;
+        SetStartState(kStartStateNoGame);
+        return;
+    }
+    const TLevelRecord* record = GetLevelRecord();
+    if (record && record->twoPlayer)
+        teacher->PostEvent(sideToMove == 1 ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
+    else
+        teacher->PostEvent(sideToMove != 0 && sideToMove == board->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
+}
+
+void TGameModule::PrepareNewGame() {
+    const TLevelRecord* record = GetLevelRecord();
+    CBoard* board = GetBoard();
+    if (board && record)
+        board->ChangeLevel(record->level, 0, 0);
+    if (CVOM* manager = GetVOM()) {
+        manager->Flush();
+        if (record)
+            manager->SetVOMFlag(record->firstOption);
+    }
+    BuildCharacters();
+}
+
+void TGameModule::GreetNewGame() {
+    CBoard* board = GetBoard();
+    const TLevelRecord* record = GetLevelRecord();
+    if (TTeacher* teacher = board ? board->mTeacher : nullptr) {
+        if (record && record->twoPlayer)
+            teacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
+        else
+            teacher->PostEvent(kSGGreeting, kEventClassGame);
+    }
+    SetStartState(kStartStatePlaying);
+}
 
 std::string TGameModule::SavedGamePath(const std::string& fileName) const {
     TCurrentUser* user = CurrentUser();

@@ -272,6 +272,17 @@ public:
     // The user's folder joined with the name; empty when nobody is signed in or there is no
     // folder.
     std::string SavedGamePath(const std::string& fileName) const;
+    // The event the board's teacher opens the screen with. No game in progress: kEMNoGame, the
+    // options panel as the board's deferred command and the no-game start state. Otherwise, with
+    // one player, the computer's turn when it plays `sideToMove` (1 or 2) and else the child's;
+    // with two, player 1's turn for side 1 and else player 2's. Nothing without a board or teacher.
+    void PostOpeningEvent(int32_t sideToMove);
+    // A new game's first steps, from the level record: the board moved to the level, the CVOM
+    // flushed and given the first option, the characters built for the level.
+    void PrepareNewGame();
+    // A new game's last steps: the board's teacher greets (with two players the Special turn
+    // complete of player 2, otherwise the greeting event) and the start state becomes playing.
+    void GreetNewGame();
 
 private:
     friend class TMovieStopMessage;

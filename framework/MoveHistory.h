@@ -38,6 +38,11 @@ public:
     TPane* UndoButton() const { return mUndoButton.Get(); }
     TPane* RedoButton() const { return mRedoButton.Get(); }
 
+protected:
+    // The two buttons' looks: while the history is active a button is greyed when its list is
+    // empty; an inactive history shows both as usable (redraw: at once).
+    void ShowButtons(bool active, bool undoEmpty, bool redoEmpty, int32_t redraw);
+
 private:
     TPaneRef mUndoButton;
     TPaneRef mRedoButton;

@@ -290,6 +290,41 @@ TEST_F(Advisor, WithoutABoardTheChildCountsAsPlayerOneAndTheSidesStayUnknown) {
     EXPECT_EQ(advisor.analysed, 2);
 }
 
+// A game's advisor whose rules also follow the options of a record the test sets.
+class TOptionsAdvisor : public TestAdvisor {
+public:
+    int IsRuleSatisfied(const TRule& rule) override { return IsRuleSatisfiedUnder(rule, record); }
+    const TLevelRecord* record = nullptr;
+};
+
+TEST_F(Advisor, ARuleWithoutTheGameFlagFiresOnlyWhileTheFirstOptionIsClear) {
+    TLevelRecord clear{};
+    TLevelRecord set{};
+    set.firstOption = 1;
+    auto rule = [](int16_t gameFlag, int16_t chance) {
+        TRule r = OpenRule(300010);
+        r.mGameFlag = gameFlag;
+        r.mChance = chance;
+        return r;
+    };
+    const struct {
+        const char* name;
+        TRule rule;
+        const TLevelRecord* record;
+        int expected;
+    } cases[] = {
+        {"no game flag, option clear", rule(0, 100), &clear, 1},  {"no game flag, option set", rule(0, 100), &set, 0},
+        {"no game flag, no record", rule(0, 100), nullptr, 1},    {"game flag, option set", rule(1, 100), &set, 1},
+        {"the base's test refuses first", rule(1, 0), &clear, 0},
+    };
+    TOptionsAdvisor advisor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        advisor.record = c.record;
+        EXPECT_EQ(advisor.IsRuleSatisfied(c.rule), c.expected);
+    }
+}
+
 // An advisor that announces on the analyses the test asks for.
 class TAnnouncingAdvisor : public TestAdvisor {
 public:

@@ -68,14 +68,7 @@ void TGomokuAdvisor::AnalysePosition() {
     mPending = 0;
 }
 
-int TGomokuAdvisor::IsRuleSatisfied(const TRule& rule) {
-    if (!TAdvisor::IsRuleSatisfied(rule))
-        return 0;
-    if (rule.mGameFlag != 0)
-        return 1;
-    const TLevelRecord* record = mModule.GetLevelRecord();
-    return record && record->firstOption != 0 ? 0 : 1;
-}
+int TGomokuAdvisor::IsRuleSatisfied(const TRule& rule) { return TAdvisor::IsRuleSatisfiedUnder(rule, mModule.GetLevelRecord()); }
 
 TGomokuAdviceEvent TGomokuAdvisor::Walk(const TRuleBucketTable& table, const TGomokuSlot& slot, bool child) {
     TCursorScope busy(TCursorId{UINT(kThinkingCursorId)});

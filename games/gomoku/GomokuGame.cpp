@@ -135,19 +135,7 @@ void TGomokuGame::OnScreenOpened() {
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mRecord.level, GetTeachingTableBase()));
     BuildCharacters();
     GetVOM()->SetVOMFlag(mRecord.firstOption);
-
-    TTeacher* teacher = mBoard->mTeacher;
-    if (!mBoard->IsGameInProgress()) {
-        teacher->PostEvent(kEMNoGame, kEventClassGame);
-        mBoard->mDeferredCommand = kBoardCommandOptions;
-        SetStartState(kStartStateNoGame);
-        return;
-    }
-    const int32_t side = mPosition->SideToMove();
-    if (!mRecord.twoPlayer)
-        teacher->PostEvent(side != 0 && side == mBoard->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
-    else
-        teacher->PostEvent(side == 1 ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
+    PostOpeningEvent(mPosition->SideToMove());
 }
 
 void TGomokuGame::OnScreenClosing() {
@@ -161,13 +149,7 @@ void TGomokuGame::OnScreenClosing() {
 
 void TGomokuGame::StartNewGame() {
     TCursorScope wait(TCursorId{IDC_WAIT});
-    if (mBoard)
-        mBoard->ChangeLevel(mRecord.level, 0, 0);
-    if (CVOM* manager = GetVOM()) {
-        manager->Flush();
-        manager->SetVOMFlag(mRecord.firstOption);
-    }
-    BuildCharacters();
+    PrepareNewGame();
     if (mController) {
         if (mController->NeedsNewScene(mRecord.level, mRecord.gameOption)) {
             std::unique_ptr<TWindowDrawScope> scope;
@@ -178,13 +160,7 @@ void TGomokuGame::StartNewGame() {
             scene->Reset();
         }
     }
-    if (mBoard && mBoard->mTeacher) {
-        if (mRecord.twoPlayer)
-            mBoard->mTeacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
-        else
-            mBoard->mTeacher->PostEvent(kSGGreeting, kEventClassGame);
-    }
-    SetStartState(kStartStatePlaying);
+    GreetNewGame();
 }
 
 void TGomokuGame::ApplyOptions(const TLevelRecord& record) {

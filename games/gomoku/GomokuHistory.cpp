@@ -171,11 +171,4 @@ void TGomokuHistory::Load(TGameStreamReader& reader) {
     UpdateButtons(0);
 }
 
-void TGomokuHistory::UpdateButtons(int32_t redraw) {
-    auto set = [&](TPane* pane, bool greyed) {
-        if (auto* button = dynamic_cast<TGameButton*>(pane))
-            button->SetDisabled(mActive ? greyed : false, redraw != 0);
-    };
-    set(UndoButton(), mUndo.empty());
-    set(RedoButton(), mRedo.empty());
-}
+void TGomokuHistory::UpdateButtons(int32_t redraw) { ShowButtons(mActive != 0, mUndo.empty(), mRedo.empty(), redraw); }

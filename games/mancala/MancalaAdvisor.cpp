@@ -83,12 +83,7 @@ void TMancalaAdvisor::DetermineSides() {
 }
 
 int TMancalaAdvisor::IsRuleSatisfied(const TRule& rule) {
-    if (!TAdvisor::IsRuleSatisfied(rule))
-        return 0;
-    if (rule.mGameFlag != 0)
-        return 1;
-    const TLevelRecord* record = mModule ? mModule->GetLevelRecord() : nullptr;
-    return record && record->firstOption != 0 ? 0 : 1;
+    return TAdvisor::IsRuleSatisfiedUnder(rule, mModule ? mModule->GetLevelRecord() : nullptr);
 }
 
 void TMancalaAdvisor::OnMove(const TMancalaGameMsg& message) {

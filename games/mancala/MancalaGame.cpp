@@ -100,7 +100,7 @@ void TMancalaGame::OnScreenOpened() {
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mRecord.level, kMancalaTeachingBase));
     BuildCharacters();
     GetVOM()->SetVOMFlag(mRecord.firstOption);
-    PostOpeningEvent();
+    PostOpeningEvent(mPosition->SideToMove());
 }
 
 void TMancalaGame::DiscardLoadedGame(const TLevelRecord& before) {
@@ -111,22 +111,6 @@ void TMancalaGame::DiscardLoadedGame(const TLevelRecord& before) {
     mRecord = before;
     mHasBoard = 0;
     mPosition = std::make_unique<TMancalaPosition>();
-}
-
-void TMancalaGame::PostOpeningEvent() {
-    TTeacher* teacher = mBoard ? mBoard->mTeacher : nullptr;
-    if (!teacher)
-        return;
-    if (!mBoard->IsGameInProgress()) {
-        teacher->PostEvent(kEMNoGame, kEventClassGame);
-        mBoard->mDeferredCommand = kBoardCommandOptions;
-        SetStartState(kStartStateNoGame);
-    } else if (mRecord.twoPlayer) {
-        teacher->PostEvent(mPosition->State() == kMancalaPlayer1ToMove ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
-    } else {
-        const int32_t toMove = mPosition->SideToMove();
-        teacher->PostEvent(toMove != 0 && toMove == mBoard->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
-    }
 }
 
 void TMancalaGame::OnScreenClosing() {
@@ -210,13 +194,7 @@ void TMancalaGame::ApplyOptions(const TLevelRecord& record) {
 void TMancalaGame::StartNewGame() {
     mNewGame = 1;
     TCursorScope wait(TCursorId{IDC_WAIT});
-    if (mBoard)
-        mBoard->ChangeLevel(mRecord.level, 0, 0);
-    if (CVOM* vom = GetVOM()) {
-        vom->Flush();
-        vom->SetVOMFlag(mRecord.firstOption);
-    }
-    BuildCharacters();
+    PrepareNewGame();
     const int32_t stones = MancalaStonesFor(mRecord.gameOption);
     if (mController) {
         if (mController->NeedsNewScene(mRecord.level))
@@ -224,13 +202,7 @@ void TMancalaGame::StartNewGame() {
         else
             mController->NewGame(stones);
     }
-    if (mBoard && mBoard->mTeacher) {
-        if (mRecord.twoPlayer)
-            mBoard->mTeacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
-        else
-            mBoard->mTeacher->PostEvent(kSGGreeting, kEventClassGame);
-    }
-    SetStartState(kStartStatePlaying);
+    GreetNewGame();
 }
 
 // ---- the saved game ---------------------------------------------------------------------------

@@ -91,7 +91,6 @@ private:
     std::unique_ptr<TMancalaAdvisor> MakeAdvisor(int16_t level);
     // Back to a first visit after a saved game that could not be read.
     void DiscardLoadedGame(const TLevelRecord& before);
-    void PostOpeningEvent();
 
     std::unique_ptr<TMancalaPosition> mPosition;
     TLevelRecord mRecord{1, 0, 0, 0, 3};

@@ -43,15 +43,6 @@ private:
     int32_t mMode;
 };
 
-namespace {
-
-void SetButton(TPane* pane, bool disabled, int32_t redraw) {
-    if (auto* button = dynamic_cast<TGameButton*>(pane))
-        button->SetDisabled(disabled, redraw != 0);
-}
-
-} // namespace
-
 TMancalaHistory::TMancalaHistory(TGameModule* module) : mModule(module) {}
 
 TMancalaHistory::~TMancalaHistory() {
@@ -248,12 +239,4 @@ void TMancalaHistory::Save(TGameStreamWriter& writer) {
     }
 }
 
-void TMancalaHistory::UpdateButtons(int32_t redraw) {
-    if (mEnabled) {
-        SetButton(UndoButton(), mUndo.empty(), redraw);
-        SetButton(RedoButton(), mRedo.empty(), redraw);
-    } else {
-        SetButton(UndoButton(), false, redraw);
-        SetButton(RedoButton(), false, redraw);
-    }
-}
+void TMancalaHistory::UpdateButtons(int32_t redraw) { ShowButtons(mEnabled, mUndo.empty(), mRedo.empty(), redraw); }

@@ -211,14 +211,7 @@ void T9mmAdvisor::AnalysePosition() {
     mPending = 0;
 }
 
-int T9mmAdvisor::IsRuleSatisfied(const TRule& rule) {
-    if (!TAdvisor::IsRuleSatisfied(rule))
-        return 0;
-    if (rule.mGameFlag != 0)
-        return 1;
-    const TLevelRecord* record = mModule.GetLevelRecord();
-    return record && record->firstOption != 0 ? 0 : 1;
-}
+int T9mmAdvisor::IsRuleSatisfied(const TRule& rule) { return TAdvisor::IsRuleSatisfiedUnder(rule, mModule.GetLevelRecord()); }
 
 void T9mmAdvisor::SetMove(const T9mmPosition& before, const T9mmPosition& after, const T9mmGameMsg& msg,
                           const T9mmPositionAnalysis& previous) {

@@ -106,24 +106,7 @@ void T9mmGame::OnScreenOpened() {
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mLevelRecord.level, k9mmTeachingBase));
     BuildCharacters();
     GetVOM()->SetVOMFlag(mLevelRecord.firstOption);
-    PostOpeningEvent();
-}
-
-void T9mmGame::PostOpeningEvent() {
-    TTeacher* teacher = mBoard->mTeacher;
-    if (!teacher)
-        return;
-    if (!mBoard->IsGameInProgress()) {
-        teacher->PostEvent(kEMNoGame, kEventClassGame);
-        mBoard->mDeferredCommand = kBoardCommandOptions;
-        SetStartState(kStartStateNoGame);
-        return;
-    }
-    const int32_t toMove = mPosition->GetSideToMove();
-    if (!mLevelRecord.twoPlayer)
-        teacher->PostEvent(toMove != 0 && toMove == mBoard->mComputerSide ? kEMOppTurn : kEMUserTurn, kEventClassGame);
-    else
-        teacher->PostEvent(toMove == 1 ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
+    PostOpeningEvent(mPosition->GetSideToMove());
 }
 
 void T9mmGame::OnScreenClosing() {
@@ -144,23 +127,14 @@ void T9mmGame::ShowOptionsPanel() {
 
 void T9mmGame::StartNewGame() {
     LoadAndSetCursor(kThinkingCursorId);
-    mBoard->ChangeLevel(mLevelRecord.level, 0, 0);
-    GetVOM()->Flush();
-    GetVOM()->SetVOMFlag(mLevelRecord.firstOption);
-    BuildCharacters();
+    PrepareNewGame();
     if (mPlayPane) {
         if (mPlayPane->NeedsNewScene(mLevelRecord))
             mPlayPane->CreateScene(mLevelRecord);
         else
             mPlayPane->ClearLostPiles();
     }
-    if (TTeacher* teacher = mBoard->mTeacher) {
-        if (mLevelRecord.twoPlayer)
-            teacher->PostEvent(kCM2PTurnCompletePlayer2, kEventClassSpecial);
-        else
-            teacher->PostEvent(kSGGreeting, kEventClassGame);
-    }
-    SetStartState(kStartStatePlaying);
+    GreetNewGame();
     LoadAndSetCursor(kArrowCursorId);
 }
 

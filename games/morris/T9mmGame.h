@@ -97,7 +97,6 @@ private:
     void MakeAdvisor();
     // The board's teacher and the play pane hear the coach's advice.
     void ConnectAdvisor();
-    void PostOpeningEvent();
 
     std::unique_ptr<T9mmPosition> mPosition;
     TLevelRecord mLevelRecord;

@@ -13,11 +13,6 @@ namespace {
 
 constexpr uint64_t kEntryBytes = 16;
 
-void SetButton(TPane* pane, bool disabled, int32_t redraw) {
-    if (auto* button = dynamic_cast<TButtonBarButton*>(pane))
-        button->SetDisabled(disabled, redraw != 0);
-}
-
 } // namespace
 
 T9mmHistory::T9mmHistory() = default;
@@ -176,7 +171,4 @@ void T9mmHistory::Load(TGameStreamReader& reader) {
     UpdateButtons(0);
 }
 
-void T9mmHistory::UpdateButtons(int32_t redraw) {
-    SetButton(UndoButton(), mActive ? mUndoList.empty() : false, redraw);
-    SetButton(RedoButton(), mActive ? mRedoList.empty() : false, redraw);
-}
+void T9mmHistory::UpdateButtons(int32_t redraw) { ShowButtons(mActive != 0, mUndoList.empty(), mRedoList.empty(), redraw); }
