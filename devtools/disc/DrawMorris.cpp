@@ -397,9 +397,14 @@ void BarButton(cairo_t* cr, int32_t w, int32_t h) {
 
 // ---- the options panel and the save prompt ----------------------------------------------------
 
+// One cell of the choice buttons' picture: as wide as the narrowest choice area.
+constexpr int32_t kChoiceCellWidth = 146;
+constexpr int32_t kChoiceCellHeight = 22;
+
+// Panels are opaque pictures: the frame fills the whole rectangle, so no corner is left unpainted.
 void Panel(cairo_t* cr, int32_t w, int32_t h) {
     SetColour(cr, kWoodDark);
-    RoundedRect(cr, 0, 0, w, h, 16);
+    cairo_rectangle(cr, 0, 0, w, h);
     cairo_fill(cr);
     SetColour(cr, kCream);
     RoundedRect(cr, 5, 5, w - 10, h - 10, 12);
@@ -438,12 +443,15 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
         SetColour(cr, kInk);
         CentredText(cr, kRanges[i], (r.left + r.right) / 2.0, r.bottom - 4, 13, true, r.Width() - 4);
     }
-    // The labels beside the choice buttons.
+    // The labels beside the choice buttons. A button centres its picture in its area; the circle
+    // is at the left of the picture, so each label starts just right of where the circle lands.
     const auto label = [cr](const TOptionsChoiceSpec& choice, const char* text) {
+        const double left = choice.at.x + (choice.size.x - kChoiceCellWidth) / 2;
+        const double top = choice.at.y + (choice.size.y - kChoiceCellHeight) / 2;
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 14);
+        cairo_set_font_size(cr, 13);
         SetColour(cr, kInk);
-        cairo_move_to(cr, choice.at.x + 28, choice.at.y + 16);
+        cairo_move_to(cr, left + kChoiceCellHeight + 4, top + 16);
         cairo_show_text(cr, text);
     };
     label(layout.firstChoices[0], "Quick moves");
@@ -452,10 +460,11 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     label(layout.gameChoices[1], "No jumping");
 }
 
-// The choice buttons: two cells (off, on), a round button that fills when chosen.
+// The choice buttons: two cells (off, on), a round button at the left that fills when chosen; the
+// rest of the cell is clear, so the label drawn on the backdrop shows beside it.
 void Choice(cairo_t* cr, int32_t w, int32_t h) {
     for (int cell = 0; cell < 2; ++cell) {
-        const double cx = cell * w / 2.0 + w / 4.0, cy = h / 2.0;
+        const double cx = cell * w / 2.0 + h / 2.0, cy = h / 2.0;
         SetColour(cr, 0xFFFFFF);
         cairo_arc(cr, cx, cy, h / 2.0 - 2, 0, 2 * M_PI);
         cairo_fill_preserve(cr);
@@ -776,7 +785,7 @@ const std::vector<TDrawingInfo>& MorrisDrawings() {
         {"morris.bar.options", 3 * 39, 37, BarButton<kSymbolOptions>},
         {"morris.bar.leave", 3 * 39, 37, BarButton<kSymbolLeave>},
         {"morris.options.backdrop", 456, 300, OptionsBackdrop},
-        {"morris.options.choice", 44, 22, Choice},
+        {"morris.options.choice", 2 * kChoiceCellWidth, kChoiceCellHeight, Choice},
         {"morris.options.thumb", 16, 30, Thumb},
         {"morris.options.cancel", 3 * 108, 42, Push<0>},
         {"morris.options.two", 3 * 138, 42, Push<1>},
