@@ -8,9 +8,18 @@ namespace disc {
 
 const std::vector<TCharacterLook>& CharacterLooks() {
     static const std::vector<TCharacterLook> kLooks = {
-        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8}, {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
-        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},  {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
-        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},   {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
+        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8},
+        {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
+        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},
+        {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
+        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},
+        {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
+        // The Mancala screen's characters.
+        {"child", TBodyShape::Round, 0xF2C29A, 0xFFE8D0, 0x3C78D8},
+        {"hyena", TBodyShape::Tall, 0xC8A064, 0xF4E4C0, 0x6A4A2A},
+        {"villager", TBodyShape::Round, 0x9A6A44, 0xF0D8B8, 0x3CA84A},
+        {"animal", TBodyShape::Round, 0x7AA05A, 0xE8E0B0, 0xA0703A},
+        {"helper", TBodyShape::Bird, 0x7A6AC8, 0xF4ECD8, 0xFFB020},
     };
     return kLooks;
 }

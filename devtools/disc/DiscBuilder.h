@@ -48,7 +48,7 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::vector<std::string> folders = {"shared", "menu", "program", "setup"};
+    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "mancala"};
 };
 
 struct TBuildReport {

@@ -3,7 +3,7 @@
 namespace disc {
 
 const TDrawingInfo* FindDrawing(const std::string& name) {
-    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings()}) {
+    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &MancalaDrawings()}) {
         for (const TDrawingInfo& info : *group) {
             if (name == info.name)
                 return &info;

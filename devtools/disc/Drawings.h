@@ -35,6 +35,7 @@ const std::vector<TDrawingInfo>& MenuDrawings();
 const std::vector<TDrawingInfo>& SharedDrawings();
 const std::vector<TDrawingInfo>& ProgramDrawings();
 const std::vector<TDrawingInfo>& SetupDrawings();
+const std::vector<TDrawingInfo>& MancalaDrawings();
 const std::vector<TMovieInfo>& Movies();
 
 } // namespace disc

@@ -149,9 +149,10 @@ void TMancalaGame::ShowOptionsPanel() {
     (new TMancalaOptionsPanel(this, mController, mRecord))->Present();
 }
 
-void TMancalaGame::ListCharacters(TCharacterPlacements& wanted) {
+void TMancalaGame::ListCharacters(TCharacterPlacements& wanted) { MancalaCharacters(mRecord.level, wanted); }
+
+void MancalaCharacters(int32_t level, TCharacterPlacements& wanted) {
     wanted.clear();
-    const int32_t level = mRecord.level;
     if (level <= 5) {
         wanted[12] = {17010, 1, 7, 0, 0};
         wanted[13] = {18008, 1, 7, 0, -32};

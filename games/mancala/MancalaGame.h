@@ -43,6 +43,11 @@ struct TMancalaModuleHeader {
 };
 TMancalaModuleHeader ReadMancalaModuleHeader(TGameStreamReader& reader);
 
+// The characters of a level, by VIN type, with their first animation, pose, pose mask and place:
+// the Child and the Hyena at 1-5 (the Hyena 32 pixels higher), the Villager and the Hyena at 6-8,
+// the Animal and the Expert Helper at 9 and 10.
+void MancalaCharacters(int32_t level, TCharacterPlacements& wanted);
+
 class TMancalaGame : public TGameModule {
 public:
     explicit TMancalaGame(TViewAdapter* host);

@@ -2,7 +2,7 @@
 //
 //   tsqdisc --source DISC_FOLDER --output DISC_OUT [--program PROGRAM_OUT] [--cache CACHE]
 //           [--folders NAME,NAME...]
-// The folders are read in the order given (default: shared, menu, program, setup).
+// The folders are read in the order given (default: shared, menu, program, setup, mancala).
 
 #include "devtools/disc/DiscBuilder.h"
 #include "platform/base/Clock.h"
