@@ -8,26 +8,19 @@ namespace disc {
 
 const std::vector<TCharacterLook>& CharacterLooks() {
     static const std::vector<TCharacterLook> kLooks = {
-        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8},
-        {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
-        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},
-        {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
-        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},
-        {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
-        // The Mancala screen's characters.
-        {"child", TBodyShape::Round, 0xF2C29A, 0xFFE8D0, 0x3C78D8},
-        {"hyena", TBodyShape::Tall, 0xC8A064, 0xF4E4C0, 0x6A4A2A},
-        {"villager", TBodyShape::Round, 0x9A6A44, 0xF0D8B8, 0x3CA84A},
-        {"animal", TBodyShape::Round, 0x7AA05A, 0xE8E0B0, 0xA0703A},
-        {"helper", TBodyShape::Bird, 0x7A6AC8, 0xF4ECD8, 0xFFB020},
+        {"bear", TBodyShape::Round, 0xB07040, 0xF2D2A8, 0x3C78D8}, {"fox", TBodyShape::Tall, 0xE8772E, 0xFFF1DC, 0x5BBE4A},
+        {"bird", TBodyShape::Bird, 0x3C9AD8, 0xFFF4D6, 0xFFB020},  {"frog", TBodyShape::Round, 0x6CC24A, 0xE6F7C8, 0xE0463C},
+        {"owl", TBodyShape::Bird, 0x8A6A4A, 0xF0E0C0, 0xFFD23F},   {"cat", TBodyShape::Tall, 0x9A9AA8, 0xF4F4F8, 0xE05A9A},
     };
     return kLooks;
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const TCharacterLook& look : CharacterLooks()) {
-        if (name == look.name)
-            return &look;
+    for (const auto* looks : {&CharacterLooks(), &MancalaLooks()}) {
+        for (const TCharacterLook& look : *looks) {
+            if (name == look.name)
+                return &look;
+        }
     }
     return nullptr;
 }
@@ -68,7 +61,9 @@ void Arm(cairo_t* cr, const TCharacterLook& look, double sx, double sy, double e
 
 } // namespace
 
-void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+namespace character_kit {
+
+void DrawCharacterBody(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
     const double cx = kCharacterWidth / 2.0;
     const bool tall = look.shape == TBodyShape::Tall;
     const bool bird = look.shape == TBodyShape::Bird;
@@ -184,6 +179,14 @@ void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int
         SetColour(cr, 0xF07080);
         cairo_fill(cr);
     }
+}
+
+} // namespace character_kit
+
+void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    character_kit::DrawCharacterBody(cr, look, gesture, mouth, blink);
+    if (look.decorate)
+        look.decorate(cr, look, gesture);
 }
 
 std::vector<int32_t> MouthTrack(const std::vector<int16_t>& speech, uint32_t sampleRate, int32_t frameMs) {

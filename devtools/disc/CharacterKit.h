@@ -19,9 +19,14 @@ struct TCharacterLook {
     uint32_t body;   // main colour
     uint32_t belly;  // face and belly
     uint32_t accent; // hat, beak or scarf
+    // Drawn over the finished character (hair, a hat, spots), on the same canvas; none when null.
+    void (*decorate)(cairo_t*, const TCharacterLook&, int32_t gesture) = nullptr;
 };
 
 const std::vector<TCharacterLook>& CharacterLooks();
+// The looks of the games' own characters, kept with their screens' drawings; FindLook searches
+// them after the kit's own.
+const std::vector<TCharacterLook>& MancalaLooks();
 const TCharacterLook* FindLook(const std::string& name);
 
 enum TMouth : int32_t { kMouthClosed = 0, kMouthHalf = 1, kMouthOpen = 2 };

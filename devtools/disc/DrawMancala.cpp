@@ -4,6 +4,7 @@
 // store glows, the button bar, the options panel and the save prompt, and the things the characters
 // hold (a hand reaching into a pit, the turn signs).
 
+#include "devtools/disc/CharacterKit.h"
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
 #include "framework/ButtonBar.h"
@@ -339,7 +340,7 @@ void Icon(cairo_t* cr, TIcon icon, double cx, double cy, uint32_t ink) {
         break;
     case kIconUndo:
     case kIconRedo: {
-        const double d = icon == kIconUndo ? -1 : 1;
+        const double d = icon == kIconUndo ? 1 : -1; // the tip points back for undo
         cairo_move_to(cr, cx + d * 6, cy - 7);
         cairo_line_to(cr, cx - d * 5, cy);
         cairo_line_to(cr, cx + d * 6, cy + 7);
@@ -535,10 +536,7 @@ void Sign(cairo_t* cr, int32_t w, int32_t h) {
 constexpr int32_t kBarW = kButtonBarRect.right - kButtonBarRect.left, kBarH = kButtonBarRect.bottom - kButtonBarRect.top;
 constexpr int32_t kButtonW = 39, kButtonH = 37, kHalfW = 20, kRedoW = 19;
 
-} // namespace draw_mancala
-
-const std::vector<TDrawingInfo>& MancalaDrawings() {
-    using namespace draw_mancala;
+const std::vector<TDrawingInfo>& Drawings() {
     static const std::vector<TDrawingInfo> kDrawings = {
         {"mancala.board1", 640, 480, Board1},
         {"mancala.board2", 640, 480, Board2},
@@ -635,6 +633,132 @@ const std::vector<TDrawingInfo>& MancalaDrawings() {
         {"mancala.sign.2", 56, 96, Sign<2>},
     };
     return kDrawings;
+}
+
+// ---- the characters' own features --------------------------------------------------------------
+
+// The kit's head: centre and radius by shape (as the kit draws them).
+struct THead {
+    double cx, cy, r;
+};
+THead HeadOf(const TCharacterLook& look) {
+    const bool tall = look.shape == TBodyShape::Tall;
+    return {kCharacterWidth / 2.0, tall ? 48.0 : 56.0, tall ? 28.0 : 32.0};
+}
+
+// The Child: a fringe of brown hair, two bunches tied with blue ribbons over the ears, and a
+// striped shirt.
+void ChildFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
+    const THead h = HeadOf(look);
+    constexpr uint32_t kHair = 0x6A3A1A;
+    for (double side : {-1.0, 1.0}) {
+        cairo_arc(cr, h.cx + side * 30, h.cy - 12, 12, 0, 2 * M_PI);
+        Fill(cr, kHair, kInk, 2);
+        cairo_arc(cr, h.cx + side * 22, h.cy - 20, 4, 0, 2 * M_PI);
+        Fill(cr, look.accent, kInk, 1.2);
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, h.cx, h.cy, h.r + 1, M_PI * 1.05, M_PI * 1.95);
+    cairo_curve_to(cr, h.cx + 16, h.cy - 20, h.cx + 6, h.cy - 12, h.cx - 2, h.cy - 18);
+    cairo_curve_to(cr, h.cx - 10, h.cy - 12, h.cx - 22, h.cy - 16, h.cx - h.r, h.cy - 8);
+    cairo_close_path(cr);
+    Fill(cr, kHair, kInk, 2);
+    // Shirt stripes across the belly.
+    SetColour(cr, look.accent, 0.85);
+    for (int i = 0; i < 3; ++i) {
+        cairo_rectangle(cr, h.cx - 22, 104 + i * 12, 44, 5);
+        cairo_fill(cr);
+    }
+}
+
+// The Hyena: dark spots on its coat and a bristly mane down the back of its head.
+void HyenaFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
+    const THead h = HeadOf(look);
+    SetColour(cr, look.accent, 0.8);
+    const double spots[][2] = {{-22, 96}, {20, 100}, {-26, 122}, {24, 126}, {-12, h.cy - 22}, {14, h.cy - 20}};
+    for (const auto& spot : spots) {
+        Ellipse(cr, h.cx + spot[0], spot[1], 4.5, 3.5);
+        cairo_fill(cr);
+    }
+    SetColour(cr, look.accent);
+    cairo_set_line_width(cr, 3);
+    for (int i = -3; i <= 3; ++i) {
+        cairo_move_to(cr, h.cx + i * 4, h.cy - h.r + 2);
+        cairo_line_to(cr, h.cx + i * 5, h.cy - h.r - 7);
+    }
+    cairo_stroke(cr);
+}
+
+// The Villager: a wide straw hat with a green band.
+void VillagerFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
+    const THead h = HeadOf(look);
+    Ellipse(cr, h.cx, h.cy - h.r + 8, h.r + 22, 8);
+    Fill(cr, 0xE8C45A, 0x8A6A2A, 2);
+    cairo_new_path(cr);
+    cairo_arc(cr, h.cx, h.cy - h.r + 8, h.r - 6, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    Fill(cr, 0xE8C45A, 0x8A6A2A, 2);
+    SetColour(cr, look.accent);
+    cairo_rectangle(cr, h.cx - h.r + 6, h.cy - h.r + 1, 2 * (h.r - 6), 5);
+    cairo_fill(cr);
+}
+
+// The Animal: a turtle's patterned shell on its back, seen round its sides.
+void AnimalFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
+    const THead h = HeadOf(look);
+    SetColour(cr, look.accent, 0.9);
+    for (double side : {-1.0, 1.0}) {
+        Ellipse(cr, h.cx + side * 36, 116, 7, 22);
+        cairo_fill(cr);
+    }
+    SetColour(cr, 0xFFFFFF, 0.8);
+    for (double side : {-1.0, 1.0}) {
+        cairo_arc(cr, h.cx + side * 10, h.cy - h.r + 4, 3, 0, 2 * M_PI);
+        cairo_fill(cr);
+    }
+}
+
+// The Expert Helper: round glasses and a scholar's cap with a tassel.
+void HelperFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
+    const THead h = HeadOf(look);
+    SetColour(cr, kInk);
+    cairo_set_line_width(cr, 2);
+    for (double side : {-1.0, 1.0}) {
+        cairo_arc(cr, h.cx + side * 11, h.cy - 4, 9, 0, 2 * M_PI);
+        cairo_stroke(cr);
+    }
+    cairo_move_to(cr, h.cx - 2, h.cy - 5);
+    cairo_line_to(cr, h.cx + 2, h.cy - 5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, h.cx - 30, h.cy - h.r - 2);
+    cairo_line_to(cr, h.cx, h.cy - h.r - 14);
+    cairo_line_to(cr, h.cx + 30, h.cy - h.r - 2);
+    cairo_line_to(cr, h.cx, h.cy - h.r + 10);
+    cairo_close_path(cr);
+    Fill(cr, 0x2A2A4A, kInk, 1.5);
+    SetColour(cr, look.accent);
+    cairo_set_line_width(cr, 2.5);
+    cairo_move_to(cr, h.cx, h.cy - h.r - 4);
+    cairo_line_to(cr, h.cx + 24, h.cy - h.r + 2);
+    cairo_line_to(cr, h.cx + 24, h.cy - h.r + 16);
+    cairo_stroke(cr);
+}
+
+} // namespace draw_mancala
+
+const std::vector<TDrawingInfo>& MancalaDrawings() { return draw_mancala::Drawings(); }
+
+const std::vector<TCharacterLook>& MancalaLooks() {
+    using draw_mancala::AnimalFeatures, draw_mancala::ChildFeatures, draw_mancala::HelperFeatures;
+    using draw_mancala::HyenaFeatures, draw_mancala::VillagerFeatures;
+    static const std::vector<TCharacterLook> kLooks = {
+        {"child", TBodyShape::Round, 0xF2C29A, 0xFFFFFF, 0x3C78D8, ChildFeatures},
+        {"hyena", TBodyShape::Tall, 0xC8A064, 0xF4E4C0, 0x6A4A2A, HyenaFeatures},
+        {"villager", TBodyShape::Round, 0x9A6A44, 0xF0D8B8, 0x3CA84A, VillagerFeatures},
+        {"animal", TBodyShape::Round, 0x7AC05A, 0xE8F0B0, 0xA0703A, AnimalFeatures},
+        {"helper", TBodyShape::Bird, 0x7A6AC8, 0xF4ECD8, 0xFFB020, HelperFeatures},
+    };
+    return kLooks;
 }
 
 } // namespace disc
