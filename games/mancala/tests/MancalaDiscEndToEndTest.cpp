@@ -103,10 +103,11 @@ protected:
         if (channel == platform::TraceChannel::Events)
             eventTraces.push_back(line);
     }};
-    int32_t TimeOuts() const {
+    int32_t Traced(const char* text) const {
         return int32_t(std::count_if(eventTraces.begin(), eventTraces.end(),
-                                     [](const std::string& line) { return line.find("timed out") != std::string::npos; }));
+                                     [text](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
+    int32_t TimeOuts() const { return Traced("timed out"); }
 };
 
 // The new-game event reaches the set-up from every level's table: each game starts from the one
@@ -157,6 +158,13 @@ TEST_P(MancalaDiscWholeGame, PlaysToTheEndByClicks) {
     EXPECT_TRUE(Quiet()) << "the final behaviours completed";
     EXPECT_GT(childMoves, 3);
     EXPECT_EQ(TimeOuts(), 0);
+    // The characters spoke along the way: the watcher and the computer's player both answered.
+    const char* watcher = c.level <= 8 ? "ResponseCompleted(kMancalaHyena" : "ResponseCompleted(kMancalaExpertHelper";
+    const char* player = c.level <= 5   ? "ResponseCompleted(kMancalaChild"
+                         : c.level <= 8 ? "ResponseCompleted(kMancalaVillager"
+                                        : "ResponseCompleted(kMancalaAnimal";
+    EXPECT_GT(Traced(watcher), 0);
+    EXPECT_GT(Traced(player), 0);
     EXPECT_EQ(Board().GetVOMState(), kVOMStateIdle);
     EXPECT_EQ(Board().mTeacher->State(), kTeacherNoGame);
     TMancalaScene& shown = *Screen().Scene();
