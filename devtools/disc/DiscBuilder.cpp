@@ -57,8 +57,8 @@ struct TReference {
 };
 
 const std::map<std::string, std::vector<std::string>> kKeys = {
-    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}}, {"sprite", {"x", "y"}},
-    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound"}},
+    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}},       {"sprite", {"x", "y"}},
+    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound", "voice"}},
 };
 
 std::string ReadText(const std::string& path) {
@@ -186,7 +186,8 @@ private:
             Words(line, 2, "wait-cursor <disc path>");
             AddFile(at, line.words[1], WaitCursorFile());
         } else if (verb == "movie") {
-            Words(line, 3, "movie <disc path> <movie> [sound=<recipe>]");
+            Words(line, line.words.size() > 3 && line.quoted[3] ? 4 : 3,
+                  "movie <disc path> <movie> [\"narration\" voice=<voice>] [sound=<recipe>]");
             AddFile(at, line.words[1], Movie(line));
         } else if (verb == "program-bitmap") {
             Words(line, 3, "program-bitmap <id> <drawing>");
@@ -539,9 +540,26 @@ private:
         const TMovieInfo* movie = FindMovie(line.words[2]);
         if (!movie)
             Fail(at, "no movie is named \"" + line.words[2] + "\"");
-        const auto o = Options(line, 3, kKeys.at("movie"));
+        const bool narrated = line.words.size() > 3 && line.quoted[3];
+        const auto o = Options(line, narrated ? 4 : 3, kKeys.at("movie"));
+        // A narration is spoken over the effect; the movie runs on until it has been said.
+        std::vector<int16_t> narration;
+        if (narrated) {
+            if (!o.count("voice"))
+                Fail(at, "a narrated movie needs voice=");
+            const auto voice = mVoices.find(o.at("voice"));
+            if (voice == mVoices.end())
+                Fail(at, "no voice is named \"" + o.at("voice") + "\" (a voice line must come first)");
+            narration = Speak(line.words[3], voice->second, mOptions.cacheFolder, at);
+            ++mReport.speechLines;
+        } else if (o.count("voice")) {
+            Fail(at, "voice= is for a narrated movie: give the narration in quotes");
+        }
+        const size_t samplesPerFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
+        const int32_t frameCount =
+            std::max(movie->frames, int32_t((narration.size() + samplesPerFrame - 1) / samplesPerFrame) + movie->framesPerSecond);
         std::vector<TRgbaImage> frames;
-        for (int32_t i = 0; i < movie->frames; ++i) {
+        for (int32_t i = 0; i < frameCount; ++i) {
             const double seconds = double(i) / movie->framesPerSecond;
             frames.push_back(Render(movie->width, movie->height,
                                     [movie, seconds](cairo_t* cr, int32_t w, int32_t h) { movie->draw(cr, w, h, seconds); }));
@@ -563,9 +581,18 @@ private:
             sound = SynthesiseEffect(recipe, 0);
             settings.sound = DiscPcmFormat();
         }
+        if (narrated) {
+            // The effect quietly under the voice.
+            sound.resize(std::max(sound.size(), narration.size()));
+            for (size_t i = 0; i < sound.size(); ++i) {
+                const int32_t mixed = sound[i] / 3 + (i < narration.size() ? narration[i] : 0);
+                sound[i] = int16_t(std::clamp(mixed, -32768, 32767));
+            }
+            settings.sound = DiscPcmFormat();
+        }
         platform::AviWriter writer(settings);
         const size_t perFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
-        for (int32_t i = 0; i < movie->frames; ++i) {
+        for (int32_t i = 0; i < frameCount; ++i) {
             writer.AddFrame(Quantise(frames[size_t(i)], palette, false));
             if (settings.sound) {
                 std::vector<uint8_t> pcm;

@@ -24,6 +24,8 @@
 //     file <disc path> <source file>          copied as it stands
 //     bitmap <disc path> <drawing>            an 8-bit BMP with its own palette
 //     movie <disc path> <movie> [sound=<recipe>]  an AVI (8-bit frames, 22,050 Hz mono sound)
+//     movie <disc path> <movie> "narration" voice=<voice> [sound=<recipe>]
+//                                             the same, narrated; it runs until the narration ends
 //     wait-cursor <disc path>                 the game's animated wait cursor (SetupFiles.h)
 //     program-bitmap <id> <drawing>           a program bitmap (program/<id>.bmp)
 //     program-wave <id> <8|16> <recipe>       a program sound (program/<id>.wav)

@@ -536,6 +536,12 @@ void Sign(cairo_t* cr, int32_t w, int32_t h) {
 constexpr int32_t kBarW = kButtonBarRect.right - kButtonBarRect.left, kBarH = kButtonBarRect.bottom - kButtonBarRect.top;
 constexpr int32_t kButtonW = 39, kButtonH = 37, kHalfW = 20, kRedoW = 19;
 
+void PromptScreen(cairo_t* cr, int32_t w, int32_t h);
+void PromptLabel(cairo_t* cr, int32_t w, int32_t h);
+void PromptSparkle(cairo_t* cr, int32_t w, int32_t h);
+void Nothing(cairo_t* cr, int32_t w, int32_t h);
+void BallPreview(cairo_t* cr, int32_t w, int32_t h);
+
 const std::vector<TDrawingInfo>& Drawings() {
     static const std::vector<TDrawingInfo> kDrawings = {
         {"mancala.board1", 640, 480, Board1},
@@ -631,8 +637,183 @@ const std::vector<TDrawingInfo>& Drawings() {
         {"mancala.sign.star", 56, 96, Sign<0>},
         {"mancala.sign.1", 56, 96, Sign<1>},
         {"mancala.sign.2", 56, 96, Sign<2>},
+        // The movie prompt and the preview of the real-world clip.
+        {"mancala.prompt.screen", 188, 160, PromptScreen},
+        {"mancala.prompt.label", 140, 32, PromptLabel},
+        {"mancala.prompt.sparkle", 40, 40, PromptSparkle},
+        {"mancala.nothing", 1, 1, Nothing},
+        {"mancala.preview.ball", 160, 120, BallPreview},
     };
     return kDrawings;
+}
+
+// ---- the movie prompt and the preview ----------------------------------------------------------
+
+// A wooden television frame around the preview's place, its window left clear.
+void PromptScreen(cairo_t* cr, int32_t w, int32_t h) {
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    RoundedRect(cr, 2, 2, w - 4, h - 4, 16);
+    RoundedRect(cr, 14, 14, 160, 120, 4);
+    Fill(cr, kWood, kWoodDark, 3);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    for (double x : {40.0, w - 40.0}) {
+        SetColour(cr, kWoodDark);
+        cairo_rectangle(cr, x - 4, h - 12, 8, 10);
+        cairo_fill(cr);
+    }
+}
+
+void PromptLabel(cairo_t* cr, int32_t w, int32_t h) {
+    RoundedRect(cr, 2, 2, w - 4, h - 4, 12);
+    Fill(cr, kYellow, kWoodDark, 2);
+    SetColour(cr, kInk);
+    CentredText(cr, "Let's watch!", w / 2.0, h - 11, 18, true, w - 12);
+}
+
+void PromptSparkle(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kYellow);
+    cairo_save(cr);
+    cairo_translate(cr, w / 2.0, h / 2.0);
+    cairo_move_to(cr, 0, -h / 2.0);
+    for (int i = 1; i < 8; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 4, r = i % 2 ? w / 8.0 : w / 2.0;
+        cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    cairo_fill(cr);
+}
+
+// Nothing at all: the closing animation's last look.
+void Nothing(cairo_t*, int32_t, int32_t) {}
+
+// The real-world clip's preview: the ball in the meadow, with a play sign.
+void BallPreview(cairo_t* cr, int32_t w, int32_t h) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    Gradient(cr, 0, 0, 0, h * 0.6, 0x7EC8F0, 0xD8F1FF);
+    SetColour(cr, kGrass);
+    cairo_rectangle(cr, 0, h * 0.6, w, h * 0.4);
+    cairo_fill(cr);
+    cairo_arc(cr, w * 0.35, h * 0.62, 16, 0, 2 * M_PI);
+    Fill(cr, kRed, kInk, 2);
+    SetColour(cr, 0xFFFFFF, 0.85);
+    cairo_arc(cr, w / 2.0 + 30, h / 2.0 - 10, 22, 0, 2 * M_PI);
+    cairo_fill(cr);
+    SetColour(cr, kInk);
+    cairo_move_to(cr, w / 2.0 + 22, h / 2.0 - 22);
+    cairo_line_to(cr, w / 2.0 + 42, h / 2.0 - 10);
+    cairo_line_to(cr, w / 2.0 + 22, h / 2.0 + 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// ---- the movies --------------------------------------------------------------------------------
+
+// A small board of two rows of six pits with stores at the ends, its counts given.
+void MovieBoard(cairo_t* cr, double w, double h, const int32_t counts[14], int32_t glow) {
+    RoundedRect(cr, 8, h * 0.3, w - 16, h * 0.42, 18);
+    Fill(cr, kBoardStyles[0].wood, kBoardStyles[0].woodRim, 2.5);
+    const double pitW = (w - 80) / 6.0;
+    auto pitCentre = [&](int32_t location, double& x, double& y) {
+        if (location == 6 || location == 13) {
+            x = location == 6 ? w - 24 : 24;
+            y = h * 0.51;
+        } else if (location < 6) {
+            x = 40 + pitW * (location + 0.5);
+            y = h * 0.61;
+        } else {
+            x = 40 + pitW * (12 - location + 0.5);
+            y = h * 0.41;
+        }
+    };
+    for (int32_t location = 0; location < 14; ++location) {
+        double x, y;
+        pitCentre(location, x, y);
+        const bool store = location == 6 || location == 13;
+        Ellipse(cr, x, y, store ? 12 : pitW / 2 - 3, store ? h * 0.17 : h * 0.08);
+        Fill(cr, location == glow ? kGold : kBoardStyles[0].pit, kBoardStyles[0].woodRim, 1.5);
+        for (int32_t i = 0; i < counts[location]; ++i) {
+            const double a = i * 2.4, r = 2.0 + i * 1.1;
+            Ellipse(cr, x + r * std::cos(a), y + (store ? 2.2 : 0.6) * r * std::sin(a) * 0.7, 3.2, 2.6);
+            Fill(cr, kStoneColours[0][i % 3], kInk, 0.8);
+        }
+    }
+}
+
+void Caption(cairo_t* cr, double w, double h, const char* text) {
+    RoundedRect(cr, 10, h - 34, w - 20, 26, 10);
+    Fill(cr, kCream, kWoodDark, 1.5);
+    SetColour(cr, kInk);
+    CentredText(cr, text, w / 2.0, h - 15, 13, true, w - 30);
+}
+
+// How to play, in the order the narration tells it: the board, a sowing going round, a last stone
+// in the store, a capture, and the count at the end.
+void RulesMovie(cairo_t* cr, int32_t w, int32_t h, double t) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    Gradient(cr, 0, 0, 0, h, 0xFFF0C0, 0xE3C26A);
+    int32_t counts[14] = {4, 4, 4, 4, 4, 4, 0, 4, 4, 4, 4, 4, 4, 0};
+    int32_t glow = -1;
+    const char* caption = "Six pits and a store for each player";
+    if (t >= 5 && t < 13) {
+        // Sowing from the third pit: one stone more in each next pit, a step every second.
+        caption = "Take all the stones, drop one in each next pit";
+        const int32_t steps = std::min(4, int32_t(t - 5));
+        counts[2] = steps > 0 ? 0 : 4;
+        for (int32_t i = 1; i <= steps; ++i)
+            ++counts[2 + i];
+        glow = 2 + std::max(steps, 0);
+    } else if (t >= 13 && t < 18) {
+        caption = "Last stone in your store? Play again!";
+        counts[2] = 0;
+        counts[3] = counts[4] = counts[5] = 5;
+        counts[6] = 1;
+        glow = 6;
+    } else if (t >= 18 && t < 24) {
+        caption = "Land in your empty pit: capture across!";
+        counts[2] = 0;
+        counts[3] = counts[4] = counts[5] = 5;
+        counts[6] = t < 21 ? 1 : 7;
+        counts[9] = t < 21 ? 6 : 0;
+        glow = t < 21 ? 9 : 6;
+    } else if (t >= 24) {
+        caption = "One side empty? Count up: most stones wins!";
+        for (int32_t& c : counts)
+            c = 0;
+        counts[6] = 26;
+        counts[13] = 22;
+        glow = 6;
+    }
+    SetColour(cr, kInk);
+    CentredText(cr, "Mancala", w / 2.0, 38, 28);
+    MovieBoard(cr, w, h, counts, glow);
+    Caption(cr, w, h, caption);
+}
+
+// Around the world: a turning globe with stones dropping onto it.
+void WorldMovie(cairo_t* cr, int32_t w, int32_t h, double t) {
+    cairo_rectangle(cr, 0, 0, w, h);
+    Gradient(cr, 0, 0, 0, h, kNight, 0x3E4C8A);
+    const double cx = w / 2.0, cy = h * 0.45, r = h * 0.3;
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+    Fill(cr, 0x3C78D8, 0xFFFFFF, 2);
+    cairo_save(cr);
+    cairo_arc(cr, cx, cy, r - 1, 0, 2 * M_PI);
+    cairo_clip(cr);
+    SetColour(cr, 0x5BBE4A);
+    for (int i = 0; i < 4; ++i) {
+        const double x = cx - r + std::fmod(t * 20 + i * 45, 2 * r + 40) - 20;
+        Ellipse(cr, x, cy + (i % 2 ? -r * 0.3 : r * 0.25), 18 + i * 3, 12);
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+    for (int i = 0; i < 6; ++i) {
+        const double phase = std::fmod(t + i * 0.7, 4.0) / 4.0;
+        const double a = i * M_PI / 3 + t * 0.3;
+        Ellipse(cr, cx + (r + 14) * std::cos(a), cy + (r + 14) * std::sin(a) * (1 - phase * 0.2), 5, 4);
+        Fill(cr, kStoneColours[2][i % 3], kInk, 1);
+    }
+    Caption(cr, w, h, "Mancala is played all around the world");
 }
 
 // ---- the characters' own features --------------------------------------------------------------
@@ -747,6 +928,14 @@ void HelperFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
 } // namespace draw_mancala
 
 const std::vector<TDrawingInfo>& MancalaDrawings() { return draw_mancala::Drawings(); }
+
+const std::vector<TMovieInfo>& MancalaMovies() {
+    static const std::vector<TMovieInfo> kMovies = {
+        {"mancala.rules", 224, 168, 20, 4, draw_mancala::RulesMovie},
+        {"mancala.world", 224, 168, 20, 4, draw_mancala::WorldMovie},
+    };
+    return kMovies;
+}
 
 const std::vector<TCharacterLook>& MancalaLooks() {
     using draw_mancala::AnimalFeatures, draw_mancala::ChildFeatures, draw_mancala::HelperFeatures;

@@ -13,9 +13,11 @@ const TDrawingInfo* FindDrawing(const std::string& name) {
 }
 
 const TMovieInfo* FindMovie(const std::string& name) {
-    for (const TMovieInfo& info : Movies()) {
-        if (name == info.name)
-            return &info;
+    for (const auto* group : {&Movies(), &MancalaMovies()}) {
+        for (const TMovieInfo& info : *group) {
+            if (name == info.name)
+                return &info;
+        }
     }
     return nullptr;
 }

@@ -37,5 +37,6 @@ const std::vector<TDrawingInfo>& ProgramDrawings();
 const std::vector<TDrawingInfo>& SetupDrawings();
 const std::vector<TDrawingInfo>& MancalaDrawings();
 const std::vector<TMovieInfo>& Movies();
+const std::vector<TMovieInfo>& MancalaMovies();
 
 } // namespace disc
