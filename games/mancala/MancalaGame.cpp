@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t kRulesMovie = 23600;
-constexpr int32_t kSecondMovie = 23500;
-
 bool IsDamaged(const CFileException& error) {
     return error.m_cause == CFileException::endOfFile || error.m_cause == CFileException::invalidFile;
 }
@@ -34,7 +31,9 @@ int32_t MancalaStonesFor(int32_t option) {
                : TMancalaPosition::kMinStonesPerPit;
 }
 
-TMancalaGame::TMancalaGame(TViewAdapter* host) : TGameModule(host, kMancalaModuleCode) { SetMovieIds(kRulesMovie, kSecondMovie); }
+TMancalaGame::TMancalaGame(TViewAdapter* host) : TGameModule(host, kMancalaModuleCode) {
+    SetMovieIds(kMancalaRulesMovie, kMancalaSecondMovie);
+}
 
 TMancalaGame::~TMancalaGame() {
     // The screen closes while this part still stands, so that OnScreenClosing is this class's.

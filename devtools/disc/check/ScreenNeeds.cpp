@@ -153,6 +153,10 @@ void MancalaScreen(TNeedList& list) {
     list.Picture(22191, "the Animal's click area");
     list.Picture(22192, "the Expert Helper's click area");
     list.Sound(kMancalaCounterOpenSound, "the first counter opened");
+    list.Resource('ANIM', kMancalaMoviePrompt, "the movie prompt");
+    list.Resource('ANIM', kMancalaMoviePrompt + 1, "the movie prompt's closing");
+    list.DiscFile(MoviePath(kMancalaRulesMovie), "the rules movie");
+    list.DiscFile(MoviePath(kMancalaSecondMovie), "the second movie");
     for (int16_t level = 1; level <= 10; ++level) {
         TCharacterPlacements wanted;
         MancalaCharacters(level, wanted);

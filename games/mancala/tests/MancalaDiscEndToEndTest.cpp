@@ -12,10 +12,13 @@
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/media/SoundCache.h"
+#include "engine/media/Video.h"
+#include "entities/VOM.h"
 #include "framework/tests/support/PanelFixtures.h"
 #include "games/mancala/MancalaScreenController.h"
 #include "games/mancala/MancalaSearch.h"
 #include "platform/base/DebugPrint.h"
+#include "platform/mmsystem/AviFile.h"
 #include "platform/testing/ImageCompare.h"
 #include "support/MancalaScreenFixture.h"
 
@@ -64,8 +67,8 @@ protected:
     }
     // The options panel's answer: the board's tables turn the new-game event into the set-up, and
     // the deal runs. True once the new game stands dealt and quiet.
-    bool StartGame(int16_t level, int32_t stones, int32_t firstOption = 0) {
-        game->ApplyOptions(TLevelRecord{level, 0, int16_t(firstOption), 0, stones});
+    bool StartGame(int16_t level, int32_t stones, int32_t twoPlayer = 0) {
+        game->ApplyOptions(TLevelRecord{level, 0, 0, int16_t(twoPlayer), stones});
         for (int32_t i = 0; i < 1200; ++i) {
             Frames(25);
             if (game->StartState() == kStartStatePlaying && Screen().Scene() && Quiet() &&
@@ -89,6 +92,17 @@ protected:
             if (Position().Count(pit) > 0)
                 return pit;
         return kMancalaNoLocation;
+    }
+    // Frames until nothing runs (at most `ms`).
+    void Settle(uint32_t ms = 60000) {
+        for (uint32_t t = 0; t < ms && !Quiet(); t += 25)
+            Frames(25);
+    }
+    // The side to move clicks the centre of the pit its search chose.
+    void ClickChosenPit(int32_t side) {
+        const int32_t pit = ChildPit(side);
+        ASSERT_NE(pit, kMancalaNoLocation);
+        Screen().ClickAt(Screen().Scene()->GetPitPosition(pit));
     }
     void ExpectStonesFollowPosition() {
         TMancalaScene* shown = Screen().Scene();
@@ -179,6 +193,7 @@ TEST_P(MancalaDiscWholeGame, PlaysToTheEndByClicks) {
             held += Position().Count(location);
         EXPECT_EQ(shown.PitOf(first + 6).Count(), held) << "side " << side;
     }
+    EXPECT_TRUE(shown.RightCounter().IsOpen() && shown.LeftCounter().IsOpen()) << "the final count opened both counters";
     EXPECT_EQ(shown.RightCounter().Number(), shown.PitAtPlace(kMancalaRightStore).Count());
     EXPECT_EQ(shown.LeftCounter().Number(), shown.PitAtPlace(kMancalaLeftStore).Count());
     if (HasFailure())
@@ -212,6 +227,134 @@ TEST_F(MancalaDisc, EachRangesScreenAfterTheDeal) {
         EXPECT_EQ(platform::CompareWithGolden(__FILE__, c.golden, panel_fixtures::Snapshot(*game->Controller())), "");
         Close();
     }
+}
+
+// Two children at one board: each clicks in turn on the side to move; the Hyena holds up the turn
+// signs between the turns, and the game ends with the stones counted.
+TEST_F(MancalaDisc, TwoPlayersPlayToTheEnd) {
+    RandomSeedWith(5);
+    OpenScreen();
+    ASSERT_TRUE(StartGame(3, 4, 1));
+    int32_t turns = 0;
+    for (int32_t i = 0; i < 40000 && Position().State() != kMancalaGameOver; ++i) {
+        if (Quiet()) {
+            ClickChosenPit(Position().SideToMove());
+            ++turns;
+        }
+        Frames(25);
+    }
+    ASSERT_EQ(Position().State(), kMancalaGameOver);
+    Settle();
+    EXPECT_TRUE(Quiet());
+    EXPECT_GT(turns, 6);
+    EXPECT_EQ(TimeOuts(), 0);
+    EXPECT_GT(Traced("ResponseCompleted(kMancalaHyenaPlayer"), 0) << "the turn signs went up";
+    EXPECT_GT(Traced("ResponseCompleted(kMancalaBoardStonesGetCounted"), 0);
+    EXPECT_EQ(Screen().Scene()->SeedCount(), 12 * 4);
+}
+
+// A click on the computer's player before the first move lets it start: it says so and sows.
+TEST_F(MancalaDisc, TheComputerMovesFirstWhenItsPlayerIsClicked) {
+    RandomSeedWith(9);
+    OpenScreen();
+    ASSERT_TRUE(StartGame(2, 4));
+    CVIN* player = game->GetVOM()->FindVIN(12);
+    ASSERT_NE(player, nullptr);
+    player->OnVINClick();
+    // The computer now plays the side that moves first.
+    // A sowing empties the pit it starts from.
+    auto sowed = [&] {
+        const int32_t first = Board().mComputerSide == 2 ? 7 : 0;
+        for (int32_t pit = first; pit < first + 6; ++pit)
+            if (Position().Count(pit) == 0)
+                return true;
+        return false;
+    };
+    for (int32_t i = 0; i < 800 && !sowed(); ++i) // the computer thinks, then sows
+        Frames(25);
+    Settle();
+    EXPECT_EQ(Board().mComputerSide, 1);
+    EXPECT_TRUE(sowed()) << "the computer sowed from its row";
+    EXPECT_EQ(Position().SideToMove(), 2) << "then the child's turn";
+    if (HasFailure())
+        for (const std::string& line : eventTraces)
+            std::printf("%s\n", line.c_str());
+    EXPECT_GT(Traced("ResponseCompleted(kMancalaBoardOppMovesFirst"), 0);
+    EXPECT_GT(Traced("ResponseCompleted(kMancalaChildIWillMoveFirst"), 0);
+    EXPECT_EQ(TimeOuts(), 0);
+    ExpectStonesFollowPosition();
+}
+
+// A game saved after a few moves opens again with every stone where the position has it.
+TEST_F(MancalaDisc, ASavedGameOpensAgainWhereItStood) {
+    RandomSeedWith(3);
+    OpenScreen();
+    ASSERT_TRUE(StartGame(7, 6));
+    for (int32_t move = 0; move < 3; ++move) {
+        const int32_t childSide = Board().mComputerSide == 1 ? 2 : 1;
+        for (int32_t i = 0; i < 4000 && !(Quiet() && Position().SideToMove() == childSide); ++i)
+            Frames(25);
+        ClickChosenPit(childSide);
+        Settle();
+    }
+    Settle();
+    const auto before = mancala_test::CountsOf(Position());
+    game->SetSaveAnswer(kSaveAnswerSave);
+    game->SaveGame(kSavedGameCreator, kSavedGameType, kMancalaSaveFileName);
+    ASSERT_TRUE(Saved());
+    Close();
+
+    OpenScreen();
+    Settle();
+    EXPECT_EQ(mancala_test::CountsOf(Position()), before);
+    ASSERT_NE(Screen().Scene(), nullptr);
+    EXPECT_EQ(Screen().Scene()->GetRangeIndex(), 2);
+    EXPECT_EQ(Screen().Scene()->SeedCount(), 12 * 6);
+    ExpectStonesFollowPosition();
+}
+
+// The right counter, opened by the child, counts the stones of the pit under the mouse.
+TEST_F(MancalaDisc, TheOpenedRightCounterCountsThePitUnderTheMouse) {
+    RandomSeedWith(4);
+    OpenScreen();
+    ASSERT_TRUE(StartGame(6, 5));
+    TMancalaCounter& counter = Screen().Scene()->RightCounter();
+    counter.Trigger(TMouseEvent{});
+    Frames(1000);
+    ASSERT_TRUE(counter.IsOpen()) << "the disc's opening animation ran to its end";
+    const TMancalaPlaceGeometry& g = MancalaPlaceGeometry(2, 3);
+    TMouseEvent move;
+    move.x = g.cx;
+    move.y = g.cy;
+    Screen().OnMouseMove(move);
+    EXPECT_EQ(counter.Number(), Position().Count(3));
+    EXPECT_EQ(counter.UnitsDigit().GetPictureId(), kMancalaDigitBase + Position().Count(3) % 10);
+}
+
+// The rules and second movies the buttons play, and the real-world clip, open from the disc's
+// movie folder; the narrated rules take their time.
+TEST_F(MancalaDisc, TheMoviesAndTheClipOpenFromTheDisc) {
+    OpenScreen();
+    SetVideoBasePath("D:\\Data\\WinRes\\");
+    struct Case {
+        int32_t id;
+        int32_t maxWidth, maxHeight;
+        uint32_t minMs;
+    };
+    for (const Case& c :
+         {Case{game->RulesMovieId(), 640, 480, 20000}, Case{game->SecondMovieId(), 640, 480, 8000}, Case{7000, 220, 240, 1000}}) {
+        SCOPED_TRACE(c.id);
+        platform::AviFile movie = platform::AviFile::Load(GetVideoBasePath() + std::to_string(c.id) + ".avi");
+        EXPECT_LE(movie.Width(), c.maxWidth);
+        EXPECT_LE(movie.Height(), c.maxHeight);
+        EXPECT_GE(movie.LengthMs(), c.minMs);
+        EXPECT_TRUE(movie.HasSound());
+    }
+    // The prompt, its closing and the clip's preview.
+    EXPECT_TRUE(HasResource(kAnimType, game->GetMoviePromptBase()));
+    EXPECT_TRUE(HasResource(kAnimType, game->GetMoviePromptBase() + 1));
+    EXPECT_TRUE(HasResource(kImgType, 7000 + 100));
+    SetVideoBasePath("");
 }
 
 } // namespace mancala_disc_end_to_end_test
