@@ -1,6 +1,7 @@
 #include "devtools/disc/TableText.h"
 
 #include "entities/VINTables.h"
+#include "framework/TeachingRules.h"
 #include "framework/VideoCatalogue.h"
 #include "platform/base/Exceptions.h"
 
@@ -48,7 +49,7 @@ struct THeader {
     const TVinInfo* vin = nullptr;
     int16_t firstLevel = 0;
     int16_t lastLevel = 0;
-    int32_t id = 0; // 'vib ' and 'blb '
+    int32_t id = 0; // 'vib ' and 'blb '; the base id of 'teb '
     TSourcePlace place;
 };
 
@@ -154,8 +155,8 @@ private:
         if (line.words.size() < 2)
             Fail(line.place, "\"table\" needs a type");
         static const std::map<std::string, uint32_t> kTypes = {
-            {"TER", 'TER '}, {"TCR", 'TCR '}, {"TRR", 'TRR '}, {"TRC", 'TRC '},
-            {"TLP", 'TLP '}, {"TTR", 'TTR '}, {"vib", 'vib '}, {"blb", 'blb '},
+            {"TER", 'TER '}, {"TCR", 'TCR '}, {"TRR", 'TRR '}, {"TRC", 'TRC '}, {"TLP", 'TLP '},
+            {"TTR", 'TTR '}, {"vib", 'vib '}, {"blb", 'blb '}, {"teb", 'teb '},
         };
         const auto type = kTypes.find(line.words[1]);
         if (type == kTypes.end())
@@ -168,6 +169,18 @@ private:
             if (!options.Has("id"))
                 Fail(line.place, "the table needs id=");
             mHeader.id = options.Int("id", 0);
+            return;
+        }
+        if (mHeader.type == 'teb ') {
+            const TFields options(line, 2, "table teb base=<id> levels=<levels>", {"base", "levels"});
+            if (!options.Has("base") || !options.Has("levels"))
+                Fail(line.place, "the table needs base= and levels=");
+            mHeader.id = options.Int("base", 0);
+            const auto [from, to] = ParseRange(line.place, options.Text("levels"), "levels");
+            if (from < 1 || to > 10)
+                Fail(line.place, "levels " + options.Text("levels") + " are outside 1-10");
+            mHeader.firstLevel = int16_t(from);
+            mHeader.lastLevel = int16_t(to);
             return;
         }
         const bool levelled = mHeader.type == 'TER ' || mHeader.type == 'TCR ';
@@ -314,6 +327,39 @@ private:
             mVideos.push_back(entry);
             break;
         }
+        case 'teb ': {
+            const TFields f(
+                line, 2, "<A|B> <event> bucket=<0-15> chance=<percent> [key=value ...]",
+                {"bucket", "chance", "requires", "excludes", "user", "run", "game", "catalogue", "video", "videochance"});
+            TTeachingRuleRecord record;
+            if (f.Word(0) != "A" && f.Word(0) != "B")
+                Fail(at, "a rule is for table A or B, not \"" + f.Word(0) + "\"");
+            record.mSelector = f.Word(0) == "A" ? kRuleTableASelector : kRuleTableBSelector;
+            TRule& rule = record.mRule;
+            rule.mEventId = Value(at, f.Word(1), "event");
+            if (!f.Has("bucket") || !f.Has("chance"))
+                Fail(at, "a rule needs bucket= and chance=");
+            rule.mBucket = int16_t(f.Int("bucket", 0));
+            rule.mChance = int16_t(f.Int("chance", 0));
+            rule.mRequiredEvent = f.Has("requires") ? Value(at, f.Text("requires"), "event") : kEmptyRuleId;
+            rule.mExcludedEvent = f.Has("excludes") ? Value(at, f.Text("excludes"), "event") : kEmptyRuleId;
+            rule.mUserMaximum = int16_t(f.Int("user", 0));
+            rule.mRunMaximum = int16_t(f.Int("run", 0));
+            rule.mGameFlag = int16_t(f.Int("game", 1));
+            rule.mChooseFromCatalogue = int16_t(f.Int("catalogue", 0));
+            rule.mVideoId = f.Int("video", 0);
+            rule.mVideoChance = int16_t(f.Int("videochance", 0));
+            if (rule.mBucket < 0 || rule.mBucket > 15)
+                Fail(at, "bucket " + std::to_string(rule.mBucket) + " is outside 0-15");
+            if (rule.mChance < 0 || rule.mChance > 100 || rule.mVideoChance < 0 || rule.mVideoChance > 100)
+                Fail(at, "a chance is a percent from 0 to 100");
+            if (rule.mVideoId != 0 && (rule.mVideoId < 7000 || rule.mVideoId > 7100))
+                Fail(at, "video id " + std::to_string(rule.mVideoId) + " is outside 7000..7100");
+            if (++mBucketUse[{record.mSelector, rule.mBucket}] > 50)
+                Fail(at, "bucket " + std::to_string(rule.mBucket) + " holds 50 rules already");
+            mRules.push_back(record);
+            break;
+        }
         case 'blb ': {
             const TFields f(line, 2, "<level> <video id>", {});
             const int32_t level = ParseInt(at, f.Word(0), "level");
@@ -380,6 +426,10 @@ private:
         case 'TTR ': Emit('TTR ', PoseTableId(vin->vin, vin->game), WriteTransitionTable(mTransitions)); break;
         case 'vib ': Emit('vib ', mHeader.id, EncodeVideoList(mVideos, true)); break;
         case 'blb ': Emit('blb ', mHeader.id, EncodeVideoLevels(mOffers, true)); break;
+        case 'teb ':
+            for (int16_t level = mHeader.firstLevel; level <= mHeader.lastLevel; ++level)
+                Emit('teb ', mHeader.id + level, WriteTeachingRuleTable(mRules));
+            break;
         default: break;
         }
         mHeader = THeader{};
@@ -391,6 +441,8 @@ private:
         mTransitions.clear();
         mVideos.clear();
         mOffers.clear();
+        mRules.clear();
+        mBucketUse.clear();
         mChanceSum = 0;
     }
 
@@ -406,6 +458,8 @@ private:
     std::vector<CVINTransition> mTransitions;
     std::vector<TVideoEntry> mVideos;
     std::vector<TVideoLevel> mOffers;
+    std::vector<TTeachingRuleRecord> mRules;
+    std::map<std::pair<int32_t, int16_t>, int32_t> mBucketUse; // rules by table and bucket
     int32_t mChanceSum = 0;
 };
 

@@ -148,8 +148,9 @@ struct TWholeGame {
 class MancalaDiscWholeGame : public MancalaDisc, public testing::WithParamInterface<TWholeGame> {};
 
 // A whole game against the computer: the child clicks the centre of the pit its search chose; the
-// computer's character reaches, the board sows, captures, collects and counts; every behaviour
-// completes, no response runs into the transaction's time limit, and the CVOM ends idle.
+// computer's character reaches, the board sows, captures, collects and counts, the advisor's tips
+// light their pits; every behaviour completes, no response runs into the transaction's time
+// limit, and the CVOM ends idle.
 TEST_P(MancalaDiscWholeGame, PlaysToTheEndByClicks) {
     const TWholeGame c = GetParam();
     RandomSeedWith(uint32_t(c.level * 10 + c.stones));
@@ -179,6 +180,7 @@ TEST_P(MancalaDiscWholeGame, PlaysToTheEndByClicks) {
                                         : "ResponseCompleted(kMancalaAnimal";
     EXPECT_GT(Traced(watcher), 0);
     EXPECT_GT(Traced(player), 0);
+    EXPECT_GT(Traced("ResponseCompleted(kMancalaBoardHilite"), 0) << "the advisor's tips lit their pits";
     EXPECT_EQ(Board().GetVOMState(), kVOMStateIdle);
     EXPECT_EQ(Board().mTeacher->State(), kTeacherNoGame);
     TMancalaScene& shown = *Screen().Scene();
