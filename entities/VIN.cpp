@@ -172,6 +172,7 @@ std::unique_ptr<TAnimation> CVIN::MakeAnimation(int32_t animId) {
     std::unique_ptr<TResourceHandle> handle(OpenResource(kAnimType, animId));
     char name[24];
     auto animation = std::make_unique<TAnimation>(*handle, DescribeIdentity(kAnimType, animId, name));
+    animation->SetResourceId(animId);
     animation->Prepare();
     return animation;
 }

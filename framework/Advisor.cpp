@@ -77,6 +77,12 @@ void TAdvisor::Analyse() {
     AnalysePosition();
 }
 
+int32_t TAdvisor::AnalyseNow() {
+    mAnnounced = 0;
+    Analyse();
+    return mAnnounced;
+}
+
 int16_t TAdvisor::GetChildSide() {
     if (!mSidesKnown)
         DetermineSides();

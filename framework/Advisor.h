@@ -83,8 +83,12 @@ public:
     // and the opponent side 1, otherwise the other way round; the sides are known then. Without a
     // board or its players the child counts as side 1 and the sides stay unknown (asked again).
     virtual void DetermineSides();
-    // The game's analysis of the position.
+    // The game's analysis of the position; it sets mAnnounced when it announced an event.
     virtual void AnalysePosition() = 0;
+    // Analyse, then 1 when its analysis announced an event, else 0.
+    int32_t AnalyseNow();
+    // Whether the last analysis announced an event.
+    bool LastAnalysisAnnounced() const { return mAnnounced != 0; }
 
     // The child's side, the sides determined first when they are not known.
     int16_t GetChildSide();
@@ -116,6 +120,8 @@ protected:
 
     // Set by the games' advisors while an analysis is owed.
     int32_t mPending = 0;
+    // 1 once the latest analysis announced an event; the games' AnalysePosition clears it first.
+    int32_t mAnnounced = 0;
 
 private:
     int16_t mLevel;

@@ -121,6 +121,50 @@ int32_t CBoard::IsTwoPlayerGame() {
 
 void CBoard::RecomputeComputersTurn() { mComputersTurn = mComputerSide != 0 && mCurrentPlayer == mComputerSide ? 1 : 0; }
 
+void CBoard::SetUpPlayers(int32_t computerFirst) {
+    DeletePlayers();
+    DropPlayerDriver();
+    if (computerFirst == 1 || mPlayerCount == 1) {
+        const int16_t computerSide = computerFirst == 1 ? 1 : 2;
+        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, computerSide == 1 ? 1 : 0));
+        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, computerSide == 2 ? 1 : 0));
+        TComputerPlayerDriver* driver = MakePlayerDriver(computerSide, computerSide == 1 ? 1 : 0);
+        if (driver && !mTurnOpen)
+            driver->DeactivateSide(computerSide);
+        mComputerSide = computerSide;
+        // The computer moving first plays as soon as the turn is open; as player 2 it waits.
+        mComputersTurn = computerSide == 1 && mTurnOpen == 1 ? 1 : 0;
+        if (mTeacher)
+            mTeacher->SetComputerFirst(computerSide == 1 ? 1 : 0);
+    } else {
+        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
+        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
+        mComputerSide = 0;
+        mComputersTurn = 0;
+    }
+    NotifyTeacherOfState();
+    mGameInProgress = 1;
+    mPlayersCreated = 1;
+}
+
+TComputerPlayerDriver* CBoard::MakePlayerDriver(int16_t, int32_t) { return nullptr; }
+
+void CBoard::ResumePlay() {
+    TComputerPlayerDriver* driver = PlayerDriver();
+    if (driver && mComputerSide != 0)
+        driver->ActivateSide(mComputerSide);
+    mTurnOpen = 1;
+    RecomputeComputersTurn();
+}
+
+void CBoard::PausePlay() {
+    TComputerPlayerDriver* driver = PlayerDriver();
+    if (driver && mComputerSide != 0)
+        driver->DeactivateSide(mComputerSide);
+    mTurnOpen = 0;
+    mComputersTurn = 0;
+}
+
 void CBoard::TakeNewOptions(const TLevelRecord& record) {
     mPreviousFirstOption = mLevelRecord.firstOption;
     mLevelRecord = record;
@@ -325,6 +369,20 @@ void CBoard::ResumeEverything() {
     SuspendWorldTaskLists(false);
 }
 
+int32_t CBoard::CancelShownResponse(int32_t responseId) {
+    if (BlocksRandomActions() > 0)
+        return CVIN::CancelResponse(responseId);
+    mCancellingInProgressResponse = 0;
+    return 1;
+}
+
+void CBoard::CompleteShownResponse(int32_t responseId) {
+    if (BlocksRandomActions() > 0)
+        CVIN::CompleteInProgressResponse(responseId);
+    else
+        mCancellingInProgressResponse = 0;
+}
+
 void CBoard::OnUserInput() {
     if (mSuspendedByNoInput) {
         ResumeEverything();
@@ -496,17 +554,6 @@ void TBoardMessage::Run() {
         return;
     std::erase(board->mPendingMessages, this);
     board->HandleBoardMessage(mCode);
-}
-
-bool UnlinkDeferredCall(TDeferredCall* call) {
-    auto* node = gDeferredCalls.Head();
-    for (int32_t i = 0; node && i < gDeferredCalls.Count(); ++i, node = node->next) {
-        if (node->value == call) {
-            gDeferredCalls.RemoveAt(node);
-            return true;
-        }
-    }
-    return false;
 }
 
 TVideoPromptTask::TVideoPromptTask(CBoard& board, TTaskList* list, int32_t delayMs)

@@ -41,6 +41,7 @@
 #include <vector>
 
 class CBoard;
+class TComputerPlayerDriver;
 class TGameModule;
 class TGameStreamReader;
 class TGameStreamWriter;
@@ -177,8 +178,12 @@ public:
     // The board's part of the saved game (see the contract).
     virtual void LoadBoard(TGameStreamReader& reader);
     virtual void SaveBoard(TGameStreamWriter& writer);
-    virtual void ResumePlay() = 0;
-    virtual void PausePlay() = 0;
+    // The turn opens: the driver's computer side (when there is one) is activated, the turn is
+    // open and it is the computer's turn when the computer plays the current player.
+    virtual void ResumePlay();
+    // The turn closes: the driver's computer side (when there is one) is deactivated, the turn is
+    // closed and it is not the computer's turn.
+    virtual void PausePlay();
     // The teacher posts 40 (game in progress) or 41 with class Game. Only the leave flow posts it,
     // so the board counts as leaving from then on.
     virtual void PostGameStateEvent();
@@ -255,6 +260,32 @@ protected:
     // move, not the computer's turn; the teacher's idle timer restarts and the characters' click
     // responses reset.
     void FinishNewOptions();
+
+    // The games' InitializePlayers: the players deleted and the driver dropped, then
+    // - computerFirst 1: player 1 the computer, player 2 the child; a driver for side 1 that may
+    //   think at once, its side deactivated while the turn is closed; computer's side 1; the
+    //   computer's turn while the turn is open; the teacher's computer-first flag 1;
+    // - otherwise, one player: player 1 the child, player 2 the computer; a driver for side 2 that
+    //   waits, deactivated while the turn is closed; computer's side 2; not the computer's turn;
+    //   the teacher's computer-first flag 0;
+    // - otherwise, two players: both children, no driver, no computer side, not its turn.
+    // Then the teacher hears the position's state, the game is in progress and the players exist.
+    void SetUpPlayers(int32_t computerFirst);
+    // The game's computer-player driver, or null (two children, or no game set up yet).
+    virtual TComputerPlayerDriver* PlayerDriver() { return nullptr; }
+    // Deletes the game's driver.
+    virtual void DropPlayerDriver() {}
+    // A new driver of the game's own with the computer playing `side`; startNow 1 lets it think at
+    // once. Null when the board has no computer player.
+    virtual TComputerPlayerDriver* MakePlayerDriver(int16_t side, int32_t startNow);
+
+    // The games' boards end the response they show alike when the manager cancels or completes
+    // it: while their animations run (BlocksRandomActions) the VIN's own operation marks the end
+    // of those animations as not to be reported; with none running there is no end to hide, and a
+    // mark left from before is cleared so that the next behaviour's end is reported. The board
+    // then finishes its animations at once. CancelShownResponse answers the cancel's answer.
+    int32_t CancelShownResponse(int32_t responseId);
+    void CompleteShownResponse(int32_t responseId);
 
     // The end of a game won by side `winner` (0 a draw): in a one-player game the module records
     // it, a win when the winner's player object is the child's and a loss otherwise; then

@@ -27,6 +27,3 @@ private:
     CBoard* mBoard; // null once cancelled
     uint32_t mCode;
 };
-
-// Takes a queued call out of the deferred-call queue; false when it is not queued (it runs now).
-bool UnlinkDeferredCall(TDeferredCall* call);

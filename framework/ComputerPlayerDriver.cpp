@@ -2,6 +2,7 @@
 
 #include "engine/stage/App.h"
 #include "entities/BoardLink.h"
+#include "entities/VOM.h"
 #include "framework/WorldTaskLists.h"
 #include "platform/base/Clock.h"
 
@@ -61,32 +62,68 @@ int32_t TComputerPlayerDriver::RunProtocol() {
         }
     }
 
-    if (mMayThink) {
-        const int16_t side = SideToMove();
-        if ((side == 1 && mSide1) || (side == 2 && mSide2)) {
-            mPlayTime = timeGetTime() + uint32_t(MoveDelay());
-            LoadAndSetCursor(kThinkingCursorId);
-            if (ChooseMove(side)) {
-                mMoveReady = 1;
-                mReadySide = side;
-                mThinking = 0;
-                mMayThink = 0;
-            } else {
-                LoadAndSetCursor(kArrowCursorId);
-            }
-        }
-    }
-
-    // The play time is compared as a difference so that it holds across the clock's wrap.
-    if (mMoveReady && int32_t(timeGetTime() - mPlayTime) >= 0) {
-        mMoveReady = 0;
-        LoadAndSetCursor(kArrowCursorId);
+    ChooseWhenSideToMove();
+    if (PlayReadyMove()) {
         const int16_t side = int16_t(mReadySide);
-        PlayMove(side);
         if (SideMovesAgain(side))
             mMayThink = 1;
         else if (IsOnePlayerGame())
             mMayThink = 0;
     }
     return 1;
+}
+
+void TComputerPlayerDriver::OnMoveAnnounced(bool adviserFirst) {
+    mSearchWasBusy = 0;
+    if (adviserFirst) {
+        mThinking = 1;
+        mMayThink = 0;
+    } else {
+        mMayThink = 1;
+        mThinking = 0;
+        LoadAndSetCursor(kArrowCursorId);
+    }
+}
+
+void TComputerPlayerDriver::OnBoardBusyReport(int32_t code) {
+    if (code == kVOMStateBusy) {
+        mActive = 0;
+        return;
+    }
+    if (code != kVOMStateIdle)
+        return;
+    mActive = 1;
+    if (mSearchWasBusy) {
+        mSearchWasBusy = 0;
+        mThinking = 0;
+        mMayThink = 1;
+    }
+}
+
+void TComputerPlayerDriver::ChooseWhenSideToMove() {
+    if (!mMayThink)
+        return;
+    const int16_t side = SideToMove();
+    if ((side == 1 && mSide1) || (side == 2 && mSide2)) {
+        mPlayTime = timeGetTime() + uint32_t(MoveDelay());
+        LoadAndSetCursor(kThinkingCursorId);
+        if (ChooseMove(side)) {
+            mMoveReady = 1;
+            mReadySide = side;
+            mThinking = 0;
+            mMayThink = 0;
+        } else {
+            LoadAndSetCursor(kArrowCursorId);
+        }
+    }
+}
+
+bool TComputerPlayerDriver::PlayReadyMove() {
+    // The play time is compared as a difference so that it holds across the clock's wrap.
+    if (!mMoveReady || int32_t(timeGetTime() - mPlayTime) < 0)
+        return false;
+    mMoveReady = 0;
+    LoadAndSetCursor(kArrowCursorId);
+    PlayMove(int16_t(mReadySide));
+    return true;
 }

@@ -37,13 +37,28 @@ public:
 
     // Activating a side: may-think 1, thinking 0, search-was-busy 0, the side's flag 1.
     // Deactivating: may-think, thinking, search-was-busy and the side's flag cleared.
-    void ActivateSide(int16_t side);
-    void DeactivateSide(int16_t side);
+    // A game's driver may add its own flags to clear.
+    virtual void ActivateSide(int16_t side);
+    virtual void DeactivateSide(int16_t side);
     // True when the computer plays the side (1 or 2).
     bool PlaysSide(int16_t side) const { return side == 1 ? mSide1 != 0 : side == 2 ? mSide2 != 0 : false; }
 
     // The steps above over the hooks below; always 1.
     int32_t RunProtocol();
+    // A move was announced: search-was-busy cleared; with an adviser to hear the move first the
+    // driver is thinking and the search waits for it, otherwise it may think at once and the arrow
+    // cursor shows.
+    void OnMoveAnnounced(bool adviserFirst);
+    // The board's busy report: busy makes the driver inactive; idle active again, and a search the
+    // adviser held back may start. Other codes change nothing.
+    void OnBoardBusyReport(int32_t code);
+    // Step 3 alone: with may-think set and a side the computer plays to move, the play time, the
+    // thinking cursor and the choice.
+    void ChooseWhenSideToMove();
+    // Step 4 up to the move: once the ready move's play time is reached, move-ready cleared, the
+    // arrow cursor and PlayMove for the ready side; true when it was played. What may-think
+    // becomes after the move is the caller's.
+    bool PlayReadyMove();
 
     // Hooks RunProtocol calls.
     // Non-zero while the screen animates (the current board's BlocksRandomActions); 0 without one.

@@ -31,17 +31,6 @@ private:
 
 namespace {
 
-// Takes a queued call out of the deferred-call queue and deletes it.
-void CancelQueuedCall(TDeferredCall* call) {
-    auto* node = gDeferredCalls.Head();
-    for (int32_t i = 0; i < gDeferredCalls.Count(); ++i, node = node->next)
-        if (node->value == call) {
-            gDeferredCalls.RemoveAt(node);
-            delete call;
-            return;
-        }
-}
-
 // A controller made without a parent covers a game screen.
 TRect ParentArea(const TPane* parent) { return parent ? parent->Area() : TRect{0, 0, 640, 480}; }
 
@@ -52,7 +41,7 @@ TInputController::TInputController(TPane* parent, TGameModule* module)
 
 TInputController::~TInputController() {
     if (mPendingLeave) {
-        CancelQueuedCall(mPendingLeave);
+        CancelDeferredCall(mPendingLeave);
         mPendingLeave = nullptr;
     }
     CloseVideoPane();

@@ -12,6 +12,7 @@
 #include "engine/stage/SystemProbes.h"
 #include "framework/GameModule.h"
 #include "platform/base/Resources.h"
+#include "platform/classlib/PrintCommands.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/MessageBox.h"
@@ -309,6 +310,7 @@ bool CWApp::HandlesCommand(UINT id) const {
     case kCmdWriteSettings:
     case kCmdSystemInformation:
     case kCmdAbout:
+    case kCmdPrintSetup:
     case 57600: // new
     case 57601: // open
         return true;
@@ -332,6 +334,7 @@ BOOL CWApp::OnCommand(UINT id) {
     case kCmdWriteSettings: mSettings.Write(); return TRUE;
     case kCmdSystemInformation: RunSystemInfoDialog(); return TRUE;
     case kCmdAbout: RunAboutDialog(); return TRUE;
+    case kCmdPrintSetup: AfxFilePrintSetup(); return TRUE;
     case 57600:
     case 57601: return TRUE; // the one document stays as it is
     default: return FALSE;

@@ -1,5 +1,7 @@
 #include "shell/MainFrame.h"
 
+#include "engine/foundation/Dib.h"
+#include "engine/foundation/GdiHelpers.h"
 #include "engine/stage/App.h"
 #include "engine/stage/Pane.h"
 #include "engine/stage/Scene.h"
@@ -31,6 +33,8 @@ uint32_t ModuleOfCommand(UINT id) {
 bool IsFrameCommand(UINT id) {
     return ModuleOfCommand(id) != 0 || id == kCmdCoverDesktop || id == kCmdParentSection || id == kCmdExit;
 }
+
+bool IsViewCommand(UINT id) { return id == kCmdRefresh || id == kCmdPrint || id == kCmdPrintPreview; }
 
 } // namespace
 
@@ -150,7 +154,7 @@ void CWMainFrame::OnParentSection() {
 }
 
 bool CWMainFrame::HandlesCommand(UINT id) const {
-    if (IsFrameCommand(id) || id == kCmdRefresh)
+    if (IsFrameCommand(id) || IsViewCommand(id))
         return true;
     const CWApp* app = GameApp();
     return app && app->HandlesCommand(id);
@@ -186,6 +190,14 @@ BOOL CWMainFrame::OnCommand(UINT id) {
     case kCmdRefresh:
         if (auto* view = dynamic_cast<CWView*>(ActiveView()))
             view->OnRefresh();
+        return TRUE;
+    case kCmdPrint:
+        if (auto* view = dynamic_cast<CWView*>(ActiveView()))
+            view->OnFilePrint();
+        return TRUE;
+    case kCmdPrintPreview:
+        if (auto* view = dynamic_cast<CWView*>(ActiveView()))
+            view->OnFilePrintPreview();
         return TRUE;
     default: break;
     }
@@ -241,6 +253,47 @@ void CWView::OnActivateView() {
         return;
     SetWindowPos(Window(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
     frame->RecalcLayout(0);
+}
+
+TRect PrintedScreenRect(const TRect& page, TExtent picture) {
+    TRect rect = page;
+    const int32_t dx = page.Width() / 20;
+    const int32_t dy = page.Height() / 20;
+    rect.left += dx;
+    rect.right -= dx;
+    rect.top += dy;
+    rect.bottom -= dy;
+    FitRectToAspect(rect, picture.x, picture.y);
+    return rect;
+}
+
+BOOL CWView::OnPreparePrinting(CPrintInfo* info) {
+    info->SetMinPage(1);
+    info->SetMaxPage(1);
+    return DoPreparePrinting(info);
+}
+
+void CWView::OnPrint(CDC* dc, CPrintInfo* info) {
+    if (!dc || !info || gLiveDrawDibs.empty())
+        return;
+    CDibDraw* screen = gLiveDrawDibs.back(); // the newest drawing DIB is the screen's back buffer
+    if (!screen->IsValid() || screen->Width() <= 0 || screen->Height() <= 0)
+        return;
+    const RECT& page = info->m_rectDraw;
+    const TRect rect =
+        PrintedScreenRect(TRect(page.left, page.top, page.right, page.bottom), {screen->Width(), screen->Height()});
+    auto* app = dynamic_cast<CBaseApp*>(AfxGetApp());
+    CPalette* palette = app ? &app->Palette() : nullptr;
+    const int oldMode = dc->SetStretchBltMode(COLORONCOLOR);
+    screen->DrawBanded(dc, palette, rect.left, rect.top, rect.Width(), rect.Height(), 0, 0, screen->Width(), screen->Height(), 0);
+    dc->SetStretchBltMode(oldMode);
+}
+
+void CWView::OnFilePrintPreview() {
+    auto* app = dynamic_cast<CBaseApp*>(AfxGetApp());
+    if (app && app->HasOwnedWindow())
+        return; // a dialog of the program is open
+    CWXView::OnFilePrintPreview();
 }
 
 void CWView::OnRefresh() {

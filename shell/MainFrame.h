@@ -76,8 +76,22 @@ private:
     HACCEL mAccelerators = nullptr;
 };
 
+// Where the printed screen goes on a page: the page shrunk on every side by 5 % of its width and
+// height (rounded down), then fitted to the picture's shape and centred. An empty page or picture
+// leaves the shrunk page.
+TRect PrintedScreenRect(const TRect& page, TExtent picture);
+
 class CWView : public CWXView {
 public:
+    // The current screen prints on one page.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    // Draws the current screen bitmap (the newest drawing DIB) into PrintedScreenRect of the page,
+    // stretched colour on colour through the application palette. Nothing without a bitmap.
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    // Print preview, only while no dialog of the program is open.
+    void OnFilePrintPreview() override;
+    // The print job's name, and the name of a page kept as a file.
+    std::string PrintTitle() const override { return "Tessary"; }
     // Re-realizes the application palette and lets the frame size the view again.
     void OnActivateView();
     // The current screen's root pane and the view are invalidated; nothing without a screen.

@@ -1,5 +1,7 @@
 #include "devtools/disc/CharacterKit.h"
 
+#include "devtools/disc/GomokuArt.h"
+
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
@@ -16,7 +18,7 @@ const std::vector<TCharacterLook>& CharacterLooks() {
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const auto* looks : {&CharacterLooks(), &MancalaLooks()}) {
+    for (const auto* looks : {&CharacterLooks(), &GomokuLooks(), &MancalaLooks()}) {
         for (const TCharacterLook& look : *looks) {
             if (name == look.name)
                 return &look;
@@ -61,9 +63,9 @@ void Arm(cairo_t* cr, const TCharacterLook& look, double sx, double sy, double e
 
 } // namespace
 
-namespace character_kit {
-
-void DrawCharacterBody(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    if (look.draw)
+        return look.draw(cr, look, gesture, mouth, blink);
     const double cx = kCharacterWidth / 2.0;
     const bool tall = look.shape == TBodyShape::Tall;
     const bool bird = look.shape == TBodyShape::Bird;
@@ -179,14 +181,6 @@ void DrawCharacterBody(cairo_t* cr, const TCharacterLook& look, int32_t gesture,
         SetColour(cr, 0xF07080);
         cairo_fill(cr);
     }
-}
-
-} // namespace character_kit
-
-void DrawCharacter(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
-    character_kit::DrawCharacterBody(cr, look, gesture, mouth, blink);
-    if (look.decorate)
-        look.decorate(cr, look, gesture);
 }
 
 std::vector<int32_t> MouthTrack(const std::vector<int16_t>& speech, uint32_t sampleRate, int32_t frameMs) {

@@ -19,13 +19,12 @@ struct TCharacterLook {
     uint32_t body;   // main colour
     uint32_t belly;  // face and belly
     uint32_t accent; // hat, beak or scarf
-    // Drawn over the finished character (hair, a hat, spots), on the same canvas; none when null.
-    void (*decorate)(cairo_t*, const TCharacterLook&, int32_t gesture) = nullptr;
+    // A look drawn by its own hand instead of the kit's parts (same canvas, gestures and mouths).
+    void (*draw)(cairo_t*, const TCharacterLook&, int32_t gesture, int32_t mouth, bool blink) = nullptr;
 };
 
 const std::vector<TCharacterLook>& CharacterLooks();
-// The looks of the games' own characters, kept with their screens' drawings; FindLook searches
-// them after the kit's own.
+// The Mancala screen's characters (DrawMancala.cpp); FindLook searches them too.
 const std::vector<TCharacterLook>& MancalaLooks();
 const TCharacterLook* FindLook(const std::string& name);
 

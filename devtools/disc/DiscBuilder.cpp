@@ -57,8 +57,8 @@ struct TReference {
 };
 
 const std::map<std::string, std::vector<std::string>> kKeys = {
-    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}},       {"sprite", {"x", "y"}},
-    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound", "voice"}},
+    {"voice", {"variant", "pitch", "speed", "amplitude"}}, {"picture", {"x", "y"}},           {"sprite", {"x", "y"}},
+    {"frame", {"event", "soundA", "soundB", "cels"}},      {"movie", {"sound", "narration"}},
 };
 
 std::string ReadText(const std::string& path) {
@@ -188,8 +188,7 @@ private:
             Words(line, 2, "wait-cursor <disc path>");
             AddFile(at, line.words[1], WaitCursorFile());
         } else if (verb == "movie") {
-            Words(line, line.words.size() > 3 && line.quoted[3] ? 4 : 3,
-                  "movie <disc path> <movie> [\"narration\" voice=<voice>] [sound=<recipe>]");
+            Words(line, 3, "movie <disc path> <movie> [sound=<recipe>]");
             AddFile(at, line.words[1], Movie(line));
         } else if (verb == "program-bitmap") {
             Words(line, 3, "program-bitmap <id> <drawing>");
@@ -362,6 +361,7 @@ private:
 
     void AddSound(const TSourceLine& line, const std::vector<int16_t>& samples) {
         const int32_t id = Id(line, 1);
+        mSamples[id] = samples;
         const std::string& form = line.words[2];
         if (form == "IMA")
             AddResource(line.place, 'IMA ', id, EncodeImaWave(samples));
@@ -556,26 +556,9 @@ private:
         const TMovieInfo* movie = FindMovie(line.words[2]);
         if (!movie)
             Fail(at, "no movie is named \"" + line.words[2] + "\"");
-        const bool narrated = line.words.size() > 3 && line.quoted[3];
-        const auto o = Options(line, narrated ? 4 : 3, kKeys.at("movie"));
-        // A narration is spoken over the effect; the movie runs on until it has been said.
-        std::vector<int16_t> narration;
-        if (narrated) {
-            if (!o.count("voice"))
-                Fail(at, "a narrated movie needs voice=");
-            const auto voice = mVoices.find(o.at("voice"));
-            if (voice == mVoices.end())
-                Fail(at, "no voice is named \"" + o.at("voice") + "\" (a voice line must come first)");
-            narration = Speak(line.words[3], voice->second, mOptions.cacheFolder, at);
-            ++mReport.speechLines;
-        } else if (o.count("voice")) {
-            Fail(at, "voice= is for a narrated movie: give the narration in quotes");
-        }
-        const size_t samplesPerFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
-        const int32_t frameCount =
-            std::max(movie->frames, int32_t((narration.size() + samplesPerFrame - 1) / samplesPerFrame) + movie->framesPerSecond);
+        const auto o = Options(line, 3, kKeys.at("movie"));
         std::vector<TRgbaImage> frames;
-        for (int32_t i = 0; i < frameCount; ++i) {
+        for (int32_t i = 0; i < movie->frames; ++i) {
             const double seconds = double(i) / movie->framesPerSecond;
             frames.push_back(Render(movie->width, movie->height,
                                     [movie, seconds](cairo_t* cr, int32_t w, int32_t h) { movie->draw(cr, w, h, seconds); }));
@@ -590,25 +573,23 @@ private:
         settings.microSecondsPerFrame = uint32_t(1000000 / movie->framesPerSecond);
         std::copy(palette.begin(), palette.end(), settings.colors.begin());
         std::vector<int16_t> sound;
-        if (o.count("sound")) {
+        if (o.count("narration")) {
+            // A speech or effect given before, by its sound id.
+            const auto spoken = mSamples.find(ParseInt(at, o.at("narration"), "narration"));
+            if (spoken == mSamples.end())
+                Fail(at, "no sound " + o.at("narration") + " comes before the movie");
+            sound = spoken->second;
+            settings.sound = DiscPcmFormat();
+        } else if (o.count("sound")) {
             TSourceLine recipe = line;
             recipe.words = {o.at("sound")};
             recipe.quoted = {false};
             sound = SynthesiseEffect(recipe, 0);
             settings.sound = DiscPcmFormat();
         }
-        if (narrated) {
-            // The effect quietly under the voice.
-            sound.resize(std::max(sound.size(), narration.size()));
-            for (size_t i = 0; i < sound.size(); ++i) {
-                const int32_t mixed = sound[i] / 3 + (i < narration.size() ? narration[i] : 0);
-                sound[i] = int16_t(std::clamp(mixed, -32768, 32767));
-            }
-            settings.sound = DiscPcmFormat();
-        }
         platform::AviWriter writer(settings);
         const size_t perFrame = kDiscSampleRate / size_t(movie->framesPerSecond);
-        for (int32_t i = 0; i < frameCount; ++i) {
+        for (int32_t i = 0; i < movie->frames; ++i) {
             writer.AddFrame(Quantise(frames[size_t(i)], palette, false));
             if (settings.sound) {
                 std::vector<uint8_t> pcm;
@@ -660,6 +641,7 @@ private:
     std::vector<TPictureJob> mPictures;
     std::vector<TAnimJob> mAnims;
     std::map<std::string, TCharacter> mCharacters;
+    std::map<int32_t, std::vector<int16_t>> mSamples; // every sound by id, for narrated movies
     std::map<std::pair<int32_t, int32_t>, std::pair<TSourcePlace, std::vector<CPoseAnimationRecord>>> mSpokenPoses;
     std::vector<TReference> mReferences;
     std::map<std::string, std::vector<uint8_t>> mFiles;

@@ -28,8 +28,7 @@
 //     file <disc path> <source file>          copied as it stands
 //     bitmap <disc path> <drawing>            an 8-bit BMP with its own palette
 //     movie <disc path> <movie> [sound=<recipe>]  an AVI (8-bit frames, 22,050 Hz mono sound)
-//     movie <disc path> <movie> "narration" voice=<voice> [sound=<recipe>]
-//                                             the same, narrated; it runs until the narration ends
+//         [narration=<sound id>]                   its sound a speech (or effect) given before
 //     wait-cursor <disc path>                 the game's animated wait cursor (SetupFiles.h)
 //     program-bitmap <id> <drawing>           a program bitmap (program/<id>.bmp)
 //     program-wave <id> <8|16> <recipe>       a program sound (program/<id>.wav)
@@ -54,7 +53,7 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "mancala"};
+    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "gomoku", "mancala"};
 };
 
 struct TBuildReport {

@@ -925,27 +925,35 @@ void HelperFeatures(cairo_t* cr, const TCharacterLook& look, int32_t) {
     cairo_stroke(cr);
 }
 
+// A look drawn by the kit with its own features over it.
+template <void (*Features)(cairo_t*, const TCharacterLook&, int32_t)>
+void KitWith(cairo_t* cr, const TCharacterLook& look, int32_t gesture, int32_t mouth, bool blink) {
+    TCharacterLook plain = look;
+    plain.draw = nullptr;
+    DrawCharacter(cr, plain, gesture, mouth, blink);
+    Features(cr, look, gesture);
+}
+
 } // namespace draw_mancala
 
 const std::vector<TDrawingInfo>& MancalaDrawings() { return draw_mancala::Drawings(); }
 
 const std::vector<TMovieInfo>& MancalaMovies() {
     static const std::vector<TMovieInfo> kMovies = {
-        {"mancala.rules", 224, 168, 20, 4, draw_mancala::RulesMovie},
-        {"mancala.world", 224, 168, 20, 4, draw_mancala::WorldMovie},
+        {"mancala.rules", 224, 168, 152, 4, draw_mancala::RulesMovie},
+        {"mancala.world", 224, 168, 64, 4, draw_mancala::WorldMovie},
     };
     return kMovies;
 }
 
 const std::vector<TCharacterLook>& MancalaLooks() {
-    using draw_mancala::AnimalFeatures, draw_mancala::ChildFeatures, draw_mancala::HelperFeatures;
-    using draw_mancala::HyenaFeatures, draw_mancala::VillagerFeatures;
+    using draw_mancala::KitWith;
     static const std::vector<TCharacterLook> kLooks = {
-        {"child", TBodyShape::Round, 0xF2C29A, 0xFFFFFF, 0x3C78D8, ChildFeatures},
-        {"hyena", TBodyShape::Tall, 0xC8A064, 0xF4E4C0, 0x6A4A2A, HyenaFeatures},
-        {"villager", TBodyShape::Round, 0x9A6A44, 0xF0D8B8, 0x3CA84A, VillagerFeatures},
-        {"animal", TBodyShape::Round, 0x7AC05A, 0xE8F0B0, 0xA0703A, AnimalFeatures},
-        {"helper", TBodyShape::Bird, 0x7A6AC8, 0xF4ECD8, 0xFFB020, HelperFeatures},
+        {"child", TBodyShape::Round, 0xF2C29A, 0xFFFFFF, 0x3C78D8, KitWith<draw_mancala::ChildFeatures>},
+        {"hyena", TBodyShape::Tall, 0xC8A064, 0xF4E4C0, 0x6A4A2A, KitWith<draw_mancala::HyenaFeatures>},
+        {"villager", TBodyShape::Round, 0x9A6A44, 0xF0D8B8, 0x3CA84A, KitWith<draw_mancala::VillagerFeatures>},
+        {"animal", TBodyShape::Round, 0x7AC05A, 0xE8F0B0, 0xA0703A, KitWith<draw_mancala::AnimalFeatures>},
+        {"helper", TBodyShape::Bird, 0x7A6AC8, 0xF4ECD8, 0xFFB020, KitWith<draw_mancala::HelperFeatures>},
     };
     return kLooks;
 }

@@ -3,7 +3,8 @@
 namespace disc {
 
 const TDrawingInfo* FindDrawing(const std::string& name) {
-    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &MancalaDrawings()}) {
+    for (const auto* group :
+         {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &GomokuDrawings(), &MancalaDrawings()}) {
         for (const TDrawingInfo& info : *group) {
             if (name == info.name)
                 return &info;
@@ -13,7 +14,7 @@ const TDrawingInfo* FindDrawing(const std::string& name) {
 }
 
 const TMovieInfo* FindMovie(const std::string& name) {
-    for (const auto* group : {&Movies(), &MancalaMovies()}) {
+    for (const auto* group : {&Movies(), &GomokuMovies(), &MancalaMovies()}) {
         for (const TMovieInfo& info : *group) {
             if (name == info.name)
                 return &info;

@@ -35,8 +35,10 @@ const std::vector<TDrawingInfo>& MenuDrawings();
 const std::vector<TDrawingInfo>& SharedDrawings();
 const std::vector<TDrawingInfo>& ProgramDrawings();
 const std::vector<TDrawingInfo>& SetupDrawings();
+const std::vector<TDrawingInfo>& GomokuDrawings();
 const std::vector<TDrawingInfo>& MancalaDrawings();
 const std::vector<TMovieInfo>& Movies();
+const std::vector<TMovieInfo>& GomokuMovies();
 const std::vector<TMovieInfo>& MancalaMovies();
 
 } // namespace disc

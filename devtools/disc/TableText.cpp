@@ -1,7 +1,7 @@
 #include "devtools/disc/TableText.h"
 
+#include "entities/RuleBucketTable.h"
 #include "entities/VINTables.h"
-#include "framework/TeachingRules.h"
 #include "framework/VideoCatalogue.h"
 #include "platform/base/Exceptions.h"
 
@@ -49,7 +49,7 @@ struct THeader {
     const TVinInfo* vin = nullptr;
     int16_t firstLevel = 0;
     int16_t lastLevel = 0;
-    int32_t id = 0; // 'vib ' and 'blb '; the base id of 'teb '
+    int32_t id = 0; // 'vib ' and 'blb '
     TSourcePlace place;
 };
 
@@ -178,7 +178,7 @@ private:
             mHeader.id = options.Int("base", 0);
             const auto [from, to] = ParseRange(line.place, options.Text("levels"), "levels");
             if (from < 1 || to > 10)
-                Fail(line.place, "levels " + options.Text("levels") + " are outside 1-10");
+                Fail(line.place, "teaching rules are for levels 1-10, not " + options.Text("levels"));
             mHeader.firstLevel = int16_t(from);
             mHeader.lastLevel = int16_t(to);
             return;
@@ -327,39 +327,6 @@ private:
             mVideos.push_back(entry);
             break;
         }
-        case 'teb ': {
-            const TFields f(
-                line, 2, "<A|B> <event> bucket=<0-15> chance=<percent> [key=value ...]",
-                {"bucket", "chance", "requires", "excludes", "user", "run", "game", "catalogue", "video", "videochance"});
-            TTeachingRuleRecord record;
-            if (f.Word(0) != "A" && f.Word(0) != "B")
-                Fail(at, "a rule is for table A or B, not \"" + f.Word(0) + "\"");
-            record.mSelector = f.Word(0) == "A" ? kRuleTableASelector : kRuleTableBSelector;
-            TRule& rule = record.mRule;
-            rule.mEventId = Value(at, f.Word(1), "event");
-            if (!f.Has("bucket") || !f.Has("chance"))
-                Fail(at, "a rule needs bucket= and chance=");
-            rule.mBucket = int16_t(f.Int("bucket", 0));
-            rule.mChance = int16_t(f.Int("chance", 0));
-            rule.mRequiredEvent = f.Has("requires") ? Value(at, f.Text("requires"), "event") : kEmptyRuleId;
-            rule.mExcludedEvent = f.Has("excludes") ? Value(at, f.Text("excludes"), "event") : kEmptyRuleId;
-            rule.mUserMaximum = int16_t(f.Int("user", 0));
-            rule.mRunMaximum = int16_t(f.Int("run", 0));
-            rule.mGameFlag = int16_t(f.Int("game", 1));
-            rule.mChooseFromCatalogue = int16_t(f.Int("catalogue", 0));
-            rule.mVideoId = f.Int("video", 0);
-            rule.mVideoChance = int16_t(f.Int("videochance", 0));
-            if (rule.mBucket < 0 || rule.mBucket > 15)
-                Fail(at, "bucket " + std::to_string(rule.mBucket) + " is outside 0-15");
-            if (rule.mChance < 0 || rule.mChance > 100 || rule.mVideoChance < 0 || rule.mVideoChance > 100)
-                Fail(at, "a chance is a percent from 0 to 100");
-            if (rule.mVideoId != 0 && (rule.mVideoId < 7000 || rule.mVideoId > 7100))
-                Fail(at, "video id " + std::to_string(rule.mVideoId) + " is outside 7000..7100");
-            if (++mBucketUse[{record.mSelector, rule.mBucket}] > 50)
-                Fail(at, "bucket " + std::to_string(rule.mBucket) + " holds 50 rules already");
-            mRules.push_back(record);
-            break;
-        }
         case 'blb ': {
             const TFields f(line, 2, "<level> <video id>", {});
             const int32_t level = ParseInt(at, f.Word(0), "level");
@@ -369,6 +336,38 @@ private:
             if (video < 7000 || video > 7100)
                 Fail(at, "video id " + std::to_string(video) + " is outside 7000..7100");
             mOffers.push_back({int16_t(level), video});
+            break;
+        }
+        case 'teb ': {
+            const TFields f(
+                line, 2, "<A|B> <event> [key=value ...]",
+                {"bucket", "chance", "required", "excluded", "user", "run", "quick", "catalogue", "video", "videochance"});
+            TTeachingRuleRecord record;
+            if (f.Word(0) != "A" && f.Word(0) != "B")
+                Fail(at, "a rule is for table A (after the child's move) or B (after the computer's)");
+            record.mSelector = f.Word(0) == "A" ? 0 : 0x7FFFFFFF;
+            TRule& rule = record.mRule;
+            rule.mEventId = Value(at, f.Word(1), "event");
+            rule.mBucket = int16_t(f.Int("bucket", 0));
+            rule.mChance = int16_t(f.Int("chance", 100));
+            rule.mRequiredEvent = f.Has("required") ? Value(at, f.Text("required"), "event") : kEmptyRuleId;
+            rule.mExcludedEvent = f.Has("excluded") ? Value(at, f.Text("excluded"), "event") : kEmptyRuleId;
+            rule.mUserMaximum = int16_t(f.Int("user", 0));
+            rule.mRunMaximum = int16_t(f.Int("run", 0));
+            rule.mGameFlag = int16_t(f.Int("quick", 1));
+            rule.mChooseFromCatalogue = int16_t(f.Int("catalogue", 0));
+            rule.mVideoId = f.Int("video", 0);
+            rule.mVideoChance = int16_t(f.Int("videochance", 0));
+            if (rule.mBucket < 0 || rule.mBucket >= kRuleBucketCount)
+                Fail(at, "bucket " + std::to_string(rule.mBucket) + " is outside 0..15");
+            if (rule.mChance < 0 || rule.mChance > 100 || rule.mVideoChance < 0 || rule.mVideoChance > 100)
+                Fail(at, "a chance lies in 0..100");
+            if (rule.mVideoId != 0 && (rule.mVideoId < 7000 || rule.mVideoId > 7100))
+                Fail(at, "video id " + std::to_string(rule.mVideoId) + " is outside 7000..7100");
+            if (++mBucketCounts[{record.mSelector, rule.mBucket}] > kRulesPerBucket)
+                Fail(at,
+                     "bucket " + std::to_string(rule.mBucket) + " holds more than " + std::to_string(kRulesPerBucket) + " rules");
+            mRules.push_back(record);
             break;
         }
         }
@@ -442,7 +441,7 @@ private:
         mVideos.clear();
         mOffers.clear();
         mRules.clear();
-        mBucketUse.clear();
+        mBucketCounts.clear();
         mChanceSum = 0;
     }
 
@@ -459,7 +458,7 @@ private:
     std::vector<TVideoEntry> mVideos;
     std::vector<TVideoLevel> mOffers;
     std::vector<TTeachingRuleRecord> mRules;
-    std::map<std::pair<int32_t, int16_t>, int32_t> mBucketUse; // rules by table and bucket
+    std::map<std::pair<int32_t, int16_t>, int32_t> mBucketCounts;
     int32_t mChanceSum = 0;
 };
 

@@ -18,9 +18,11 @@
 //     <video id> "title"
 //     table blb id=9000
 //     <level> <video id>
-//     table teb base=23200 levels=1-10                # 'teb ' base + level for each level given
-//     <A|B> <event> bucket=<0-15> chance=<percent> [requires= excludes= user= run= game= catalogue=
-//         video= videochance=]                        # game= defaults to 1 (quick play too)
+//     table teb base=30200 levels=1-10        # the same rules in 'teb ' base + level
+//     <A|B> <event> [bucket= chance= required= excluded= user= run= quick= catalogue= video= videochance=]
+//
+// 'teb ' rules: A is the table read after the child's move, B after the computer's; chance
+// defaults to 100, quick (the game flag: may fire in quick play too) to 1, the events to none.
 //
 // 'TER ' options: mask (sequence positions, default 1), weight (default 1), share (50), exclusive
 // (0), extra (0), group (0), after (the response it must follow; default none), vom (0 always, 1
@@ -29,8 +31,7 @@
 // Checks, each failing with "<file>:<line>: <what>": names that are not enumerations, weights of 0
 // or less, empty or impossible sequence masks, response ids outside the VIN's block (the boards'
 // forced behaviours for VIN 6), levels outside the VIN's range, chances above 100 (alone or
-// summed), a table given twice, video ids outside 7000..7100, rule buckets outside 0-15 or holding
-// more than 50 rules. The 'ANIM' ids the pose tables name
+// summed), a table given twice, video ids outside 7000..7100. The 'ANIM' ids the pose tables name
 // are collected with their places, so the builder can check them against the finished library.
 
 #include "devtools/disc/DiscText.h"

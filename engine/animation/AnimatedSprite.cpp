@@ -113,6 +113,7 @@ void TAnimatedSprite::LoadAnimation(uint32_t type, int32_t id, bool prepare) {
         std::unique_ptr<TResourceHandle> handle(OpenResource(type, id));
         char name[24];
         animation = std::make_unique<TAnimation>(*handle, DescribeIdentity(type, id, name));
+        animation->SetResourceId(id);
     }
     Play(std::move(animation), prepare);
 }

@@ -61,6 +61,8 @@ public:
     int32_t CelCount() const { return int32_t(mCels.size()); }
     TSprite& Cel(int32_t i) const { return *mCels.at(size_t(i)); }
     size_t QueuedCount() const { return mPlayer->Count(); }
+    // The animation playing now, or null.
+    const TAnimation* Playing() const { return mPlayer->Front(); }
     const TSoundPoolTicket& TicketA() const { return mPlayer->TicketA(); }
     const TSoundPoolTicket& TicketB() const { return mPlayer->TicketB(); }
 

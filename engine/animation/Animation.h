@@ -69,6 +69,10 @@ public:
     virtual void Advance(int32_t& next, int32_t now, int32_t slotCount, TCelState* states, int32_t& soundA, int32_t& soundB,
                          std::vector<int32_t>& events);
 
+    // The 'ANIM' id it was read from (0 when it was not read by id).
+    int32_t ResourceId() const { return mResourceId; }
+    void SetResourceId(int32_t id) { mResourceId = id; }
+
     bool IsFinished() const { return mFrameIndex >= FrameCount(); }
     int32_t FrameIndex() const { return mFrameIndex; }
     int32_t FrameCount() const { return mData.FrameCount(); }
@@ -85,4 +89,5 @@ private:
     size_t mNextEntry = 0;                                    // the pack pass goes on from here
     bool mPrepared = false;
     int32_t mFrameIndex = 0;
+    int32_t mResourceId = 0;
 };

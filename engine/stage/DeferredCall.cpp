@@ -63,3 +63,19 @@ void DiscardDeferredCalls() {
         delete call;
     }
 }
+
+bool UnlinkDeferredCall(TDeferredCall* call) {
+    auto* node = gDeferredCalls.Head();
+    for (int32_t i = 0; node && i < gDeferredCalls.Count(); ++i, node = node->next) {
+        if (node->value == call) {
+            gDeferredCalls.RemoveAt(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CancelDeferredCall(TDeferredCall* call) {
+    if (UnlinkDeferredCall(call))
+        delete call;
+}

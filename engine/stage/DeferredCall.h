@@ -49,6 +49,11 @@ extern TLinkedList<TDeferredCall*> gDeferredCalls;
 void RunDeferredCalls();
 // Deletes the queued calls without running them (program exit).
 void DiscardDeferredCalls();
+// Takes a queued call out of the queue without running or deleting it; false when it is not queued
+// (it runs now, or has run).
+bool UnlinkDeferredCall(TDeferredCall* call);
+// Takes a queued call out of the queue and deletes it; a call not queued is left alone.
+void CancelDeferredCall(TDeferredCall* call);
 
 // Where exceptions escaping a deferred call are reported; the engine application installs its own
 // (EngineHost.h). Null: the exception is traced. Returns the previous hook.

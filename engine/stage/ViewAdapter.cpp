@@ -161,6 +161,11 @@ void CWXView::OnDraw(CDC& dc, const RECT&) {
         mAdapter->DrawInDC(dc, nullptr);
 }
 
+void CWXView::OnPrint(CDC* dc, CPrintInfo* info) {
+    if (dc && info)
+        OnDraw(*dc, info->m_rectDraw);
+}
+
 // --- TViewAdapter -----------------------------------------------------------------------------
 
 TViewAdapter::~TViewAdapter() {

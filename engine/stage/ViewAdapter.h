@@ -17,6 +17,7 @@
 #include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/Region.h"
 #include "platform/classlib/GdiClasses.h"
+#include "platform/classlib/PrintCommands.h"
 #include "platform/user/Window.h"
 
 class TPane;
@@ -98,8 +99,12 @@ private:
 // The adapter of the program's stage view, or null before the first screen.
 TViewAdapter* CurrentViewAdapter();
 
-class CWXView : public CBaseView {
+// The engine view. Its printing is the class library's (PrintCommands.h): the File Print and
+// Print Preview commands, and a page that shows the stage as the view draws it.
+class CWXView : public CBaseView, public CPrintView {
 public:
+    // Draws the stage into the page as the view draws it on the screen.
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
     TViewAdapter* Adapter() const { return mAdapter; }
     void SetAdapter(TViewAdapter* adapter) { mAdapter = adapter; }
     bool IsDrawingDisabled() const { return mDrawingDisabled != 0; }

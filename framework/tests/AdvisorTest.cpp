@@ -290,6 +290,29 @@ TEST_F(Advisor, WithoutABoardTheChildCountsAsPlayerOneAndTheSidesStayUnknown) {
     EXPECT_EQ(advisor.analysed, 2);
 }
 
+// An advisor that announces on the analyses the test asks for.
+class TAnnouncingAdvisor : public TestAdvisor {
+public:
+    void AnalysePosition() override {
+        TestAdvisor::AnalysePosition();
+        if (announce)
+            mAnnounced = 1;
+    }
+    bool announce = false;
+};
+
+TEST_F(Advisor, AnalyseNowAnswersWhetherThisAnalysisAnnounced) {
+    TAnnouncingAdvisor advisor;
+    EXPECT_EQ(advisor.AnalyseNow(), 0);
+    advisor.announce = true;
+    EXPECT_EQ(advisor.AnalyseNow(), 1);
+    EXPECT_TRUE(advisor.LastAnalysisAnnounced());
+    advisor.announce = false;
+    EXPECT_EQ(advisor.AnalyseNow(), 0) << "an earlier announcement is not answered again";
+    EXPECT_FALSE(advisor.LastAnalysisAnnounced());
+    EXPECT_EQ(advisor.analysed, 3);
+}
+
 // ---- through the saved game ----
 
 constexpr const char* kSavePath = "C:\\TSQ\\Kid00000\\TSQMan.SAV";

@@ -233,6 +233,52 @@ TEST_F(Driver, ActivatingAndDeactivatingASideSetTheFlags) {
     players.Drop(driver);
 }
 
+TEST_F(Driver, AMoveHeardByAnAdviserHoldsTheSearchUntilTheBoardIsIdleAgain) {
+    auto* driver = new ScriptedDriver;
+    driver->mActive = 1;
+    driver->ActivateSide(1);
+    driver->mSearchWasBusy = 1; // left from the move before
+
+    driver->OnMoveAnnounced(true);
+    EXPECT_EQ(driver->mThinking, 1);
+    EXPECT_EQ(driver->mMayThink, 0);
+    EXPECT_EQ(driver->mSearchWasBusy, 0);
+
+    // The adviser's advice plays: the board turns busy, then idle.
+    driver->mSearchWasBusy = 1;
+    driver->OnBoardBusyReport(1);
+    EXPECT_EQ(driver->mActive, 0);
+    Step(500);
+    EXPECT_TRUE(driver->chooseCalls.empty());
+    for (int32_t special : {2, 3}) {
+        driver->OnBoardBusyReport(special);
+        EXPECT_EQ(driver->mActive, 0) << "a Special's start or end is no busy report";
+    }
+    driver->OnBoardBusyReport(0);
+    EXPECT_EQ(driver->mActive, 1);
+    EXPECT_EQ(driver->mThinking, 0);
+    EXPECT_EQ(driver->mMayThink, 1);
+    Step(50);
+    EXPECT_EQ(driver->chooseCalls, std::vector<int16_t>{1});
+    players.Drop(driver);
+}
+
+TEST_F(Driver, AMoveWithoutAnAdviserLetsTheDriverThinkAtOnceUnderTheArrow) {
+    auto* driver = new ScriptedDriver;
+    driver->mThinking = 1;
+    driver->mMayThink = 0;
+    SetCursor(platform::CursorResource(kThinkingCursorId));
+    driver->OnMoveAnnounced(false);
+    EXPECT_EQ(driver->mThinking, 0);
+    EXPECT_EQ(driver->mMayThink, 1);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+    // An idle report with no advice held back changes nothing else.
+    driver->OnBoardBusyReport(0);
+    EXPECT_EQ(driver->mActive, 1);
+    EXPECT_EQ(driver->mMayThink, 1);
+    players.Drop(driver);
+}
+
 // A two-player game makes no driver of its own: the global must not name a driver that is gone,
 // and a newer driver is not cleared by an older one going.
 TEST_F(Driver, TheGlobalNamesOnlyADriverThatExists) {

@@ -17,6 +17,7 @@
 #include "engine/stage/ModalPane.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/ViewAdapter.h"
+#include "engine/stage/tests/support/NullEngineHost.h"
 #include "entities/VOM.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameModule.h"
@@ -48,17 +49,7 @@ constexpr int kMovieHeight = 8;
 constexpr int kMovieFrames = 6; // 100 ms each
 constexpr int32_t kRulesMovie = 16600;
 
-class Host final : public TEngineHost {
-public:
-    HWND MainWindow() const override { return main; }
-    CPalette* AppPalette() override { return &palette; }
-    HBITMAP LoadBitmapResource(int32_t) override { return nullptr; }
-    bool LoadString(uint32_t, std::string&) override { return false; }
-    void ReportException(CException&) override {}
-    TMediaProbe* MediaProbe() override { return nullptr; }
-    HWND main = nullptr;
-    CPalette palette;
-};
+using Host = stage_fixtures::NullEngineHost;
 
 int32_t gAnswer = kSaveAnswerSave;
 int32_t AnswerScripted(TGameModule&) { return gAnswer; }

@@ -50,14 +50,8 @@ void TGomokuAdvisor::OnMove(const TGomokuGameMsg& message) {
     mPending = 1;
 }
 
-int32_t TGomokuAdvisor::AnalyseNow() {
-    mAnswer = 0;
-    Analyse();
-    return mAnswer;
-}
-
 void TGomokuAdvisor::AnalysePosition() {
-    mAnswer = 0;
+    mAnnounced = 0;
     if (!mPending)
         return;
     TGomokuAdviceEvent event;
@@ -69,7 +63,7 @@ void TGomokuAdvisor::AnalysePosition() {
         event = AdviseOnOpponentMove(mLastMove.mSlot);
     if (event.mId != kGomokuNoAdvice) {
         Announce(event);
-        mAnswer = 1;
+        mAnnounced = 1;
     }
     mPending = 0;
 }

@@ -61,8 +61,6 @@ public:
     void AttachPosition(TGomokuPosition& position);
     void OnMove(const TGomokuGameMsg& message);
 
-    // Analyse, then the answer of its AnalysePosition (1 when an event was announced).
-    int32_t AnalyseNow();
     void AnalysePosition() override;
     int IsRuleSatisfied(const TRule& rule) override;
     void Announce(const TGomokuAdviceEvent& event) { mNotifier.Broadcast(&event); }
@@ -108,6 +106,5 @@ private:
     TGomokuGameMsg mLastMove{0, 0, 0, kGomokuResultOffBoard, TGomokuSlot::None()};
     TGomokuSlotList mFirst;
     TGomokuSlotList mSecond;
-    int32_t mAnswer = 0;
     TGomokuChildSideSource mPreviousSideSource;
 };

@@ -109,43 +109,22 @@ void TGomokuBoard::RestartBoard(const TLevelRecord& record) {
 }
 
 void TGomokuBoard::InitializePlayers(int32_t computerMovesFirst) {
-    DeletePlayers();
-    mDriver.reset();
-    const bool twoPlayer = mPlayerCount != 1;
+    // The stone colours follow who plays which side.
     if (TGomokuScene* scene = Scene())
-        scene->SetSides(twoPlayer ? 1 : 0, computerMovesFirst == 1 ? 1 : 0);
-    if (computerMovesFirst == 1) {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 1));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
-        mDriver = std::make_unique<TGomokuPlayerDriver>(*this, mPosition, Advisor());
-        mDriver->CreateComputerPlayer(1);
-        if (!mTurnOpen)
-            mDriver->DeactivateSide(1);
-        mComputerSide = 1;
-        mComputersTurn = mTurnOpen;
-        if (mTeacher)
-            mTeacher->SetComputerFirst(1);
-    } else if (!twoPlayer) {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 1));
-        mDriver = std::make_unique<TGomokuPlayerDriver>(*this, mPosition, Advisor());
-        mDriver->CreateComputerPlayer(2);
-        if (!mTurnOpen)
-            mDriver->DeactivateSide(2);
-        mComputersTurn = 0;
-        mComputerSide = 2;
-        if (mTeacher)
-            mTeacher->SetComputerFirst(0);
-    } else {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
-        mComputerSide = 0;
-        mComputersTurn = 0;
-    }
-    mPlayersCreated = 1;
-    NotifyTeacherOfState();
-    mGameInProgress = 1;
+        scene->SetSides(mPlayerCount != 1 ? 1 : 0, computerMovesFirst == 1 ? 1 : 0);
+    SetUpPlayers(computerMovesFirst);
     mStarted = 1;
+}
+
+TComputerPlayerDriver* TGomokuBoard::PlayerDriver() { return mDriver.get(); }
+
+void TGomokuBoard::DropPlayerDriver() { mDriver.reset(); }
+
+TComputerPlayerDriver* TGomokuBoard::MakePlayerDriver(int16_t side, int32_t) {
+    // The Gomoku driver starts ready to think whichever side it plays.
+    mDriver = std::make_unique<TGomokuPlayerDriver>(*this, mPosition, Advisor());
+    mDriver->CreateComputerPlayer(side);
+    return mDriver.get();
 }
 
 int32_t TGomokuBoard::IsLegalChildMove(const TGomokuSlot& slot) {
@@ -356,20 +335,6 @@ int32_t TGomokuBoard::BlocksRandomActions() {
 int32_t TGomokuBoard::IsGameOver() { return mPosition.State() == kGomokuGameOver ? 1 : 0; }
 
 int16_t TGomokuBoard::GetSideToMove() { return int16_t(mPosition.SideToMove()); }
-
-void TGomokuBoard::ResumePlay() {
-    if (mComputerSide != 0 && mDriver)
-        mDriver->ActivateSide(mComputerSide);
-    mTurnOpen = 1;
-    mComputersTurn = mCurrentPlayer == mComputerSide ? 1 : 0;
-}
-
-void TGomokuBoard::PausePlay() {
-    if (mComputerSide != 0 && mDriver)
-        mDriver->DeactivateSide(mComputerSide);
-    mTurnOpen = 0;
-    mComputersTurn = 0;
-}
 
 int32_t TGomokuBoard::IsGameInProgress() {
     const int32_t n = mPosition.Size();

@@ -56,8 +56,6 @@ public:
     int32_t IsGameOver() override;
     int16_t GetSideToMove() override;
     void InitializePlayers(int32_t computerMovesFirst) override;
-    void ResumePlay() override;
-    void PausePlay() override;
     int32_t IsGameInProgress() override;
     void NotifyTeacherOfState() override;
     void SuspendEverything() override;
@@ -79,6 +77,11 @@ public:
     TGomokuPosition& Position() const { return mPosition; }
     int32_t Started() const { return mStarted; }
     int32_t PreviousFirstOption() const { return mPreviousFirstOption; }
+
+protected:
+    TComputerPlayerDriver* PlayerDriver() override;
+    void DropPlayerDriver() override;
+    TComputerPlayerDriver* MakePlayerDriver(int16_t side, int32_t startNow) override;
 
 private:
     // The teacher for the record's player count, joined to the position and the advisor.

@@ -16,7 +16,7 @@
 #include "games/gomoku/GomokuAdvisor.h"
 #include "games/gomoku/GomokuBoard.h"
 #include "games/gomoku/GomokuHistory.h"
-#include "games/gomoku/GomokuStandIn.h"
+#include "games/gomoku/GomokuScreenController.h"
 #include "platform/base/Exceptions.h"
 #include "platform/user/Window.h"
 
@@ -82,9 +82,11 @@ CBoard* TGomokuGame::GetBoard() { return mBoard.get(); }
 TInputController* TGomokuGame::GetInputController() { return mController; }
 
 TInputController* TGomokuGame::CreateInputController(TPane* rootPane) {
-    mController = new TGomokuStandInController(rootPane, this);
+    mController = MakePlayPane(rootPane);
     return mController;
 }
+
+TGomokuInputController* TGomokuGame::MakePlayPane(TPane* rootPane) { return new TGomokuScreenController(rootPane, this); }
 
 void TGomokuGame::ShowOptionsPanel() { (new TGomokuOptionsPanel(this, mController, mRecord))->Present(); }
 

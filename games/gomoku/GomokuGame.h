@@ -65,6 +65,8 @@ public:
     CBoard* GetBoard() override;
     TInputController* GetInputController() override;
     TInputController* CreateInputController(TPane* rootPane) override;
+    // The play pane the screen is made with: the drawn screen (tests may use the stand-in).
+    virtual TGomokuInputController* MakePlayPane(TPane* rootPane);
     void ShowOptionsPanel() override;
     void OnDeactivated() override;
 

@@ -41,7 +41,7 @@ TGomokuPlayerDriver::TGomokuPlayerDriver(TGomokuBoard& board, TGomokuPosition& p
           mBusyListener(std::make_unique<TBusyListener>(*this)) {
     // The board owns the driver; the list only runs it.
     SetOwned(false);
-    mBoardIdle = board.GetVOMState() == 0 ? 1 : 0;
+    mActive = board.GetVOMState() == 0 ? 1 : 0;
     mPosition.Notifier().Add(mMessageListener.get());
     board.BusyNotifier().Add(mBusyListener.get());
 }
@@ -82,33 +82,13 @@ void TGomokuPlayerDriver::OnGameMessage(const TGomokuGameMsg& message) {
     for (TGomokuComputerPlayer* player : {mPlayer1.get(), mPlayer2.get()})
         if (player && player->MoveReady() && TGomokuComputerPlayer::IsPositionChange(message))
             player->ClearMoveReady();
-    mSearchWasBusy = 0;
-    if (LiveAdvisor()) {
-        mThinking = 1;
-        mMayThink = 0;
-    } else {
-        mMayThink = 1;
-        mThinking = 0;
-    }
-    if (!mThinking)
-        LoadAndSetCursor(kArrowCursorId);
+    OnMoveAnnounced(LiveAdvisor() != nullptr);
 }
 
-void TGomokuPlayerDriver::OnBoardBusy(int32_t state) {
-    if (state != 0) {
-        mBoardIdle = 0;
-        return;
-    }
-    mBoardIdle = 1;
-    if (mSearchWasBusy) {
-        mSearchWasBusy = 0;
-        mThinking = 0;
-        mMayThink = 1;
-    }
-}
+void TGomokuPlayerDriver::OnBoardBusy(int32_t state) { OnBoardBusyReport(state); }
 
 int32_t TGomokuPlayerDriver::Tick() {
-    if (!mBoardIdle)
+    if (!mActive)
         return 1;
     if (mBoard.BlocksRandomActions() > 0)
         return 1;

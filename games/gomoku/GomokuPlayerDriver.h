@@ -5,9 +5,10 @@
 // so that the characters seem to think. In a game against the computer every stone is first shown
 // to the advisor, which may raise a teaching event before the computer chooses.
 //
-// Flags (the base's fields under this driver's names): ready = mMayThink, waiting for the advisor =
-// mThinking, advisor was busy = mSearchWasBusy, move pending = mMoveReady, pending side =
-// mReadySide; the board's undo cancels a pending move by clearing mMoveReady.
+// Flags (the base's fields under this driver's names): board idle = mActive, ready = mMayThink,
+// waiting for the advisor = mThinking, advisor was busy = mSearchWasBusy, move pending =
+// mMoveReady, pending side = mReadySide; the board's undo cancels a pending move by clearing
+// mMoveReady.
 //
 // - Board idle starts from the board's stored busy state, so that the first reply never waits for
 //   a busy report that does not come.
@@ -52,7 +53,7 @@ public:
     bool ChooseMove(int16_t) override { return false; }
     void PlayMove(int16_t) override {}
 
-    bool BoardIdle() const { return mBoardIdle != 0; }
+    bool BoardIdle() const { return mActive != 0; }
     const TGomokuSlot& PendingSlot() const { return mPendingSlot; }
     const TGomokuGameMsg& LastMessage() const { return mLastMessage; }
 
@@ -65,7 +66,6 @@ private:
     TGomokuBoard& mBoard;
     TGomokuPosition& mPosition;
     TGomokuAdvisor* mAdvisor;
-    int32_t mBoardIdle = 0;
     std::unique_ptr<TGomokuComputerPlayer> mPlayer1;
     std::unique_ptr<TGomokuComputerPlayer> mPlayer2;
     TGomokuGameMsg mLastMessage{0, 0, 0, kGomokuResultOffBoard, TGomokuSlot::None()};

@@ -4,6 +4,7 @@
 #include "framework/Teacher.h"
 #include "games/gomoku/GomokuAdvisor.h"
 #include "games/gomoku/GomokuBoard.h"
+#include "platform/base/DebugPrint.h"
 
 // ---- The scene --------------------------------------------------------------------------------
 
@@ -26,9 +27,13 @@ void TGomokuScene::PlaceStoneQuietly(int32_t player, const TGomokuSlot& slot, in
     mQuiet = 0;
 }
 
-void TGomokuScene::AnimationDone() {
-    if (mRunning > 0)
-        --mRunning;
+void TGomokuScene::StoneAnimationDone() {
+    if (mRunning <= 0) {
+        platform::DebugPrint("TGomokuScene::StoneAnimationDone: no animation is running");
+        mRunning = 0;
+        return;
+    }
+    --mRunning;
     if (mController)
         mController->ClearLastComputerStone();
     if (mRunning != 0 || mDeferred == kGomokuNoBehavior)
@@ -152,16 +157,20 @@ int32_t TGomokuInputController::OnSlotClicked(const TGomokuSlot& slot, const TMo
     return 1;
 }
 
-void TGomokuInputController::OnStoneDropped(const TGomokuSlot& slot) {
-    if (!mBoard)
-        return;
+bool TGomokuInputController::OnStoneDropped(const TGomokuSlot& slot) {
+    if (!mBoard) {
+        DiscardChildStone();
+        return false;
+    }
+    bool kept = false;
     if (mBoard->IsLegalChildMove(slot)) {
         const int16_t player = mBoard->mCurrentPlayer;
         mBoard->PlayChildMove(slot);
-        PutChildStone(slot, player);
+        kept = PutChildStone(slot, player);
     } else {
         mBoard->ReportClick(slot);
         DiscardChildStone();
     }
     UpdateNow();
+    return kept;
 }

@@ -77,8 +77,11 @@ public:
     // The kind of stone (1 or 2) on the slot, 0 for none.
     virtual int32_t StoneAt(int32_t x, int32_t y) const = 0;
 
-    // One counted animation ended (see the contract).
-    void AnimationDone();
+    // One counted animation ended (see the contract). Never below 0: an end with nothing counted is
+    // traced and ignored.
+    void StoneAnimationDone();
+    // One more counted animation runs.
+    void CountStoneAnimation() { ++mRunning; }
 
     int32_t Size() const { return mSize; }
     int16_t RunningAnimations() const { return mRunning; }
@@ -139,8 +142,8 @@ public:
     // the board. Always 1.
     int32_t OnSlotClicked(const TGomokuSlot& slot, const TMouseEvent& event);
     // The child's stone reached the slot: a legal move is played and the stone stays; otherwise
-    // the board hears a refused move and the stone goes.
-    void OnStoneDropped(const TGomokuSlot& slot);
+    // the board hears a refused move and the stone goes. Whether the stone was kept.
+    bool OnStoneDropped(const TGomokuSlot& slot);
 
     int32_t SceneLevel() const { return mSceneLevel; }
     int32_t SceneSize() const { return mSceneSize; }
@@ -154,8 +157,8 @@ protected:
     virtual void BeginChildStone(const TGomokuSlot& slot, const TMouseEvent& event, int16_t player) = 0;
     // A stone the child carried was refused and goes.
     virtual void DiscardChildStone() {}
-    // The child's stone stays on the slot.
-    virtual void PutChildStone(const TGomokuSlot& slot, int16_t player) = 0;
+    // The child's stone stays on the slot; false when the scene refused it (it is gone then).
+    virtual bool PutChildStone(const TGomokuSlot& slot, int16_t player) = 0;
 
 private:
     class TAdviceListener;

@@ -14,7 +14,7 @@ void TGomokuStandInScene::StartAnimation() {
     if (holding)
         ++mHeld;
     else
-        AnimationDone();
+        StoneAnimationDone();
 }
 
 void TGomokuStandInScene::PlaceStone(int32_t player, const TGomokuSlot& slot, int32_t behaviorId, int32_t animate) {
@@ -26,7 +26,7 @@ void TGomokuStandInScene::PlaceStone(int32_t player, const TGomokuSlot& slot, in
         mStones[slot.X()][slot.Y()] = int8_t(SideKind(player));
     if (behaviorId == kGomokuLoadBehavior) {
         CountAnimation();
-        AnimationDone();
+        StoneAnimationDone();
         return;
     }
     StartAnimation();
@@ -57,7 +57,7 @@ void TGomokuStandInScene::ClearStones(int32_t behaviorId, int32_t animate) {
         return;
     }
     CountAnimation();
-    AnimationDone();
+    StoneAnimationDone();
 }
 
 void TGomokuStandInScene::HighlightStone(int32_t behaviorId, const TGomokuSlot& slot, int32_t) {
@@ -75,7 +75,7 @@ void TGomokuStandInScene::HighlightSlots(const TGomokuSlotList* list, int32_t be
     SetDeferred(behaviorId);
     if (!list || list->Count() == 0) {
         CountAnimation();
-        AnimationDone();
+        StoneAnimationDone();
         return;
     }
     // Counted all before the first can end, as the real highlighter starts every marker first.
@@ -103,7 +103,7 @@ bool TGomokuStandInScene::FinishAllStoneAnimations() {
 void TGomokuStandInScene::EndAnimations() {
     while (mHeld > 0) {
         --mHeld;
-        AnimationDone();
+        StoneAnimationDone();
     }
 }
 
@@ -148,7 +148,8 @@ int32_t TGomokuStandInController::OnButtonDown(const TMouseEvent& event) {
     return OnSlotClicked(HitTest(event.x, event.y), event);
 }
 
-void TGomokuStandInController::PutChildStone(const TGomokuSlot& slot, int16_t player) {
+bool TGomokuStandInController::PutChildStone(const TGomokuSlot& slot, int16_t player) {
     if (TGomokuStandInScene* scene = StandInScene())
         scene->PutStone(player, slot);
+    return true;
 }

@@ -81,5 +81,5 @@ protected:
         return std::make_unique<TGomokuStandInScene>(levelGroup, size, this);
     }
     void BeginChildStone(const TGomokuSlot& slot, const TMouseEvent&, int16_t) override { OnStoneDropped(slot); }
-    void PutChildStone(const TGomokuSlot& slot, int16_t player) override;
+    bool PutChildStone(const TGomokuSlot& slot, int16_t player) override;
 };

@@ -37,8 +37,6 @@ public:
     int IsRuleSatisfied(const TRule& rule) override;
     void DetermineSides() override;
     void AnalysePosition() override;
-    // Whether the last analysis announced an event.
-    bool LastAnalysisAnnounced() const { return mAnnounced != 0; }
     void Announce(const TMancalaAdviceEvent& event);
 
     TMancalaAdviceEvent AdviseOnChildMove(const TMancalaGameMsg& move);
@@ -92,5 +90,4 @@ private:
     int16_t mOpponentStore = 13;
     TMancalaPitSet mFirst;
     TMancalaPitSet mSecond;
-    int32_t mAnnounced = 0;
 };

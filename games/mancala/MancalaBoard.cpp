@@ -107,57 +107,26 @@ void TMancalaBoard::ResumeEverything() {
 }
 
 void TMancalaBoard::InitializePlayers(int32_t computerFirst) {
-    DeletePlayers();
-    mDriver.reset();
+    // The child's pits are drawn on the child's side: the rows swap when the computer plays side 1.
+    if (computerFirst == 1 && mController)
+        mController->SwapRows(true);
+    SetUpPlayers(computerFirst);
+}
+
+TComputerPlayerDriver* TMancalaBoard::PlayerDriver() { return mDriver.get(); }
+
+void TMancalaBoard::DropPlayerDriver() { mDriver.reset(); }
+
+TComputerPlayerDriver* TMancalaBoard::MakePlayerDriver(int16_t side, int32_t startNow) {
     TMancalaAdvisor* advisor = mModule ? mModule->Advisor() : nullptr;
-    if (computerFirst == 1) {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 1));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
-        mDriver = std::make_unique<TMancalaPlayerDriver>(this, mPosition, advisor);
-        mDriver->CreateComputerPlayer(1, 1);
-        if (!mTurnOpen)
-            mDriver->DeactivateSide(1);
-        if (mController)
-            mController->SwapRows(true);
-        mComputerSide = 1;
-        mComputersTurn = mTurnOpen == 1 ? 1 : 0;
-        if (mTeacher)
-            mTeacher->SetComputerFirst(1);
-    } else if (mPlayerCount == 1) {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 1));
-        mDriver = std::make_unique<TMancalaPlayerDriver>(this, mPosition, advisor);
-        mDriver->CreateComputerPlayer(2, 0);
-        if (!mTurnOpen)
-            mDriver->DeactivateSide(2);
-        mComputerSide = 2;
-        mComputersTurn = 0;
-        if (mTeacher)
-            mTeacher->SetComputerFirst(0);
-    } else {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
-        mComputerSide = 0;
-        mComputersTurn = 0;
-    }
-    NotifyTeacherOfState();
-    mGameInProgress = 1;
-    mPlayersCreated = 1;
+    mDriver = std::make_unique<TMancalaPlayerDriver>(this, mPosition, advisor);
+    mDriver->CreateComputerPlayer(side, startNow);
+    return mDriver.get();
 }
 
 int32_t TMancalaBoard::StartComputer() {
-    if (mComputerSide != 0 && mDriver)
-        mDriver->ActivateSide(mComputerSide);
-    mTurnOpen = 1;
-    mComputersTurn = mComputerSide != 0 && mCurrentPlayer == mComputerSide ? 1 : 0;
+    ResumePlay();
     return mComputersTurn;
-}
-
-void TMancalaBoard::StopComputer() {
-    if (mDriver)
-        mDriver->DeactivateSide(mComputerSide);
-    mTurnOpen = 0;
-    mComputersTurn = 0;
 }
 
 bool TMancalaBoard::VINISValidChildMove(const TMancalaMove& move) {
@@ -383,17 +352,14 @@ void TMancalaBoard::FinishForcedBehavior(int32_t id) {
 }
 
 int32_t TMancalaBoard::CancelResponse(int32_t responseId) {
-    int32_t result = 1;
-    if (BlocksRandomActions())
-        result = CVIN::CancelResponse(responseId);
+    const int32_t result = CancelShownResponse(responseId);
     if (mController)
         mController->FinishAnimations();
     return result;
 }
 
 void TMancalaBoard::CompleteInProgressResponse(int32_t responseId) {
-    if (BlocksRandomActions())
-        CVIN::CompleteInProgressResponse(responseId);
+    CompleteShownResponse(responseId);
     if (mController)
         mController->FinishAnimations();
 }

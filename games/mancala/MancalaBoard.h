@@ -46,9 +46,6 @@ public:
     int32_t IsGameOver() override;
     int16_t GetSideToMove() override;
     void InitializePlayers(int32_t computerFirst) override;
-    // Starts / stops the computer.
-    void ResumePlay() override { StartComputer(); }
-    void PausePlay() override { StopComputer(); }
     int32_t IsGameInProgress() override;
     void NotifyTeacherOfState() override;
     void ResumeEverything() override;
@@ -56,9 +53,10 @@ public:
     TGameModule* GetModule() override;
     int16_t GetWinner() override;
 
-    // The computer's side becomes active; answers whether it is the computer's turn now.
+    // The computer's side becomes active (ResumePlay); answers whether it is the computer's turn now.
     int32_t StartComputer();
-    void StopComputer();
+    // PausePlay.
+    void StopComputer() { PausePlay(); }
 
     bool VINISValidChildMove(const TMancalaMove& move);
     void VINMakeChildMove(const TMancalaMove& move);
@@ -75,6 +73,11 @@ public:
     int16_t OptionsLevel() const { return mLevelRecord.level; }
     // 1 when animations are requested (the first option flag clear).
     int32_t AnimateFlag() const { return mLevelRecord.firstOption ? 0 : 1; }
+
+protected:
+    TComputerPlayerDriver* PlayerDriver() override;
+    void DropPlayerDriver() override;
+    TComputerPlayerDriver* MakePlayerDriver(int16_t side, int32_t startNow) override;
 
 private:
     void MakeTeacher();

@@ -122,12 +122,7 @@ int32_t TMancalaPlayerDriver::Run() {
     if (mWaitForAdvisor) {
         // An advisor that has already gone (the screen is being left) delivers nothing.
         TMancalaAdvisor* advisor = LiveAdvisor();
-        bool announced = false;
-        if (advisor) {
-            advisor->Analyse();
-            announced = advisor->LastAnalysisAnnounced();
-        }
-        if (announced) {
+        if (advisor && advisor->AnalyseNow() != 0) {
             mDeferred = 1;
         } else {
             mWaitForAdvisor = 0;

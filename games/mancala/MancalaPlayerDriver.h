@@ -38,8 +38,8 @@ public:
     // The search for `side` (made once, at the board's level); may-think = startThinking.
     void CreateComputerPlayer(int16_t side, int32_t startThinking);
     // may-think 1 (0 for Deactivate), wait-for-advisor and deferred 0, the side's flag set (cleared).
-    void ActivateSide(int16_t side);
-    void DeactivateSide(int16_t side);
+    void ActivateSide(int16_t side) override;
+    void DeactivateSide(int16_t side) override;
 
     void OnBoardMessage(const TMancalaGameMsg& message);
     void OnBusyChanged(int32_t busyState);

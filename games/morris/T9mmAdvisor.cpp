@@ -187,14 +187,8 @@ void T9mmAdvisor::OnMove(const T9mmGameMsg& msg) {
     mPending = 1;
 }
 
-int32_t T9mmAdvisor::AnalyseNow() {
-    mAnswer = 0;
-    Analyse();
-    return mAnswer;
-}
-
 void T9mmAdvisor::AnalysePosition() {
-    mAnswer = 0;
+    mAnnounced = 0;
     if (!mPending)
         return;
     T9mmAdviceEvent event(k9mmNoAdvice, 0);
@@ -212,7 +206,7 @@ void T9mmAdvisor::AnalysePosition() {
     }
     if (event.mId != k9mmNoAdvice) {
         Announce(event);
-        mAnswer = 1;
+        mAnnounced = 1;
     }
     mPending = 0;
 }

@@ -87,8 +87,6 @@ public:
     void AttachPosition(T9mmPosition& position);
     void OnMove(const T9mmGameMsg& msg);
 
-    // Analyse, then the answer of its AnalysePosition (1 when an event was announced).
-    int32_t AnalyseNow();
     void AnalysePosition() override;
     int IsRuleSatisfied(const TRule& rule) override;
     void Announce(const T9mmAdviceEvent& event) { mAdviceNotifier.Broadcast(&event); }
@@ -140,5 +138,4 @@ private:
     T9mmPositionAnalysis mCurrentAnalysis;
     TPositionList mResultPoints;
     TPositionList mResultSecond;
-    int32_t mAnswer = 0;
 };

@@ -89,52 +89,16 @@ int32_t T9mmBoard::Tick() {
 
 // ---- players and turns ------------------------------------------------------------------------
 
-void T9mmBoard::InitializePlayers(int32_t computerFirst) {
-    DeletePlayers();
-    mDriver.reset();
-    if (computerFirst == 1) {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 1));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
-        mDriver = std::make_unique<T9mmPlayerDriver>(*this, mPosition, mCoach);
-        mDriver->AddComputerPlayer(1, 1);
-        if (!mTurnOpen)
-            mDriver->DisableSide(1);
-        mComputerSide = 1;
-        mComputersTurn = mTurnOpen;
-        if (mTeacher)
-            mTeacher->SetComputerFirst(1);
-    } else if (mPlayerCount == 1) {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 1));
-        mDriver = std::make_unique<T9mmPlayerDriver>(*this, mPosition, mCoach);
-        mDriver->AddComputerPlayer(2, 0);
-        if (!mTurnOpen)
-            mDriver->DisableSide(2);
-        mComputersTurn = 0;
-        mComputerSide = 2;
-        if (mTeacher)
-            mTeacher->SetComputerFirst(0);
-    } else {
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(1, 0));
-        mPlayers.push_back(std::make_unique<TBoardPlayer>(2, 0));
-    }
-    NotifyTeacherOfState();
-    mGameInProgress = 1;
-    mPlayersCreated = 1;
-}
+void T9mmBoard::InitializePlayers(int32_t computerFirst) { SetUpPlayers(computerFirst); }
 
-void T9mmBoard::ResumePlay() {
-    if (mDriver && mComputerSide)
-        mDriver->EnableSide(mComputerSide);
-    mTurnOpen = 1;
-    mComputersTurn = mComputerSide != 0 && mCurrentPlayer == mComputerSide ? 1 : 0;
-}
+TComputerPlayerDriver* T9mmBoard::PlayerDriver() { return mDriver.get(); }
 
-void T9mmBoard::PausePlay() {
-    if (mDriver && mComputerSide)
-        mDriver->DisableSide(mComputerSide);
-    mTurnOpen = 0;
-    mComputersTurn = 0;
+void T9mmBoard::DropPlayerDriver() { mDriver.reset(); }
+
+TComputerPlayerDriver* T9mmBoard::MakePlayerDriver(int16_t side, int32_t startNow) {
+    mDriver = std::make_unique<T9mmPlayerDriver>(*this, mPosition, mCoach);
+    mDriver->AddComputerPlayer(side, startNow);
+    return mDriver.get();
 }
 
 int32_t T9mmBoard::IsGameInProgress() {
@@ -435,21 +399,14 @@ void T9mmBoard::FinishForcedBehavior(int32_t responseId) {
 }
 
 int32_t T9mmBoard::CancelResponse(int32_t responseId) {
-    int32_t answer = 1;
-    if (mPlayPane && mPlayPane->PendingAnimationCount() > 0)
-        answer = CVIN::CancelResponse(responseId);
-    else
-        mCancellingInProgressResponse = 0;
+    const int32_t answer = CancelShownResponse(responseId);
     if (mPlayPane)
         mPlayPane->FinishAnimations();
     return answer;
 }
 
 void T9mmBoard::CompleteInProgressResponse(int32_t responseId) {
-    if (mPlayPane && mPlayPane->PendingAnimationCount() > 0)
-        CVIN::CompleteInProgressResponse(responseId);
-    else
-        mCancellingInProgressResponse = 0;
+    CompleteShownResponse(responseId);
     if (mPlayPane)
         mPlayPane->FinishAnimations();
 }

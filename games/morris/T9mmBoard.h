@@ -80,8 +80,6 @@ public:
     int32_t IsGameOver() override { return mPosition.IsGameOver(); }
     int16_t GetSideToMove() override { return int16_t(mPosition.GetSideToMove()); }
     void InitializePlayers(int32_t computerFirst) override;
-    void ResumePlay() override;
-    void PausePlay() override;
     int32_t IsGameInProgress() override;
     int32_t HandleBoardMessage(uint32_t code) override;
     void NotifyTeacherOfState() override;
@@ -117,6 +115,11 @@ public:
     int32_t PreviousFirstOption() const { return mPreviousFirstOption; }
     // The coach's analysis the driver runs first (set by the module; empty without a coach).
     void SetCoachAnalysis(T9mmCoachAnalysis coach) { mCoach = std::move(coach); }
+
+protected:
+    TComputerPlayerDriver* PlayerDriver() override;
+    void DropPlayerDriver() override;
+    TComputerPlayerDriver* MakePlayerDriver(int16_t side, int32_t startNow) override;
 
 private:
     void EndOfGame();

@@ -33,16 +33,6 @@ constexpr double kScreenMsPerPixel = 7;
 bool OffScreen(TPoint p) { return p.x < 1 || p.y < 1 || p.x > 639 || p.y > 479; }
 TPoint Minus(TPoint p, TPoint q) { return {p.x - q.x, p.y - q.y}; }
 
-void CancelQueued(T9mmPieceMessage* call) {
-    auto* node = gDeferredCalls.Head();
-    for (int32_t i = 0; i < gDeferredCalls.Count(); ++i, node = node->next)
-        if (node->value == call) {
-            gDeferredCalls.RemoveAt(node);
-            delete call;
-            return;
-        }
-}
-
 bool IsHand(int32_t location) { return location == k9mmHand1 || location == k9mmHand2; }
 bool IsLostPile(int32_t location) { return location == k9mmLost1 || location == k9mmLost2; }
 
@@ -57,7 +47,7 @@ T9mmPiece::~T9mmPiece() {
     mDying = 1;
     CancelMouseTrackerOf(this);
     if (mMessage)
-        CancelQueued(mMessage);
+        CancelDeferredCall(mMessage);
 }
 
 void T9mmPiece::SetPictures(int32_t normal, int32_t lit, int32_t firstFrame, int32_t lastFrame, int32_t dropSound) {

@@ -48,32 +48,10 @@ void T9mmPlayerDriver::AddComputerPlayer(int16_t side, int32_t startNow) {
 void T9mmPlayerDriver::OnMove(const T9mmGameMsg& msg) {
     if (&msg != &mLastMsg)
         mLastMsg = msg;
-    mSearchWasBusy = 0;
-    if (mCoach) {
-        mThinking = 1;
-        mMayThink = 0;
-    } else {
-        mMayThink = 1;
-        mThinking = 0;
-    }
-    if (!mThinking)
-        LoadAndSetCursor(kArrowCursorId);
+    OnMoveAnnounced(static_cast<bool>(mCoach));
 }
 
-void T9mmPlayerDriver::OnBusyChanged(int32_t busy) {
-    if (busy == kVOMStateBusy) {
-        mActive = 0;
-        return;
-    }
-    if (busy != kVOMStateIdle)
-        return;
-    mActive = 1;
-    if (mSearchWasBusy) {
-        mSearchWasBusy = 0;
-        mThinking = 0;
-        mMayThink = 1;
-    }
-}
+void T9mmPlayerDriver::OnBusyChanged(int32_t busy) { OnBoardBusyReport(busy); }
 
 int32_t T9mmPlayerDriver::Tick() {
     if (!mActive || mBoard.BlocksRandomActions() > 0)
@@ -89,33 +67,19 @@ int32_t T9mmPlayerDriver::Tick() {
         mThinking = 0;
         mMayThink = 1;
     }
-    if (mMayThink) {
-        const int32_t toMove = mPosition.GetSideToMove();
-        int16_t side = 0;
-        if (mSide1 && toMove == 1)
-            side = 1;
-        else if (mSide2 && toMove == 2)
-            side = 2;
-        if (T9mmSearch* search = Search(side)) {
-            mPlayTime = timeGetTime() + uint32_t(mStartDelay);
-            LoadAndSetCursor(kThinkingCursorId);
-            if (search->ChooseMove(mPosition.GetPlayerTwoMoves())) {
-                mMoveToPlay = search->GetBestMove();
-                mMoveReady = 1;
-                mReadySide = side;
-                mThinking = 0;
-                mMayThink = 0;
-            } else {
-                LoadAndSetCursor(kArrowCursorId);
-            }
-        }
-    }
-    if (mMoveReady && int32_t(timeGetTime() - mPlayTime) >= 0) {
-        mMoveReady = 0;
-        LoadAndSetCursor(kArrowCursorId);
-        mBoard.VINMakeComputerMove(mMoveToPlay, int16_t(mReadySide));
-        if (!IsCaptureState(mPosition.GetState()))
-            mMayThink = 0;
-    }
+    ChooseWhenSideToMove();
+    // The computer moves again at once only to take a man after closing a mill.
+    if (PlayReadyMove() && !IsCaptureState(mPosition.GetState()))
+        mMayThink = 0;
     return 1;
 }
+
+bool T9mmPlayerDriver::ChooseMove(int16_t side) {
+    T9mmSearch* search = Search(side);
+    if (!search || !search->ChooseMove(mPosition.GetPlayerTwoMoves()))
+        return false;
+    mMoveToPlay = search->GetBestMove();
+    return true;
+}
+
+void T9mmPlayerDriver::PlayMove(int16_t side) { mBoard.VINMakeComputerMove(mMoveToPlay, side); }

@@ -77,10 +77,11 @@ private:
         T9mmPlayerDriver& mDriver;
     };
 
-    // The hooks of the framework's protocol are not used: Tick carries the game's own steps.
+    // The framework's choosing and playing steps over this game's search and board; Tick keeps
+    // the game's own waiting for the coach and what follows a move.
     int16_t SideToMove() override { return int16_t(mPosition.GetSideToMove()); }
-    bool ChooseMove(int16_t) override { return false; }
-    void PlayMove(int16_t) override {}
+    bool ChooseMove(int16_t side) override;
+    void PlayMove(int16_t side) override;
 
     std::unique_ptr<T9mmSearch> mSearch1;
     std::unique_ptr<T9mmSearch> mSearch2;

@@ -30,29 +30,44 @@ bool IsClickOnNothing(const T9mmMove& move) { return !move.IsWhole() || move.to 
 
 } // namespace
 
-// ---- one player -------------------------------------------------------------------------------
+// ---- both -------------------------------------------------------------------------------------
 
-T9mmOnePlayerTeacher::T9mmOnePlayerTeacher(CVOM* queue, T9mmPosition& position, T9mmBoard* board)
-        : TOnePlayerTeacher(queue), mPosition(position), mBoard(board) {
-    SetComputerFirst(kComputerFirstUnknown);
+template <class TBase>
+void T9mmTeacherOf<TBase>::PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg& message) {
+    this->template PostGameMsgEvent<T9mmGameMsg>(eventId, eventClass, message);
 }
 
-void T9mmOnePlayerTeacher::PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg& message) {
-    PostGameMsgEvent<T9mmGameMsg>(eventId, eventClass, message);
-}
-
-void T9mmOnePlayerTeacher::DispatchEvent(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) {
-    if (message.mClassCode == k9mmMsgRejected && DispatchRefusal(message, eventClass))
-        return;
+template <class TBase>
+void T9mmTeacherOf<TBase>::DispatchEvent(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) {
+    if (message.mClassCode == k9mmMsgRejected) {
+        if (message.mResultCode == k9mmGameIsOver) {
+            int32_t unusedPostNow = 0;
+            this->OnMoveRejected(message, eventClass, unusedPostNow);
+            return;
+        }
+        switch (ExplainRefusal(message)) {
+        case TRefusal::kExplained: eventClass = kEventClassClock; return;
+        case TRefusal::kPassedOver: return;
+        case TRefusal::kLeftToBase: break;
+        }
+    }
     TTeacher::DispatchEvent(message, eventClass, postNow);
 }
 
-bool T9mmOnePlayerTeacher::DispatchRefusal(const TGameMsg& message, int32_t& eventClass) {
+template class T9mmTeacherOf<TOnePlayerTeacher>;
+template class T9mmTeacherOf<TTwoPlayerTeacher>;
+
+// ---- one player -------------------------------------------------------------------------------
+
+T9mmOnePlayerTeacher::T9mmOnePlayerTeacher(CVOM* queue, T9mmPosition& position, T9mmBoard* board)
+        : T9mmTeacherOf<TOnePlayerTeacher>(queue), mPosition(position), mBoard(board) {
+    SetComputerFirst(kComputerFirstUnknown);
+}
+
+T9mmOnePlayerTeacher::TRefusal T9mmOnePlayerTeacher::ExplainRefusal(const TGameMsg& message) {
     const T9mmMove move = MoveOf(message);
     const int32_t state = State();
-    int32_t unusedPostNow = 0;
     switch (message.mResultCode) {
-    case k9mmGameIsOver: OnMoveRejected(message, eventClass, unusedPostNow); return true;
     case k9mmSourceNotOwn:
         if (mPosition.GetLocation(move.GetFrom()) != 0) {
             if (state == k9mmTeacherChildPlaces || state == k9mmTeacherChildMoves)
@@ -95,10 +110,9 @@ bool T9mmOnePlayerTeacher::DispatchRefusal(const TGameMsg& message, int32_t& eve
     case k9mmCaptureOwnMan: ChooseFirstThen(kMMClickOwn, kMMClickOwn2); break;
     case k9mmCaptureEmptyPoint: ChooseFirstThen(kMMClickEmpty, kMMClickEmpty2); break;
     case k9mmCaptureProtectedByMill: ChooseFirstThen(kMMClickOppMill, kMMClickOppMill2); break;
-    default: return false;
+    default: return TRefusal::kLeftToBase;
     }
-    eventClass = kEventClassClock;
-    return true;
+    return TRefusal::kExplained;
 }
 
 void T9mmOnePlayerTeacher::OnMoveMade(const TGameMsg& message, int32_t& eventClass, int32_t&) {
@@ -289,26 +303,14 @@ void T9mmOnePlayerTeacher::OnGameStateChanged(int32_t gameState) {
 // ---- two players ------------------------------------------------------------------------------
 
 T9mmTwoPlayerTeacher::T9mmTwoPlayerTeacher(CVOM* queue, T9mmPosition& position, T9mmBoard* board)
-        : TTwoPlayerTeacher(queue), mPosition(position), mBoard(board) {}
+        : T9mmTeacherOf<TTwoPlayerTeacher>(queue), mPosition(position), mBoard(board) {}
 
-void T9mmTwoPlayerTeacher::PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg& message) {
-    PostGameMsgEvent<T9mmGameMsg>(eventId, eventClass, message);
-}
-
-void T9mmTwoPlayerTeacher::DispatchEvent(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) {
-    if (message.mClassCode == k9mmMsgRejected && DispatchRefusal(message, eventClass))
-        return;
-    TTeacher::DispatchEvent(message, eventClass, postNow);
-}
-
-bool T9mmTwoPlayerTeacher::DispatchRefusal(const TGameMsg& message, int32_t& eventClass) {
+T9mmTwoPlayerTeacher::TRefusal T9mmTwoPlayerTeacher::ExplainRefusal(const TGameMsg& message) {
     const T9mmMove move = MoveOf(message);
     const int32_t state = State();
-    int32_t unusedPostNow = 0;
     switch (message.mResultCode) {
-    case k9mmGameIsOver: OnMoveRejected(message, eventClass, unusedPostNow); return true;
     case k9mmSourceNotOwn:
-    case k9mmNotAdjacent: return true;
+    case k9mmNotAdjacent: return TRefusal::kPassedOver;
     case k9mmNotFromOwnHand:
     case k9mmTargetOccupied:
         if (state != kTeacherStarting)
@@ -329,10 +331,9 @@ bool T9mmTwoPlayerTeacher::DispatchRefusal(const TGameMsg& message, int32_t& eve
     case k9mmCaptureOwnMan: ChooseEvent(kMM2PClickOwn); break;
     case k9mmCaptureEmptyPoint: ChooseEvent(kMM2PClickEmpty); break;
     case k9mmCaptureProtectedByMill: ChooseEvent(kMM2PClickOppMill); break;
-    default: return false;
+    default: return TRefusal::kLeftToBase;
     }
-    eventClass = kEventClassClock;
-    return true;
+    return TRefusal::kExplained;
 }
 
 void T9mmTwoPlayerTeacher::OnNewGame(const TGameMsg&, int32_t& eventClass, int32_t& postNow) {

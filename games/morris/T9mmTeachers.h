@@ -34,13 +34,33 @@ enum : int32_t {
 // The computer-first flag before the players exist.
 inline constexpr int32_t kComputerFirstUnknown = 2;
 
-class T9mmOnePlayerTeacher : public TOnePlayerTeacher {
+// What both teachers do over their framework base: post events with a copy of the move message,
+// and route a refused move by its legality code before the base routes anything else. A refusal
+// because the game is over is answered as a click that made no move; any other goes to the
+// teacher's own table, which explains it with a Clock-class event (perhaps choosing none), passes
+// over it without a word, or leaves it to the base.
+template <class TBase>
+class T9mmTeacherOf : public TBase {
+public:
+    using TBase::TBase;
+
+    void PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg& message) override;
+    void DispatchEvent(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
+
+protected:
+    enum class TRefusal { kLeftToBase, kExplained, kPassedOver };
+    // The teacher's refusal table by legality code (never the game-is-over code).
+    virtual TRefusal ExplainRefusal(const TGameMsg& message) = 0;
+};
+
+extern template class T9mmTeacherOf<TOnePlayerTeacher>;
+extern template class T9mmTeacherOf<TTwoPlayerTeacher>;
+
+class T9mmOnePlayerTeacher : public T9mmTeacherOf<TOnePlayerTeacher> {
 public:
     // The board takes the mill announcement; null in tests of the teacher alone.
     T9mmOnePlayerTeacher(CVOM* queue, T9mmPosition& position, T9mmBoard* board);
 
-    void PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg& message) override;
-    void DispatchEvent(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
     void OnMoveMade(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
     void OnOtherResult(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
     void OnMoveRejected(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
@@ -52,8 +72,7 @@ public:
     int32_t DragAnnounced() const { return mDragAnnounced; }
 
 private:
-    // Refusals by legality code; false leaves the message to the base's routing.
-    bool DispatchRefusal(const TGameMsg& message, int32_t& eventClass);
+    TRefusal ExplainRefusal(const TGameMsg& message) override;
     bool ComputerIsSide1() const { return ComputerFirst() == 1; }
 
     T9mmPosition& mPosition;
@@ -61,12 +80,10 @@ private:
     int32_t mDragAnnounced = 0;
 };
 
-class T9mmTwoPlayerTeacher : public TTwoPlayerTeacher {
+class T9mmTwoPlayerTeacher : public T9mmTeacherOf<TTwoPlayerTeacher> {
 public:
     T9mmTwoPlayerTeacher(CVOM* queue, T9mmPosition& position, T9mmBoard* board);
 
-    void PostEventWithMessage(int32_t eventId, int32_t eventClass, const TGameMsg& message) override;
-    void DispatchEvent(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
     // State 1: event 11, class 1, at once; state 14.
     void OnNewGame(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
     void OnMoveMade(const TGameMsg& message, int32_t& eventClass, int32_t& postNow) override;
@@ -74,7 +91,7 @@ public:
     void OnGameStateChanged(int32_t gameState) override;
 
 private:
-    bool DispatchRefusal(const TGameMsg& message, int32_t& eventClass);
+    TRefusal ExplainRefusal(const TGameMsg& message) override;
 
     T9mmPosition& mPosition;
     T9mmBoard* mBoard;

@@ -549,12 +549,23 @@ const VersionBlock* ProgramVersion() {
     return set && set->hasVersion ? &set->version : nullptr;
 }
 
+namespace {
+std::map<UINT, DialogTemplate>& LayerDialogTemplates() {
+    static std::map<UINT, DialogTemplate> templates;
+    return templates;
+}
+} // namespace
+
+void RegisterLayerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate) { LayerDialogTemplates()[id] = dialogTemplate; }
+
 const DialogTemplate* FindDialogTemplate(UINT id) {
-    const ResourceSet* set = Slot();
-    if (!set)
-        return nullptr;
-    auto it = set->dialogs.find(id);
-    return it == set->dialogs.end() ? nullptr : &it->second;
+    if (const ResourceSet* set = Slot()) {
+        auto it = set->dialogs.find(id);
+        if (it != set->dialogs.end())
+            return &it->second;
+    }
+    auto it = LayerDialogTemplates().find(id);
+    return it == LayerDialogTemplates().end() ? nullptr : &it->second;
 }
 
 const std::vector<MenuItemTemplate>* FindMenuTemplate(UINT id) {

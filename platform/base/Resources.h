@@ -188,7 +188,11 @@ const std::vector<uint8_t>* FindBitmapResource(UINT id);
 const std::vector<uint8_t>* FindCursorResource(UINT id);
 const std::vector<uint8_t>* FindWaveResource(UINT id);
 const VersionBlock* ProgramVersion();
+// The program's template, else one the layer itself brings (the print dialogs).
 const DialogTemplate* FindDialogTemplate(UINT id);
+// A template of the layer's own dialogs, found when the program has none of that id. The layer's
+// templates are constant data: they stay for the rest of the run.
+void RegisterLayerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate);
 const std::vector<MenuItemTemplate>* FindMenuTemplate(UINT id);
 const std::vector<AcceleratorEntry>* FindAcceleratorTable(UINT id);
 // The accelerator key written as the scripts write it ("Ctrl+Shift+F5"); false for an unknown

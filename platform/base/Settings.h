@@ -8,6 +8,8 @@
 //   TSQ_SAVE_FRAMES      host folder: the headless backend saves every presented frame there
 //   TSQ_FULLSCREEN       1: the SDL window starts full screen (640x480 scaled)
 //   TSQ_IMAGE_DIFF_DIR   host folder where picture comparisons write mismatching pictures
+//   TSQ_DOCUMENTS_DIR    host folder where printouts are kept as PDF files (default: the XDG
+//                        documents folder)
 //   SDL_VIDEODRIVER      (SDL's own) the one video driver the SDL backend tries
 // Set by the layer for a program it starts (Process.h), read by the started program:
 //   TSQ_PROGRAM_DIR      host folder of the project's Linux programs (default: this program's own)

@@ -13,6 +13,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/classlib/GdiClasses.h"
+#include "platform/machine/SystemInfo.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
 #include "platform/user/WindowDC.h"
@@ -91,6 +92,9 @@ public:
     std::string m_pszHelpFilePath;
     // The main window's accelerator table (LoadAccelerators), or null.
     HACCEL m_hAccelTable = nullptr;
+    // The printer Print Setup chose (PrintCommands.h): the destination (empty: the default) and
+    // the orientation.
+    DEVMODE m_printerDevMode;
 
 protected:
     MSG m_msgCur;

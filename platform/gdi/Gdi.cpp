@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Display.h"
 #include "platform/gdi/GdiInternal.h"
+#include "platform/gdi/Printer.h"
 #include "platform/gdi/Screen.h"
 #include "platform/machine/SystemInfo.h"
 
@@ -242,6 +243,8 @@ static HDC AddDC(std::unique_ptr<DC> dc) {
     return reinterpret_cast<HDC>(key);
 }
 
+HDC AddPrinterDC(std::unique_ptr<DC> dc) { return AddDC(std::move(dc)); }
+
 HDC CreateScreenDC(HWND window, POINT screenOrigin, const Region& systemClip) {
     auto dc = std::make_unique<DC>();
     dc->kind = DCKind::Screen;
@@ -326,6 +329,8 @@ bool TargetOf(DC& dc, Target* out) {
         *out = t;
         return true;
     }
+    if (dc.kind == DCKind::Printer)
+        return PrinterTargetOf(dc, out);
     return false;
 }
 
@@ -335,6 +340,8 @@ static POINT TargetOffset(const DC& dc) { return dc.kind == DCKind::Screen ? dc.
 static Region Bounds(DC& dc) {
     if (dc.kind == DCKind::Screen)
         return dc.systemClip;
+    if (dc.kind == DCKind::Printer)
+        return Region(PrinterBounds(dc));
     Target t;
     if (dc.kind == DCKind::Memory && TargetOf(dc, &t))
         return Region(RECT{0, 0, t.width, t.height});
@@ -684,7 +691,18 @@ static bool IsDisplayDriver(const char* driver) {
     return d == "DISPLAY";
 }
 
-HDC CreateDC(const char* driver, const char*, const char*, const void*) {
+static bool IsPrinterDriver(const char* driver) {
+    if (!driver)
+        return false;
+    std::string d(driver);
+    for (char& c : d)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return d == "WINSPOOL";
+}
+
+HDC CreateDC(const char* driver, const char* device, const char*, const void* initData) {
+    if (IsPrinterDriver(driver))
+        return CreatePrinterDC(device, static_cast<const DEVMODE*>(initData));
     if (!IsDisplayDriver(driver))
         return nullptr;
     return CreateScreenDC(nullptr, POINT{0, 0}, Region(RECT{0, 0, kScreenWidth, kScreenHeight}));
@@ -717,8 +735,11 @@ BOOL DeleteDC(HDC hdc) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-    if (!LookupDC(hdc))
+    DC* dc = LookupDC(hdc);
+    if (!dc)
         return 0;
+    if (dc->kind == DCKind::Printer)
+        return PrinterDeviceCaps(*dc, index);
     const bool pal = DisplayHasPalette();
     switch (index) {
     case BITSPIXEL: return pal ? platform::DisplayBitsPerPixel() : 24; // a display of fewer colours says so
@@ -730,6 +751,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     case SIZEPALETTE: return pal ? 256 : 0;
     case NUMRESERVED: return pal ? 20 : 0;
     case COLORRES: return pal ? 18 : 24;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
     default: return 0;
     }
 }

@@ -96,7 +96,9 @@ struct DCState {
     Region clip; // device coordinates
 };
 
-enum class DCKind { Screen, Memory, Info };
+enum class DCKind { Screen, Memory, Info, Printer };
+
+struct PrinterState; // Printer.cpp
 
 struct DC {
     DCKind kind = DCKind::Info;
@@ -105,6 +107,7 @@ struct DC {
     Region systemClip;  // screen DCs: device coordinates that may be drawn
     DCState state;
     std::vector<DCState> saved;
+    std::shared_ptr<PrinterState> printer; // printer DCs: the destination, the document and its page
 };
 
 DC* LookupDC(HDC hdc);
@@ -130,6 +133,13 @@ uint8_t IndexForColor(DC& dc, const Target& t, COLORREF color);
 // The plain RGB a COLORREF stands for in dc (palette indices resolved through its palette).
 COLORREF ResolveColor(DC& dc, COLORREF color);
 PaletteObj* SelectedPalette(DC& dc);
+
+// Printer.cpp
+HDC AddPrinterDC(std::unique_ptr<DC> dc);
+// The page being printed, false outside StartPage / EndPage.
+bool PrinterTargetOf(DC& dc, Target* out);
+RECT PrinterBounds(const DC& dc);
+int PrinterDeviceCaps(const DC& dc, int index);
 
 // Display.cpp
 // Palette device or true-colour device (SetDisplayPaletteMode).

@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct DEVMODE {
     DWORD dmBitsPerPel = 0;
     DWORD dmPelsWidth = 0;
     DWORD dmPelsHeight = 0;
+    // Printers (platform/gdi/Printer.h): the destination (empty: the default) and the orientation.
+    std::string dmDeviceName;
+    short dmOrientation = 1;
 };
 inline constexpr DWORD DM_BITSPERPEL = 0x00040000;
 inline constexpr DWORD DM_PELSWIDTH = 0x00080000;

@@ -7,6 +7,7 @@
 #include "platform/classlib/Wnd.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/gdi/Display.h"
+#include "platform/gdi/Printer.h"
 #include "platform/gdi/Screen.h"
 #include "platform/gdi/WinG.h"
 #include "platform/machine/DiskFile.h"
@@ -45,6 +46,7 @@ void ResetPlatformGlobals() {
     SetClockSource(nullptr);
 
     ResetWindowSystem();
+    ResetPrinting();
     ResetDialogs(); // after the windows: their destruction still reaches the dialogs' state
     ResetWindowObjects();
     ResetCursors();

@@ -3,6 +3,7 @@
 
 #include "devtools/disc/TableText.h"
 #include "devtools/disc/check/DiscNeeds.h"
+#include "devtools/disc/check/GomokuNeeds.h"
 #include "engine/foundation/Random.h"
 #include "entities/CharacterAnimations.h"
 #include "framework/ComputerPlayerDriver.h"
@@ -196,6 +197,7 @@ const std::vector<TScreenNeeds>& ScreenNeeds() {
         {"Gomoku options panel", "gomoku", GomokuOptions},
         {"Gomoku save prompt", "gomoku", GomokuSavePrompt},
         {"Gomoku characters", "gomoku", GameCharacters<2>},
+        {"Gomoku screen", "gomoku", GomokuScreenNeeds},
     };
     return kScreens;
 }

@@ -1,6 +1,4 @@
 #include "devtools/disc/DiscBuilder.h"
-#include "devtools/disc/Drawings.h"
-#include "devtools/disc/Sound.h"
 
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/ElfLibrary.h"
@@ -240,52 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"file ../x Version.txt\n", "disc/menu/content.txt:3: disc path \"../x\" must be relative to the disc's root"},
         BadSource{"program-cursor 1081 program.cursor 2 32\n", "disc/menu/content.txt:3: the hot spot lies outside the cursor"},
         BadSource{"program-icon 1000 menu.background\n", "disc/menu/content.txt:3: an icon or cursor is at most 256 by 256"},
-        BadSource{"paint 6100\n", "disc/menu/content.txt:3: unknown statement \"paint\""},
-        BadSource{"movie Data/WinRes/1.avi shared.ball \"Hello\" sound=chime\n",
-                  "disc/menu/content.txt:3: a narrated movie needs voice="},
-        BadSource{"movie Data/WinRes/1.avi shared.ball voice=narrator\n",
-                  "disc/menu/content.txt:3: voice= is for a narrated movie: give the narration in quotes"},
-        BadSource{"movie Data/WinRes/1.avi shared.ball \"Hello\" voice=nobody\n",
-                  "disc/menu/content.txt:3: no voice is named \"nobody\" (a voice line must come first)"}),
+        BadSource{"paint 6100\n", "disc/menu/content.txt:3: unknown statement \"paint\""}),
     [](const ::testing::TestParamInfo<BadSource>& info) { return "Case" + std::to_string(info.index); });
 
 } // namespace
 
 namespace {
-
-// A narrated movie runs until its narration has been said, the voice over the quieter effect; the
-// same movie without one keeps its drawing's length.
-TEST(DiscBuildMovies, ANarratedMovieLastsAsLongAsItsNarration) {
-    const std::string temp = platform::MakeHostTempDirectory("disc-movie");
-    platform::MakeHostDirectories(temp + "/src/menu");
-    const std::string content = "voice teller variant=f3 pitch=60 speed=150\n"
-                                "movie Data/WinRes/1.avi shared.ball sound=chime\n"
-                                "movie Data/WinRes/2.avi shared.ball \"Once upon a time, a little red ball rolled all the way "
-                                "across a very big meadow, and everybody clapped.\" voice=teller sound=chime\n";
-    platform::WriteHostFileAtomic(temp + "/src/menu/content.txt", content.data(), content.size());
-    disc::TBuildOptions options;
-    options.sourceFolder = temp + "/src";
-    options.outputFolder = temp + "/out";
-    options.cacheFolder = temp + "/cache";
-    options.folders = {"menu"};
-    const disc::TBuildReport report = disc::BuildDisc(options);
-    EXPECT_EQ(report.speechLines, 1u);
-    platform::AviFile plain(platform::ReadHostFile(temp + "/out/Data/WinRes/1.avi"), "1.avi");
-    platform::AviFile narrated(platform::ReadHostFile(temp + "/out/Data/WinRes/2.avi"), "2.avi");
-    const disc::TMovieInfo* ball = disc::FindMovie("shared.ball");
-    ASSERT_NE(ball, nullptr);
-    EXPECT_EQ(plain.FrameCount(), uint32_t(ball->frames));
-    EXPECT_GT(narrated.FrameCount(), plain.FrameCount()) << "the narration is longer than the drawing";
-    ASSERT_TRUE(narrated.HasSound());
-    const size_t samples = narrated.Sound().size() / 2;
-    EXPECT_GE(samples * 1000 / disc::kDiscSampleRate + 1, narrated.LengthMs() - 1000) << "sound to the last second";
-    // The voice is louder than the chime alone ever is once the chime has faded.
-    int32_t loudest = 0;
-    for (size_t i = samples / 2; i < samples; ++i)
-        loudest = std::max(loudest, std::abs(int32_t(int16_t(narrated.Sound()[2 * i] | (narrated.Sound()[2 * i + 1] << 8)))));
-    EXPECT_GT(loudest, 1000) << "the second half speaks";
-    platform::RemoveHostTree(temp);
-}
 
 // The builder refuses a disc whose tables let a character take the place of a board behaviour.
 TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {

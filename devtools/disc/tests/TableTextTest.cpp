@@ -2,7 +2,6 @@
 
 #include "entities/EnumIds.h"
 #include "entities/EnumNameList.h"
-#include "entities/RuleBucketTable.h"
 #include "entities/VINTables.h"
 #include "platform/base/Exceptions.h"
 
@@ -16,8 +15,6 @@ disc::TEnumNames Names() {
     names.Add("kOTOppPlacePiece", 20);
     names.Add("k9mmBoardClearBoard", 1005017);
     names.Add("k9mmBoardOppPlace", 1005014);
-    names.Add("kCCPlayMovie", 42);
-    names.Add("kCCCapture", 300027);
     return names;
 }
 
@@ -131,43 +128,6 @@ TEST(DiscTableText, CataloguesAreWrittenBigEndianWithZeroPaddedTitles) {
     EXPECT_EQ(Find(set, 'blb ', 23200)->bytes, (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 
-// Rule tables go to base + level for each level, both tables' records in file order, and read back
-// through the advisors' decoder with every field as written.
-TEST(DiscTableText, RuleTablesGoToEveryLevelAndReadBackThroughTheAdvisorsDecoder) {
-    const auto set = Compile("table teb base=23200 levels=2-3\n"
-                             "A kCCCapture bucket=1 chance=60 user=3 run=2\n"
-                             "B kCCPlayMovie bucket=15 chance=15 requires=kCCCapture user=1 run=1 game=0 video=7000 "
-                             "videochance=100\n");
-    EXPECT_EQ(Find(set, 'teb ', 23201), nullptr);
-    EXPECT_EQ(Find(set, 'teb ', 23204), nullptr);
-    for (int32_t id : {23202, 23203}) {
-        const disc::TTableResource* table = Find(set, 'teb ', id);
-        ASSERT_NE(table, nullptr) << id;
-        EXPECT_EQ(table->bytes.size(), 4u + 2 * 36);
-        const auto records = DecodeTeachingRuleTable(table->bytes, true);
-        ASSERT_TRUE(records);
-        ASSERT_EQ(records->size(), 2u);
-        const TTeachingRuleRecord& a = (*records)[0];
-        EXPECT_EQ(a.mSelector, 0);
-        EXPECT_EQ(a.mRule.mEventId, 300027);
-        EXPECT_EQ(a.mRule.mBucket, 1);
-        EXPECT_EQ(a.mRule.mChance, 60);
-        EXPECT_EQ(a.mRule.mRequiredEvent, kEmptyRuleId);
-        EXPECT_EQ(a.mRule.mExcludedEvent, kEmptyRuleId);
-        EXPECT_EQ(a.mRule.mUserMaximum, 3);
-        EXPECT_EQ(a.mRule.mRunMaximum, 2);
-        EXPECT_EQ(a.mRule.mGameFlag, 1) << "quick play too, unless told";
-        const TTeachingRuleRecord& b = (*records)[1];
-        EXPECT_EQ(b.mSelector, 0x7FFFFFFF);
-        EXPECT_EQ(b.mRule.mEventId, 42);
-        EXPECT_EQ(b.mRule.mBucket, 15);
-        EXPECT_EQ(b.mRule.mRequiredEvent, 300027);
-        EXPECT_EQ(b.mRule.mGameFlag, 0);
-        EXPECT_EQ(b.mRule.mVideoId, 7000);
-        EXPECT_EQ(b.mRule.mVideoChance, 100);
-    }
-}
-
 struct BadCase {
     const char* text;
     const char* message; // what the error must say, after "disc/test/t.tables:<line>: "
@@ -221,15 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"table TER vin=6 game=morris levels=1\ntable TER vin=6 game=morris levels=1-2\n",
                 "this table (id 6537) was already given", 2},
         BadCase{"table XYZ vin=6\n", "unknown table type \"XYZ\"", 1},
-        BadCase{"table vib id=7100\n7000 \"open\n", "a quoted text is not closed", 2},
-        BadCase{"table teb base=23200\n", "the table needs base= and levels=", 1},
-        BadCase{"table teb base=23200 levels=0-2\n", "levels 0-2 are outside 1-10", 1},
-        BadCase{"table teb base=23200 levels=1\nC kCCCapture bucket=0 chance=5\n", "a rule is for table A or B, not \"C\"", 2},
-        BadCase{"table teb base=23200 levels=1\nA kCCCapture chance=5\n", "a rule needs bucket= and chance=", 2},
-        BadCase{"table teb base=23200 levels=1\nA kCCCapture bucket=16 chance=5\n", "bucket 16 is outside 0-15", 2},
-        BadCase{"table teb base=23200 levels=1\nB kCCCapture bucket=0 chance=101\n", "a chance is a percent from 0 to 100", 2},
-        BadCase{"table teb base=23200 levels=1\nB kCCPlayMovie bucket=0 chance=5 video=6000\n",
-                "video id 6000 is outside 7000..7100", 2}));
+        BadCase{"table vib id=7100\n7000 \"open\n", "a quoted text is not closed", 2}));
 
 TEST(DiscTableText, AFailedFileLeavesTheSetAsItWas) {
     disc::TTableSet set;

@@ -15,6 +15,7 @@
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/Pane.h"
 #include "engine/stage/ViewAdapter.h"
+#include "engine/stage/tests/support/NullEngineHost.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Gdi.h"
@@ -45,17 +46,7 @@ public:
     std::vector<int> calls;
 };
 
-class Host final : public TEngineHost {
-public:
-    HWND MainWindow() const override { return main; }
-    CPalette* AppPalette() override { return &palette; }
-    HBITMAP LoadBitmapResource(int32_t) override { return nullptr; }
-    bool LoadString(uint32_t, std::string&) override { return false; }
-    void ReportException(CException&) override {}
-    TMediaProbe* MediaProbe() override { return nullptr; }
-    HWND main = nullptr;
-    CPalette palette;
-};
+using Host = stage_fixtures::NullEngineHost;
 
 class Movies : public testing::Test {
 protected:

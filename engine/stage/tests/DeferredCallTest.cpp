@@ -115,3 +115,29 @@ TEST_F(DeferredCallTest, DeferredCommandThatThrowsIsReported) {
     EXPECT_EQ(gReports, std::vector<std::string>{"the command's picture is missing"});
     EXPECT_EQ(handler.seen.size(), 2u) << "the queue goes on after a failure";
 }
+
+TEST_F(DeferredCallTest, ACancelledCallNeverRunsAndTheOthersStillDo) {
+    auto* a = new LoggedCall("A");
+    auto* b = new LoggedCall("B");
+    auto* c = new LoggedCall("C");
+    a->Post();
+    b->Post();
+    c->Post();
+    CancelDeferredCall(b);
+    EXPECT_EQ(gLog, std::vector<std::string>{"~B"});
+    RunDeferredCalls();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"~B", "A", "~A", "C", "~C"}));
+}
+
+TEST_F(DeferredCallTest, UnlinkingLeavesTheCallToItsOwnerAndACallNotQueuedIsLeftAlone) {
+    auto* queued = new LoggedCall("queued");
+    queued->Post();
+    EXPECT_TRUE(UnlinkDeferredCall(queued));
+    EXPECT_TRUE(gDeferredCalls.IsEmpty());
+    EXPECT_TRUE(gLog.empty()) << "unlinking neither runs nor deletes";
+    EXPECT_FALSE(UnlinkDeferredCall(queued));
+    CancelDeferredCall(queued); // not queued: not deleted
+    EXPECT_TRUE(gLog.empty());
+    delete queued;
+    EXPECT_EQ(gLog, std::vector<std::string>{"~queued"});
+}

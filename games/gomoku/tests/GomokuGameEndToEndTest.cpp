@@ -66,7 +66,7 @@ TEST_F(GomokuGameEndToEnd, OpensPlaysSavesLoadsAndLeaves) {
     module.reset();
 
     // Opening again restores the record, the stones and the turn; the game goes on.
-    module = std::make_unique<TGomokuGame>();
+    module = std::make_unique<gomoku_testing::TStandInGomokuGame>();
     Open();
     ASSERT_NE(module->Board(), nullptr);
     EXPECT_EQ(module->GetLevelRecord()->gameOption, 9);
@@ -90,7 +90,7 @@ TEST_F(GomokuGameEndToEnd, OpensPlaysSavesLoadsAndLeaves) {
     ASSERT_TRUE(module->CanLeave());
     module->Deactivate();
     module.reset();
-    module = std::make_unique<TGomokuGame>();
+    module = std::make_unique<gomoku_testing::TStandInGomokuGame>();
     Open();
     EXPECT_EQ(module->GetLevelRecord()->gameOption, 9);
     EXPECT_EQ(module->StartState(), kStartStateNoGame);

@@ -154,7 +154,7 @@ TEST_F(GomokuModuleTest, ADamagedFileIsDeletedAndTheNextVisitStartsAfresh) {
     platform::SafeSaveBytes(kGomokuSavePath, TwoPlayerSave(3, With(kThreeStones, 1, {4, 4, 1, 2})));
     EXPECT_THROW(Open(), CFileException);
     EXPECT_FALSE(Saved());
-    module = std::make_unique<TGomokuGame>();
+    module = std::make_unique<gomoku_testing::TStandInGomokuGame>();
     Open();
     EXPECT_EQ(module->StartState(), kStartStateNoGame);
     ASSERT_NE(module->Board(), nullptr);

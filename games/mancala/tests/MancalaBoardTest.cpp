@@ -244,6 +244,29 @@ TEST_F(MancalaBehaviors, WhatThePaneIsAskedFor) {
     EXPECT_EQ(board->mDeferredCommand, kBoardCommandNewGame);
 }
 
+// A response cut short while the pane animates is marked so that its end is not reported; the
+// pane finishes without reports, so the mark stays until the manager next cancels or completes a
+// response with nothing running, which clears it.
+TEST_F(MancalaBehaviors, CancellingWithNothingRunningClearsTheMarkOfTheLastCut) {
+    const CVOMPlainEvent plain(kCCCapture, kEventClassGame);
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "complete" : "cancel");
+        auto endIt = [&] {
+            if (complete)
+                board->CompleteInProgressResponse(kMancalaBoardStonesGetCounted);
+            else
+                EXPECT_EQ(board->CancelResponse(kMancalaBoardStonesGetCounted), 1);
+        };
+        Exhibit(kMancalaBoardStonesGetCounted, plain);
+        ASSERT_EQ(board->BlocksRandomActions(), 1);
+        endIt();
+        EXPECT_EQ(board->BlocksRandomActions(), 0);
+        EXPECT_EQ(board->IsCancellingInProgressResponse(), 1);
+        endIt();
+        EXPECT_EQ(board->IsCancellingInProgressResponse(), 0);
+    }
+}
+
 TEST_F(MancalaBehaviors, TheFirstOptionFlagTurnsTheAnimationsOff) {
     Confirm(1, 3, 0, 1);
     RecordingBoard quick(game->Position(), *game->GetLevelRecord(), game.get(), game->Controller());

@@ -320,18 +320,19 @@ TEST_F(T9mmBoardTest, ARefusedClickReachesTheTeacherAsTheRulesRefuseIt) {
 
 // ---- board behaviours ---------------------------------------------------------------------------
 
-enum class Carry { Plain, Advice, Move, TraceOnly };
-enum class Does { CompleteAtOnce, Highlight, MovesMan, ReturnsAll };
+enum class Carry { Plain, Advice, Move, Lifted, NothingLifted, TraceOnly };
+enum class Does { CompleteAtOnce, Highlight, MovesMan, ReturnsAll, PromptsForVideo };
 
 struct BehaviorRow {
     int32_t id;
     Carry carry;
     Does does;
-    std::vector<int32_t> locations; // highlight
+    std::vector<int32_t> locations; // highlight; the man's from and to for MovesMan
     int32_t hold;
 };
 
-// The advice carries {3, 4, 5} and {7, 8}; the move is {25, 9, 0}; player 1 is to place.
+// The advice carries {3, 4, 5} and {7, 8}; the move is {25, 9, 0}, the lifted one {5, 9, 2} and
+// the one before anything was lifted {5, 9, 1}; player 1 is to place.
 const BehaviorRow kBehaviorRows[] = {
     {1005001, Carry::Plain, Does::CompleteAtOnce, {}, 0},
     {1005002, Carry::Plain, Does::Highlight, {k9mmHand1}, kHandHighlightMs},
@@ -342,13 +343,42 @@ const BehaviorRow kBehaviorRows[] = {
      kPointHighlightMs},
     {1005005, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
     {1005005, Carry::Plain, Does::CompleteAtOnce, {}, 0},
+    {1005006, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005007, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005008, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005013, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005018, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005019, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005020, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005021, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005022, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005023, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
     {1005024, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005025, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005026, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005027, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005028, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005029, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005030, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005031, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005034, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005035, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
+    {1005036, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
     {1005037, Carry::Advice, Does::Highlight, {3, 4, 5}, kPointHighlightMs},
     {1005038, Carry::Advice, Does::Highlight, {7, 8}, kPointHighlightMs},
     {1005039, Carry::Plain, Does::CompleteAtOnce, {}, 0},
-    {1005011, Carry::Move, Does::MovesMan, {}, 0},
-    {1005016, Carry::Move, Does::MovesMan, {}, 0},
+    {1005039, Carry::Advice, Does::Highlight, {7, 8}, kPointHighlightMs},
+    {1005011, Carry::Move, Does::MovesMan, {k9mmHand2, 9}, 0},
+    {1005012, Carry::Move, Does::MovesMan, {k9mmHand2, 9}, 0},
+    {1005014, Carry::Move, Does::MovesMan, {k9mmHand2, 9}, 0},
+    {1005015, Carry::Move, Does::MovesMan, {k9mmHand2, 9}, 0},
+    {1005016, Carry::Move, Does::MovesMan, {k9mmHand2, 9}, 0},
+    // The payload's phase decides which ends the man is moved between.
+    {1005011, Carry::Lifted, Does::MovesMan, {5, k9mmNoLocation}, 0},
+    {1005012, Carry::NothingLifted, Does::MovesMan, {k9mmNoLocation, k9mmNoLocation}, 0},
+    {1005011, Carry::Plain, Does::CompleteAtOnce, {}, 0},
     {1005017, Carry::Plain, Does::ReturnsAll, {}, 0},
+    {1005033, Carry::Plain, Does::PromptsForVideo, {}, 0},
     {1005041, Carry::Advice, Does::CompleteAtOnce, {}, 0},
     {1005099, Carry::Plain, Does::CompleteAtOnce, {}, 0},
     {1005005, Carry::TraceOnly, Does::CompleteAtOnce, {}, 0},
@@ -364,6 +394,12 @@ TEST_F(T9mmBoardTest, BehavioursHighlightMoveOrCompleteAtOnceByTheirTable) {
         advice.AddSecondPoint(p);
     const CVOM9mmMsgEvent moved(kOTOppPlacePiece, kEventClassSpecial,
                                 T9mmGameMsg(k9mmPlayer1Place, k9mmMsgWholeMove, 2, k9mmAccepted, T9mmMove(k9mmHand2, 9, 0)));
+    auto carrying = [](const T9mmMove& move) {
+        return CVOM9mmMsgEvent(kOTOppCapture, kEventClassSpecial,
+                               T9mmGameMsg(k9mmPlayer1Move, k9mmMsgPartialMove, 2, k9mmAccepted, move));
+    };
+    const CVOM9mmMsgEvent lifted = carrying(T9mmMove(5, 9, k9mmLifted));
+    const CVOM9mmMsgEvent nothingLifted = carrying(T9mmMove(5, 9, k9mmNothingLifted));
     const CVOMPlainEvent plain(kEMUserTurn, kEventClassGame);
     for (const BehaviorRow& row : kBehaviorRows) {
         SCOPED_TRACE(std::to_string(row.id) + " carry " + std::to_string(int(row.carry)));
@@ -371,6 +407,8 @@ TEST_F(T9mmBoardTest, BehavioursHighlightMoveOrCompleteAtOnceByTheirTable) {
         case Carry::Plain: Board().NewEvent(plain); break;
         case Carry::Advice: Board().NewEvent(advice); break;
         case Carry::Move: Board().NewEvent(moved); break;
+        case Carry::Lifted: Board().NewEvent(lifted); break;
+        case Carry::NothingLifted: Board().NewEvent(nothingLifted); break;
         case Carry::TraceOnly: Board().NewEvent(TraceOnlyEvent(kEMUserTurn)); break;
         }
         Pane().highlights.clear();
@@ -395,11 +433,15 @@ TEST_F(T9mmBoardTest, BehavioursHighlightMoveOrCompleteAtOnceByTheirTable) {
             break;
         case Does::MovesMan:
             ASSERT_EQ(Pane().pieceMoves.size(), 1u);
-            EXPECT_EQ(Pane().pieceMoves[0], (T9mmStandInController::PieceMove{k9mmHand2, 9, row.id, 1}));
+            EXPECT_EQ(Pane().pieceMoves[0], (T9mmStandInController::PieceMove{row.locations[0], row.locations[1], row.id, 1}));
             break;
         case Does::ReturnsAll:
             EXPECT_EQ(Pane().returnedAll, std::vector<int32_t>{row.id});
             EXPECT_EQ(Board().mDeferredCommand, kBoardCommandNewGame);
+            break;
+        case Does::PromptsForVideo:
+            EXPECT_EQ(trace.Count("BEHAVIOR COMPLETE"), 1);
+            EXPECT_EQ(Board().mPromptRequest, row.id);
             break;
         }
     }
@@ -444,6 +486,19 @@ TEST_F(T9mmBoardTest, OtherBehavioursLetTheComputerStartCountTheHandAndBlinkTheB
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->FindButton(kPlayButtonCommand)->IsHiliting());
     EXPECT_FALSE(bar->FindButton(kRulesButtonCommand)->IsHiliting());
+    Board().ExhibitForcedBehavior(k9mmBehaviorHiliteRulesButton);
+    EXPECT_TRUE(bar->FindButton(kRulesButtonCommand)->IsHiliting());
+}
+
+// In a capture state the legal-move map marks the men the child may take: not those of a mill
+// while a free man is left.
+TEST_F(T9mmBoardTest, TheCapturableMenAreThoseTheChildMayTake) {
+    Setup("xxx..... ........ ooo.o...", k9mmPlayer1Capture, 6, 5);
+    Board().NewEvent(CVOMPlainEvent(kEMUserTurn, kEventClassGame));
+    Board().ExhibitForcedBehavior(k9mmBehaviorHiliteOppCapturable);
+    ASSERT_EQ(Pane().highlights.size(), 1u);
+    EXPECT_EQ(Pane().highlights[0].locations, std::vector<int32_t>{20});
+    EXPECT_EQ(Pane().highlights[0].holdMs, kPointHighlightMs);
 }
 
 TEST_F(T9mmBoardTest, FinishingABehaviourPutsTheManInPlaceAtOnce) {
@@ -459,6 +514,15 @@ TEST_F(T9mmBoardTest, FinishingABehaviourPutsTheManInPlaceAtOnce) {
     EXPECT_EQ(Board().mDeferredCommand, kBoardCommandNewGame);
     Board().FinishForcedBehavior(k9mmBehaviorFirst); // nothing
     EXPECT_EQ(Pane().pieceMoves.size(), 1u);
+    // The computer's own moves only while its turn is open.
+    Board().FinishForcedBehavior(k9mmBehaviorOppLeapMove);
+    ASSERT_EQ(Pane().pieceMoves.size(), 2u);
+    EXPECT_EQ(Pane().pieceMoves[1], (T9mmStandInController::PieceMove{k9mmHand2, 9, INT_MAX, 0}));
+    Board().PausePlay();
+    Board().FinishForcedBehavior(k9mmBehaviorOppSlideMove);
+    EXPECT_EQ(Pane().pieceMoves.size(), 2u);
+    Board().FinishForcedBehavior(k9mmBehaviorOppMovesFirst);
+    EXPECT_EQ(Board().mComputerSide, 1);
 }
 
 TEST_F(T9mmBoardTest, IdleSoundsPlayOnlyWhileNothingWaitsToBePlayed) {

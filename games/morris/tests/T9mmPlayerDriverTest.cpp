@@ -6,6 +6,10 @@
 
 #include <functional>
 
+#include "entities/EnumIds.h"
+#include "framework/TeachingRules.h"
+#include "framework/tests/support/RuleFixtures.h"
+#include "games/morris/T9mmAdvisor.h"
 #include "games/morris/T9mmTeachers.h"
 #include "games/morris/tests/support/MorrisFixtures.h"
 #include "games/morris/tests/support/MorrisModuleFixture.h"
@@ -156,6 +160,50 @@ TEST_F(T9mmPlayerDriverTest, TheCoachAnalysesFirstAndItsAdviceHoldsTheSearchUnti
     ASSERT_EQ(Pane().ClickMove(T9mmMove(k9mmHand1, 1, 0)), 1);
     Run(1100);
     EXPECT_EQ(Position().GetHand(2), 7);
+}
+
+// The module's own coach, with a level-10 'teb ' that praises a block: the computer's search
+// (which polls for clicks in its deeper pass) starts only after the coach has analysed the child's
+// move and announced its advice.
+class T9mmPlayerDriverCoachTest : public T9mmPlayerDriverTest {
+protected:
+    void AddResources(framework_testing::TResourceList& resources) override {
+        const std::vector<TTeachingRuleRecord> records = {
+            framework_testing::RuleRecord(kRuleTableASelector, framework_testing::OpenRule(kCMBlockedMill))};
+        resources.push_back({{kTeachingRuleTableType, k9mmTebBase + 10}, WriteTeachingRuleTable(records)});
+    }
+    struct Heard : TListenerOf<const T9mmAdviceEvent*> {
+        void Notify(const T9mmAdviceEvent* event) override { ids.push_back(event->mId); }
+        std::vector<int32_t> ids;
+    } heard;
+};
+
+TEST_F(T9mmPlayerDriverCoachTest, TheModulesCoachAnalysesTheChildsMoveBeforeTheSearchStarts) {
+    Open();
+    StartGame(10);
+    ASSERT_NE(module->Advisor(), nullptr);
+    T9mmAdvisor& coach = *module->Advisor();
+    coach.AdviceNotifier().Add(&heard);
+    Position().SetPosition(MakePosition("oo...... ........ ........", k9mmPlayer1Place, 8, 7));
+    struct Poll {
+        bool coachPending;
+        size_t adviceHeard;
+    };
+    std::vector<Poll> polls;
+    ASSERT_EQ(Pane().ClickMove(T9mmMove(k9mmHand1, 2, 0)), 1);
+    // The players are made with the child's first move.
+    ASSERT_NE(Board().Driver(), nullptr);
+    Board().Driver()->Search(2)->SetClickProbe([&] {
+        polls.push_back({coach.IsPending(), heard.ids.size()});
+        return false;
+    });
+    EXPECT_TRUE(coach.IsPending());
+    Run(2200);
+    EXPECT_EQ(heard.ids, std::vector<int32_t>{kCMBlockedMill});
+    ASSERT_FALSE(polls.empty()) << "the level-10 search polls for clicks";
+    EXPECT_FALSE(polls.front().coachPending);
+    EXPECT_EQ(polls.front().adviceHeard, 1u);
+    EXPECT_EQ(Position().GetHand(2), 6) << "the computer has answered";
 }
 
 } // namespace

@@ -294,6 +294,60 @@ TEST_F(T9mmTeachersTest, TwoPlayerRefusalsChooseByLegalityCode) {
     }
 }
 
+// How a refusal is routed shows in the event's class: the teacher's table explains it as a Clock
+// event (even when it chooses none), a refusal after the game is a click that made no move, the
+// two-player teacher passes over some refusals without a word, and codes no table knows go the
+// base's way.
+struct RoutingRow {
+    const char* name;
+    bool twoPlayers;
+    int32_t rulesState;
+    int32_t result;
+    T9mmMove move;
+    int32_t chosen;
+    int32_t eventClass;
+};
+
+TEST_F(T9mmTeachersTest, ARefusalsRouteDecidesItsEventClass) {
+    const RoutingRow rows[] = {
+        {"explained", false, k9mmPlayer1Place, k9mmTargetOccupied, {24, 0, 0}, kCTToOccupied, kEventClassClock},
+        {"explained with no event", false, k9mmPlayer2Move, k9mmBadTarget, {16, 26, 0}, kNilEvent, kEventClassClock},
+        {"game over, one player", false, k9mmPlayer1Won, k9mmGameIsOver, {24, 3, 0}, kBAClickBoard, kEventClassClock},
+        {"not your turn goes the base's way",
+         false,
+         k9mmPlayer1Place,
+         k9mmNotYourTurn,
+         {25, 3, 0},
+         kOTClickBoard,
+         kEventClassClock},
+        {"no move in the state goes the base's way",
+         false,
+         k9mmPlayer1Place,
+         k9mmNoMoveInState,
+         {24, 3, 0},
+         kNilEvent,
+         kEventClassGame},
+        {"passed over", true, k9mmPlayer1Move, k9mmNotAdjacent, {0, 12, 0}, kNilEvent, kEventClassGame},
+        {"game over, two players", true, k9mmPlayer2Won, k9mmGameIsOver, {24, 3, 0}, kBAClickBoard, kEventClassClock},
+        {"explained, two players", true, k9mmPlayer1Place, k9mmTargetOccupied, {24, 0, 0}, kPT2PToOccupied, kEventClassClock},
+    };
+    for (const RoutingRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        position.Assign(MakePosition("o....... ........ x.......", row.rulesState, 5, 5));
+        std::unique_ptr<TTeacher> teacher;
+        if (row.twoPlayers)
+            teacher = TwoPlayer(row.rulesState);
+        else
+            teacher = OnePlayer(row.rulesState);
+        int32_t eventClass = kEventClassGame;
+        int32_t postNow = 0;
+        teacher->DispatchEvent(Refusal(row.result, row.move, row.rulesState), eventClass, postNow);
+        EXPECT_EQ(teacher->ChosenEvent(), row.chosen);
+        EXPECT_EQ(eventClass, row.eventClass);
+        EXPECT_EQ(postNow, 0);
+    }
+}
+
 TEST_F(T9mmTeachersTest, TheChildsLastPlacementAnnouncesTheMovingPhaseOnce) {
     // The computer plays side 1; the child places its last man.
     position.Assign(MakePosition("x.x.x.x. .x.x.x.x .o.o.o.o", k9mmPlayer2Place, 0, 1));

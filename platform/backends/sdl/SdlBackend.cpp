@@ -8,6 +8,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Settings.h"
 #include "platform/gdi/Screen.h"
+#include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
 #include "platform/user/SharedWindows.h"
@@ -318,7 +319,11 @@ int VirtualKeyOf(SDL_Keycode key) {
 } // namespace sdl
 
 void RegisterSdlBackend() {
-    RegisterBackend("sdl", [] { return std::unique_ptr<Backend>(new sdl::SdlBackend()); });
+    RegisterBackend("sdl", [] {
+        auto backend = std::unique_ptr<Backend>(new sdl::SdlBackend());
+        InstallDesktopPrintSpooler(); // a real window prints through the system's print service
+        return backend;
+    });
 }
 
 bool StartProgramBackend(std::string* error) {

@@ -39,6 +39,13 @@ public:
     std::vector<std::string> messages;
 };
 
+// The module over the stand-in play screen, whose scene logs what the board asked for.
+class TStandInGomokuGame : public TGomokuGame {
+public:
+    using TGomokuGame::TGomokuGame;
+    TGomokuInputController* MakePlayPane(TPane* rootPane) override { return new TGomokuStandInController(rootPane, this); }
+};
+
 class GomokuModuleTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +54,7 @@ protected:
             scene.FrameTasks().Add(list);
         PublishWorldTaskLists({&timers, &events, &entities, &players});
         SetGomokuPlayerSeed(kPlayerSeed);
-        module = std::make_unique<TGomokuGame>();
+        module = std::make_unique<TStandInGomokuGame>();
     }
     void TearDown() override {
         module.reset();

@@ -1,0 +1,255 @@
+// Whole Gomoku games from the built disc: the screen opens on the disc's pictures, sounds,
+// characters and tables; the child's stones are carried to the intersections with the mouse; the
+// computer's stones are put down by the board's behaviours that the disc's event tables choose
+// (at levels 6-8 after the Geisha's reach); at the end the screen shows exactly the position.
+
+#include "engine/foundation/ElfLibrary.h"
+#include "engine/foundation/GraphicsPort.h"
+#include "engine/foundation/Picture.h"
+#include "engine/foundation/PictureSource.h"
+#include "engine/foundation/Random.h"
+#include "engine/foundation/RefPtr.h"
+#include "engine/media/SoundCache.h"
+#include "entities/VOM.h"
+#include "games/gomoku/GomokuComputerPlayer.h"
+#include "games/gomoku/GomokuScreenController.h"
+#include "games/gomoku/tests/support/GomokuModuleFixture.h"
+#include "platform/base/DebugPrint.h"
+#include "platform/gdi/Screen.h"
+#include "platform/testing/ImageCompare.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gomoku_disc_play {
+
+class GomokuDiscPlay : public gomoku_testing::GomokuModuleTest {
+protected:
+    void SetUp() override {
+        GomokuModuleTest::SetUp();
+        platform::DriveInfo cd;
+        cd.letter = 'D';
+        cd.type = DRIVE_CDROM;
+        cd.hostFolder = TSQ_DISC_DIR;
+        machine->MountDrive(cd);
+        mLibrary = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
+        mLibrary->AddRef();
+        AddLibrary(mLibrary.Get());
+        RegisterPictureLoaders();
+        RegisterSoundLoaders();
+        module = std::make_unique<TGomokuGame>();
+    }
+    void TearDown() override {
+        GomokuModuleTest::TearDown();
+        EmptySoundCache();
+        RemoveLibrary(mLibrary.Get());
+    }
+
+    // The screen opened and a game started for the record, as the options panel's confirmation
+    // starts one: the board's clear-board behaviour from the disc's tables asks for the new game.
+    void OpenAt(int16_t level, int32_t size) {
+        TLevelRecord& record = *module->GetLevelRecord();
+        record.level = level;
+        record.gameOption = size;
+        module->Activate();
+        Board().mDeferredCommand = kBoardCommandNone; // no options panel: the test chooses
+        module->ApplyOptions(record);
+        for (int32_t t = 0; t < 20000 && module->StartState() != kStartStatePlaying; t += 25)
+            Step(25);
+    }
+
+    TGomokuScreenController& Screen() { return static_cast<TGomokuScreenController&>(*module->Controller()); }
+    TGomokuDrawnScene& Drawn() { return *Screen().DrawnScene(); }
+    TPoint At(int32_t x, int32_t y) { return Drawn().SlotToPoint(x, y); }
+    // A press on the intersection and the release there, as the pane's mouse handling runs them.
+    void ClickAt(TPoint point) {
+        Screen().HandleButtonDown({point.x, point.y, 0});
+        if (gMouseTracker)
+            Screen().HandleButtonUp({point.x, point.y, 0});
+    }
+    // The screen shows every stone of the position and nothing runs or waits to complete.
+    bool Settled() {
+        for (int32_t x = 0; x < Position().Size(); ++x) {
+            for (int32_t y = 0; y < Position().Size(); ++y) {
+                if (Drawn().StoneAt(x, y) != Position().Cell(x, y))
+                    return false;
+            }
+        }
+        return Drawn().RunningAnimations() == 0 && Drawn().DeferredBehavior() == kGomokuNoBehavior;
+    }
+    // The event manager has no transaction running and none waiting: the characters have had their
+    // say.
+    bool Idle() { return module->GetVOM()->CurrentTransaction() == nullptr && module->GetVOM()->Queue().IsEmpty(); }
+    // Steps until the child may move again, the computer's stone shown and its behaviour done, or
+    // the game is over.
+    void StepUntilChildsTurn() {
+        for (int32_t t = 0; t < 30000; t += 25) {
+            if (Position().State() == kGomokuGameOver)
+                return;
+            if (Position().SideToMove() == 1 && Settled() && Idle() && Board().IsLegalChildMove(FreeSlotNear(0, 0)))
+                return;
+            Step(25);
+        }
+    }
+
+    // The play pane as it shows, in the screen's palette.
+    platform::Surface8 ScreenPicture() {
+        auto picture = std::make_unique<TLayerBitmap>(TExtent{kModuleScreenWidth, kModuleScreenHeight}, false);
+        {
+            Screen().RepaintNow();
+            TBitmapPort port(picture.get());
+            Screen().Draw(port, nullptr);
+        }
+        std::unique_ptr<TResourceHandle> handle(mLibrary->OpenResource('PAL ', 24000));
+        TLockGuard guard(handle.get());
+        const uint8_t* palette = static_cast<const uint8_t*>(handle->Data()) + 18;
+        for (int32_t i = 0; i < 256; ++i)
+            platform::HardwarePalette()[size_t(i)] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+        platform::Surface8 surface(picture->Width(), picture->Height());
+        for (int32_t y = 0; y < picture->Height(); ++y)
+            std::memcpy(surface.Row(y), picture->Dib()->RowAddress(y), size_t(picture->Width()));
+        return surface;
+    }
+
+    TRefPtr<TElfLibrary> mLibrary;
+};
+
+struct GameCase {
+    int16_t level;
+    int32_t size;
+};
+
+class GomokuDiscGames : public GomokuDiscPlay, public testing::WithParamInterface<GameCase> {};
+
+// The event manager's record of every response that ended, by name (ended by itself or completed
+// at once by a click), and of the game-over events, in order.
+struct TTransactionRecord {
+    std::vector<std::string> completed;
+    std::vector<std::string> gameOver;
+    platform::ScopedTraceSink sink{[this](platform::TraceChannel channel, const std::string& line) {
+        if (channel != platform::TraceChannel::Events)
+            return;
+        for (const std::string prefix : {"CVOM::ResponseCompleted(", "CVOM::CompleteResponse("}) {
+            if (line.rfind(prefix, 0) == 0)
+                completed.push_back(line.substr(prefix.size(), line.find(')') - prefix.size()));
+        }
+        const size_t at = line.find("EVENT: GO");
+        if (at != std::string::npos) {
+            gameOver.push_back(line.substr(at + 7));
+            completed.push_back("game over");
+        }
+    }};
+    TTransactionRecord() { platform::SetTraceEnabled(true); }
+    ~TTransactionRecord() { platform::ResetTracing(); }
+    int32_t Count(const std::string& response) const { return int32_t(std::count(completed.begin(), completed.end(), response)); }
+};
+
+TEST_P(GomokuDiscGames, PlayedToTheEndByClickingIntersections) {
+    const GameCase& c = GetParam();
+    TTransactionRecord record;
+    OpenAt(c.level, c.size);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying) << "the disc's tables start the game";
+    ASSERT_NE(Screen().DrawnScene(), nullptr);
+    ASSERT_EQ(Drawn().Size(), c.size);
+    // A seeded strong player chooses the child's stones.
+    TGomokuComputerPlayer child;
+    child.SetPosition(&Position());
+    child.SetSide(1);
+    child.SetLevel(10);
+    child.SeedRandom(uint32_t(c.level * 100 + c.size));
+    int32_t childStones = 0;
+    for (int32_t turn = 0; turn < c.size * c.size && Position().State() != kGomokuGameOver; ++turn) {
+        StepUntilChildsTurn();
+        if (Position().State() == kGomokuGameOver)
+            break;
+        child.ClearMoveReady();
+        ASSERT_TRUE(child.GetMove());
+        const TGomokuSlot slot = child.ChosenSlot();
+        ClickAt(At(slot.X(), slot.Y()));
+        ASSERT_EQ(Position().Cell(slot.X(), slot.Y()), 1) << "turn " << turn;
+        ++childStones;
+    }
+    ASSERT_EQ(Position().State(), kGomokuGameOver);
+    // The last stone, the five in a row's highlight and the answers to the game's end run out; the
+    // screen shows the position.
+    Step(100);
+    for (int32_t t = 0; t < 20000 && !(Settled() && Idle()); t += 25)
+        Step(25);
+    int32_t computerStones = 0;
+    for (int32_t x = 0; x < c.size; ++x) {
+        for (int32_t y = 0; y < c.size; ++y) {
+            ASSERT_EQ(Drawn().StoneAt(x, y), Position().Cell(x, y)) << x << "," << y;
+            computerStones += Position().Cell(x, y) == 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(childStones, 4);
+    EXPECT_GT(computerStones, 0) << "the disc's tables draw the computer's stones";
+    // Every computer's stone was one completed placing behaviour of the board, at 6-8 each after
+    // the Geisha's reach; the game began with the board cleared, and the characters spoke.
+    EXPECT_EQ(record.Count("kGomBrdClearBoard"), 1);
+    EXPECT_EQ(record.Count("kGomBrdOppPlacesPiece"), computerStones);
+    EXPECT_EQ(record.Count("kGomGeiPlacesPiece"), c.level >= 6 && c.level <= 8 ? computerStones : 0);
+    ASSERT_EQ(record.gameOver.size(), 1u);
+    const bool won = record.gameOver[0] == "GOChildWins" || record.gameOver[0] == "GOOppWins";
+    EXPECT_EQ(record.Count("kGomBrdHiliteChild5inRow") + record.Count("kGomBrdHiliteOpp5inRow"), won ? 1 : 0)
+        << "the winning five shown after " << record.gameOver[0];
+    // A character greeted the child before the first stone, and one answered the game's end.
+    auto spoken = [](const std::string& name) {
+        return name.rfind("kGomSam", 0) == 0 || name.rfind("kGomGei", 0) == 0 || name.rfind("kGomDgn", 0) == 0 ||
+               name.rfind("kGomMon", 0) == 0 || name.rfind("kGomTrt", 0) == 0;
+    };
+    const auto end = std::find(record.completed.begin(), record.completed.end(), "game over");
+    EXPECT_TRUE(record.Count("kGomSamGreeting") + record.Count("kGomGeiGreeting") + record.Count("kGomDgnGreeting") == 1);
+    EXPECT_TRUE(std::any_of(end, record.completed.end(), spoken)) << "nobody answered " << record.gameOver[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GomokuDiscGames,
+                         testing::Values(GameCase{1, 9}, GameCase{1, 13}, GameCase{1, 18}, GameCase{6, 9}, GameCase{6, 13},
+                                         GameCase{6, 18}, GameCase{9, 9}, GameCase{9, 13}, GameCase{9, 18}),
+                         [](const testing::TestParamInfo<GameCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Lines" + std::to_string(info.param.size);
+                         });
+
+// Each level range's screen after the child's first stones: the garden, the board, the stones at
+// their intersections and the characters in their places.
+class GomokuDiscScreens : public GomokuDiscPlay, public testing::WithParamInterface<GameCase> {};
+
+TEST_P(GomokuDiscScreens, LookAsTheGoldenPicture) {
+    const GameCase& c = GetParam();
+    RandomSeedWith(uint32_t(c.level)); // the characters' choices of response
+    OpenAt(c.level, c.size);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying);
+    for (const TPoint slot : {TPoint{c.size / 2, c.size / 2}, TPoint{c.size / 2 + 1, c.size / 2}, TPoint{2, 3}}) {
+        StepUntilChildsTurn();
+        const TGomokuSlot free = FreeSlotNear(slot.x, slot.y);
+        ClickAt(At(free.X(), free.Y()));
+    }
+    StepUntilChildsTurn();
+    Step(3000);
+    const std::string name = "gomoku-level" + std::to_string(c.level) + "-" + std::to_string(c.size) + "-lines";
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, name, ScreenPicture()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, GomokuDiscScreens, testing::Values(GameCase{1, 9}, GameCase{6, 13}, GameCase{9, 18}),
+                         [](const testing::TestParamInfo<GameCase>& info) {
+                             return "Level" + std::to_string(info.param.level) + "Lines" + std::to_string(info.param.size);
+                         });
+
+// A game starts at every level and every board size: the screen's scene is the one of the level
+// group and size, and its characters stand on the disc's first looks.
+TEST_F(GomokuDiscPlay, AGameStartsAtEveryLevelAndSize) {
+    for (int16_t level = 1; level <= 10; ++level) {
+        for (int32_t size = 9; size <= 18; ++size) {
+            SCOPED_TRACE(testing::Message() << "level " << level << ", " << size << " lines");
+            module = std::make_unique<TGomokuGame>();
+            OpenAt(level, size);
+            ASSERT_EQ(module->StartState(), kStartStatePlaying);
+            ASSERT_NE(Screen().DrawnScene(), nullptr);
+            EXPECT_EQ(Drawn().Size(), size);
+            EXPECT_EQ(Drawn().Group(), level <= 5 ? 0 : level <= 8 ? 1 : 2);
+            EXPECT_EQ(Position().State() == kGomokuGameOver, false);
+        }
+    }
+}
+
+} // namespace gomoku_disc_play

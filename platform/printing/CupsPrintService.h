@@ -1,0 +1,39 @@
+#pragma once
+// The system's print service, reached through its command-line programs: lpstat lists the queues
+// and the default one, lp sends a file to a queue. Every program runs with an argument vector, never
+// through a shell, and a queue name that could read as an option or a path is refused before any
+// program runs. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Runs a host program (arguments[0] found on PATH) and gathers its standard output; answers its
+// exit status, or -1 when it could not run. RunHostProgram by default; tests script it.
+using HostProgramRunner = std::function<int(const std::vector<std::string>& arguments, std::string& output)>;
+
+class CupsPrintService {
+public:
+    explicit CupsPrintService(HostProgramRunner runner = {});
+
+    // The queues ("lpstat -e"; where the service lacks it, the queues "lpstat -a" does not call
+    // "not accepting"), in the service's order, names IsSafeQueueName refuses left out. Empty when
+    // the service is missing or has none.
+    std::vector<std::string> Queues();
+    // The default queue (the name after the colon of "lpstat -d"), or empty.
+    std::string DefaultQueue();
+    // Sends the file to the queue with the title ("lp -d QUEUE -t TITLE -- FILE"). False, with
+    // the reason in error, when the queue name is refused or lp fails.
+    bool Submit(const std::string& queue, const std::string& hostFile, const std::string& title, std::string* error);
+
+    // A queue name the service could have made: 1 to 127 printable characters, none of them a
+    // blank, '/', '\\', '#' or a quote, and not beginning with '-'.
+    static bool IsSafeQueueName(const std::string& name);
+
+private:
+    HostProgramRunner mRunner;
+};
+
+} // namespace platform
