@@ -19,7 +19,7 @@ const std::vector<TCharacterLook>& CharacterLooks() {
 }
 
 const TCharacterLook* FindLook(const std::string& name) {
-    for (const auto* looks : {&CharacterLooks(), &GomokuLooks(), &MorrisCharacterLooks()}) {
+    for (const auto* looks : {&CharacterLooks(), &GomokuLooks(), &MorrisCharacterLooks(), &MancalaLooks()}) {
         for (const TCharacterLook& look : *looks) {
             if (name == look.name)
                 return &look;

@@ -24,6 +24,8 @@ struct TCharacterLook {
 };
 
 const std::vector<TCharacterLook>& CharacterLooks();
+// The Mancala screen's characters (DrawMancala.cpp); FindLook searches them too.
+const std::vector<TCharacterLook>& MancalaLooks();
 const TCharacterLook* FindLook(const std::string& name);
 
 enum TMouth : int32_t { kMouthClosed = 0, kMouthHalf = 1, kMouthOpen = 2 };

@@ -170,6 +170,8 @@ private:
             Character(line);
         } else if (verb == "say") {
             Say(line);
+        } else if (verb == "pose") {
+            Pose(line);
         } else if (verb == "anim") {
             Words(line, 2, "anim <id>");
             mAnims.push_back({Id(line, 1), at, {}});
@@ -306,30 +308,44 @@ private:
             job.frames.push_back(frame);
         }
         mAnims.push_back(std::move(job));
-        if (o.count("vin") || o.count("response")) {
-            if (!o.count("vin") || !o.count("game") || !o.count("response") || !o.count("poses"))
-                Fail(at, "a pose table entry needs vin=, game=, response= and poses=");
-            const int32_t vinId = ParseInt(at, o.at("vin"), "vin");
-            const int32_t game = o.at("game") == "morris" ? 0 : o.at("game") == "mancala" ? 1 : o.at("game") == "gomoku" ? 2 : -1;
-            const TVinInfo* vin = FindVIN(vinId, game);
-            if (!vin)
-                Fail(at, "there is no VIN " + o.at("vin") + " in game \"" + o.at("game") + "\"");
-            CPoseAnimationRecord record;
-            record.mResponseId = ParseInt(at, o.at("response"), "response");
-            if (record.mResponseId < vin->firstResponse || record.mResponseId > vin->lastResponse)
-                Fail(at, "response " + o.at("response") + " is outside " + vin->name + "'s block " +
-                             std::to_string(vin->firstResponse) + "-" + std::to_string(vin->lastResponse));
-            const std::string& poses = o.at("poses");
-            const size_t dash = poses.find('-');
-            if (dash == std::string::npos)
-                Fail(at, "poses \"" + poses + "\" are not of the form <from>-<to>");
-            record.mAnimation.mFromPose = ParseInt(at, poses.substr(0, dash), "from pose");
-            record.mAnimation.mToPose = ParseInt(at, poses.substr(dash + 1), "to pose");
-            record.mAnimation.mSequences.Append(CAnimSequence{})->value.Append(Id(line, 1));
-            auto& entry = mSpokenPoses[{vin->vin, vin->game}];
-            entry.first = at;
-            entry.second.push_back(std::move(record));
-        }
+        if (o.count("vin") || o.count("response"))
+            AddPoseEntry(line, o, Id(line, 1));
+    }
+
+    // The pose table entry of a VIN's response: one sequence of one 'ANIM' from pose to pose.
+    void AddPoseEntry(const TSourceLine& line, const std::map<std::string, std::string>& o, int32_t animId) {
+        const TSourcePlace& at = line.place;
+        if (!o.count("vin") || !o.count("game") || !o.count("response") || !o.count("poses"))
+            Fail(at, "a pose table entry needs vin=, game=, response= and poses=");
+        const int32_t vinId = ParseInt(at, o.at("vin"), "vin");
+        const int32_t game = o.at("game") == "morris" ? 0 : o.at("game") == "mancala" ? 1 : o.at("game") == "gomoku" ? 2 : -1;
+        const TVinInfo* vin = FindVIN(vinId, game);
+        if (!vin)
+            Fail(at, "there is no VIN " + o.at("vin") + " in game \"" + o.at("game") + "\"");
+        CPoseAnimationRecord record;
+        record.mResponseId = ParseInt(at, o.at("response"), "response");
+        if (record.mResponseId < vin->firstResponse || record.mResponseId > vin->lastResponse)
+            Fail(at, "response " + o.at("response") + " is outside " + vin->name + "'s block " +
+                         std::to_string(vin->firstResponse) + "-" + std::to_string(vin->lastResponse));
+        const std::string& poses = o.at("poses");
+        const size_t dash = poses.find('-');
+        if (dash == std::string::npos)
+            Fail(at, "poses \"" + poses + "\" are not of the form <from>-<to>");
+        record.mAnimation.mFromPose = ParseInt(at, poses.substr(0, dash), "from pose");
+        record.mAnimation.mToPose = ParseInt(at, poses.substr(dash + 1), "to pose");
+        record.mAnimation.mSequences.Append(CAnimSequence{})->value.Append(animId);
+        mReferences.push_back({kAnimType, animId, at});
+        auto& entry = mSpokenPoses[{vin->vin, vin->game}];
+        entry.first = at;
+        entry.second.push_back(std::move(record));
+    }
+
+    // pose <anim id> vin= game= response= poses=<from>-<to>: an 'ANIM' of the content (not a
+    // spoken line) as a response's pose table entry, in the same table as the spoken lines.
+    void Pose(const TSourceLine& line) {
+        Words(line, 2, "pose <anim id> vin=<vin> game=<game> response=<response> poses=<from>-<to>");
+        const auto o = Options(line, 2, {"vin", "game", "response", "poses"});
+        AddPoseEntry(line, o, Id(line, 1));
     }
 
     static std::string Shown(const std::string& base, const std::string& file) {

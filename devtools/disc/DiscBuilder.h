@@ -21,6 +21,10 @@
 //     anim <id>                               then frame lines, then "end":
 //       frame <ms> [event=] [soundA=] [soundB=] [cels=<picture>@<x>,<y>;...]
 //     tables <file>                           readable response tables (TableText.h)
+//     character <name> <screen> <first picture id> <look>   the kit's 18 pictures (CharacterKit.h)
+//     say <anim id> <character> <sound id> <IMA|WAVE|WAVE8> <voice> "text" [gesture= x= y=]
+//         [vin= game= response= poses=]       a spoken line's 'ANIM', and its pose table entry
+//     pose <anim id> vin= game= response= poses=<from>-<to>   an 'ANIM' as a response's entry
 //     file <disc path> <source file>          copied as it stands
 //     bitmap <disc path> <drawing>            an 8-bit BMP with its own palette
 //     movie <disc path> <movie> [sound=<recipe>] [narration=<speech id>]
@@ -51,7 +55,7 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "morris", "gomoku"};
+    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "morris", "gomoku", "mancala"};
 };
 
 struct TBuildReport {

@@ -3,8 +3,8 @@
 namespace disc {
 
 const TDrawingInfo* FindDrawing(const std::string& name) {
-    for (const auto* group :
-         {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &GomokuDrawings(), &MorrisDrawings()}) {
+    for (const auto* group : {&MenuDrawings(), &SharedDrawings(), &ProgramDrawings(), &SetupDrawings(), &GomokuDrawings(),
+                              &MorrisDrawings(), &MancalaDrawings()}) {
         for (const TDrawingInfo& info : *group) {
             if (name == info.name)
                 return &info;
@@ -14,7 +14,7 @@ const TDrawingInfo* FindDrawing(const std::string& name) {
 }
 
 const TMovieInfo* FindMovie(const std::string& name) {
-    for (const auto* group : {&Movies(), &GomokuMovies(), &MorrisMovies()}) {
+    for (const auto* group : {&Movies(), &GomokuMovies(), &MorrisMovies(), &MancalaMovies()}) {
         for (const TMovieInfo& info : *group) {
             if (name == info.name)
                 return &info;

@@ -37,8 +37,10 @@ const std::vector<TDrawingInfo>& ProgramDrawings();
 const std::vector<TDrawingInfo>& SetupDrawings();
 const std::vector<TDrawingInfo>& GomokuDrawings();
 const std::vector<TDrawingInfo>& MorrisDrawings();
+const std::vector<TDrawingInfo>& MancalaDrawings();
 const std::vector<TMovieInfo>& Movies();
 const std::vector<TMovieInfo>& GomokuMovies();
 const std::vector<TMovieInfo>& MorrisMovies();
+const std::vector<TMovieInfo>& MancalaMovies();
 
 } // namespace disc

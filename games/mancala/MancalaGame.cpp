@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t kRulesMovie = 23600;
-constexpr int32_t kSecondMovie = 23500;
-
 bool IsDamaged(const CFileException& error) {
     return error.m_cause == CFileException::endOfFile || error.m_cause == CFileException::invalidFile;
 }
@@ -34,7 +31,9 @@ int32_t MancalaStonesFor(int32_t option) {
                : TMancalaPosition::kMinStonesPerPit;
 }
 
-TMancalaGame::TMancalaGame(TViewAdapter* host) : TGameModule(host, kMancalaModuleCode) { SetMovieIds(kRulesMovie, kSecondMovie); }
+TMancalaGame::TMancalaGame(TViewAdapter* host) : TGameModule(host, kMancalaModuleCode) {
+    SetMovieIds(kMancalaRulesMovie, kMancalaSecondMovie);
+}
 
 TMancalaGame::~TMancalaGame() {
     // The screen closes while this part still stands, so that OnScreenClosing is this class's.
@@ -133,9 +132,10 @@ void TMancalaGame::ShowOptionsPanel() {
     (new TMancalaOptionsPanel(this, mController, mRecord))->Present();
 }
 
-void TMancalaGame::ListCharacters(TCharacterPlacements& wanted) {
+void TMancalaGame::ListCharacters(TCharacterPlacements& wanted) { MancalaCharacters(mRecord.level, wanted); }
+
+void MancalaCharacters(int32_t level, TCharacterPlacements& wanted) {
     wanted.clear();
-    const int32_t level = mRecord.level;
     if (level <= 5) {
         wanted[12] = {17010, 1, 7, 0, 0};
         wanted[13] = {18008, 1, 7, 0, -32};

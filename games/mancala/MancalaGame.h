@@ -43,6 +43,17 @@ struct TMancalaModuleHeader {
 };
 TMancalaModuleHeader ReadMancalaModuleHeader(TGameStreamReader& reader);
 
+// The rules movie and the second movie (Data/WinRes/<id>.avi), and the movie prompt's 'ANIM' (its
+// closing is the next id).
+inline constexpr int32_t kMancalaRulesMovie = 23600;
+inline constexpr int32_t kMancalaSecondMovie = 23500;
+inline constexpr int32_t kMancalaMoviePrompt = 23000;
+
+// The characters of a level, by VIN type, with their first animation, pose, pose mask and place:
+// the Child and the Hyena at 1-5 (the Hyena 32 pixels higher), the Villager and the Hyena at 6-8,
+// the Animal and the Expert Helper at 9 and 10.
+void MancalaCharacters(int32_t level, TCharacterPlacements& wanted);
+
 class TMancalaGame : public TGameModule {
 public:
     explicit TMancalaGame(TViewAdapter* host);
@@ -61,7 +72,7 @@ public:
     int16_t GetMaxLevel() override { return 10; }
     int32_t GetGameIndex() override { return 1; }
     int32_t GetButtonPictureBase() override { return 23000; }
-    int32_t GetMoviePromptBase() override { return 23000; }
+    int32_t GetMoviePromptBase() override { return kMancalaMoviePrompt; }
     int32_t GetTeachingTableBase() override { return kMancalaTeachingBase; }
     void ApplyOptions(const TLevelRecord& record) override;
     TInputController* CreateInputController(TPane* rootPane) override;

@@ -215,6 +215,7 @@ void TMancalaCounter::ShowClosed() {
     mOpening = false;
     LoadAnimation(kAnimType, mClosedAnim, false);
     mShown = true;
+    Wake(); // a loaded animation plays only once the sprite is awake
 }
 
 void TMancalaCounter::Open() {
@@ -222,11 +223,13 @@ void TMancalaCounter::Open() {
         return;
     mOpening = true;
     LoadAnimation(kAnimType, mOpenAnim, false);
+    Wake(); // a loaded animation plays only once the sprite is awake
 }
 
 void TMancalaCounter::Close() {
     SetNumber(-1);
     LoadAnimation(kAnimType, mClosedAnim, false);
+    Wake(); // a loaded animation plays only once the sprite is awake
     mOpen = false;
     mOpenedByChild = false;
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr int32_t kScenePictures[3][6] = {{22004, 22006, 22008, 22010, 22012, 22014},
-                                          {22016, 22018, 22020, 22022, 22024, 22026},
-                                          {22028, 22030, 22032, 22034, 22036, 22038}};
-constexpr int32_t kSceneSounds[] = {22017, 22018, 22019, 22020, 22015, 22016};
-
 bool InRange(int32_t level) { return level >= 1 && level <= 10; }
 
 } // namespace
@@ -185,9 +180,9 @@ void TMancalaScreenController::RegisterResources() {
         return;
     module->ReleasePictures();
     module->ReleaseSounds();
-    for (int32_t id : kScenePictures[mScene->GetRangeIndex() - 1])
+    for (int32_t id : kMancalaScenePictures[mScene->GetRangeIndex() - 1])
         module->RegisterPicture(id);
-    for (int32_t id : kSceneSounds)
+    for (int32_t id : kMancalaSceneSounds)
         module->RegisterSound(id);
     // Preloading only saves the first use its loading; what is missing loads (or fails) then.
     try {

@@ -15,6 +15,13 @@
 #include "games/mancala/MancalaInputController.h"
 #include "games/mancala/MancalaScene.h"
 
+// What the screen registers with the module for each level range (1-3): the normal stone pictures
+// (their lit pictures, one id lower, are loaded as needed) and the stone sounds.
+inline constexpr int32_t kMancalaScenePictures[3][6] = {{22004, 22006, 22008, 22010, 22012, 22014},
+                                                        {22016, 22018, 22020, 22022, 22024, 22026},
+                                                        {22028, 22030, 22032, 22034, 22036, 22038}};
+inline constexpr int32_t kMancalaSceneSounds[] = {22017, 22018, 22019, 22020, 22015, 22016};
+
 class TMancalaScreenController : public TMancalaInputController, public TMancalaAnimationSink {
 public:
     TMancalaScreenController(TPane* parent, TGameModule* module);

@@ -11,6 +11,8 @@
 #include "framework/GameOptionsLayouts.h"
 #include "framework/SaveGamePrompt.h"
 #include "framework/VideoCatalogue.h"
+#include "games/mancala/MancalaGame.h"
+#include "games/mancala/MancalaScreenController.h"
 #include "shell/Application.h"
 #include "shell/BitmapScrollBar.h"
 #include "shell/MainFrame.h"
@@ -124,6 +126,47 @@ void FaceReaches(TNeedList& list) {
         list.Resource('ANIM', anim, "the Face reaching a point");
 }
 
+// The Mancala screen's own needs: everything it registers, builds pictures from or loads without
+// a guard, the counters' digits and highlights, and each level's characters as they first stand.
+void MancalaScreen(TNeedList& list) {
+    list.Resource('PAL ', TMancalaGame::kPaletteId, "the screen's palette");
+    for (int32_t offset = 0; offset <= 6; ++offset)
+        list.Picture(23000 + offset, "the button bar's picture " + std::to_string(offset));
+    for (int32_t anim :
+         {kMancalaLeftCounterOpen, kMancalaLeftCounterClosed, kMancalaRightCounterOpen, kMancalaRightCounterClosed})
+        list.Resource('ANIM', anim, "a store counter");
+    for (int32_t range = 1; range <= 3; ++range) {
+        const std::string named = "level range " + std::to_string(range);
+        list.Picture(MancalaBoardPicture(range), named + "'s board");
+        for (int32_t id : kMancalaScenePictures[range - 1]) {
+            list.Picture(id, named + "'s stone");
+            list.Picture(id - 1, named + "'s lit stone");
+        }
+        list.Picture(22079 + 20 * (range - 1), named + "'s right store glow");
+        list.Picture(22089 + 20 * (range - 1), named + "'s left store glow");
+    }
+    for (int32_t id : kMancalaSceneSounds)
+        list.Sound(id, "a stone's sound");
+    for (int32_t digit = 0; digit <= 9; ++digit)
+        list.Picture(kMancalaDigitBase + digit, "a counter's digit");
+    for (int32_t frame = 0; frame < 5; ++frame)
+        list.Picture(kMancalaPitBlinkFirst + 10 * frame, "the pit blink");
+    list.Picture(22190, "the bar buttons' hilite");
+    list.Picture(22191, "the Animal's click area");
+    list.Picture(22192, "the Expert Helper's click area");
+    list.Sound(kMancalaCounterOpenSound, "the first counter opened");
+    list.Resource('ANIM', kMancalaMoviePrompt, "the movie prompt");
+    list.Resource('ANIM', kMancalaMoviePrompt + 1, "the movie prompt's closing");
+    list.DiscFile(MoviePath(kMancalaRulesMovie), "the rules movie");
+    list.DiscFile(MoviePath(kMancalaSecondMovie), "the second movie");
+    for (int16_t level = 1; level <= 10; ++level) {
+        TCharacterPlacements wanted;
+        MancalaCharacters(level, wanted);
+        for (const auto& [vin, placement] : wanted)
+            list.Resource('ANIM', placement.animId, "character " + std::to_string(vin) + " at level " + std::to_string(level));
+    }
+}
+
 template <int Game>
 void GameCharacters(TNeedList& list) {
     Characters(list, Game);
@@ -149,6 +192,7 @@ const std::vector<TScreenNeeds>& ScreenNeeds() {
         {"Nine Men's Morris options panel", "morris", MorrisOptions},
         {"Nine Men's Morris save prompt", "morris", MorrisSavePrompt},
         {"Nine Men's Morris characters", "morris", GameCharacters<0>},
+        {"Mancala screen", "mancala", MancalaScreen},
         {"Mancala options panel", "mancala", MancalaOptions},
         {"Mancala save prompt", "mancala", MancalaSavePrompt},
         {"Mancala characters", "mancala", GameCharacters<1>},

@@ -4,6 +4,7 @@
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/ElfLibraryFormat.h"
 #include "entities/VINTables.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 
 #include <cairo.h>
@@ -100,6 +101,49 @@ TEST(DiscCharacterKit, ASpokenLineBecomesAnAnimAndItsPoseEntry) {
     ASSERT_TRUE(poses && poses->size() == 1);
     EXPECT_EQ((*poses)[0].mResponseId, 1001);
     EXPECT_EQ((*poses)[0].mAnimation.mSequences.Head()->value.Head()->value, 11200);
+    platform::RemoveHostTree(temp);
+}
+
+// An animation that is not spoken (a blink) joins the same pose table through a pose line; one
+// naming an animation the disc lacks stops the build at its line.
+TEST(DiscCharacterKit, APoseLineGivesAResponseAnUnspokenAnimation) {
+    const std::string temp = platform::MakeHostTempDirectory("disc-pose");
+    platform::MakeHostDirectories(temp + "/src/morris");
+    const std::string content = "palette 10000 morris\n"
+                                "character maiden morris 11100 fox\n"
+                                "anim 11300\n  frame 150 cels=11101@0,0\n  frame 100 cels=11100@0,0\nend\n"
+                                "pose 11300 vin=1 game=morris response=1010 poses=2-3\n";
+    auto build = [&](const std::string& text) {
+        platform::WriteHostFileAtomic(temp + "/src/morris/content.txt", text.data(), text.size());
+        disc::TBuildOptions options;
+        options.sourceFolder = temp + "/src";
+        options.outputFolder = temp + "/out";
+        options.cacheFolder = temp + "/cache";
+        options.folders = {"morris"};
+        disc::BuildDisc(options);
+    };
+    build(content);
+    const std::vector<uint8_t> file = platform::ReadHostFile(temp + "/out/Data/KESTREL.ELF");
+    platform::ByteReader reader(file.data(), file.size(), "KESTREL.ELF");
+    const TElfHeader header = DecodeElfHeader(reader);
+    platform::ByteReader entries(file.data() + header.directoryOffset, file.size() - header.directoryOffset, "directory");
+    const std::vector<TElfEntry> directory = DecodeElfDirectory(entries, header.entryCount, header.byteSwap);
+    const long index = FindElfEntry(directory, 'TLP ', PoseTableId(1, 0));
+    ASSERT_GE(index, 0);
+    const TElfEntry& e = directory[size_t(index)];
+    const auto poses =
+        DecodePoseAnimationTable(std::vector<uint8_t>(file.begin() + e.offset, file.begin() + e.offset + e.size), true);
+    ASSERT_TRUE(poses && poses->size() == 1);
+    EXPECT_EQ((*poses)[0].mResponseId, 1010);
+    EXPECT_EQ((*poses)[0].mAnimation.mFromPose, 2);
+    EXPECT_EQ((*poses)[0].mAnimation.mToPose, 3);
+    EXPECT_EQ((*poses)[0].mAnimation.mSequences.Head()->value.Head()->value, 11300);
+    try {
+        build(content + "pose 11399 vin=1 game=morris response=1011 poses=1-1\n");
+        ADD_FAILURE() << "a pose of a missing animation was built";
+    } catch (const CUserException& error) {
+        EXPECT_EQ(std::string(error.what()), "disc/morris/content.txt:8: 'ANIM' 11399 is not on the disc");
+    }
     platform::RemoveHostTree(temp);
 }
 
