@@ -250,8 +250,8 @@ TEST_F(MainMenuTest, ReturningFromAGameShowsTheNameAtOnceWithoutSigningInAgain) 
     Run(400);
     ASSERT_TRUE(MenuBuilt());
     ASSERT_EQ(signIns, 1);
-    session.Click(kMainMenuButtons[2].position.x + 5,
-                  kMainMenuButtons[2].position.y + 5); // Gomoku
+    session.Click(kMainMenuButtons[2].position.x + kFaceWidth / 2,
+                  kMainMenuButtons[2].position.y + kFaceHeight / 2); // Gomoku
     Settle();
     ASSERT_NE(gCurrentActivity, nullptr);
     EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule);
@@ -328,9 +328,27 @@ TEST_F(MainMenuTest, QuitWhileNobodyIsSignedInEndsTheProgram) {
     ASSERT_TRUE(MenuBuilt());
     EXPECT_FALSE(gUserRoster->IsSignedIn());
     EXPECT_EQ(CaptionText(), "");
-    session.Click(kMainMenuButtons[3].position.x + 5, kMainMenuButtons[3].position.y + 5);
+    session.Click(kMainMenuButtons[3].position.x + kFaceWidth / 2, kMainMenuButtons[3].position.y + kFaceHeight / 2);
     session.DispatchPending();
     EXPECT_TRUE(session.QuitSeen());
+}
+
+// A button's image is drawn centred on its face, and is hit where it is drawn: the face's corner,
+// outside the image, misses; the image's far corner hits.
+TEST_F(MainMenuTest, AButtonIsHitOnItsCentredImage) {
+    PlantMenuLibrary();
+    Start();
+    Run(400);
+    ASSERT_TRUE(MenuBuilt());
+    const TPoint at = kMainMenuButtons[2].position; // Gomoku; its image is 20 px narrower and 8 px lower
+    session.Click(at.x + 5, at.y + 2);
+    Settle();
+    ASSERT_NE(gCurrentActivity, nullptr);
+    EXPECT_EQ(gCurrentActivity->Code(), kMainMenuModule) << "the corner of the face is outside the image";
+    session.Click(at.x + kFaceWidth - 12, at.y + kFaceHeight - 6);
+    Settle();
+    ASSERT_NE(gCurrentActivity, nullptr);
+    EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule);
 }
 
 // The screen's composition in flat colours, whatever the disc's art: faces, images and caption where

@@ -70,8 +70,8 @@ TEST_F(MancalaFromTheMenu, ThePlaqueOpensTheGameAndItPlays) {
     const TMainMenuButton* plaque = menu->FindButton(kMancalaModule);
     ASSERT_NE(plaque, nullptr);
     const TRect& r = plaque->Rect();
-    // The plaque takes presses on its picture's opaque pixels, which start at its top-left corner.
-    POINT centre{r.left + 12, r.top + 12};
+    // The plaque takes presses on its centred picture's opaque pixels: a child clicks its middle.
+    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     ClientToScreen(menu->PlayPane()->Host()->ViewWindow(), &centre);
     session.Click(centre.x, centre.y);
     Run(2000);
