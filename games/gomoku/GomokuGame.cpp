@@ -1,5 +1,6 @@
 #include "games/gomoku/GomokuGame.h"
 
+#include "engine/foundation/PictureSource.h"
 #include "engine/foundation/WindowDrawScope.h"
 #include "engine/stage/App.h"
 #include "engine/stage/ViewAdapter.h"
@@ -78,6 +79,12 @@ TGomokuGame::~TGomokuGame() {
 }
 
 CBoard* TGomokuGame::GetBoard() { return mBoard.get(); }
+
+std::unique_ptr<TPaletteRecord> TGomokuGame::LoadScreenPalette() {
+    auto record = std::make_unique<TPaletteRecord>();
+    LoadPalette(*record, kGomokuPalette);
+    return record;
+}
 
 TInputController* TGomokuGame::GetInputController() { return mController; }
 

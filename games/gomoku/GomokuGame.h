@@ -33,6 +33,8 @@ inline constexpr int32_t kGomokuInitialSize = 12;
 inline constexpr int32_t kGomokuSmallestDrawnSize = 9;
 inline constexpr int32_t kGomokuLargestDrawnSize = 18;
 inline constexpr int16_t kGomokuMaxLevel = 10;
+// The colours every Gomoku picture is drawn in; the screen realises them when it opens.
+inline constexpr int32_t kGomokuPalette = 24000;
 
 // Character types (VIN ids) and their 'ANIM' ids.
 enum : int32_t {
@@ -63,6 +65,7 @@ public:
     int32_t GetGameIndex() override { return 2; }
     TLevelRecord* GetLevelRecord() override { return &mRecord; }
     CBoard* GetBoard() override;
+    std::unique_ptr<TPaletteRecord> LoadScreenPalette() override;
     TInputController* GetInputController() override;
     TInputController* CreateInputController(TPane* rootPane) override;
     // The play pane the screen is made with: the drawn screen (tests may use the stand-in).

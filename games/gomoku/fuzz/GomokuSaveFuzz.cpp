@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/PictureSource.h"
+#include "engine/foundation/PictureWriter.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/Task.h"
@@ -39,6 +41,8 @@ struct TWorld {
         PublishWorldTaskLists({&timers, &events, &entities, &players});
         framework_testing::TResourceList resources;
         framework_testing::AddBarPictures(resources, 30000);
+        const std::vector<RGBQUAD> colours(256, RGBQUAD{128, 128, 128, 0});
+        resources.push_back({{kPalType, kGomokuPalette}, WritePal(colours.data(), int32_t(colours.size()))});
         framework_testing::InstallPictures(resources);
         module = std::make_unique<TGomokuGame>();
         module->Activate();

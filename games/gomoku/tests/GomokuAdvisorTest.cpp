@@ -278,6 +278,7 @@ protected:
             records.push_back(RuleRecord(kRuleTableBSelector, rule));
         framework_testing::TResourceList resources;
         framework_testing::AddBarPictures(resources, module->GetButtonPictureBase());
+        gomoku_testing::AddScreenPalette(resources);
         resources.push_back({{kTeachingRuleTableType, kGomokuTebBase + 1}, WriteTeachingRuleTable(records)});
         if (withVideo) {
             resources.push_back({{kVideoListType, 7100}, framework_testing::VideoList({7005})});

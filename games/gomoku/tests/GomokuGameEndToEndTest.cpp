@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/foundation/ColorTable.h"
+#include "engine/foundation/Picture.h"
 #include "framework/GameModule.h"
 #include "framework/Teacher.h"
 #include "games/gomoku/GomokuAdvisor.h"
 #include "games/gomoku/GomokuHistory.h"
+#include "platform/base/Exceptions.h"
 #include "support/GomokuModuleFixture.h"
 
 namespace {
@@ -25,6 +28,31 @@ protected:
         StepUntilSideToMove(1);
     }
 };
+
+// The screen's pictures are indices into palette 24000: opening the screen gives the application
+// palette its colours, whatever screen came before.
+TEST_F(GomokuGameEndToEnd, OpeningGivesTheApplicationPaletteTheScreensColours) {
+    std::vector<RGBQUAD> before(256, RGBQUAD{7, 7, 7, 0});
+    CPalette app;
+    ASSERT_TRUE(MakePaletteFromColors(before.data(), 256, &app, nullptr));
+    const ScopedDrawPalette seam(&app);
+    Open();
+    ASSERT_NE(module->Palette(), nullptr);
+    PALETTEENTRY entries[256] = {};
+    ASSERT_EQ(app.GetPaletteEntries(0, 256, entries), 256u);
+    for (int i : {10, 11, 100, 200, 245}) {
+        const PALETTEENTRY& e = entries[i];
+        EXPECT_EQ((std::vector<int>{e.peRed, e.peGreen, e.peBlue}), (std::vector<int>{i / 2, i, 255 - i})) << "entry " << i;
+    }
+}
+
+TEST_F(GomokuGameEndToEnd, WithoutItsPaletteTheScreenFailsToOpen) {
+    framework_testing::TResourceList resources;
+    framework_testing::AddBarPictures(resources, module->GetButtonPictureBase());
+    framework_testing::InstallPictures(resources);
+    EXPECT_THROW(module->Activate(), CResourceException);
+    EXPECT_EQ(module->RootPane(), nullptr);
+}
 
 TEST_F(GomokuGameEndToEnd, OpensPlaysSavesLoadsAndLeaves) {
     const ScopedSavePromptRunner answers(&ScriptedSaveAnswer);

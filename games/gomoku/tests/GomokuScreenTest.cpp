@@ -95,6 +95,7 @@ protected:
         module = std::make_unique<TGomokuGame>();
         resources.clear();
         framework_testing::AddBarPictures(resources, 30000);
+        gomoku_testing::AddScreenPalette(resources);
         for (int32_t id = 29000; id <= 29232; ++id)
             resources.push_back({{kImgType, id}, animation_fixtures::Img(uint8_t(1 + id % 200), kStoneSize, kStoneSize)});
         const std::vector<animation_fixtures::Frame> burst{{1000, 0, 0, 0, {{29199, 390, 220}}},

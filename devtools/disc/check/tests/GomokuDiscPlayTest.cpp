@@ -3,6 +3,7 @@
 // computer's stones are put down by the board's behaviours that the disc's event tables choose
 // (at levels 6-8 after the Geisha's reach); at the end the screen shows exactly the position.
 
+#include "engine/foundation/ColorTable.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/Picture.h"
@@ -15,8 +16,10 @@
 #include "games/gomoku/GomokuScreenController.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
 #include "platform/base/DebugPrint.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gdi/Screen.h"
 #include "platform/testing/ImageCompare.h"
+#include "platform/user/WindowDC.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +40,10 @@ protected:
         AddLibrary(mLibrary.Get());
         RegisterPictureLoaders();
         RegisterSoundLoaders();
+        // The application palette as the main menu, the screen before, left it.
+        TPaletteRecord menu{};
+        LoadPalette(menu, 6000);
+        MakePaletteFromColors(menu.entries, menu.count, &mAppPalette, nullptr);
         module = std::make_unique<TGomokuGame>();
     }
     void TearDown() override {
@@ -92,7 +99,9 @@ protected:
         }
     }
 
-    // The play pane as it shows, in the screen's palette.
+    // The play pane as the display shows it: the application palette, as the screen left it,
+    // realised in the foreground as the main window does, and each pixel the display's entry
+    // nearest its colour in that palette.
     platform::Surface8 ScreenPicture() {
         auto picture = std::make_unique<TLayerBitmap>(TExtent{kModuleScreenWidth, kModuleScreenHeight}, false);
         {
@@ -100,18 +109,39 @@ protected:
             TBitmapPort port(picture.get());
             Screen().Draw(port, nullptr);
         }
-        std::unique_ptr<TResourceHandle> handle(mLibrary->OpenResource('PAL ', 24000));
-        TLockGuard guard(handle.get());
-        const uint8_t* palette = static_cast<const uint8_t*>(handle->Data()) + 18;
-        for (int32_t i = 0; i < 256; ++i)
-            platform::HardwarePalette()[size_t(i)] = {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]};
+        HDC screen = GetDC(nullptr);
+        HPALETTE old = SelectPalette(screen, mAppPalette, FALSE);
+        RealizePalette(screen);
+        SelectPalette(screen, old, TRUE);
+        ReleaseDC(nullptr, screen);
+        PALETTEENTRY logical[256] = {};
+        mAppPalette.GetPaletteEntries(0, 256, logical);
+        uint8_t shown[256] = {};
+        const platform::Palette256& hardware = platform::HardwarePalette();
+        for (size_t i = 0; i < 256; ++i) {
+            int32_t best = INT32_MAX;
+            for (size_t h = 0; h < 256; ++h) {
+                const int32_t dr = int32_t(hardware[h].r) - logical[i].peRed;
+                const int32_t dg = int32_t(hardware[h].g) - logical[i].peGreen;
+                const int32_t db = int32_t(hardware[h].b) - logical[i].peBlue;
+                if (dr * dr + dg * dg + db * db < best) {
+                    best = dr * dr + dg * dg + db * db;
+                    shown[i] = uint8_t(h);
+                }
+            }
+        }
         platform::Surface8 surface(picture->Width(), picture->Height());
-        for (int32_t y = 0; y < picture->Height(); ++y)
-            std::memcpy(surface.Row(y), picture->Dib()->RowAddress(y), size_t(picture->Width()));
+        for (int32_t y = 0; y < picture->Height(); ++y) {
+            const uint8_t* row = picture->Dib()->RowAddress(y);
+            for (int32_t x = 0; x < picture->Width(); ++x)
+                surface.At(x, y) = shown[row[x]];
+        }
         return surface;
     }
 
     TRefPtr<TElfLibrary> mLibrary;
+    CPalette mAppPalette;
+    ScopedDrawPalette mDrawPalette{&mAppPalette};
 };
 
 struct GameCase {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/PictureSource.h"
+#include "engine/foundation/PictureWriter.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/Task.h"
@@ -32,6 +34,14 @@ using Bytes = std::vector<uint8_t>;
 inline constexpr const char* kUserFolder = "C:\\TSQ\\Kid00000";
 inline constexpr const char* kGomokuSavePath = "C:\\TSQ\\Kid00000\\TSQGom.SAV";
 inline constexpr uint32_t kPlayerSeed = 7;
+
+// The screen's palette 24000: a distinct colour at every index, as the screen realises it.
+inline void AddScreenPalette(framework_testing::TResourceList& resources) {
+    std::vector<RGBQUAD> colours(256);
+    for (size_t i = 0; i < colours.size(); ++i)
+        colours[i] = RGBQUAD{uint8_t(255 - i), uint8_t(i), uint8_t(i / 2), 0}; // blue, green, red
+    resources.push_back({{kPalType, kGomokuPalette}, WritePal(colours.data(), int32_t(colours.size()))});
+}
 
 class GomokuScene final : public TSceneController {
 public:
@@ -68,6 +78,7 @@ protected:
     void Open() {
         framework_testing::TResourceList resources;
         framework_testing::AddBarPictures(resources, module->GetButtonPictureBase());
+        AddScreenPalette(resources);
         framework_testing::InstallPictures(resources);
         module->Activate();
     }
