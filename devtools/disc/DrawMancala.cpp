@@ -411,14 +411,19 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
         SetColour(cr, kInk);
         CentredText(cr, kRanges[i], (r.left + r.right) / 2.0, r.bottom - 4, 13);
     }
-    // The labels of the two ways to play and of the stone choices.
+    // The labels of the two ways to play, right-aligned before their pits (a button centres its
+    // 30 px pit in its area), and of the stone choices.
     for (int i = 0; i < 2; ++i) {
         const TOptionsChoiceSpec& c = l.firstChoices[size_t(i)];
+        const char* text = i == 0 ? "Watch it all" : "Quick moves";
         SetColour(cr, kInk);
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 14);
-        cairo_move_to(cr, c.at.x + 38, c.at.y + 21);
-        cairo_show_text(cr, i == 0 ? "Watch every stone" : "Quick moves");
+        cairo_set_font_size(cr, 13);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text, &extents);
+        const double pitLeft = c.at.x + (c.size.x - 30) / 2;
+        cairo_move_to(cr, pitLeft - 6 - extents.x_advance, c.at.y + 21);
+        cairo_show_text(cr, text);
     }
     const TOptionsChoiceSpec& first = l.gameChoices[0];
     const TOptionsChoiceSpec& last = l.gameChoices[size_t(l.gameChoiceCount - 1)];
