@@ -51,8 +51,12 @@ class T9mmGame::TAdviceToPlayPane final : public TListenerOf<const T9mmAdviceEve
 public:
     explicit TAdviceToPlayPane(T9mmGame& game) : mGame(game) {}
     void Notify(const T9mmAdviceEvent* event) override {
-        if (event && mGame.mPlayPane)
-            mGame.mPlayPane->SetHighlightLists(event->mPoints, event->mSecondPoints);
+        if (!event || !mGame.mPlayPane)
+            return;
+        mGame.mPlayPane->SetHighlightLists(event->mPoints, event->mSecondPoints);
+        // A film offer names its film; the prompt that the board's answer starts shows this one.
+        if (event->mId == kCCPlayMovie)
+            mGame.mPlayPane->SetVideoId(event->mValue);
     }
 
 private:

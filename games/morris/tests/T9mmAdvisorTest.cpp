@@ -10,8 +10,10 @@
 #include "entities/EnumIds.h"
 #include "entities/RuleBucketTable.h"
 #include "framework/TeachingRules.h"
+#include "framework/VideoCatalogue.h"
 #include "framework/tests/support/RuleFixtures.h"
 #include "games/morris/T9mmAdvisor.h"
+#include "games/morris/T9mmInputController.h"
 #include "games/morris/T9mmMillFinder.h"
 #include "support/MorrisFixtures.h"
 #include "support/MorrisModuleFixture.h"
@@ -1206,6 +1208,36 @@ TEST_F(CoachWalk, TheGameMakesTheCoachForOnePlayerAndTheTeacherPostsItsAdvice) {
     coach.Announce(T9mmAdviceEvent(kCMBlockedMill, 0));
     Run(100);
     EXPECT_TRUE(recorder->Saw(kCMBlockedMill));
+}
+
+// A film offer carries its film to the play pane, so that the prompt the board's answer starts
+// shows and plays that film; other advice leaves the choice alone.
+class CoachFilmOffer : public morris_test::MorrisModuleTest {
+protected:
+    void AddResources(framework_testing::TResourceList& resources) override {
+        std::vector<TVideoEntry> videos(3);
+        videos[0].id = 7000;
+        videos[1].id = 7003;
+        videos[2].id = 7005;
+        resources.push_back({{kVideoListType, kVideoListId}, EncodeVideoList(videos, true)});
+    }
+};
+
+TEST_F(CoachFilmOffer, TheOfferedFilmIsThePanesChoice) {
+    Open();
+    StartGame(1);
+    ASSERT_NE(module->Advisor(), nullptr);
+    ASSERT_NE(module->PlayPane(), nullptr);
+    T9mmAdvisor& coach = *module->Advisor();
+    const struct {
+        int32_t event;
+        int32_t value;
+        int32_t chosen;
+    } rows[] = {{kCCPlayMovie, 7003, 7003}, {kCMBlockedMill, 7005, 7003}, {kCCPlayMovie, 7005, 7005}};
+    for (const auto& row : rows) {
+        coach.Announce(T9mmAdviceEvent(row.event, row.value));
+        EXPECT_EQ(module->PlayPane()->ChosenVideo(), row.chosen) << "event " << row.event << " with " << row.value;
+    }
 }
 
 } // namespace t9mm_advisor_test

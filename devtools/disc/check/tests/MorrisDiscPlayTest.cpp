@@ -261,13 +261,14 @@ protected:
         return {root.x + at.x, root.y + at.y};
     }
     bool PaneIdle() const { return Play().PendingAnimationCount() == 0 && !Play().HasDeferredChildMove(); }
-    // A patient child: the computer's move is drawn and everything said before the next click (a
-    // click would bring whatever still runs to its end at once).
+    // A patient child: the computer's move is drawn, everything said and any film offered watched
+    // before the next click (a click would bring whatever still runs to its end at once).
     bool ChildToMove() const {
         const int32_t side = Position().GetSideToMove();
         const CVOM* vom = Game()->GetVOM();
         return side != 0 && side != Board().mComputerSide && !Board().mComputersTurn && PaneIdle() &&
-               Board().TeacherState() != kTeacherNoGame && vom->Queue().IsEmpty() && vom->CurrentTransaction() == nullptr;
+               Board().mPromptRequest == kNoPromptRequest && Board().TeacherState() != kTeacherNoGame && vom->Queue().IsEmpty() &&
+               vom->CurrentTransaction() == nullptr;
     }
     // The child's move as a search of `level` chooses it, made with the mouse at the table's points.
     void ChildPlays(int32_t level) {
@@ -496,6 +497,57 @@ TEST_F(MorrisDiscPlay, TheRulesMovieAndWithAltAFilmFromTheCatalogue) {
 } // namespace morris_disc_play
 
 namespace morris_disc_play {
+
+// The coach offers a film while the child still has men to place: the prompt and the preview
+// show, the film plays to its end, and the child's next click is a move of the same game.
+TEST_F(MorrisDiscPlay, TheCoachOffersAFilmAndTheGameGoesOn) {
+    RandomSeedWith(5);
+    StartProgram();
+    OpenMorris();
+    ChooseOptions(1);
+    // The coach reads the computer's move once the characters are quiet; this child waits for it.
+    bool offered = false;
+    const auto coachHadItsSay = [&] {
+        offered = Board().mPromptRequest != kNoPromptRequest;
+        return offered || (ChildToMove() && CVOM::LastQueueTrans() == 0);
+    };
+    for (int32_t guard = 0; guard < 9 && !offered; ++guard) {
+        ASSERT_TRUE(RunUntil(60000, coachHadItsSay)) << "the child never got the move";
+        Run(kThinkMs);
+        if (!offered && !(offered = Board().mPromptRequest != kNoPromptRequest) && ChildToMove())
+            ChildPlays(1);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(offered) << "the coach offered no film while the child placed";
+    EXPECT_NE(Board().mPromptRequest, kAltPromptRequest);
+    EXPECT_GE(log.Count(kCCPlayMovie), 1);
+    EXPECT_TRUE(log.Played(kBoardVIN, k9mmBoardPlayRealWorldVideo));
+    ASSERT_TRUE(RunUntil(5000, [this] { return Board().mPromptState == kPromptWaiting; })) << "no film prompt";
+    EXPECT_NE(Board().mPreviewSprite, nullptr) << "the film's preview shows";
+    ASSERT_TRUE(RunUntil(10000, [this] { return Game()->PlayPane()->VideoPane() != nullptr; })) << "the film did not start";
+    ASSERT_TRUE(RunUntil(30000, [this] {
+        return Game()->PlayPane()->VideoPane() == nullptr && Board().mPromptState == kPromptNone;
+    })) << "the film never ended";
+
+    const size_t moves = Board().History()->UndoList().size();
+    const int32_t hand = Position().GetHand(1);
+    ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); })) << "the game did not go on";
+    EXPECT_EQ(FindPanel(Game()->PlayPane()), nullptr) << "the options panel came back";
+    SCOPED_TRACE("the child's first move after the film");
+    ChildPlays(1);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Game()->StartState(), kStartStatePlaying);
+    EXPECT_EQ(Board().History()->UndoList().size(), moves + 1) << "the click was no move of this game";
+    EXPECT_EQ(Position().GetHand(1), hand - 1);
+    EXPECT_EQ(log.Count(kSGDialog), 1) << "the game was started again";
+    PlayToTheEnd(10);
+    if (HasFatalFailure())
+        return;
+    ExpectAllAtRest();
+    ExpectMenOnTheirPoints();
+}
 
 // Before the first move the child clicks one of the computer's men, asking it to begin: the
 // computer places first, the hands are exchanged, and the game is played to its end.
