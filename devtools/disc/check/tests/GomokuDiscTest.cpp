@@ -4,6 +4,7 @@
 // played at.
 
 #include "devtools/disc/GomokuArt.h"
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/PictureSource.h"
@@ -18,21 +19,9 @@ namespace {
 
 class GomokuDisc : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        mMachine->MountDrive(cd);
-        mLibrary = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
-    }
+    void SetUp() override { mLibrary = built_disc::MountAndOpen(mMachine.Get()); }
 
-    std::vector<uint8_t> Bytes(uint32_t type, int32_t id) {
-        std::unique_ptr<TResourceHandle> handle(mLibrary->OpenResource(type, id));
-        TLockGuard guard(handle.get());
-        const uint8_t* data = static_cast<const uint8_t*>(handle->Data());
-        return std::vector<uint8_t>(data, data + handle->Size());
-    }
+    std::vector<uint8_t> Bytes(uint32_t type, int32_t id) { return built_disc::ResourceBytes(*mLibrary, type, id); }
 
     struct TIndexed {
         int32_t width = 0, height = 0;

@@ -3,6 +3,7 @@
 // animation in its pose table; the answers to teaching events count for the advisor; and the board
 // keeps the behaviours the game cannot do without.
 
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/RefPtr.h"
 #include "entities/EnumIds.h"
@@ -18,14 +19,7 @@ namespace {
 
 class GomokuLines : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        mMachine->MountDrive(cd);
-        mLibrary = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
-    }
+    void SetUp() override { mLibrary = built_disc::MountAndOpen(mMachine.Get()); }
 
     std::vector<uint8_t> Bytes(uint32_t type, int32_t id) {
         if (!mLibrary->HasResource(type, id))

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/PictureSource.h"
@@ -26,20 +27,8 @@ constexpr int32_t kMancala = 1;
 
 class MancalaDiscTables : public testing::Test {
 protected:
-    void SetUp() override {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        machine->MountDrive(cd);
-        library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
-    }
-    std::vector<uint8_t> Bytes(uint32_t type, int32_t id) {
-        std::unique_ptr<TResourceHandle> handle(library->OpenResource(type, id));
-        TLockGuard guard(handle.get());
-        const uint8_t* data = static_cast<const uint8_t*>(handle->Data());
-        return std::vector<uint8_t>(data, data + handle->Size());
-    }
+    void SetUp() override { library = built_disc::MountAndOpen(machine.Get()); }
+    std::vector<uint8_t> Bytes(uint32_t type, int32_t id) { return built_disc::ResourceBytes(*library, type, id); }
     // The event records of a VIN at a level (none when it has no table).
     std::vector<CEventResponse> Answers(int32_t vin, int16_t level) {
         const int32_t id = LevelTableId(vin, kMancala, level);

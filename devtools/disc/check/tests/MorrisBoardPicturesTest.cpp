@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/PictureSource.h"
@@ -22,12 +23,7 @@ constexpr uint32_t kPointInk = 0x3A2A1A; // the dot in the middle of every drawn
 class MorrisBoardPictures : public testing::Test {
 protected:
     void SetUp() override {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        machine->MountDrive(cd);
-        library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
+        library = built_disc::MountAndOpen(machine.Get());
         library->AddRef();
         AddLibrary(library.Get());
         RegisterPictureLoaders();

@@ -12,6 +12,7 @@
 
 #include "devtools/disc/ChainCheck.h"
 #include "devtools/disc/TableText.h"
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/Picture.h"
@@ -34,12 +35,7 @@ constexpr int32_t kNoEvent = 0x7FFFFFFF; // the name list's entry for "no event"
 class MorrisCharacterContent : public testing::Test {
 protected:
     void SetUp() override {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        machine->MountDrive(cd);
-        library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
+        library = built_disc::MountAndOpen(machine.Get());
         library->AddRef();
         AddLibrary(library.Get());
         RegisterPictureLoaders();
