@@ -1,6 +1,7 @@
 // The Mancala content of the built disc against the game's own tables: each board is painted where
 // the pit and store tables put its pits and stores, every event the screen's teachers, advisor and
-// board post has an answer at every level, and every answer a character may give can be shown.
+// board post has an answer at every level, every answer a character may give can be shown, and
+// every pose change a character can make has its transition.
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,57 @@ TEST_F(MancalaDiscTables, EveryCharacterAnswerCanBeShown) {
             }
         }
     }
+}
+
+// A character may be in any pose it is allowed, in its sign pose (the watchers) and in any pose its
+// answers start or end in; moving between any two of them needs a transition whose animations are
+// on the disc, or the character jumps from one picture to the next.
+TEST_F(MancalaDiscTables, EveryPoseChangeHasItsTransition) {
+    std::set<int32_t> checked;
+    for (int16_t level = 1; level <= 10; ++level) {
+        TCharacterPlacements wanted;
+        MancalaCharacters(level, wanted);
+        for (const auto& [vin, placement] : wanted) {
+            if (!checked.insert(vin).second)
+                continue;
+            SCOPED_TRACE("VIN " + std::to_string(vin));
+            std::set<int32_t> poses{placement.pose};
+            for (int32_t pose = 1; pose <= 32; ++pose)
+                if (placement.allowedPoseMask & (1u << (pose - 1)))
+                    poses.insert(pose);
+            if (const int32_t sign = BystanderSignPose(vin))
+                poses.insert(sign);
+            const auto records = DecodePoseAnimationTable(Bytes(kPoseAnimationTableType, PoseTableId(vin, kMancala)), true);
+            ASSERT_TRUE(records);
+            for (const CPoseAnimationRecord& record : *records) {
+                poses.insert(record.mAnimation.mFromPose);
+                poses.insert(record.mAnimation.mToPose);
+            }
+            std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> transitions;
+            const int32_t table = PoseTableId(vin, kMancala);
+            if (poses.size() > 1) {
+                ASSERT_TRUE(library->HasResource(kTransitionTableType, table)) << "'TTR ' " << table;
+            }
+            if (library->HasResource(kTransitionTableType, table)) {
+                const auto rows = DecodeTransitionTable(Bytes(kTransitionTableType, table), true);
+                ASSERT_TRUE(rows) << "'TTR ' " << table << " reads";
+                for (const CVINTransition& row : *rows)
+                    for (int32_t anim : row.mAnimations)
+                        transitions[{row.mKey.mFromPose, row.mKey.mToPose}].push_back(anim);
+            }
+            for (int32_t from : poses)
+                for (int32_t to : poses) {
+                    if (from == to)
+                        continue;
+                    const auto found = transitions.find({from, to});
+                    ASSERT_TRUE(found != transitions.end() && !found->second.empty())
+                        << "no transition from pose " << from << " to " << to;
+                    for (int32_t anim : found->second)
+                        EXPECT_TRUE(library->HasResource(kAnimType, anim)) << "'ANIM' " << anim;
+                }
+        }
+    }
+    EXPECT_EQ(checked, (std::set<int32_t>{12, 13, 14, 15, 16}));
 }
 
 } // namespace mancala_disc_tables_test
