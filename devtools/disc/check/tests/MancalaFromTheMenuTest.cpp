@@ -1,17 +1,24 @@
 // The program started from the built disc: the Mancala plaque on the main menu opens the game
-// without a message, its options panel starts a game, and a click on a pit plays it.
+// without a message, its options panel starts a game, and a click on a pit plays it. The films:
+// Alt + rules and the advisor's offer each show the prompt and the preview, the clip plays, and
+// the child's next click is a move of the same game.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
+#include "engine/foundation/Random.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/PixMapPane.h"
 #include "engine/stage/ViewAdapter.h"
+#include "framework/Board.h"
+#include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
 #include "framework/OptionsPanel.h"
 #include "games/mancala/MancalaBoard.h"
 #include "games/mancala/MancalaGame.h"
+#include "games/mancala/MancalaHistory.h"
 #include "games/mancala/MancalaPosition.h"
 #include "games/mancala/MancalaScreenController.h"
 #include "platform/testing/ImageCompare.h"
@@ -46,7 +53,120 @@ protected:
             }
         }
     }
+    bool RunUntil(uint32_t ms, const std::function<bool()>& done) {
+        for (uint32_t t = 0; t < ms; t += 25) {
+            if (done())
+                return true;
+            Run(25);
+        }
+        return done();
+    }
     TMancalaGame* Game() const { return dynamic_cast<TMancalaGame*>(gCurrentActivity); }
+    TMancalaScreenController* Screen() const { return static_cast<TMancalaScreenController*>(Game()->Controller()); }
+
+    // The program from the disc, the plaque clicked, and a one-player game at level 1 dealt.
+    void OpenAndStart() {
+        platform::DriveInfo cd;
+        cd.letter = 'D';
+        cd.type = DRIVE_CDROM;
+        cd.hostFolder = TSQ_DISC_DIR;
+        cd.label = "TESSARY";
+        machine->MountDrive(cd);
+        world = std::make_unique<TGameWorld>();
+        program = std::make_unique<CWApp>(*world);
+        ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+        session.DispatchPending();
+        Run(4000); // the introduction
+        auto* menu = dynamic_cast<TMainMenuModule*>(gCurrentActivity);
+        ASSERT_NE(menu, nullptr);
+        const TMainMenuButton* plaque = menu->FindButton(kMancalaModule);
+        ASSERT_NE(plaque, nullptr);
+        const TRect& r = plaque->Rect();
+        // The plaque takes presses on its centred picture's opaque pixels: a child clicks its middle.
+        POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(menu->PlayPane()->Host()->ViewWindow(), &centre);
+        session.Click(centre.x, centre.y);
+        Run(2000);
+        ASSERT_NE(Game(), nullptr) << "the Mancala screen is open";
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+
+        // A first visit: the options panel comes once the characters are idle; play at level 1.
+        for (int i = 0; i < 400 && !gModalPane; ++i)
+            Run(25);
+        auto* panel = dynamic_cast<TOptionsPanel*>(gModalPane);
+        ASSERT_NE(panel, nullptr) << "the options panel is up";
+        panel->PressButton(kOptionsOnePlayer);
+        TMancalaGame* game = Game();
+        for (int i = 0; i < 800 && !(game->StartState() == kStartStatePlaying && game->Board()->GetVOMState() == kVOMStateIdle &&
+                                     game->Position() && game->Position()->Count(0) > 0);
+             ++i)
+            Run(25);
+        ASSERT_EQ(game->StartState(), kStartStatePlaying) << "the game started";
+        Run(3000); // the deal lands
+    }
+    // A click on the centre of a pit, on the screen.
+    void ClickPit(int32_t pit) {
+        const TPoint at = Screen()->Scene()->GetPitPosition(pit);
+        POINT p{at.x, at.y};
+        ClientToScreen(Screen()->Host()->ViewWindow(), &p);
+        session.Click(p.x, p.y);
+        Run(100);
+    }
+    void ClickBarButton(int32_t command) {
+        TButtonBar* bar = Game()->FindButtonBar();
+        ASSERT_NE(bar, nullptr);
+        TPane* button = bar->FindByTag(uint32_t(command));
+        ASSERT_NE(button, nullptr);
+        const TPoint root = button->GetRootOffset();
+        session.Click(root.x + button->Rect().Width() / 2, root.y + button->Rect().Height() / 2);
+        Run(100);
+    }
+    int32_t ChildSide() const { return Game()->Board()->mComputerSide == 1 ? 2 : 1; }
+    // The child may click: its side moves, and nothing runs on the board or the screen.
+    bool ChildToMove() const {
+        TMancalaGame* game = Game();
+        return game->StartState() == kStartStatePlaying && game->Board()->GetVOMState() == kVOMStateIdle &&
+               Screen()->PendingCount() == 0 && game->Position()->SideToMove() == ChildSide() && !gModalPane;
+    }
+    // The first of the child's pits with stones in it, or -1.
+    int32_t AChildPit() const {
+        const int32_t first = ChildSide() == 2 ? 7 : 0;
+        for (int32_t pit = first; pit < first + 6; ++pit)
+            if (Game()->Position()->Count(pit) > 0)
+                return pit;
+        return -1;
+    }
+    int32_t StonesOnTheBoard() const {
+        int32_t total = 0;
+        for (int32_t location = 0; location < 14; ++location)
+            total += Game()->Position()->Count(location);
+        return total;
+    }
+    // The film's prompt and preview show, the clip plays to its end, and the prompt is gone.
+    void WatchTheFilm() {
+        CBoard& board = *Game()->Board();
+        ASSERT_TRUE(RunUntil(5000, [&] { return board.mPromptState == kPromptWaiting; })) << "no film prompt";
+        EXPECT_NE(board.mPreviewSprite, nullptr) << "the film's preview shows";
+        ASSERT_TRUE(RunUntil(10000, [this] { return Screen()->VideoPane() != nullptr; })) << "the film did not start";
+        ASSERT_TRUE(RunUntil(30000, [&] { return Screen()->VideoPane() == nullptr && board.mPromptState == kPromptNone; }))
+            << "the film never ended";
+    }
+    // After a film: the child's next click on one of its pits is a move of the same game.
+    void TheGameGoesOn() {
+        TMancalaGame* game = Game();
+        const TMancalaPosition* position = game->Position();
+        ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); })) << "the game did not go on";
+        const size_t moves = game->Board()->History()->UndoList().size();
+        const int32_t stones = StonesOnTheBoard();
+        const int32_t pit = AChildPit();
+        ASSERT_GE(pit, 0);
+        ClickPit(pit);
+        EXPECT_EQ(game->Position(), position) << "the game was set up again";
+        EXPECT_EQ(position->Count(pit), 0) << "the click on the pit played it";
+        EXPECT_EQ(game->Board()->History()->UndoList().size(), moves + 1) << "the click was no move of this game";
+        EXPECT_EQ(StonesOnTheBoard(), stones);
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    }
 
     std::unique_ptr<TGameWorld> world;
     std::unique_ptr<CWApp> program;
@@ -54,55 +174,70 @@ protected:
 };
 
 TEST_F(MancalaFromTheMenu, ThePlaqueOpensTheGameAndItPlays) {
-    platform::DriveInfo cd;
-    cd.letter = 'D';
-    cd.type = DRIVE_CDROM;
-    cd.hostFolder = TSQ_DISC_DIR;
-    cd.label = "TESSARY";
-    machine->MountDrive(cd);
-    world = std::make_unique<TGameWorld>();
-    program = std::make_unique<CWApp>(*world);
-    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
-    session.DispatchPending();
-    Run(4000); // the introduction
-    auto* menu = dynamic_cast<TMainMenuModule*>(gCurrentActivity);
-    ASSERT_NE(menu, nullptr);
-    const TMainMenuButton* plaque = menu->FindButton(kMancalaModule);
-    ASSERT_NE(plaque, nullptr);
-    const TRect& r = plaque->Rect();
-    // The plaque takes presses on its centred picture's opaque pixels: a child clicks its middle.
-    POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ClientToScreen(menu->PlayPane()->Host()->ViewWindow(), &centre);
-    session.Click(centre.x, centre.y);
-    Run(2000);
-    ASSERT_NE(Game(), nullptr) << "the Mancala screen is open";
-    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
-
-    // A first visit: the options panel comes once the characters are idle; play at level 1.
-    for (int i = 0; i < 400 && !gModalPane; ++i)
-        Run(25);
-    auto* panel = dynamic_cast<TOptionsPanel*>(gModalPane);
-    ASSERT_NE(panel, nullptr) << "the options panel is up";
-    panel->PressButton(kOptionsOnePlayer);
+    OpenAndStart();
+    if (HasFatalFailure())
+        return;
     TMancalaGame* game = Game();
-    for (int i = 0; i < 800 && !(game->StartState() == kStartStatePlaying && game->Board()->GetVOMState() == kVOMStateIdle &&
-                                 game->Position() && game->Position()->Count(0) > 0);
-         ++i)
-        Run(25);
-    ASSERT_EQ(game->StartState(), kStartStatePlaying) << "the game started";
-    Run(3000); // the deal lands
-    const int32_t stones = game->Position()->Count(2);
-    ASSERT_GT(stones, 0);
-
-    auto* screen = static_cast<TMancalaScreenController*>(game->Controller());
-    const TPoint pit = screen->Scene()->GetPitPosition(2);
-    const HWND view = screen->Host()->ViewWindow();
-    POINT at{pit.x, pit.y};
-    ClientToScreen(view, &at);
-    session.Click(at.x, at.y);
-    Run(100);
+    ASSERT_GT(game->Position()->Count(2), 0);
+    ClickPit(2);
     EXPECT_EQ(game->Position()->Count(2), 0) << "the click on the pit played it";
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+}
+
+// The rules button plays the rules movie; with Alt it asks for the next film of the catalogue: the
+// prompt and its preview show, the clip plays, and the game goes on where it stood.
+TEST_F(MancalaFromTheMenu, TheRulesMovieAndWithAltAFilmFromTheCatalogue) {
+    RandomSeedWith(4);
+    OpenAndStart();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); }));
+    ClickBarButton(kRulesMovieCommand);
+    ASSERT_TRUE(RunUntil(2000, [this] { return Game()->IsMoviePlaying(); })) << "the rules movie did not start";
+    ASSERT_TRUE(RunUntil(90000, [this] { return !Game()->IsMoviePlaying(); })) << "the rules movie never ended";
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+
+    ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); }));
+    session.KeyDown(VK_MENU);
+    ClickBarButton(kRulesMovieCommand);
+    session.KeyUp(VK_MENU);
+    EXPECT_EQ(Game()->Board()->mPromptRequest, kAltPromptRequest);
+    WatchTheFilm();
+    if (HasFatalFailure())
+        return;
+    TheGameGoesOn();
+}
+
+// The advisor offers the clip now and then after the computer's move: the watcher speaks, the
+// board shows the prompt and the preview, the clip plays, and the child's next click is a move of
+// the same game.
+TEST_F(MancalaFromTheMenu, TheAdvisorOffersAFilmAndTheGameGoesOn) {
+    RandomSeedWith(5);
+    OpenAndStart();
+    if (HasFatalFailure())
+        return;
+    CBoard& board = *Game()->Board();
+    bool offered = false;
+    const auto askedForAFilm = [&] {
+        return offered = board.mPromptRequest != kNoPromptRequest || board.mPromptState != kPromptNone;
+    };
+    for (int32_t move = 0; move < 40 && !offered; ++move) {
+        ASSERT_TRUE(RunUntil(60000, [&] { return askedForAFilm() || ChildToMove(); })) << "the child never got the move";
+        // The advisor reads the computer's move once the characters are quiet.
+        if (offered || RunUntil(2000, askedForAFilm))
+            break;
+        if (ChildToMove()) {
+            const int32_t pit = AChildPit();
+            ASSERT_GE(pit, 0) << "the game ended before any offer";
+            ClickPit(pit);
+        }
+    }
+    ASSERT_TRUE(offered) << "no film was offered in a game";
+    EXPECT_NE(board.mPromptRequest, kAltPromptRequest);
+    WatchTheFilm();
+    if (HasFatalFailure())
+        return;
+    TheGameGoesOn();
 }
 
 } // namespace mancala_from_the_menu_test
