@@ -7,11 +7,16 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/foundation/Random.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/PixMapPane.h"
 #include "engine/stage/ViewAdapter.h"
+#include "entities/EnumIds.h"
+#include "entities/VIN.h"
+#include "entities/VOM.h"
 #include "framework/Board.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
@@ -27,6 +32,27 @@
 #include "shell/tests/support/ShellFixture.h"
 
 namespace mancala_from_the_menu_test {
+
+// A VIN of its own in the screen's event manager that lists, in order, the responses that started
+// playing to an event: {VIN, response}. Its id is the Animal's, which level 1 has not.
+class TPlayedResponses final : public CVIN {
+public:
+    static constexpr int32_t kVIN = 15;
+    TPlayedResponses(CVOM& manager, int32_t eventId) : CVIN(kVIN, nullptr, 0, 0), mManager(manager), mEventId(eventId) {
+        manager.RegisterVIN(this, kVIN);
+    }
+    ~TPlayedResponses() override { mManager.UnregisterVIN(kVIN); }
+    void ResponsePlaying(int32_t responseId, int32_t vinId, const CVOMEvent& event, int32_t mask, int32_t sequence) override {
+        if (event.mId == mEventId)
+            played.push_back({vinId, responseId});
+        CVIN::ResponsePlaying(responseId, vinId, event, mask, sequence);
+    }
+    std::vector<std::pair<int32_t, int32_t>> played;
+
+private:
+    CVOM& mManager;
+    int32_t mEventId;
+};
 
 class MancalaFromTheMenu : public ShellTest {
 protected:
@@ -208,7 +234,7 @@ TEST_F(MancalaFromTheMenu, TheRulesMovieAndWithAltAFilmFromTheCatalogue) {
     TheGameGoesOn();
 }
 
-// The advisor offers the clip now and then after the computer's move: the watcher speaks, the
+// The advisor offers the clip now and then after the computer's move: the watcher speaks, then the
 // board shows the prompt and the preview, the clip plays, and the child's next click is a move of
 // the same game.
 TEST_F(MancalaFromTheMenu, TheAdvisorOffersAFilmAndTheGameGoesOn) {
@@ -217,6 +243,8 @@ TEST_F(MancalaFromTheMenu, TheAdvisorOffersAFilmAndTheGameGoesOn) {
     if (HasFatalFailure())
         return;
     CBoard& board = *Game()->Board();
+    ASSERT_NE(Game()->GetVOM(), nullptr);
+    TPlayedResponses film(*Game()->GetVOM(), kCCPlayMovie);
     bool offered = false;
     const auto askedForAFilm = [&] {
         return offered = board.mPromptRequest != kNoPromptRequest || board.mPromptState != kPromptNone;
@@ -235,6 +263,10 @@ TEST_F(MancalaFromTheMenu, TheAdvisorOffersAFilmAndTheGameGoesOn) {
     ASSERT_TRUE(offered) << "no film was offered in a game";
     EXPECT_NE(board.mPromptRequest, kAltPromptRequest);
     WatchTheFilm();
+    // The watcher's line comes first; the board's prompt follows it.
+    ASSERT_GE(film.played.size(), 2u);
+    EXPECT_EQ(film.played.front(), std::make_pair(13, int32_t(301082)));
+    EXPECT_EQ(film.played.back(), std::make_pair(6, int32_t(kMancalaBoardPlayRealWorldVideo)));
     if (HasFatalFailure())
         return;
     TheGameGoesOn();
