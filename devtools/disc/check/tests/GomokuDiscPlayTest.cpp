@@ -11,8 +11,11 @@
 #include "engine/foundation/Random.h"
 #include "engine/foundation/RefPtr.h"
 #include "engine/media/SoundCache.h"
+#include "entities/Characters.h"
 #include "entities/VOM.h"
+#include "framework/GameModule.h"
 #include "games/gomoku/GomokuComputerPlayer.h"
+#include "games/gomoku/GomokuHistory.h"
 #include "games/gomoku/GomokuScreenController.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
 #include "platform/base/DebugPrint.h"
@@ -280,6 +283,186 @@ TEST_F(GomokuDiscPlay, AGameStartsAtEveryLevelAndSize) {
             EXPECT_EQ(Position().State() == kGomokuGameOver, false);
         }
     }
+}
+
+} // namespace gomoku_disc_play
+
+namespace gomoku_disc_play {
+
+int32_t gSaveAnswer = kSaveAnswerSave;
+int32_t ScriptedSaveAnswer(TGameModule&) { return gSaveAnswer; }
+
+class GomokuDiscSessions : public GomokuDiscPlay {
+protected:
+    // The kind of stone the screen shows for a cell: with the computer playing, its side is drawn
+    // as the opponent's stones whichever side it plays.
+    int32_t ShownKind(int32_t cell) {
+        if (cell == 0 || Board().mComputerSide == 0)
+            return cell;
+        return cell == Board().mComputerSide ? kGomokuOpponentStone : kGomokuChildStone;
+    }
+    bool ShowsThePosition() {
+        for (int32_t x = 0; x < Position().Size(); ++x) {
+            for (int32_t y = 0; y < Position().Size(); ++y) {
+                if (Drawn().StoneAt(x, y) != ShownKind(Position().Cell(x, y)))
+                    return false;
+            }
+        }
+        return true;
+    }
+    bool AtRest() {
+        return ShowsThePosition() && Drawn().RunningAnimations() == 0 && Drawn().DeferredBehavior() == kGomokuNoBehavior &&
+               Idle();
+    }
+    // Steps until the side to move may put a stone down (either child in a two-player game), with
+    // the screen settled, or the game is over.
+    void StepUntilAStoneMayGoDown() {
+        for (int32_t t = 0; t < 30000; t += 25) {
+            if (Position().State() == kGomokuGameOver)
+                return;
+            if (AtRest() && Board().IsLegalChildMove(FreeSlotNear(0, 0)))
+                return;
+            Step(25);
+        }
+    }
+    // Steps until the stones and the characters are at rest.
+    void StepUntilAtRest() {
+        Step(100);
+        for (int32_t t = 0; t < 20000 && !AtRest(); t += 25)
+            Step(25);
+    }
+    void ExpectTheScreenShowsThePosition() {
+        for (int32_t x = 0; x < Position().Size(); ++x) {
+            for (int32_t y = 0; y < Position().Size(); ++y)
+                ASSERT_EQ(Drawn().StoneAt(x, y), ShownKind(Position().Cell(x, y))) << x << "," << y;
+        }
+    }
+};
+
+// Two children at one screen take turns at the intersections until one has five in a row.
+TEST_F(GomokuDiscSessions, TwoChildrenPlayAGameToTheEnd) {
+    TTransactionRecord record;
+    module->GetLevelRecord()->twoPlayer = 1;
+    OpenAt(4, 9);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying);
+    EXPECT_EQ(Board().mComputerSide, 0);
+    TGomokuComputerPlayer players[2];
+    for (int32_t side = 1; side <= 2; ++side) {
+        players[side - 1].SetPosition(&Position());
+        players[side - 1].SetSide(side);
+        players[side - 1].SetLevel(side == 1 ? 10 : 2);
+        players[side - 1].SeedRandom(uint32_t(side * 17));
+    }
+    int32_t stones[2] = {0, 0};
+    for (int32_t turn = 0; turn < 81 && Position().State() != kGomokuGameOver; ++turn) {
+        StepUntilAStoneMayGoDown();
+        if (Position().State() == kGomokuGameOver)
+            break;
+        const int32_t side = Position().SideToMove();
+        ASSERT_TRUE(side == 1 || side == 2);
+        TGomokuComputerPlayer& player = players[side - 1];
+        player.ClearMoveReady();
+        ASSERT_TRUE(player.GetMove());
+        const TGomokuSlot slot = player.ChosenSlot();
+        ClickAt(At(slot.X(), slot.Y()));
+        ASSERT_EQ(Position().Cell(slot.X(), slot.Y()), side) << "turn " << turn;
+        ++stones[side - 1];
+    }
+    ASSERT_EQ(Position().State(), kGomokuGameOver);
+    StepUntilAtRest();
+    ExpectTheScreenShowsThePosition();
+    EXPECT_GE(stones[0], 5);
+    EXPECT_GE(stones[1], stones[0] - 1);
+    // No computer stone was put down; the game began with a cleared board and ended once.
+    EXPECT_EQ(record.Count("kGomBrdOppPlacesPiece"), 0);
+    EXPECT_EQ(record.Count("kGomBrdClearBoard"), 1);
+    EXPECT_EQ(record.gameOver.size(), 1u);
+}
+
+// Before the first stone the child clicks the Samurai, asking him to begin: his stone goes down
+// first, the child's stones follow, and the game is played to its end.
+TEST_F(GomokuDiscSessions, TheComputerBeginsWhenTheChildClicksItsCharacter) {
+    TTransactionRecord record;
+    RandomSeedWith(6);
+    OpenAt(1, 9);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying);
+    for (int32_t t = 0; t < 20000 && !Idle(); t += 25)
+        Step(25);
+    CVIN* samurai = module->GetVOM()->FindVIN(7);
+    ASSERT_NE(samurai, nullptr);
+    samurai->OnVINClick();
+    for (int32_t t = 0; t < 30000 && Position().StonesPlayed(1) == 0; t += 25)
+        Step(25);
+    ASSERT_EQ(Position().StonesPlayed(1), 1) << "the computer did not begin";
+    EXPECT_EQ(Board().mComputerSide, 1);
+    EXPECT_EQ(Position().StonesPlayed(2), 0);
+    EXPECT_EQ(record.Count("kGomBrdOppMovesFirst"), 1);
+
+    TGomokuComputerPlayer child;
+    child.SetPosition(&Position());
+    child.SetSide(2);
+    child.SetLevel(10);
+    child.SeedRandom(6);
+    for (int32_t turn = 0; turn < 81 && Position().State() != kGomokuGameOver; ++turn) {
+        StepUntilAStoneMayGoDown();
+        if (Position().State() == kGomokuGameOver)
+            break;
+        ASSERT_EQ(Position().SideToMove(), 2);
+        child.ClearMoveReady();
+        ASSERT_TRUE(child.GetMove());
+        const TGomokuSlot slot = child.ChosenSlot();
+        ClickAt(At(slot.X(), slot.Y()));
+        ASSERT_EQ(Position().Cell(slot.X(), slot.Y()), 2) << "turn " << turn;
+    }
+    ASSERT_EQ(Position().State(), kGomokuGameOver);
+    StepUntilAtRest();
+    ExpectTheScreenShowsThePosition();
+    EXPECT_EQ(record.Count("kGomBrdOppPlacesPiece"), Position().StonesPlayed(1));
+}
+
+// A game left half-way with the board saved comes back with its stones, drawn on the screen, and
+// the child's next click goes on with it.
+TEST_F(GomokuDiscSessions, SavedLeftAndReopenedTheGameResumesWithItsStones) {
+    const ScopedSavePromptRunner answers(&ScriptedSaveAnswer);
+    gSaveAnswer = kSaveAnswerSave;
+    RandomSeedWith(9);
+    OpenAt(6, 13);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying);
+    for (const TPoint near : {TPoint{6, 6}, TPoint{7, 6}, TPoint{2, 3}, TPoint{10, 9}}) {
+        StepUntilChildsTurn();
+        const TGomokuSlot slot = FreeSlotNear(near.x, near.y);
+        ClickAt(At(slot.X(), slot.Y()));
+    }
+    StepUntilChildsTurn();
+    ASSERT_NE(Position().State(), kGomokuGameOver);
+    const TGomokuPosition before = Position();
+    const size_t moves = Board().History()->UndoList().size();
+    ASSERT_EQ(moves, 8u);
+
+    ASSERT_TRUE(module->CanLeave());
+    module->Deactivate();
+    module.reset();
+    module = std::make_unique<TGomokuGame>();
+    module->Activate();
+    for (int32_t t = 0; t < 20000 && module->StartState() != kStartStatePlaying; t += 25)
+        Step(25);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying) << "the saved game did not come back";
+    EXPECT_EQ(module->GetLevelRecord()->level, 6);
+    ASSERT_EQ(Position().Size(), 13);
+    ASSERT_NE(Screen().DrawnScene(), nullptr);
+    StepUntilChildsTurn();
+    for (int32_t x = 0; x < 13; ++x) {
+        for (int32_t y = 0; y < 13; ++y)
+            EXPECT_EQ(Position().Cell(x, y), before.Cell(x, y)) << x << "," << y;
+    }
+    ExpectTheScreenShowsThePosition();
+    EXPECT_EQ(Board().History()->UndoList().size(), moves);
+
+    const TGomokuSlot slot = FreeSlotNear(6, 7);
+    ClickAt(At(slot.X(), slot.Y()));
+    EXPECT_EQ(Position().Cell(slot.X(), slot.Y()), 1);
+    StepUntilChildsTurn();
+    EXPECT_EQ(Board().History()->UndoList().size(), moves + 2) << "the game did not go on";
 }
 
 } // namespace gomoku_disc_play
