@@ -11,9 +11,11 @@
 #include "engine/foundation/Random.h"
 #include "engine/foundation/RefPtr.h"
 #include "engine/media/SoundCache.h"
+#include "engine/media/Video.h"
 #include "entities/Characters.h"
 #include "entities/VOM.h"
 #include "framework/GameModule.h"
+#include "framework/RealWorldVideoPane.h"
 #include "games/gomoku/GomokuComputerPlayer.h"
 #include "games/gomoku/GomokuHistory.h"
 #include "games/gomoku/GomokuScreenController.h"
@@ -51,6 +53,7 @@ protected:
     }
     void TearDown() override {
         GomokuModuleTest::TearDown();
+        ResetVideoGlobals();
         EmptySoundCache();
         RemoveLibrary(mLibrary.Get());
     }
@@ -325,6 +328,11 @@ protected:
             Step(25);
         }
     }
+    // A frame, then the window messages it posted (the movie player's notifications).
+    void StepWithMessages() {
+        Step(25);
+        session.DispatchPending();
+    }
     // Steps until the stones and the characters are at rest.
     void StepUntilAtRest() {
         Step(100);
@@ -463,6 +471,67 @@ TEST_F(GomokuDiscSessions, SavedLeftAndReopenedTheGameResumesWithItsStones) {
     EXPECT_EQ(Position().Cell(slot.X(), slot.Y()), 1);
     StepUntilChildsTurn();
     EXPECT_EQ(Board().History()->UndoList().size(), moves + 2) << "the game did not go on";
+}
+
+// The bar's films: the rules movie and the tips movie play until the child clicks them away; Alt + rules shows the
+// film prompt with its preview, then a real-world clip; after it the child's click is a move of
+// the same game.
+TEST_F(GomokuDiscSessions, TheMoviesAndWithAltAClipThenTheGameGoesOn) {
+    RandomSeedWith(4);
+    SetVideoBasePath("D:\\Data\\WinRes\\"); // as the world sets it from the settings
+    OpenAt(1, 9);
+    ASSERT_EQ(module->StartState(), kStartStatePlaying);
+    StepUntilChildsTurn();
+    ClickAt(At(4, 4));
+    StepUntilChildsTurn();
+    const size_t moves = Board().History()->UndoList().size();
+    ASSERT_EQ(moves, 2u);
+
+    for (const int32_t command : {kRulesMovieCommand, kSecondMovieCommand}) {
+        SCOPED_TRACE(command);
+        Screen().OnCommand(command, 0);
+        for (int32_t t = 0; t < 2000 && !module->IsMoviePlaying(); t += 25)
+            StepWithMessages();
+        ASSERT_TRUE(module->IsMoviePlaying()) << "the movie did not start";
+        // It plays on until the child clicks it away (with no main window its end goes unnoticed).
+        for (int32_t t = 0; t < 2000; t += 25)
+            StepWithMessages();
+        ASSERT_TRUE(module->IsMoviePlaying());
+        ASSERT_NE(module->MoviePane(), nullptr);
+        module->MoviePane()->OnButtonDown({10, 10, 0});
+        for (int32_t t = 0; t < 2000 && module->IsMoviePlaying(); t += 25)
+            StepWithMessages();
+        ASSERT_FALSE(module->IsMoviePlaying()) << "the click did not stop the movie";
+    }
+
+    session.KeyDown(VK_MENU);
+    Screen().OnCommand(kRulesMovieCommand, 0);
+    session.KeyUp(VK_MENU);
+    for (int32_t t = 0; t < 5000 && Board().mPromptState != kPromptWaiting; t += 25)
+        StepWithMessages();
+    ASSERT_EQ(Board().mPromptState, kPromptWaiting) << "no film prompt";
+    EXPECT_NE(Board().mPreviewSprite, nullptr) << "the clip's preview shows";
+    for (int32_t t = 0; t < 10000 && Screen().VideoPane() == nullptr; t += 25)
+        StepWithMessages();
+    ASSERT_NE(Screen().VideoPane(), nullptr) << "the clip did not start";
+    for (int32_t t = 0; t < 2000; t += 25)
+        StepWithMessages();
+    ASSERT_NE(Screen().VideoPane(), nullptr);
+    // The player's notice that the clip reached its end, which with no main window has nowhere to
+    // arrive by itself.
+    Screen().VideoPane()->OnMovieState(1);
+    for (int32_t t = 0; t < 60000 && !(Screen().VideoPane() == nullptr && Board().mPromptState == kPromptNone); t += 25)
+        StepWithMessages();
+    ASSERT_EQ(Screen().VideoPane(), nullptr) << "the clip never ended";
+    ASSERT_EQ(Board().mPromptState, kPromptNone);
+
+    StepUntilChildsTurn();
+    EXPECT_EQ(module->StartState(), kStartStatePlaying);
+    EXPECT_EQ(Board().History()->UndoList().size(), moves) << "the films changed the game";
+    const TGomokuSlot slot = FreeSlotNear(5, 5);
+    ClickAt(At(slot.X(), slot.Y()));
+    EXPECT_EQ(Position().Cell(slot.X(), slot.Y()), 1);
+    EXPECT_EQ(Board().History()->UndoList().size(), moves + 1) << "the click was no move of this game";
 }
 
 } // namespace gomoku_disc_play
