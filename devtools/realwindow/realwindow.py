@@ -253,7 +253,8 @@ def stop_process(process, timeout=5):
 
 def find_program(build_dir, name):
     for root, dirs, files in os.walk(build_dir):
-        dirs[:] = [d for d in dirs if d != "CMakeFiles" and d != "disc" and d != "disc-cache"]
+        # Not the copies that `make setup` gathers in programs/, nor the disc's folders.
+        dirs[:] = [d for d in dirs if d not in ("CMakeFiles", "disc", "disc-cache", "programs")]
         if name in files and os.access(os.path.join(root, name), os.X_OK):
             return os.path.join(root, name)
     fail("no program %s in %s: build it first" % (name, build_dir))
