@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mmsystem/AviFile.h"
 #include "platform/user/Backend.h"
@@ -168,14 +169,35 @@ HPALETTE AviDevice::OwnPalette() {
         // The movie's own colours and no more: entries past a short table would be realized as
         // black over the screen's colours.
         const int count = std::max(1, mFile->ColorCount());
-        std::vector<uint8_t> block(LogPaletteSize(count));
-        auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
-        log->palVersion = 0x300;
-        log->palNumEntries = WORD(count);
+        std::vector<PALETTEENTRY> entries;
         for (int i = 0; i < count; ++i) {
             const RGBQUAD& c = mFile->Colors()[i];
-            log->palPalEntry[i] = PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
+            entries.push_back(PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0});
         }
+        // A colour kept in an entry that the display reserves for a static colour cannot be shown
+        // there. A short table has free entries in the middle: such colours are given one of them
+        // too (after black padding up to the middle), so that they show exactly; in a full table
+        // they show as the nearest colour of the system palette.
+        constexpr int kReservedLow = 10, kReservedHigh = 246;
+        std::vector<PALETTEENTRY> moved;
+        for (int i = 0; i < count; ++i) {
+            if (i >= kReservedLow && i < kReservedHigh)
+                continue;
+            const PALETTEENTRY& e = entries[size_t(i)];
+            const PALETTEENTRY& fixed =
+                platform::StaticColors()[size_t(i < kReservedLow ? i : i - (kReservedHigh - kReservedLow))];
+            if (e.peRed != fixed.peRed || e.peGreen != fixed.peGreen || e.peBlue != fixed.peBlue)
+                moved.push_back(e);
+        }
+        if (!moved.empty() && std::max(count, kReservedLow) + int(moved.size()) <= kReservedHigh) {
+            entries.resize(size_t(std::max(count, kReservedLow)), PALETTEENTRY{0, 0, 0, 0});
+            entries.insert(entries.end(), moved.begin(), moved.end());
+        }
+        std::vector<uint8_t> block(LogPaletteSize(int(entries.size())));
+        auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
+        log->palVersion = 0x300;
+        log->palNumEntries = WORD(entries.size());
+        std::copy(entries.begin(), entries.end(), log->palPalEntry);
         mOwnPalette = CreatePalette(log);
     }
     return mOwnPalette;

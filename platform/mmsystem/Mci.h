@@ -15,7 +15,9 @@
 //   (MCI_PUT; by default the movie's size at 0, 0) through the palette given by MCI_SETVIDEO
 //   (MCI_DGV_SETVIDEO_PALHANDLE; none: a palette of the movie's own colours), which MCI_REALIZE
 //   realizes in a DC of the video window (MCI_ANIM_REALIZE_BKGD: in the background). A palette of
-//   the movie's own holds as many entries as the movie's colour table. Every picture drawn realizes
+//   the movie's own holds the movie's colour table; when the table is short, colours it keeps in
+//   the entries the display reserves for the static colours are repeated in free middle entries,
+//   where a foreground realization can show them. Every picture drawn realizes
 //   that palette again, in the foreground when MCI_REALIZE asked for it (a playing movie takes the
 //   system palette back from a window that realized another one meanwhile), else in the
 //   background (its colours matched to the system palette as it stands).

@@ -400,7 +400,7 @@ TEST_F(Movies, FilmsShowTheirColoursWhateverTheirColourTable) {
          [](int i) {
              return RGBQUAD{BYTE(i * 16), BYTE(200 - i * 8), BYTE(40 + i * 12), 0};
          },
-         12},
+         0.5},
         {"reserved", 256, ramp, 12},
     };
     for (const Case& c : cases) {

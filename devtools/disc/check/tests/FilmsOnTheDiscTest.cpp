@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -205,9 +206,10 @@ protected:
         const TExtent size = player->GetSize();
         const bool ownColours = (player->Options() & kAviOwnPalette) != 0;
 
-        // Four moments spread over the film.
+        // Four moments spread over the film, each the frame its time has come for.
         const uint32_t frames = decoded.FrameCount();
         int32_t compared = 0;
+        uint32_t firstShown = 0, firstTime = 0;
         for (uint32_t k = 1; k <= 4; ++k) {
             const uint32_t due = frames * k / 5;
             if (!RunUntil(60000, [&] { return !PlayingFilm(film.trigger) || Position(*player) >= due; }) ||
@@ -218,6 +220,14 @@ protected:
                 decoded, shown, at.x, at.y, size.x, size.y, platform::ScreenSurface(), platform::HardwarePalette());
             EXPECT_EQ(seen.stray, 0) << "frame " << shown << ": " << seen.Text();
             EXPECT_LT(seen.mean, ownColours ? 1.0 : 8.0) << "frame " << shown << ": " << seen.Text();
+            if (compared == 0) {
+                firstShown = shown;
+                firstTime = session.Now();
+            } else {
+                const uint64_t due = uint64_t(session.Now() - firstTime) * 1000 / decoded.MicroSecondsPerFrame() + firstShown;
+                EXPECT_LE(std::max<uint64_t>(shown, due) - std::min<uint64_t>(shown, due), 1u)
+                    << "frame " << shown << " at its time";
+            }
             ++compared;
         }
         EXPECT_GE(compared, 3) << "the film ended before it was seen";
