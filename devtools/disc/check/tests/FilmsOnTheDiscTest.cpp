@@ -7,18 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "devtools/disc/check/tests/support/ProgramFromDisc.h"
 #include "engine/media/Video.h"
 #include "engine/media/tests/support/FilmOnScreen.h"
-#include "engine/stage/DeferredCall.h"
-#include "engine/stage/ViewAdapter.h"
 #include "entities/VIN.h"
 #include "framework/Board.h"
-#include "framework/ButtonBar.h"
 #include "framework/GameModule.h"
 #include "framework/GameOptionsLayouts.h"
 #include "framework/InputController.h"
@@ -29,9 +25,6 @@
 #include "games/morris/T9mmGame.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Screen.h"
-#include "shell/MainMenu.h"
-#include "shell/UserRoster.h"
-#include "shell/tests/support/ShellFixture.h"
 
 namespace films_on_the_disc {
 
@@ -53,12 +46,9 @@ const TFilm kFilms[] = {
     {"the shared clip", kMancalaModule, 7000, TTrigger::Clip},
 };
 
-class FilmsOnTheDisc : public ShellTest {
+class FilmsOnTheDisc : public ProgramFromDiscTest {
 protected:
     FilmsOnTheDisc() {
-        PlantSetting("Special", "Skip Splash Screen", 1);
-        PlantSetting("Special", "Sound SAL", 0);
-        RegisterMainMenuModule();
         RegisterModuleMaker(kMorrisModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
             return std::make_unique<T9mmGame>(host);
         });
@@ -69,29 +59,6 @@ protected:
             return std::make_unique<TGomokuGame>(host);
         });
     }
-    ~FilmsOnTheDisc() override {
-        if (program)
-            program->ExitInstance();
-        program.reset();
-        world.reset();
-    }
-    void Run(uint32_t ms) {
-        for (uint32_t t = 0; t < ms; t += 25) {
-            session.RunFor(25);
-            for (int i = 0; i < 4; ++i) {
-                RunDeferredCalls();
-                session.DispatchPending();
-            }
-        }
-    }
-    bool RunUntil(uint32_t ms, const std::function<bool()>& done) {
-        for (uint32_t t = 0; t < ms; t += 25) {
-            if (done())
-                return true;
-            Run(25);
-        }
-        return done();
-    }
     TGameModule* Game() const { return dynamic_cast<TGameModule*>(gCurrentActivity); }
     bool AtRest() const {
         TGameModule* game = Game();
@@ -99,20 +66,6 @@ protected:
                game->GetBoard()->GetVOMState() == kVOMStateIdle && !gModalPane;
     }
 
-    void StartProgram() {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        cd.label = "TESSARY";
-        machine->MountDrive(cd);
-        world = std::make_unique<TGameWorld>();
-        program = std::make_unique<CWApp>(*world);
-        ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
-        session.DispatchPending();
-        Run(4000); // the introduction
-        ASSERT_NE(dynamic_cast<TMainMenuModule*>(gCurrentActivity), nullptr);
-    }
     // The game's screen, through the switch a screen asks for, and a one-player game started on its
     // options panel.
     void OpenGame(uint32_t module) {
@@ -128,17 +81,6 @@ protected:
         panel->PressButton(kOptionsOnePlayer);
         ASSERT_TRUE(RunUntil(30000, [this] { return AtRest(); })) << "the game did not start";
         Run(2000);
-    }
-    void ClickBarButton(int32_t command) {
-        TButtonBar* bar = Game()->FindButtonBar();
-        ASSERT_NE(bar, nullptr);
-        TPane* button = bar->FindByTag(uint32_t(command));
-        ASSERT_NE(button, nullptr);
-        const TPoint root = button->GetRootOffset();
-        POINT p{root.x + button->Rect().Width() / 2, root.y + button->Rect().Height() / 2};
-        ClientToScreen(Game()->Host()->ViewWindow(), &p);
-        session.Click(p.x, p.y);
-        Run(100);
     }
     // The player of the film that plays now, or null.
     TAviPlayer* PlayingFilm(TTrigger trigger) const {
@@ -192,10 +134,10 @@ protected:
         const std::vector<platform::RGBColor> before = ScreenColours();
         if (film.trigger == TTrigger::Clip) {
             session.KeyDown(VK_MENU);
-            ClickBarButton(kRulesMovieCommand);
+            ClickBarButton(*Game(), kRulesMovieCommand);
             session.KeyUp(VK_MENU);
         } else {
-            ClickBarButton(film.trigger == TTrigger::Rules ? kRulesMovieCommand : kSecondMovieCommand);
+            ClickBarButton(*Game(), film.trigger == TTrigger::Rules ? kRulesMovieCommand : kSecondMovieCommand);
         }
         ASSERT_TRUE(RunUntil(15000, [&] { return PlayingFilm(film.trigger) != nullptr; })) << "the film did not start";
         TAviPlayer* player = PlayingFilm(film.trigger);
@@ -244,10 +186,6 @@ protected:
         EXPECT_LT(MeanDifference(before, ScreenColours()), 6.0) << "after the film";
         EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
     }
-
-    std::unique_ptr<TGameWorld> world;
-    std::unique_ptr<CWApp> program;
-    ScopedChooseUserHook hook{[](TUserRoster&, const std::string& initial) { return initial; }};
 };
 
 TEST_F(FilmsOnTheDisc, EachFilmShowsItsOwnFramesAndLeavesTheScreensColours) {
