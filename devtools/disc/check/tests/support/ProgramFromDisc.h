@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/ViewAdapter.h"
 #include "framework/ButtonBar.h"
@@ -50,12 +51,7 @@ protected:
 
     // The program from the disc, through its introduction to the main menu.
     void StartProgram() {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        cd.label = "TESSARY";
-        machine->MountDrive(cd);
+        built_disc::Mount(machine.Get());
         world = std::make_unique<TGameWorld>();
         program = std::make_unique<CWApp>(*world);
         ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
