@@ -158,6 +158,15 @@ TEST_F(Dialog, InitDialogAnsweringFalseKeepsTheFocusItChose) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 2));
 }
 
+TEST_F(Dialog, AMessageBoxGivesTheFocusBackToTheControlThatHadIt) {
+    HWND dialog = CreateDialog(nullptr, 100, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+    SetFocus(GetDlgItem(dialog, 12));
+    session.Backend().ScriptMessageBoxAnswer(IDOK);
+    EXPECT_EQ(MessageBox(dialog, "Please check the folder.", "Problem...", MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 12));
+    DestroyWindow(dialog);
+}
+
 TEST_F(Dialog, InitDialogAnsweringTrueFocusesTheFirstTabStopAsTheDialogThenStands) {
     // The procedure makes a button and puts it first in the tab order (the lowest window here):
     // the focus goes to it, not to the control that was first when WM_INITDIALOG was sent.
