@@ -324,7 +324,7 @@ BOOL CFinalDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
 void CFinalDlg::OnInitDialog() {
     SetColorProvider(GetSysColor);
     SetButtonOption(1);
-    SetImageFolder("");
+    SetImageFolder(mPictureFolder);
     SetWindowText(mHwnd, mCaption.c_str());
     SetDlgItemText(mHwnd, IDC_FINAL_TEXT, mFinalText.c_str());
 
