@@ -352,6 +352,26 @@ TEST_F(Dialog, ModalLoopServesTimersAndPaintsWhileTheOwnerIsDisabled) {
     EXPECT_EQ(r.left, 40);
 }
 
+TEST_F(Dialog, ModalLoopShowsTheDialogOnceEveryControlHasPainted) {
+    // Each control paints on its own WM_PAINT; showing the screen between them would show a dialog
+    // with blank holes where its controls are still to paint.
+    uint32_t framesAtTick = 0;
+    const uint32_t framesBefore = session.Backend().FramesPresented();
+    DialogBox(nullptr, 100, nullptr, [&](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG) {
+            SetTimer(dialog, 7, 10, nullptr); // timers come after every pending paint
+            return TRUE;
+        }
+        if (message == WM_TIMER) {
+            framesAtTick = session.Backend().FramesPresented();
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        return FALSE;
+    });
+    EXPECT_EQ(framesAtTick - framesBefore, 1u);
+}
+
 TEST_F(Dialog, HookStepsThroughANestedDialogOpenedInsideTheLoop) {
     platform::DialogScript script;
     HWND outer = nullptr;
