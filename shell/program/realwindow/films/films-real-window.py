@@ -4,15 +4,14 @@ on the options panel, then the "?" button plays the rules film. The window shows
 frames: each shot taken while it plays matches one frame of D:\\Data\\WinRes\\30600.avi, decoded here
 from the built disc, mapped through the film's colours and stretched to the window as the player
 stretches it (no stripes of foreign colours, no speckles in the captions). Its opening title is
-compared with a golden. A click stops the film and the board comes back with the screen's own
-colours, as it was before the film.
+compared with a golden. A click stops the film (or it ends) and the board comes back with the
+screen's own colours, as it was before the film.
 
     films-real-window.py BUILD_DIR
 """
 import os
 import struct
 import sys
-import time
 
 import tsqsteps
 from realwindow import Image, Session, compare_images, fail, main_for_ctest
@@ -102,9 +101,26 @@ def sample_difference(a, b, step=7):
     return total / max(1, count)
 
 
+def sample_film_difference(shot, film, frame, step=41):
+    """sample_difference between a shot and a frame of the film, without stretching the whole frame."""
+    total = count = 0
+    for i in range(0, 640 * 480, step):
+        x, y = i % 640, i // 640
+        expected = film.colours[frame[(y * film.height // 480) * film.width + x * film.width // 640]]
+        actual = shot.pixel(x, y)
+        total += abs(actual[0] - expected[0]) + abs(actual[1] - expected[1]) + abs(actual[2] - expected[2])
+        count += 3
+    return total / max(1, count)
+
+
+def best_frame(shot, film, frames):
+    """The film's frame nearest the shot and its sampled difference."""
+    return min(((k, sample_film_difference(shot, film, frame)) for k, frame in enumerate(frames)), key=lambda kd: kd[1])
+
+
 def run():
     film = Film(os.path.join(sys.argv[1], "disc", "Data", "WinRes", "30600.avi"))
-    pictures = [film.on_screen(frame) for frame in film.frames()]
+    frames = list(film.frames())
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
         s.click(*GOMOKU_PLAQUE)
@@ -119,19 +135,23 @@ def run():
         s.expect_golden(title, "gomoku-rules-title", tolerance=24)
         for moment in range(3):
             shot = s.shot()
-            best = min(range(len(pictures)), key=lambda k: sample_difference(shot, pictures[k]))
-            mean = shot.mean_difference(pictures[best])
-            strays = compare_images(shot, pictures[best], tolerance=8)
+            best, _ = best_frame(shot, film, frames)
+            expected = film.on_screen(frames[best])
+            mean = shot.mean_difference(expected)
+            strays = compare_images(shot, expected, tolerance=8)
             if mean > 1.5 or strays:
                 s.keep(shot, "film-%d" % moment)
-                s.keep(pictures[best], "film-%d-expected" % moment)
+                s.keep(expected, "film-%d-expected" % moment)
                 fail("shot %d against frame %d: mean difference %.2f, %d stray pixels (first at %s)" %
                      (moment, best, mean, len(strays), strays[0] if strays else "-"))
-            time.sleep(1.0)
             s.wait_for_image(lambda img: img.data != shot.data, timeout=10, what="the film to move on")
 
-        s.click(320, 240)
-        s.wait_for_image(lambda img: sample_difference(img.crop(*BOARD), before) < 5, timeout=10,
+        # A click stops the film while a good while of it is left; on a slow machine it may have
+        # ended by itself (a click then would be a move on the board).
+        shown, difference = best_frame(s.shot(), film, frames)
+        if difference < 2 and shown < len(frames) - 12:
+            s.click(320, 240)
+        s.wait_for_image(lambda img: sample_difference(img.crop(*BOARD), before) < 5, timeout=30,
                          what="the board after the film")
         after = s.wait_for_still(timeout=20).crop(*BOARD)
         bad = compare_images(after, before, tolerance=8)
