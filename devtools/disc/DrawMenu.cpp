@@ -246,6 +246,15 @@ void SignInImage(cairo_t* cr, int32_t w, int32_t h) {
     }
 }
 
+// A plaque's picture on a canvas as large as one cell of its face (w by h), drawn as `Draw` draws
+// an imageW by imageH picture, centred: the button is hit on the picture's pixels counted from its
+// top-left, which is then where it is drawn.
+template <int32_t ImageW, int32_t ImageH, void (*Draw)(cairo_t*, int32_t, int32_t)>
+void OnFaceCell(cairo_t* cr, int32_t w, int32_t h) {
+    cairo_translate(cr, (w - ImageW) / 2, (h - ImageH) / 2);
+    Draw(cr, ImageW, ImageH);
+}
+
 // The introduction: the title ribbon grows in, then a sparkle.
 template <int Step>
 void IntroTitle(cairo_t* cr, int32_t w, int32_t h) {
@@ -275,13 +284,20 @@ void IntroSparkle(cairo_t* cr, int32_t w, int32_t h) {
 
 const std::vector<TDrawingInfo>& MenuDrawings() {
     static const std::vector<TDrawingInfo> kDrawings = {
-        {"menu.background", 640, 480, Background},      {"menu.face.morris", 300, 130, MorrisFace},
-        {"menu.face.mancala", 300, 130, MancalaFace},   {"menu.face.gomoku", 260, 130, GomokuFace},
-        {"menu.face.quit", 180, 56, QuitFace},          {"menu.face.signin", 916, 56, SignInFace},
-        {"menu.image.morris", 96, 76, MorrisImage},     {"menu.image.mancala", 96, 70, MancalaImage},
-        {"menu.image.gomoku", 76, 76, GomokuImage},     {"menu.image.quit", 76, 40, QuitImage},
-        {"menu.image.signin", 440, 40, SignInImage},    {"menu.intro.title1", 360, 110, IntroTitle<1>},
-        {"menu.intro.title2", 360, 110, IntroTitle<2>}, {"menu.intro.title3", 360, 110, IntroTitle<3>},
+        {"menu.background", 640, 480, Background},
+        {"menu.face.morris", 300, 130, MorrisFace},
+        {"menu.face.mancala", 300, 130, MancalaFace},
+        {"menu.face.gomoku", 260, 130, GomokuFace},
+        {"menu.face.quit", 180, 56, QuitFace},
+        {"menu.face.signin", 916, 56, SignInFace},
+        {"menu.image.morris", 150, 130, OnFaceCell<96, 76, MorrisImage>},
+        {"menu.image.mancala", 150, 130, OnFaceCell<96, 70, MancalaImage>},
+        {"menu.image.gomoku", 130, 130, OnFaceCell<76, 76, GomokuImage>},
+        {"menu.image.quit", 90, 56, OnFaceCell<76, 40, QuitImage>},
+        {"menu.image.signin", 458, 56, OnFaceCell<440, 40, SignInImage>},
+        {"menu.intro.title1", 360, 110, IntroTitle<1>},
+        {"menu.intro.title2", 360, 110, IntroTitle<2>},
+        {"menu.intro.title3", 360, 110, IntroTitle<3>},
         {"menu.intro.sparkle", 48, 48, IntroSparkle},
     };
     return kDrawings;
