@@ -39,14 +39,8 @@ void Flower(cairo_t* cr, double x, double y, uint32_t petal) {
 }
 
 void Background(cairo_t* cr, int32_t w, int32_t h) {
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h * 0.6);
-    cairo_pattern_add_color_stop_rgb(sky, 0, ((kSkyTop >> 16) & 0xFF) / 255.0, ((kSkyTop >> 8) & 0xFF) / 255.0,
-                                     (kSkyTop & 0xFF) / 255.0);
-    cairo_pattern_add_color_stop_rgb(sky, 1, ((kSkyLow >> 16) & 0xFF) / 255.0, ((kSkyLow >> 8) & 0xFF) / 255.0,
-                                     (kSkyLow & 0xFF) / 255.0);
-    cairo_set_source(cr, sky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(sky);
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillGradient(cr, 0, 0, 0, h * 0.6, kSkyTop, kSkyLow);
     // The sun with its rays.
     SetColour(cr, kYellow);
     cairo_arc(cr, 560, 70, 38, 0, 2 * M_PI);
