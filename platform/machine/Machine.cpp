@@ -101,6 +101,8 @@ std::string DefaultRoot() {
     return data + "/tessary/machine";
 }
 
+int gDiscPressings = 0; // ScopedDiscPressing objects alive
+
 std::unique_ptr<Machine>& CurrentSlot() {
     static std::unique_ptr<Machine> machine;
     return machine;
@@ -382,6 +384,21 @@ std::string Machine::HostPath(const std::string& windowsPath) const {
         Refuse(CFileException::badPath, windowsPath, "the drive's folder is missing");
     }
     return ResolveOnDrive(*drive, SplitComponents(full.substr(3)));
+}
+
+bool Machine::IsWriteProtected(const std::string& windowsPath) const {
+    const DriveInfo* drive = Drive(FullPath(windowsPath)[0]);
+    return drive && drive->type == DRIVE_CDROM && gDiscPressings == 0;
+}
+
+ScopedDiscPressing::ScopedDiscPressing() { ++gDiscPressings; }
+ScopedDiscPressing::~ScopedDiscPressing() { --gDiscPressings; }
+
+std::string Machine::HostPathForChange(const std::string& windowsPath) const {
+    std::string host = HostPath(windowsPath);
+    if (IsWriteProtected(windowsPath))
+        throw CFileException(CFileException::lockViolation, EROFS, FullPath(windowsPath), "the disc is write-protected");
+    return host;
 }
 
 bool Machine::PathHasLink(const std::string& windowsPath) const {

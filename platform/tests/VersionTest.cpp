@@ -18,7 +18,9 @@ namespace version_test {
 
 namespace {
 
+// The helpers lay out the disc's files too, before it is read.
 void Write(const std::string& path, const std::string& text) {
+    platform::ScopedDiscPressing pressing;
     platform::SafeSaveBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -32,6 +34,7 @@ void Program(const std::string& path, uint16_t a, uint16_t b) {
     exe.program = "tsq";
     exe.version[0] = a;
     exe.version[1] = b;
+    platform::ScopedDiscPressing pressing;
     platform::WriteEmulatedExecutable(path, exe);
 }
 
@@ -42,6 +45,7 @@ void Library(const std::string& path, uint16_t major, DWORD type = VFT_DLL, uint
     stamp.type = type;
     stamp.language = language;
     stamp.codePage = codePage;
+    platform::ScopedDiscPressing pressing;
     platform::WriteLibraryStandIn(path, stamp);
 }
 
@@ -64,6 +68,7 @@ protected:
         machine.MountFolder('D', DRIVE_CDROM, "disc", {}, {}, "DISC");
         machine.MountFolder('E', DRIVE_FIXED, "small", 10, 1000);
         CreateDirectory("C:\\APP", nullptr);
+        platform::ScopedDiscPressing pressing;
         CreateDirectory("D:\\SRC", nullptr);
     }
     DWORD Install(DWORD flags, const char* name, const char* dest = "C:\\APP", const char* cur = "") {

@@ -41,6 +41,7 @@ platform::ScopedTestMachine* gMachine = nullptr;
 void Prepare() {
     gMachine = new platform::ScopedTestMachine;
     gMachine->MountFolder('D', DRIVE_CDROM, "disc");
+    platform::ScopedDiscPressing pressing;
     CreateDirectory("D:\\Crvsetup", nullptr);
     gMachine->Get().SetModuleFileName("D:\\Crvsetup\\Setstone.exe");
 }
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gMachine)
         Prepare();
     {
+        platform::ScopedDiscPressing pressing; // the disc is laid out before the run reads it
         // Written without the safe save's flush to disk, which would make every run slow.
         CFile script("D:\\Crvsetup\\Product.Dat", CFile::modeWrite | CFile::modeCreate);
         script.Write(data, static_cast<UINT>(size));

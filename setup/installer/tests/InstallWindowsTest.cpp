@@ -36,6 +36,7 @@ protected:
         platform::EmulatedExecutable exe;
         exe.program = "tsq";
         WriteFile("D:\\TSQ\\TSQ.EXE", "");
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::WriteEmulatedExecutable("D:\\TSQ\\TSQ.EXE", exe);
         // The splash picture: 100 x 60 of one colour outside the static ones.
         CDIB splash;
