@@ -41,7 +41,10 @@ bool RemoveHostFile(const std::string& hostPath);
 // Runs a host program with these arguments, found on PATH, with no shell between: nothing in an
 // argument is ever read as a command. Its standard output is gathered into `output`, its standard
 // input and error go to /dev/null. Answers its exit status, or -1 when it could not be started or
-// did not exit normally. For build tools; the programs start processes through the machine layer.
-int RunHostProgram(const std::vector<std::string>& arguments, std::string& output);
+// did not exit normally. With a time-out (milliseconds; negative: none), a program still running
+// then is killed with everything it started and kHostProgramTimedOut is answered. For build tools
+// and the print service; the programs start processes through the machine layer.
+inline constexpr int kHostProgramTimedOut = -2;
+int RunHostProgram(const std::vector<std::string>& arguments, std::string& output, int timeoutMilliseconds = -1);
 
 } // namespace platform

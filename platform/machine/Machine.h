@@ -11,7 +11,9 @@
 //   type: fixed | removable | cdrom | network | ram | none; folder: relative to the root or an
 //   absolute host path (a stand-in disc mounted from elsewhere); free/total: decimal 64-bit
 //   figures or '-' (measure the host folder). A missing table is created with "C fixed C", and
-//   the folders C:\WINDOWS\SYSTEM with it.
+//   the folders C:\WINDOWS\SYSTEM with it. A damaged line is reported with its number and loses
+//   only itself; the damaged table is kept beside it (DamageReport.h). A table that cannot be
+//   read throws and is never written over.
 // - Paths: "X:\A\B.EXT", "X:" + relative, "\A" (current drive) and relative paths (current drive and
 //   folder); '/' counts as '\'. Names compare without regard to case: an existing host entry that
 //   matches is used; missing components keep the case given (so files are created as named).
@@ -116,6 +118,7 @@ private:
     std::string mCurrentFolders[26]; // per drive, "\" + folder path without a trailing '\'
     std::string mModuleFileName = "C:\\TSQ\\TSQ.EXE";
     std::set<std::string> mFilesInUse;
+    bool mTableWritable = true; // false: a damaged table could not be kept beside itself
 };
 
 // The machine in use: made from the setting on first use. In a headless run without the setting it
