@@ -253,6 +253,32 @@ TEST_F(VersionTest, InstallFileResultBits) {
     }
 }
 
+// Versions that differ in any one of their four parts, the last included, compare as different.
+TEST_F(VersionTest, EveryPartOfTheVersionCounts) {
+    for (int part = 0; part < 4; ++part) {
+        SCOPED_TRACE(part);
+        platform::VersionStamp older;
+        older.type = VFT_DLL;
+        older.version[0] = 1;
+        platform::VersionStamp newer = older;
+        newer.version[part] += 1;
+        {
+            platform::ScopedDiscPressing pressing;
+            platform::WriteLibraryStandIn("D:\\SRC\\V.DLL", older);
+        }
+        platform::WriteLibraryStandIn("C:\\APP\\V.DLL", newer);
+        EXPECT_EQ(Install(0, "V.DLL"), VIF_MISMATCH | VIF_SRCOLD | VIF_TEMPFILE) << "an older file is not installed";
+        EXPECT_EQ(platform::ReadVersionStamp("C:\\APP\\V.DLL")->version[part], newer.version[part]);
+        {
+            platform::ScopedDiscPressing pressing;
+            platform::WriteLibraryStandIn("D:\\SRC\\V.DLL", newer);
+        }
+        platform::WriteLibraryStandIn("C:\\APP\\V.DLL", older);
+        EXPECT_EQ(Install(0, "V.DLL"), 0u) << "a newer file is";
+        EXPECT_EQ(platform::ReadVersionStamp("C:\\APP\\V.DLL")->version[part], newer.version[part]);
+    }
+}
+
 TEST_F(VersionTest, InstallFileDeletesAnOldCopyElsewhereUnlessAsked) {
     Write("D:\\SRC\\S.DLL", "new");
     Write("C:\\APP\\S.DLL", "old");

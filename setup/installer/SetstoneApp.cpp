@@ -143,6 +143,7 @@ void CSetstoneApp::CleanUp() {
         DeleteFile(mScriptCopyName.c_str());
         mScriptCopyName.clear();
     }
+    mScriptCopyHold.Release();
     mHost.DestroyWindows(*this);
     mMainWindow = nullptr;
     mProgressOpen = false;

@@ -60,6 +60,10 @@ public:
     // line (see the contract); `name` may be empty.
     void DeleteEmptyRegistryKeys(const std::string& key, const std::string& name);
 
+    // The [InstallDir] of the installed product: the parent of its folder as "Install Path" (or
+    // else the command line) names it; empty when neither ends with the product's folder name.
+    std::string InstalledFolder() const;
+
     // Whether the folder is one of Windows' own (the Windows, system and temporary folders and the
     // Start Menu's), which are never pruned.
     bool IsSystemFolder(const std::string& folder) const;
