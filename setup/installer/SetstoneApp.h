@@ -280,7 +280,6 @@ private:
     CSetstoneHost& mHost;
     std::string mCommandLine;
     std::string mCaptionTail = " Installer";
-    platform::ResourceSet mResources;
     const platform::ResourceSet* mPreviousResources = nullptr;
     int mExitCode = 0;
 

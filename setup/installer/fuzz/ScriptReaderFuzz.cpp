@@ -13,6 +13,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/testing/MemoryScratch.h"
 #include "platform/user/MessageBox.h"
 #include "setup/installer/ScriptText.h"
 #include "setup/installer/SetstoneApp.h"
@@ -39,6 +40,7 @@ public:
 platform::ScopedTestMachine* gMachine = nullptr;
 
 void Prepare() {
+    platform::PutScratchFilesInMemory();
     gMachine = new platform::ScopedTestMachine;
     gMachine->MountFolder('D', DRIVE_CDROM, "disc");
     platform::ScopedDiscPressing pressing;
