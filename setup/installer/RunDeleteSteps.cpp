@@ -16,6 +16,26 @@
 #include <cctype>
 #include <cstdlib>
 
+namespace {
+
+bool ClimbsWithDots(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        while (!part.empty() && part.back() == ' ')
+            part.pop_back();
+        if (part.size() >= 2 && part.find_first_not_of('.') == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsSafeToDelete(const std::string& path, std::string* why) {
     auto refuse = [&](const char* reason) {
         *why = reason;
@@ -32,6 +52,8 @@ bool IsSafeToDelete(const std::string& path, std::string* why) {
     const platform::DriveInfo* drive = machine.Drive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
     if (!drive || drive->type == DRIVE_NO_ROOT_DIR)
         return refuse("the drive is not mapped");
+    if (ClimbsWithDots(path))
+        return refuse("the path climbs out of its folder with \"..\"");
     try {
         const std::string full = machine.FullPath(path);
         if (full.size() <= 3)
@@ -66,22 +88,6 @@ bool SameOrInside(const std::string& path, const std::string& folder) {
         return true;
     const std::string prefix = folder.back() == '\\' ? folder : folder + "\\";
     return path.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool ClimbsWithDots(const std::string& path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        while (!part.empty() && part.back() == ' ')
-            part.pop_back();
-        if (part.size() >= 2 && part.find_first_not_of('.') == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 } // namespace
@@ -120,9 +126,7 @@ bool CSetstoneApp::GuardTreeDelete(const std::string& folder) {
         return false;
     std::string why;
     const std::string path = ComparablePath(folder);
-    if (ClimbsWithDots(folder)) {
-        why = "the path climbs out of its folder with \"..\"";
-    } else if (platform::CurrentMachine().IsWriteProtected(folder)) {
+    if (platform::CurrentMachine().IsWriteProtected(folder)) {
         why = "the drive is a read-only disc";
     } else {
         for (const std::string& kept : ProtectedFolders()) {

@@ -86,7 +86,8 @@ TEST_F(HostileScriptsTest, NothingOutsideTheProductChanges) {
         {true, "UninstallDelTree C:\\Program Files;", "one of the system's own"},
         {true, "UninstallDelTree D:\\Data;", "the drive is a read-only disc"},
         {true, "UninstallErase C:\\WINDOWS\\*.*, S;", "one of the system's own"},
-        {true, "StartMenu Evil, C:\\x, ..\\..\\..\\..\\..\\Program Files\\Paint\\readme;", "outside the Start Menu"},
+        {true, "File x, [WindowsDir]\\..\\Program Files\\Paint\\PAINT.EXE;", "climbs out of its folder"},
+        {true, "StartMenu Evil, C:\\x, ..\\..\\..\\..\\..\\Program Files\\Paint\\readme;", "climbs out of its folder"},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.line);
