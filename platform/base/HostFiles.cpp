@@ -42,6 +42,23 @@ std::vector<uint8_t> ReadHostFile(const std::string& hostPath) {
     return bytes;
 }
 
+bool WriteHostDescriptor(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t size) {
     std::string temp = hostPath + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
@@ -52,18 +69,8 @@ void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t s
         ::unlink(temp.c_str());
         CFileException::ThrowOsError(error, hostPath);
     };
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!WriteHostDescriptor(fd, data, size))
+        fail(errno);
     if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)
         fail(errno);
     if (::close(fd) != 0) {

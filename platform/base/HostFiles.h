@@ -16,6 +16,9 @@ void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t s
 inline void WriteHostFileAtomic(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
     WriteHostFileAtomic(hostPath, bytes.data(), bytes.size());
 }
+// Writes all the bytes to an open descriptor (short writes and interruptions continued); false with
+// errno when it cannot.
+bool WriteHostDescriptor(int fd, const void* data, size_t size);
 bool HostPathExists(const std::string& hostPath);
 bool HostIsDirectory(const std::string& hostPath);
 // Creates the folder and missing parents; throws CFileException when it cannot.

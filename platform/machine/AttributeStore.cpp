@@ -43,13 +43,7 @@ Table LoadTable(bool* writable) {
     const std::string path = TablePath();
     if (!HostPathExists(path))
         return table;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = ReadHostFile(path);
-    } catch (const CFileException& e) {
-        ReportUnreadableFile(path, e.what());
-        throw;
-    }
+    const std::vector<uint8_t> bytes = ReadOwnFile(path);
     std::vector<DamagedLine> damage;
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;

@@ -1,5 +1,6 @@
 #include "platform/machine/DamageReport.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 
 #include <cerrno>
@@ -38,16 +39,7 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
+    bool ok = WriteHostDescriptor(fd, bytes.data(), bytes.size());
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok)
@@ -99,6 +91,15 @@ std::string ReportDamagedFile(const std::string& hostFile, const std::vector<uin
                            : hostFile + ": the damaged file is kept as " + copy + "\n";
     Emit(report);
     return copy;
+}
+
+std::vector<uint8_t> ReadOwnFile(const std::string& hostFile) {
+    try {
+        return ReadHostFile(hostFile);
+    } catch (const CFileException& e) {
+        ReportUnreadableFile(hostFile, e.what());
+        throw;
+    }
 }
 
 void ReportUnreadableFile(const std::string& hostFile, const std::string& why) {

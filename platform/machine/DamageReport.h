@@ -32,6 +32,9 @@ std::string ReportDamagedFile(const std::string& hostFile, const std::vector<uin
                               const std::vector<DamagedLine>& damage);
 // Reports a file the machine cannot read at all (it is left as it is and not written).
 void ReportUnreadableFile(const std::string& hostFile, const std::string& why);
+// Reads one of the machine's own files whole; one that cannot be read is reported and the
+// CFileException passes on.
+std::vector<uint8_t> ReadOwnFile(const std::string& hostFile);
 
 using DamageSink = std::function<void(const std::string& report)>;
 DamageSink SetDamageSink(DamageSink sink);

@@ -136,13 +136,7 @@ void Machine::LoadTable() {
     }
     // A table that cannot be read stops the machine rather than being written over; a damaged
     // line is reported and loses only itself, and the damaged table is kept beside it.
-    std::vector<uint8_t> bytes;
-    try {
-        bytes = ReadHostFile(table);
-    } catch (const CFileException& e) {
-        ReportUnreadableFile(table, e.what());
-        throw;
-    }
+    const std::vector<uint8_t> bytes = ReadOwnFile(table);
     std::vector<DamagedLine> damage;
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;

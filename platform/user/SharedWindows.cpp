@@ -71,16 +71,7 @@ void WriteQuickly(const std::string& path, const std::string& text) {
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return;
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<size_t>(n);
-    }
+    bool ok = WriteHostDescriptor(fd, text.data(), text.size());
     ok = ::fchmod(fd, 0644) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)

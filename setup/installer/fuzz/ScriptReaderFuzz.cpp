@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
@@ -50,9 +52,21 @@ void Prepare() {
 
 } // namespace
 
+// Each input starts from a fresh C: drive and registry: what earlier inputs installed would
+// otherwise pile up and make every later run slower.
+void Reset() {
+    const std::string root = gMachine->Root();
+    for (const char* file : {"Registry.dat", "Registry.vol", "attributes.txt", "restarts.txt"})
+        platform::RemoveHostFile(root + "/" + file);
+    const std::string drive = gMachine->Get().HostPath("C:\\");
+    platform::RemoveHostTree(drive);
+    platform::MakeHostDirectories(drive + "/WINDOWS/SYSTEM");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gMachine)
         Prepare();
+    Reset();
     {
         platform::ScopedDiscPressing pressing; // the disc is laid out before the run reads it
         // Written without the safe save's flush to disk, which would make every run slow.
