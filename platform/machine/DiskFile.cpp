@@ -89,7 +89,15 @@ UINT CreateTempFile(const std::string& windowsFolder, const char* prefix, std::s
         char tail[16];
         std::snprintf(tail, sizeof tail, "%X.TMP", number);
         const std::string candidate = folder + pre + tail;
-        const int made = CreateFreshFile(HostForChange(candidate.c_str()));
+        std::string host;
+        try {
+            host = HostForChange(candidate.c_str());
+        } catch (const CFileException& e) {
+            if (e.m_cause == CFileException::accessDenied)
+                continue; // a link planted at the name, leading off the drive: the name is taken
+            throw;
+        }
+        const int made = CreateFreshFile(host);
         if (made >= 0) {
             *name = candidate;
             *fd = made;
