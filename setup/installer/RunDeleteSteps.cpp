@@ -100,13 +100,8 @@ std::vector<std::string> CSetstoneApp::ProtectedFolders() const {
     while (!temp.empty() && temp.back() == '\\')
         temp.pop_back();
     const std::string windows = WindowsDir().empty() ? std::string("C:\\WINDOWS") : WindowsDir();
-    std::vector<std::string> folders = {windows,
-                                        system,
-                                        temp,
-                                        ProgramFilesDir(),
-                                        windows + "\\Start Menu",
-                                        windows + "\\Start Menu\\Programs",
-                                        windows + "\\Start Menu\\Programs\\Corvane"};
+    std::vector<std::string> folders = {
+        windows, system, temp, ProgramFilesDir(), windows + "\\Start Menu", windows + "\\Start Menu\\Programs"};
     folders.erase(std::remove(folders.begin(), folders.end(), std::string()), folders.end());
     return folders;
 }
@@ -129,8 +124,12 @@ bool CSetstoneApp::GuardTreeDelete(const std::string& folder) {
     if (platform::CurrentMachine().IsWriteProtected(folder)) {
         why = "the drive is a read-only disc";
     } else {
-        for (const std::string& kept : ProtectedFolders()) {
-            if (SameOrInside(ComparablePath(kept), path)) {
+        // The maker's Start Menu group holds the other products' groups: it may go when emptied,
+        // never as a tree.
+        std::vector<std::string> kept = ProtectedFolders();
+        kept.push_back(WindowsDir() + "\\Start Menu\\Programs\\Corvane");
+        for (const std::string& folder : kept) {
+            if (SameOrInside(ComparablePath(folder), path)) {
                 why = "the folder is one of the system's own or holds one";
                 break;
             }

@@ -185,13 +185,12 @@ public:
     // Deletes the folder's tree and prunes emptied parents; `folder` must have passed the guard.
     void DeleteTree(const std::string& folder);
     // Whether a delete of the whole folder (a tree delete, a wildcard erase) may go ahead: it
-    // passes the delete guard, does not climb with "..", lies on a writable drive, and is neither
-    // one of the folders the system and every product share (ProtectedFolders) nor a folder that
-    // holds one of them or the installation folder. A refusal is reported and the run goes on.
+    // passes the delete guard (which refuses "..") and lies on a writable drive, and it is neither
+    // one of Windows' own folders (ProtectedFolders) or the maker's Start Menu group nor a folder
+    // that holds one of them or the installation folder. A refusal is reported and the run goes on.
     bool GuardTreeDelete(const std::string& folder);
-    // Windows' own folders and the folders products share, which are never deleted or pruned:
-    // the Windows, system and temporary folders, the program-files folder, the Start Menu, its
-    // Programs folder and the maker's group in it.
+    // Windows' own folders, which are never deleted or pruned: the Windows, system and temporary
+    // folders, the program-files folder, the Start Menu and its Programs folder.
     std::vector<std::string> ProtectedFolders() const;
     bool IsProtectedFolder(const std::string& folder) const;
     // Windows' program-files folder ("ProgramFilesDir"; "C:\Program Files" when it is not set).
