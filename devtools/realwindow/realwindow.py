@@ -25,7 +25,7 @@ REQUIRED_TOOLS = ("Xvfb", "xdotool", "xwd")
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # Under the sanitizers, leaks inside the system libraries SDL loads are not ours.
-LSAN_SUPPRESSIONS = os.path.join(SOURCE_DIR, "devtools", "stagedemo", "lsan-system-libraries.supp")
+LSAN_SUPPRESSIONS = os.path.join(SOURCE_DIR, "cmake", "lsan-system-libraries.supp")
 
 
 class Failure(Exception):
