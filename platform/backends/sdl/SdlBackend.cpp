@@ -2,6 +2,7 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 
+#include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
@@ -86,6 +87,7 @@ SdlBackend::SdlBackend() {
 }
 
 SdlBackend::~SdlBackend() {
+    RemoveSdlAudio(); // the program's sound device is closed by now; a stream still open ends here
     FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
         SDL_FreeCursor(cursor);
@@ -330,8 +332,13 @@ bool StartProgramBackend(std::string* error) {
     RegisterSdlBackend();
     RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
     try {
-        StartBackend();
+        Backend& backend = StartBackend();
         ShareTopLevelWindows(true); // so a second copy can find this one
+        // The sound card, before the program chooses its sound device; without one the program
+        // runs silently and says so.
+        std::string why;
+        if (std::string(backend.Name()) == "sdl" && !InstallSdlAudio(&why))
+            DebugPrintOn(TraceChannel::Sound, "%s", why.c_str());
         return true;
     } catch (const CException& e) {
         if (error)
