@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The game program is heard: tsq in a real window with SDL's disk audio, from the start through
+the introduction to the main menu and into a Mancala game. The audio it wrote must hold the
+introduction's welcome while the introduction is shown and the Mancala child's first line once
+the game is entered, each found by correlation with the sound's own samples, at the level the
+sound itself has (the system volume leaves it whole). No "sound device was not detected" box may
+appear, and the main menu's stop sign ends the program cleanly with its output open.
+
+    game-sound-test.py BUILD_DIR
+"""
+import sys
+import time
+
+import soundmatch
+import tsqsteps
+from realwindow import Session, fail, main_for_ctest, wait_until
+
+INTRO_SPEECH = 6101  # the narrator's "Welcome to Tessary! Let's play a game."
+CHILD_SPEECH = 17201  # Mancala's child: "Press the play button and we can start!"
+MANCALA_BUTTON = (456, 380)
+GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
+PANEL_PLAY = (466, 348)  # the options panel's "Play!"
+MENU_STOP = (44, 452)
+MIN_CORRELATION = 0.8
+
+
+def expect_heard(name, match, after_byte, before_byte=None):
+    if match is None or match.correlation < MIN_CORRELATION:
+        fail("%s is not in the audio output (best: %s)" % (name, match))
+    if match.byte_offset() < after_byte or (before_byte is not None and match.byte_offset() >= before_byte):
+        fail("%s is heard %s, outside the moment it belongs to (bytes %d..%s of the output)" %
+             (name, match, after_byte, before_byte))
+    if not 0.8 <= match.gain <= 1.25:
+        fail("%s is heard at %.2f times its own level with the system volume" % (name, match.gain))
+    print("%s: %s" % (name, match))
+
+
+def options_panel_shown(img):
+    """Mancala's options panel, with its red Cancel and green Play! buttons."""
+    return tsqsteps.near(img.pixel(200, 348), (224, 70, 60), 20) and tsqsteps.near(img.pixel(466, 348), (60, 168, 74), 20)
+
+
+def run():
+    build = sys.argv[1]
+    with Session("tsq", build, env={"TSQ_DEBUG": "1"}) as s:
+        boxes = []
+        tsqsteps.sign_in(s, boxes=boxes)
+        tsqsteps.expect_no_box(boxes)
+        menu_bytes = len(s.audio_bytes())
+        if not menu_bytes:
+            fail("nothing was written to the audio output by the time the main menu stood")
+        intro_ref = soundmatch.reference_samples(build, s.machine, INTRO_SPEECH)
+        child_ref = soundmatch.reference_samples(build, s.machine, CHILD_SPEECH)
+
+        click_bytes = len(s.audio_bytes())
+        s.click(*MANCALA_BUTTON)
+        wait_until(lambda: "sound %d plays" % CHILD_SPEECH in s.program_output(), 30, "the child's first line")
+        s.wait_for_image(options_panel_shown, 30, "the options panel after the child's line")
+        time.sleep(0.5)
+        samples = s.audio_samples()
+        if not s.alive():
+            fail("the program ended: %s" % s.program_output()[-2000:])
+
+        expect_heard("the introduction's welcome", soundmatch.find_sound(samples, intro_ref), 0, menu_bytes)
+        expect_heard("the Mancala child's first line", soundmatch.find_sound(samples, child_ref, click_bytes),
+                     click_bytes)
+
+        # Back to the main menu and out through its stop sign: the program ends cleanly with its
+        # output open.
+        s.click(*PANEL_PLAY)
+        s.wait_for_image(lambda img: not options_panel_shown(img), 20, "the game after Play!")
+        time.sleep(1)
+        s.click(*GAME_EXIT_DOOR)
+        s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
+        s.click(*MENU_STOP)
+        code = s.wait_exit(30)
+        if code != 0:
+            fail("the program ended with status %d: %s" % (code, s.program_output()[-2000:]))
+
+
+if __name__ == "__main__":
+    main_for_ctest(run)

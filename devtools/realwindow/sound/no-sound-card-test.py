@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""The game program on a machine where SDL cannot open any audio output (an audio driver that does
+not exist): the "sound device was not detected" box is shown once at the start, then the game runs
+silently: the main menu, a Mancala game whose sounds the silent device reports at once, no busy
+loop, and a clean end through the main menu's stop sign.
+
+    no-sound-card-test.py BUILD_DIR
+"""
+import sys
+import time
+
+import tsqsteps
+from realwindow import Session, fail, main_for_ctest, wait_until
+
+MANCALA_BUTTON = (456, 380)
+GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
+PANEL_PLAY = (466, 348)  # the options panel's "Play!"
+MENU_STOP = (44, 452)
+CHILD_SPEECH = 17201
+BOX = (110, 187, 418, 105)  # the box's title bar, icon, text and button
+BUSY = 60.0  # per cent of a core that only a busy loop would take
+
+
+def options_panel_shown(img):
+    """Mancala's options panel, with its red Cancel and green Play! buttons."""
+    return tsqsteps.near(img.pixel(200, 348), (224, 70, 60), 20) and tsqsteps.near(img.pixel(466, 348), (60, 168, 74), 20)
+
+
+def run():
+    build = sys.argv[1]
+    with Session("tsq", build, audio_driver="no-such-driver", env={"TSQ_DEBUG": "1"}) as s:
+        boxes = []
+        s.wait_for_window()
+        box = s.wait_for_image(lambda img: tsqsteps.message_box_title(img) == BOX[1], 30, "the no-sound box")
+        s.expect_golden(box.crop(*BOX), "no-sound-box")
+        s.key("Return", settle=0.5)
+        tsqsteps.sign_in(s, boxes=boxes)
+        if boxes:
+            fail("%d more message box(es) after the no-sound box" % len(boxes))
+        if "no sound card" not in s.program_output():
+            fail("the program did not say why it has no sound: %s" % s.program_output()[-2000:])
+
+        s.click(*MANCALA_BUTTON)
+        wait_until(lambda: "sound %d plays" % CHILD_SPEECH in s.program_output(), 30,
+                   "the child's first line on the silent device")
+        s.wait_for_image(options_panel_shown, 20, "the Mancala game's options panel")
+        cpu = s.cpu(3)
+        print("CPU in the silent game: %.1f %% of a core" % cpu)
+        if cpu > BUSY:
+            fail("the silent game takes %.0f %% of a core" % cpu)
+        if s.audio_bytes():
+            fail("%d bytes of audio were written without an audio output" % len(s.audio_bytes()))
+
+        s.click(*PANEL_PLAY)
+        s.wait_for_image(lambda img: not options_panel_shown(img), 20, "the game after Play!")
+        time.sleep(1)
+        s.click(*GAME_EXIT_DOOR)
+        s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
+        s.click(*MENU_STOP)
+        code = s.wait_exit(30)
+        if code != 0:
+            fail("the program ended with status %d: %s" % (code, s.program_output()[-2000:]))
+
+
+if __name__ == "__main__":
+    main_for_ctest(run)
