@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -88,6 +89,18 @@ bool InstallSdlAudio(std::string* why) {
     SetAudioOutput(gSdlAudio.get());
     DebugPrintOn(TraceChannel::Sound, "SDL audio: %s", gSdlAudio->Name());
     return true;
+}
+
+bool InstallSdlDiskAudio(const std::string& file, std::string* why) {
+    if (gSdlAudio) {
+        if (why)
+            *why = "an SDL audio output is installed already";
+        return false;
+    }
+    // SDL reads both when its audio subsystem starts.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    return InstallSdlAudio(why);
 }
 
 void RemoveSdlAudio() {

@@ -19,6 +19,10 @@ namespace platform {
 // why in `why`; the programs then have no wave device and the sound layer chooses the silent
 // device.
 bool InstallSdlAudio(std::string* why = nullptr);
+// The same with SDL's disk driver writing the output to `file` (raw samples in each stream's
+// format; every stream opened starts the file anew) in real time: for the tests and benchmarks of
+// the real audio path. Only while no SDL audio output is installed.
+bool InstallSdlDiskAudio(const std::string& file, std::string* why = nullptr);
 // Uninstalls the output, closing its stream if one is still open, and stops the subsystem.
 void RemoveSdlAudio();
 
