@@ -2,9 +2,9 @@
 // /dev/null in real time, on SDL's thread), the mixer's timer on its own thread.
 //
 // - MixEightChannelsThroughTheOutput: eight channels sounding for one second of audio through the
-//   mixer device (CCrvnSound) or DirectSound; "share_of_real_time" is the process's CPU time over
-//   the second (0.001 is 0.1 % of one core), every thread included: mixing, the wave output's pull
-//   and SDL's own work.
+//   mixer device (CCrvnSound) or DirectSound, and the same second with none; "share_of_real_time"
+//   is the process's CPU time over the second (0.001 is 0.1 % of one core), every thread included:
+//   mixing, the wave output's pull, SDL's own work and the device's servicing every 16 ms.
 // - PlayToFirstSamples: the time from a device Play to the moment the sound's first sample would
 //   leave the device: until the pull hands it to SDL, plus its place in that block, plus one
 //   device buffer still ahead of it. On an idle output, and while another channel sounds (the
@@ -174,7 +174,7 @@ void MixEightChannelsThroughTheOutput(benchmark::State& state) {
     const std::vector<uint8_t> tone = ToneWave(1500, 3000, 440);
     double cpuSeconds = 0;
     for (auto _ : state) {
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < int(state.range(1)); ++c)
             open.device->Play(new WaveOfBlock(tone), c, 0);
         const std::clock_t before = std::clock(); // every thread of the process
         open.ServiceUntil([] { return false; }, Clock::now() + std::chrono::seconds(1), kMixerTimerMs);
@@ -183,7 +183,16 @@ void MixEightChannelsThroughTheOutput(benchmark::State& state) {
     }
     state.counters["share_of_real_time"] = cpuSeconds / double(state.iterations());
 }
-BENCHMARK(MixEightChannelsThroughTheOutput)->Arg(4)->Arg(5)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Arguments: the device (4 the mixer, 5 DirectSound), the channels sounding (0: the idle output's
+// own cost, to take from the cost with eight).
+BENCHMARK(MixEightChannelsThroughTheOutput)
+    ->Args({4, 0})
+    ->Args({4, 8})
+    ->Args({5, 0})
+    ->Args({5, 8})
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void PlayToFirstSamples(benchmark::State& state) {
     RealOutput output;
