@@ -2,8 +2,9 @@
 """The game program is heard: tsq in a real window with SDL's disk audio, from the start through
 the introduction to the main menu and into a Mancala game. The audio it wrote must hold the
 introduction's welcome while the introduction is shown and the Mancala child's first line once
-the game is entered, each found by correlation with the sound's own samples, at the level the
-sound itself has (the system volume leaves it whole). No "sound device was not detected" box may
+the game is entered, then the rules movie's narration from its sound track, each found by
+correlation with the sound's own samples, at the level the sound itself has (the system volume
+leaves it whole). No "sound device was not detected" box may
 appear, and the main menu's stop sign ends the program cleanly with its output open.
 
     game-sound-test.py BUILD_DIR
@@ -17,6 +18,8 @@ from realwindow import Session, fail, main_for_ctest, wait_until
 
 INTRO_SPEECH = 6101  # the narrator's "Welcome to Tessary! Let's play a game."
 CHILD_SPEECH = 17201  # Mancala's child: "Press the play button and we can start!"
+RULES_NARRATION = 23601  # the narration of the rules movie's sound track
+RULES_BUTTON = (607, 67)  # the game's button bar: the rules movie
 MANCALA_BUTTON = (456, 380)
 GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
 PANEL_PLAY = (466, 348)  # the options panel's "Play!"
@@ -65,11 +68,31 @@ def run():
         expect_heard("the Mancala child's first line", soundmatch.find_sound(samples, child_ref, click_bytes),
                      click_bytes)
 
-        # Back to the main menu and out through its stop sign: the program ends cleanly with its
-        # output open.
         s.click(*PANEL_PLAY)
         s.wait_for_image(lambda img: not options_panel_shown(img), 20, "the game after Play!")
-        time.sleep(1)
+
+        # The rules movie's sound track: the movie takes the output over from the sound device (the
+        # disk driver starts its file anew) and its narration is what comes out.
+        def movie_sounds():
+            return s.program_output().count("Writing to file") >= 2
+
+        def start_movie():
+            # The buttons answer once the characters' greeting is over.
+            s.click(*RULES_BUTTON)
+            for _ in range(20):
+                if movie_sounds():
+                    return True
+                time.sleep(0.2)
+            return False
+
+        wait_until(start_movie, 40, "the rules movie's sound track", interval=0)
+        time.sleep(3.5)
+        narration = soundmatch.reference_samples(build, s.machine, RULES_NARRATION)[:3 * soundmatch.RATE]
+        expect_heard("the rules movie's narration", soundmatch.find_sound(s.audio_samples(), narration), 0)
+        s.key("Escape", settle=2.0)
+
+        # Back to the main menu and out through its stop sign: the program ends cleanly with its
+        # output open.
         s.click(*GAME_EXIT_DOOR)
         s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
         s.click(*MENU_STOP)

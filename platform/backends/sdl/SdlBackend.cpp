@@ -9,6 +9,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/Settings.h"
 #include "platform/gdi/Screen.h"
+#include "platform/mmsystem/PlaySound.h"
 #include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
@@ -180,7 +181,10 @@ void SdlBackend::Show() {
     SDL_RenderPresent(mRenderer);
 }
 
-void SdlBackend::Beep(UINT type) { DebugPrintOn(TraceChannel::Events, "beep %u", type); }
+void SdlBackend::Beep(UINT type) {
+    const bool heard = PlayMessageBeep(type);
+    DebugPrintOn(TraceChannel::Events, "beep %u%s", type, heard ? "" : " (the output is busy or absent)");
+}
 
 void SdlBackend::FreeImageCursor() {
     for (SDL_Cursor* cursor : mImageFrames)
