@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game program on a machine where SDL cannot open any audio output (an audio driver that does
 not exist): the "sound device was not detected" box is shown once at the start, then the game runs
-silently: the main menu, a Mancala game whose sounds the silent device reports at once, no busy
+silently: System Information says no driver can be found, the main menu, a Mancala game whose sounds the silent device reports at once, no busy
 loop, and a clean end through the main menu's stop sign.
 
     no-sound-card-test.py BUILD_DIR
@@ -9,6 +9,7 @@ loop, and a clean end through the main menu's stop sign.
 import sys
 import time
 
+import soundsteps
 import tsqsteps
 from realwindow import Session, fail, main_for_ctest, wait_until
 
@@ -39,6 +40,7 @@ def run():
             fail("%d more message box(es) after the no-sound box" % len(boxes))
         if "no sound card" not in s.program_output():
             fail("the program did not say why it has no sound: %s" % s.program_output()[-2000:])
+        s.expect_golden(soundsteps.sound_line(s), "system-information-no-driver")
 
         s.click(*MANCALA_BUTTON)
         wait_until(lambda: "sound %d plays" % CHILD_SPEECH in s.program_output(), 30,

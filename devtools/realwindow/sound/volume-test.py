@@ -3,7 +3,7 @@
 starts. A first start of tsq plays the introduction's welcome at its own level (the system's
 volume), then sets the program's own volume to 50 % in the Adult Options dialog (Ctrl+Shift+A) and
 ends through the main menu's stop sign; a second start on the same machine plays the welcome at
-half that level.
+half that level. Help > System Information names the SDL output as the "Sound:" driver.
 
     volume-test.py BUILD_DIR
 """
@@ -14,6 +14,7 @@ import tempfile
 import time
 
 import soundmatch
+import soundsteps
 import tsqsteps
 from realwindow import Session, fail, main_for_ctest
 
@@ -21,7 +22,6 @@ INTRO_SPEECH = 6101
 OWN_VOLUME = (214, 363)  # the Adult Options' own-volume button
 SLIDER_FULL = (403, 354)  # the slider's thumb at 100 %
 SLIDER_HALF = (318, 354)  # position 10 of 20
-CLOSE = (449, 155)
 MENU_STOP = (44, 452)
 TABLE = [("the first start, the system's volume", 1.0), ("the second start, the own volume of 50 %", 0.5)]
 
@@ -33,10 +33,6 @@ def intro_gain(s, build):
     return match
 
 
-def adult_options_shown(img):
-    return tsqsteps.near(img.pixel(300, 86), tsqsteps.NAVY) and tsqsteps.near(img.pixel(450, 250), tsqsteps.DIALOG_GREY)
-
-
 def run():
     build = sys.argv[1]
     kept = tempfile.mkdtemp(prefix="tsq-volume-machine-")
@@ -45,11 +41,14 @@ def run():
         with Session("tsq", build) as s:
             tsqsteps.sign_in(s)
             gains.append(intro_gain(s, build))
+            # Help > System Information names the output in use: SDL's disk driver (and DirectSound's
+            # presence on it).
+            s.expect_golden(soundsteps.sound_line(s), "system-information-sdl-disk")
             s.key("ctrl+shift+a")
-            s.wait_for_image(adult_options_shown, 15, "the Adult Options dialog")
+            s.wait_for_image(soundsteps.adult_options_shown, 15, "the Adult Options dialog")
             s.click(*OWN_VOLUME, settle=1.0)
             s.drag(SLIDER_FULL, SLIDER_HALF, settle=1.5)
-            s.click(*CLOSE)
+            s.click(*soundsteps.ADULT_CLOSE)
             s.wait_for_image(tsqsteps.main_menu_shown, 15, "the main menu after the Adult Options")
             s.click(*MENU_STOP)
             if s.wait_exit(30) != 0:
