@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The game program is heard: tsq in a real window with SDL's disk audio, from the start through
 the introduction to the main menu and into a Mancala game. The audio it wrote must hold the
-introduction's welcome while the introduction is shown and the Mancala child's first line once
-the game is entered, then the rules movie's narration from its sound track, each found by
-correlation with the sound's own samples, at the level the sound itself has (the system volume
-leaves it whole). No "sound device was not detected" box may
-appear, and the main menu's stop sign ends the program cleanly with its output open.
+introduction's chime (an effect) and welcome while the introduction is shown, the Mancala child's
+first line once the game is entered and the rules movie's narration from its sound track, each
+found by correlation with the sound's own samples at the level the sound itself has (the system
+volume leaves it whole). No "sound device was not detected" box may appear, and the main menu's
+stop sign ends the program cleanly with its output open.
 
     game-sound-test.py BUILD_DIR
 """
@@ -16,6 +16,8 @@ import soundmatch
 import tsqsteps
 from realwindow import Session, fail, main_for_ctest, wait_until
 
+INTRO_CHIME = 6100  # an effect: the chime the title grows in with
+CHIME_HEARD = 0.35  # seconds: the introduction silences the chime as its welcome begins
 INTRO_SPEECH = 6101  # the narrator's "Welcome to Tessary! Let's play a game."
 CHILD_SPEECH = 17201  # Mancala's child: "Press the play button and we can start!"
 RULES_NARRATION = 23601  # the narration of the rules movie's sound track
@@ -52,6 +54,7 @@ def run():
         menu_bytes = len(s.audio_bytes())
         if not menu_bytes:
             fail("nothing was written to the audio output by the time the main menu stood")
+        chime_ref = soundmatch.reference_samples(build, s.machine, INTRO_CHIME)[:int(CHIME_HEARD * soundmatch.RATE)]
         intro_ref = soundmatch.reference_samples(build, s.machine, INTRO_SPEECH)
         child_ref = soundmatch.reference_samples(build, s.machine, CHILD_SPEECH)
 
@@ -64,6 +67,7 @@ def run():
         if not s.alive():
             fail("the program ended: %s" % s.program_output()[-2000:])
 
+        expect_heard("the introduction's chime", soundmatch.find_sound(samples, chime_ref), 0, menu_bytes)
         expect_heard("the introduction's welcome", soundmatch.find_sound(samples, intro_ref), 0, menu_bytes)
         expect_heard("the Mancala child's first line", soundmatch.find_sound(samples, child_ref, click_bytes),
                      click_bytes)

@@ -115,23 +115,14 @@ def _loudest_excerpt(ref, length):
 
 
 def _best_lag(x, excerpt, lags):
-    """The lag of `lags` (ascending, contiguous) where excerpt correlates best with x, by the dot
-    product over the segment's energy (kept as a running sum)."""
+    """The lag of `lags` where excerpt correlates best with x: the largest dot product. (Dividing by
+    the segment's energy would let a decaying tone match one period late as well as in place.)"""
     n = len(excerpt)
-    lo, hi = lags[0], lags[-1]
-    if lo < 0 or hi + n > len(x):
-        lags = [lag for lag in lags if lag >= 0 and lag + n <= len(x)]
-        if not lags:
-            return None
-        lo, hi = lags[0], lags[-1]
-    energy = sum(v * v for v in x[lo:lo + n])
     best = None
-    for lag in range(lo, hi + 1):
-        if lag > lo:
-            energy += x[lag + n - 1] ** 2 - x[lag - 1] ** 2
-        if energy <= 0:
+    for lag in lags:
+        if lag < 0 or lag + n > len(x):
             continue
-        score = sum(map(operator.mul, x[lag:lag + n], excerpt)) / energy ** 0.5
+        score = sum(map(operator.mul, x[lag:lag + n], excerpt))
         if best is None or score > best[0]:
             best = (score, lag)
     return best[1] if best else None
