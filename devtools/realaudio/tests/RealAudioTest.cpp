@@ -181,14 +181,44 @@ TEST_P(RealAudioEndToEnd, EveryDeviceIsHeardAndReportsOnTheMainThread) {
     EXPECT_TRUE(ServiceUntil([&] { return channel.Has(kSoundFinished); }, 5000)) << deviceClass.name;
     EXPECT_TRUE(channel.Has(kSoundStarted)) << deviceClass.name;
     EXPECT_TRUE(channel.Has(kSoundReleased)) << deviceClass.name;
-    const Heard heard = Find(Played(OutputChannels(deviceClass)), sound);
+    // The single-sound device stops its sound at the time its length gives from the moment it was
+    // handed over, when up to one device buffer (23 ms) of it may still be on its way out: that
+    // much of the end may be cut.
+    const size_t cut = &deviceClass == &kMCISoundClass ? kRate * 25 / 1000 : 0;
+    const Heard heard = Find(Played(OutputChannels(deviceClass)), std::vector<int16_t>(sound.begin(), sound.end() - cut));
     EXPECT_EQ(channel.offMainThread, 0) << deviceClass.name << ": reports off the main thread";
     ASSERT_TRUE(heard.found) << deviceClass.name << " wrote only silence";
     EXPECT_GT(heard.correlation, 0.99) << deviceClass.name;
     EXPECT_NEAR(heard.gain, 1.0, 0.02) << deviceClass.name;
 }
 
+// A looping sound goes round until its channel is stopped, on every device that loops (the
+// mixer's device plays a looping sound once).
+class RealAudioLoopEndToEnd : public RealAudio, public testing::WithParamInterface<int> {};
+
+TEST_P(RealAudioLoopEndToEnd, ALoopingSoundRepeatsUntilStopped) {
+    const TSoundDeviceClass& deviceClass = *SoundDeviceClassForSetting(GetParam());
+    Open(deviceClass);
+    const std::vector<int16_t> sound = Chirp(100);
+    NotedChannel channel(mainThread);
+    ASSERT_EQ(channel.Play(new test_devices::CountedSampleWithData(WaveImage(sound)), kPlayLoop), kSoundOk);
+    ServiceUntil([] { return false; }, 600);
+    channel.Stop();
+    const std::vector<int16_t> out = Played(OutputChannels(deviceClass));
+    // Each round begins with the sound's marked first sample.
+    int rounds = 0;
+    for (size_t i = 0; i + sound.size() <= out.size(); ++i)
+        if (std::equal(sound.begin(), sound.begin() + 64, out.begin() + ptrdiff_t(i))) {
+            ++rounds;
+            i += sound.size() - 1;
+        }
+    EXPECT_GE(rounds, 4) << deviceClass.name << ": 600 ms of a 100 ms sound";
+    EXPECT_LE(rounds, 12) << deviceClass.name << ": the loop went on after its stop";
+}
+
 INSTANTIATE_TEST_SUITE_P(ForcedBySetting, RealAudioEndToEnd, testing::Values(1, 2, 3, 4, 5),
+                         [](const auto& info) { return std::string(SoundDeviceClassForSetting(info.param)->name); });
+INSTANTIATE_TEST_SUITE_P(ForcedBySetting, RealAudioLoopEndToEnd, testing::Values(1, 2, 3, 5),
                          [](const auto& info) { return std::string(SoundDeviceClassForSetting(info.param)->name); });
 
 // The two devices the automatic choice takes on a machine with a sound card.
