@@ -19,11 +19,11 @@ import tempfile
 import time
 
 import soundmatch
+import soundsteps
 import tsqsteps
 from realwindow import Session, fail, find_program, main_for_ctest
 
 INTRO_SPEECH = 6101
-MENU_STOP = (44, 452)
 WHOLE = None
 # (what, "Sound SAL" or None for the automatic choice, Windows version, seconds of the welcome heard)
 CASES = [
@@ -68,7 +68,7 @@ def run():
                     failures.append("%s: %d message box(es) at the start" % (what, len(boxes)))
                 if match is None or match.correlation < 0.8 or not 0.8 <= match.gain <= 1.25:
                     failures.append("%s: the welcome is not heard (best: %s)" % (what, match))
-                s.click(*MENU_STOP)
+                s.click(*soundsteps.MENU_STOP)
                 code = s.wait_exit(30)
                 if code != 0:
                     failures.append("%s: the program ended with status %d" % (what, code))

@@ -13,6 +13,7 @@ import sys
 import time
 
 import soundmatch
+import soundsteps
 import tsqsteps
 from realwindow import Session, fail, main_for_ctest, wait_until
 
@@ -22,10 +23,6 @@ INTRO_SPEECH = 6101  # the narrator's "Welcome to Tessary! Let's play a game."
 CHILD_SPEECH = 17201  # Mancala's child: "Press the play button and we can start!"
 RULES_NARRATION = 23601  # the narration of the rules movie's sound track
 RULES_BUTTON = (607, 67)  # the game's button bar: the rules movie
-MANCALA_BUTTON = (456, 380)
-GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
-PANEL_PLAY = (466, 348)  # the options panel's "Play!"
-MENU_STOP = (44, 452)
 MIN_CORRELATION = 0.8
 
 
@@ -38,11 +35,6 @@ def expect_heard(name, match, after_byte, before_byte=None):
     if not 0.8 <= match.gain <= 1.25:
         fail("%s is heard at %.2f times its own level with the system volume" % (name, match.gain))
     print("%s: %s" % (name, match))
-
-
-def options_panel_shown(img):
-    """Mancala's options panel, with its red Cancel and green Play! buttons."""
-    return tsqsteps.near(img.pixel(200, 348), (224, 70, 60), 20) and tsqsteps.near(img.pixel(466, 348), (60, 168, 74), 20)
 
 
 def run():
@@ -59,9 +51,9 @@ def run():
         child_ref = soundmatch.reference_samples(build, s.machine, CHILD_SPEECH)
 
         click_bytes = len(s.audio_bytes())
-        s.click(*MANCALA_BUTTON)
+        s.click(*soundsteps.MANCALA_BUTTON)
         wait_until(lambda: "sound %d plays" % CHILD_SPEECH in s.program_output(), 30, "the child's first line")
-        s.wait_for_image(options_panel_shown, 30, "the options panel after the child's line")
+        s.wait_for_image(soundsteps.options_panel_shown, 30, "the options panel after the child's line")
         time.sleep(0.5)
         samples = s.audio_samples()
         if not s.alive():
@@ -72,8 +64,7 @@ def run():
         expect_heard("the Mancala child's first line", soundmatch.find_sound(samples, child_ref, click_bytes),
                      click_bytes)
 
-        s.click(*PANEL_PLAY)
-        s.wait_for_image(lambda img: not options_panel_shown(img), 20, "the game after Play!")
+        soundsteps.play_from_panel(s)
 
         # The rules movie's sound track: the movie takes the output over from the sound device (the
         # disk driver starts its file anew) and its narration is what comes out.
@@ -97,12 +88,7 @@ def run():
 
         # Back to the main menu and out through its stop sign: the program ends cleanly with its
         # output open.
-        s.click(*GAME_EXIT_DOOR)
-        s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
-        s.click(*MENU_STOP)
-        code = s.wait_exit(30)
-        if code != 0:
-            fail("the program ended with status %d: %s" % (code, s.program_output()[-2000:]))
+        soundsteps.leave_through_stop(s)
 
 
 if __name__ == "__main__":

@@ -13,18 +13,9 @@ import soundsteps
 import tsqsteps
 from realwindow import Session, fail, main_for_ctest, wait_until
 
-MANCALA_BUTTON = (456, 380)
-GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
-PANEL_PLAY = (466, 348)  # the options panel's "Play!"
-MENU_STOP = (44, 452)
 CHILD_SPEECH = 17201
 BOX = (110, 187, 418, 105)  # the box's title bar, icon, text and button
 BUSY = 60.0  # per cent of a core that only a busy loop would take
-
-
-def options_panel_shown(img):
-    """Mancala's options panel, with its red Cancel and green Play! buttons."""
-    return tsqsteps.near(img.pixel(200, 348), (224, 70, 60), 20) and tsqsteps.near(img.pixel(466, 348), (60, 168, 74), 20)
 
 
 def run():
@@ -42,10 +33,10 @@ def run():
             fail("the program did not say why it has no sound: %s" % s.program_output()[-2000:])
         s.expect_golden(soundsteps.sound_line(s), "system-information-no-driver")
 
-        s.click(*MANCALA_BUTTON)
+        s.click(*soundsteps.MANCALA_BUTTON)
         wait_until(lambda: "sound %d plays" % CHILD_SPEECH in s.program_output(), 30,
                    "the child's first line on the silent device")
-        s.wait_for_image(options_panel_shown, 20, "the Mancala game's options panel")
+        s.wait_for_image(soundsteps.options_panel_shown, 20, "the Mancala game's options panel")
         cpu = s.cpu(3)
         print("CPU in the silent game: %.1f %% of a core" % cpu)
         if cpu > BUSY:
@@ -53,15 +44,9 @@ def run():
         if s.audio_bytes():
             fail("%d bytes of audio were written without an audio output" % len(s.audio_bytes()))
 
-        s.click(*PANEL_PLAY)
-        s.wait_for_image(lambda img: not options_panel_shown(img), 20, "the game after Play!")
+        soundsteps.play_from_panel(s)
         time.sleep(1)
-        s.click(*GAME_EXIT_DOOR)
-        s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
-        s.click(*MENU_STOP)
-        code = s.wait_exit(30)
-        if code != 0:
-            fail("the program ended with status %d: %s" % (code, s.program_output()[-2000:]))
+        soundsteps.leave_through_stop(s)
 
 
 if __name__ == "__main__":

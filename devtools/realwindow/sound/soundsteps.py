@@ -1,5 +1,13 @@
-"""Steps the sound tests share: what Help > System Information says about the sound output."""
+"""Steps the sound tests share: into a Mancala game and out of the program through the main menu,
+and what Help > System Information says about the sound output. Places are the 640x480 client
+coordinates of the stand-in disc's screens."""
 import tsqsteps
+from realwindow import fail
+
+MANCALA_BUTTON = (456, 380)
+PANEL_PLAY = (466, 348)  # Mancala's options panel: "Play!"
+GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
+MENU_STOP = (44, 452)
 
 ADULT_HELP_MENU = (201, 104)  # the Adult Options dialog's Help menu
 SYSTEM_INFORMATION_ITEM = (258, 169)
@@ -29,3 +37,24 @@ def sound_line(s):
     s.click(*ADULT_CLOSE)
     s.wait_for_image(tsqsteps.main_menu_shown, 15, "the main menu after the Adult Options")
     return line
+
+
+def options_panel_shown(img):
+    """Mancala's options panel, with its red Cancel and green Play! buttons."""
+    return tsqsteps.near(img.pixel(200, 348), (224, 70, 60), 20) and tsqsteps.near(img.pixel(466, 348), (60, 168, 74), 20)
+
+
+def play_from_panel(s):
+    """Mancala's options panel is shown: Play! starts the game."""
+    s.click(*PANEL_PLAY)
+    s.wait_for_image(lambda img: not options_panel_shown(img), 20, "the game after Play!")
+
+
+def leave_through_stop(s):
+    """From a game: back to the main menu, then its stop sign; the program must end cleanly."""
+    s.click(*GAME_EXIT_DOOR)
+    s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
+    s.click(*MENU_STOP)
+    code = s.wait_exit(30)
+    if code != 0:
+        fail("the program ended with status %d: %s" % (code, s.program_output()[-2000:]))

@@ -22,7 +22,6 @@ INTRO_SPEECH = 6101
 OWN_VOLUME = (214, 363)  # the Adult Options' own-volume button
 SLIDER_FULL = (403, 354)  # the slider's thumb at 100 %
 SLIDER_HALF = (318, 354)  # position 10 of 20
-MENU_STOP = (44, 452)
 TABLE = [("the first start, the system's volume", 1.0), ("the second start, the own volume of 50 %", 0.5)]
 
 
@@ -50,7 +49,7 @@ def run():
             s.drag(SLIDER_FULL, SLIDER_HALF, settle=1.5)
             s.click(*soundsteps.ADULT_CLOSE)
             s.wait_for_image(tsqsteps.main_menu_shown, 15, "the main menu after the Adult Options")
-            s.click(*MENU_STOP)
+            s.click(*soundsteps.MENU_STOP)
             if s.wait_exit(30) != 0:
                 fail("the first start did not end cleanly: %s" % s.program_output()[-2000:])
             machine = os.path.join(kept, "machine")
