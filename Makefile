@@ -39,15 +39,16 @@ test: build
 asan-test:
 	$(MAKE) test PRESET=asan
 
-# The sound layer's threads (the mixer's timer, the wave output's callbacks) under the thread
-# sanitizer: only the test programs that run them are built.
-TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_thread_tests
+# The sound layer's threads (the mixer's timer, the wave output's callbacks, SDL's audio thread of
+# the real output) under the thread sanitizer: only the test programs that run them are built.
+TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_thread_tests devtools/realaudio/tsq_real_audio_tests
 tsan-test: deps
 	cmake --preset tsan >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
 	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/engine/media/tsq_media_tests --gtest_brief=1
 	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/platform/tsq_platform_thread_tests \
 	  --gtest_filter='Multimedia*:WaveOut*:*ConvertPcm*' --gtest_brief=1
+	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/devtools/realaudio/tsq_real_audio_tests --gtest_brief=1
 
 # Every test program twice in one process, its cases shuffled (SEED picks the order; default: a
 # new one each run, printed).

@@ -1,7 +1,5 @@
 #include "shell/AdultOptions.h"
 
-#include <map>
-#include <memory>
 #include <strings.h>
 
 #include "engine/media/SoundDevice.h"
@@ -14,17 +12,9 @@
 
 namespace {
 
-// The test sounds, kept while the device may still play them.
-std::map<UINT, std::unique_ptr<TWaveSample>>& TestSounds() {
-    static std::map<UINT, std::unique_ptr<TWaveSample>> sounds;
-    return sounds;
-}
-
 bool IsGuest(const std::string& name) { return strcasecmp(name.c_str(), TUserRoster::GuestName().c_str()) == 0; }
 
 } // namespace
-
-void ForgetTestSounds() { TestSounds().clear(); }
 
 CAdultOptionsDlg::CAdultOptionsDlg(TUserRoster& roster, TProgramSettings& settings, HWND parent)
         : CWDialog(kAdultOptionsDialog, parent), mRoster(roster), mSettings(settings), mSelectedName(TUserRoster::GuestName()) {}
@@ -208,10 +198,9 @@ void CAdultOptionsDlg::PlayTestSound(UINT id) {
         const std::vector<uint8_t>* wave = platform::FindWaveResource(id);
         if (!device || !wave || wave->empty())
             return;
-        auto& sample = TestSounds()[id];
-        if (!sample)
-            sample = std::make_unique<TWaveSample>(wave->data(), static_cast<uint32_t>(wave->size()), false, 0);
-        device->Play(sample.get(), device->ChooseChannel(), 0);
+        // The device owns what it is given and deletes it when the sound is done; the sample only
+        // points at the program's resource, which stays.
+        device->Play(new TWaveSample(wave->data(), static_cast<uint32_t>(wave->size()), false, 0), device->ChooseChannel(), 0);
     } catch (...) {
         // A test sound that cannot be played is left out.
     }

@@ -2,12 +2,14 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 
+#include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Settings.h"
 #include "platform/gdi/Screen.h"
+#include "platform/mmsystem/PlaySound.h"
 #include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
@@ -91,6 +93,7 @@ SdlBackend::SdlBackend() {
 }
 
 SdlBackend::~SdlBackend() {
+    RemoveSdlAudio(); // the program's sound device is closed by now; a stream still open ends here
     FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
         SDL_FreeCursor(cursor);
@@ -183,7 +186,10 @@ void SdlBackend::Show() {
     SDL_RenderPresent(mRenderer);
 }
 
-void SdlBackend::Beep(UINT type) { DebugPrintOn(TraceChannel::Events, "beep %u", type); }
+void SdlBackend::Beep(UINT type) {
+    const bool heard = PlayMessageBeep(type);
+    DebugPrintOn(TraceChannel::Events, "beep %u%s", type, heard ? "" : " (the output is busy or absent)");
+}
 
 void SdlBackend::FreeImageCursor() {
     for (SDL_Cursor* cursor : mImageFrames)
@@ -335,8 +341,13 @@ bool StartProgramBackend(std::string* error) {
     RegisterSdlBackend();
     RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
     try {
-        StartBackend();
+        Backend& backend = StartBackend();
         ShareTopLevelWindows(true); // so a second copy can find this one
+        // The sound card, before the program chooses its sound device; without one the program
+        // runs silently and says so.
+        std::string why;
+        if (std::string(backend.Name()) == "sdl" && !InstallSdlAudio(&why))
+            DebugPrintOn(TraceChannel::Sound, "%s", why.c_str());
         return true;
     } catch (const CException& e) {
         if (error)
