@@ -6,7 +6,6 @@
 
 #include "engine/media/SoundDevice.h"
 #include "engine/media/SoundSample.h"
-#include "platform/base/Resources.h"
 #include "shell/Application.h"
 #include "shell/InfoDialogs.h"
 #include "shell/ProgramSettings.h"
@@ -220,12 +219,11 @@ void CAdultOptionsDlg::PlayTestSound(UINT id) {
     try {
         CWApp* app = GameApp();
         CSoundDevice* device = app ? app->SoundDevice() : nullptr;
-        const std::vector<uint8_t>* wave = platform::FindWaveResource(id);
-        if (!device || !wave || wave->empty())
+        if (!device)
             return;
         auto& sample = TestSounds()[id];
         if (!sample)
-            sample = std::make_unique<TWaveSample>(wave->data(), static_cast<uint32_t>(wave->size()), false, 0);
+            sample = std::make_unique<TWaveSample>(id, false, 0);
         device->Play(sample.get(), device->ChooseChannel(), 0);
     } catch (...) {
         // A test sound that cannot be played is left out.
