@@ -51,6 +51,17 @@ CWMainFrame::CWMainFrame(TProgramSettings& settings) : mSettings(settings) {
     SetAutoSwitching(settings.GetDisplayResolutionSwitcher() != 0);
 }
 
+void CWMainFrame::ApplyDisplaySettings() {
+    mKeepMenuBar = mSettings.GetFullAccess() && !mSettings.GetFullScreen();
+    SetFullAccess(mSettings.GetFullAccess() != 0);
+    SetAutoSwitching(mSettings.GetDisplayResolutionSwitcher() != 0);
+    // The frame moves only when the state changes: reading the same settings again leaves it be.
+    if (IsFullScreen() != (mSettings.GetFullScreen() != 0))
+        SetFullScreen(mSettings.GetFullScreen(), 1);
+    if (Window())
+        LoadMenus();
+}
+
 CWMainFrame::~CWMainFrame() {
     // The bar's menu goes with the window; a menu not on the bar is the frame's to destroy.
     if (mMenu && IsMenu(mMenu) && GetMenu(Window()) != mMenu)
@@ -219,6 +230,12 @@ void CWMainFrame::OnPaletteChanged(HWND changer) {
     OnQueryNewPalette();
 }
 
+BOOL CWMainFrame::OnQueryEndSession() {
+    // The class library's answer is yes (the document never changes); then the world's, which
+    // asks the current screen: a game in progress offers to be saved as when the child leaves.
+    return gGameWorld && !gGameWorld->CanClose() ? FALSE : TRUE;
+}
+
 LRESULT CWMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND: {
@@ -228,6 +245,7 @@ LRESULT CWMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
     case WM_PALETTECHANGED: OnPaletteChanged(reinterpret_cast<HWND>(wParam)); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {

@@ -31,6 +31,9 @@ public:
     // switch from Display Resolution Switcher.
     explicit CWMainFrame(TProgramSettings& settings);
     ~CWMainFrame() override;
+    // The settings read again: full access, the kept menu bar, the display switch and, when it
+    // changed, the full-screen state (forced) follow them; the bar shows or goes accordingly.
+    void ApplyDisplaySettings();
 
     int32_t BackgroundBitmapId() override { return kFrameBackgroundBitmap; }
     // Candidate 1 is 640 x 480, unless the screen already is.
@@ -66,7 +69,9 @@ protected:
     int OnCreate(CREATESTRUCT* cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaletteChanged(HWND changer);
-    // MFC's answer (may end) and then the world's.
+    // The desktop session is ending (WM_QUERYENDSESSION): the class library's answer (yes) and
+    // then the world's CanClose, so a game in progress is offered for saving as when the child
+    // leaves, and "stay" keeps the program and the session going.
     BOOL OnQueryEndSession();
 
 private:

@@ -94,6 +94,50 @@ TEST_F(MainFrameTest, MenuBarShowsOnlyWhileTheFrameKeepsIt) {
     }
 }
 
+// Reading the settings again (Preferences, Read) reaches the frame that already stands.
+TEST_F(MainFrameTest, ReadingTheSettingsAgainAppliesTheDisplaySettingsToTheFrame) {
+    Start(); // Full Access off, Full Screen on
+    ASSERT_TRUE(Frame().IsFullScreen());
+    ASSERT_EQ(GetMenu(Main()), nullptr);
+    PlantSetting("Special", "Full Access", 1);
+    PlantSetting("Special", "Full Screen", 0);
+    PlantSetting("Special", "Display Resolution Switcher", 0);
+    app->Settings().Read();
+    EXPECT_TRUE(Frame().HasFullAccess());
+    EXPECT_FALSE(Frame().IsFullScreen());
+    EXPECT_FALSE(Frame().IsAutoSwitching());
+    EXPECT_TRUE(Frame().KeepsMenuBar());
+    EXPECT_NE(GetMenu(Main()), nullptr) << "the bar shows again";
+
+    PlantSetting("Special", "Full Screen", 1);
+    app->Settings().Read();
+    EXPECT_TRUE(Frame().IsFullScreen());
+    EXPECT_FALSE(Frame().KeepsMenuBar());
+    EXPECT_EQ(GetMenu(Main()), nullptr);
+}
+
+// The desktop session ends (the session manager's SIGTERM or SIGHUP): the frame asks the world, so
+// a screen that keeps the child (a game whose child chose to stay) keeps the program; once the
+// screen agrees the program leaves its message loop.
+TEST_F(MainFrameTest, SessionEndAsksTheCurrentScreenAndEndsTheProgramOnlyWhenItAgrees) {
+    Start();
+    ASSERT_TRUE(world->GoToActivity(kGomokuModule));
+    session.DispatchPending();
+    ASSERT_EQ(gCurrentActivity->Code(), kGomokuModule);
+    MSG msg;
+    for (bool stays : {true, false}) {
+        SCOPED_TRACE(stays);
+        mayLeave = !stays;
+        const int askedBefore = leaveAsked;
+        platform::InputSessionEnd();
+        PostMessage(Main(), WM_USER + 77, 0, 0);
+        EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), TRUE);
+        EXPECT_EQ(leaveAsked, askedBefore + 1) << "the screen was asked";
+        EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT, !stays);
+        EXPECT_TRUE(IsWindow(Main()));
+    }
+}
+
 TEST_F(MainFrameTest, CoverDesktopNeedsFullAccessAndTogglesTheSetting) {
     Start(); // Full Access off, Full Screen on
     EXPECT_EQ(StateShown(kCmdCoverDesktop) & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
