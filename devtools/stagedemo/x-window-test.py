@@ -109,45 +109,81 @@ def is_colour(rgb, name):
     }[name]
 
 
-def main():
-    demo = sys.argv[1]
+def require_tools():
+    """Exits 77 (skipped) when a tool is missing, or fails when the real backend is required."""
     missing = [tool for tool in ("Xvfb", "xdotool", "xwd") if not shutil.which(tool)]
     if missing and os.environ.get("TSQ_REAL_BACKEND_REQUIRED") == "1":
         fail("missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)")
     if missing:
         print("SKIP: missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)")
         sys.exit(77)
+
+
+def program_env(display, work):
+    """A program of ours in a window of the server, on a fresh machine in the work folder."""
+    env = dict(os.environ, DISPLAY=display, TSQ_BACKEND="sdl", TSQ_FULLSCREEN="0",
+               TSQ_MACHINE_ROOT=os.path.join(work, "machine"))
+    # Under the sanitizers, leaks inside the system libraries SDL loads are not ours.
+    suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-system-libraries.supp")
+    env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
+    env.pop("SDL_VIDEODRIVER", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def wait_for_window(display, program, name):
+    """The id of the program's visible window, once it shows."""
+    def window():
+        if program.poll() is not None:
+            fail("%s ended early (%d): %s" % (name, program.returncode, program.stdout.read().decode()))
+        found = x(display, "xdotool", "search", "--onlyvisible", "--pid", str(program.pid)).stdout.split()
+        return found[0] if found else None
+    return wait_for("the window", window)
+
+
+def screen_mapping(display, wid):
+    """at(sx, sy): the server's pixel at the program's 640 by 480 screen point, and the geometry."""
+    geometry = {}
+    for line in x(display, "xdotool", "getwindowgeometry", "--shell", wid).stdout.splitlines():
+        key, _, value = line.partition("=")
+        geometry[key] = int(value) if value.lstrip("-").isdigit() else value
+    left, top = geometry["X"], geometry["Y"]
+    width, height = geometry["WIDTH"], geometry["HEIGHT"]
+    scale = min(width / SCREEN_W, height / SCREEN_H)
+    pad_x, pad_y = (width - SCREEN_W * scale) / 2, (height - SCREEN_H * scale) / 2
+
+    def at(sx, sy):
+        return int(left + pad_x + (sx + 0.5) * scale), int(top + pad_y + (sy + 0.5) * scale)
+    at.geometry = geometry
+    return at
+
+
+def stop(program, server):
+    if program and program.poll() is None:
+        program.kill()
+        program.wait()
+    server.terminate()
+    try:
+        server.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        server.kill()
+        server.wait()
+
+
+def main():
+    demo = sys.argv[1]
+    require_tools()
     with tempfile.TemporaryDirectory() as work:
         server, display = start_server(work)
         program = None
         try:
-            env = dict(os.environ, DISPLAY=display, TSQ_BACKEND="sdl", TSQ_FULLSCREEN="0",
-                       TSQ_MACHINE_ROOT=os.path.join(work, "machine"))
-            # Under the sanitizers, leaks inside the system libraries SDL loads are not ours.
-            suppressions = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan-system-libraries.supp")
-            env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + suppressions]))
-            env.pop("SDL_VIDEODRIVER", None)
-            env.pop("WAYLAND_DISPLAY", None)
-            program = subprocess.Popen([demo], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-
-            def window():
-                if program.poll() is not None:
-                    fail("stagedemo ended early (%d): %s" % (program.returncode, program.stdout.read().decode()))
-                found = x(display, "xdotool", "search", "--onlyvisible", "--name", "^Tessary$").stdout.split()
-                return found[0] if found else None
-
-            wid = wait_for("the window", window)
-            geometry = {}
-            for line in x(display, "xdotool", "getwindowgeometry", "--shell", wid).stdout.splitlines():
-                key, _, value = line.partition("=")
-                geometry[key] = int(value) if value.lstrip("-").isdigit() else value
+            program = subprocess.Popen([demo], env=program_env(display, work), stdout=subprocess.PIPE,
+                                       stderr=subprocess.STDOUT)
+            wid = wait_for_window(display, program, "stagedemo")
+            at = screen_mapping(display, wid)
+            geometry = at.geometry
             left, top = geometry["X"], geometry["Y"]
             width, height = geometry["WIDTH"], geometry["HEIGHT"]
-            scale = min(width / SCREEN_W, height / SCREEN_H)
-            pad_x, pad_y = (width - SCREEN_W * scale) / 2, (height - SCREEN_H * scale) / 2
-
-            def at(sx, sy):
-                return int(left + pad_x + (sx + 0.5) * scale), int(top + pad_y + (sy + 0.5) * scale)
 
             def shows(sx, sy, colour):
                 return lambda: is_colour(capture(display).rgb(*at(sx, sy)), colour)
@@ -185,15 +221,7 @@ def main():
                 fail("stagedemo ended with %d: %s" % (code, program.stdout.read().decode()))
             print("PASS: window %sx%s at %s,%s; box moved; click and key arrived" % (width, height, left, top))
         finally:
-            if program and program.poll() is None:
-                program.kill()
-                program.wait()
-            server.terminate()
-            try:
-                server.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                server.kill()
-                server.wait()
+            stop(program, server)
 
 
 if __name__ == "__main__":
