@@ -138,6 +138,43 @@ TEST_F(MainFrameTest, SessionEndAsksTheCurrentScreenAndEndsTheProgramOnlyWhenItA
     }
 }
 
+// The View menu's Toolbar and Status Bar: enabled, checked while their bar shows (never in full
+// screen), and each toggles its bar.
+TEST_F(MainFrameTest, ToolbarAndStatusBarItemsToggleTheirBars) {
+    PlantSetting("Special", "Full Access", 1);
+    PlantSetting("Special", "Full Screen", 0);
+    Start();
+    const auto barOf = [this](UINT command) { return GetDlgItem(Main(), command == kCmdToolbar ? 0xE800 : 0xE801); };
+    for (UINT command : {kCmdToolbar, kCmdStatusBar}) {
+        SCOPED_TRACE(command);
+        HWND bar = barOf(command);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(IsWindowVisible(bar));
+        EXPECT_EQ(StateShown(command) & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
+        EXPECT_TRUE(platform::ChooseMenuCommand(Main(), command));
+        session.DispatchPending();
+        EXPECT_FALSE(IsWindowVisible(bar));
+        EXPECT_EQ(StateShown(command) & (MF_GRAYED | MF_CHECKED), 0u);
+        EXPECT_TRUE(platform::ChooseMenuCommand(Main(), command));
+        session.DispatchPending();
+        EXPECT_TRUE(IsWindowVisible(bar));
+    }
+    RECT client, tool, status;
+    GetClientRect(Main(), &client);
+    GetWindowRect(barOf(kCmdToolbar), &tool);
+    GetWindowRect(barOf(kCmdStatusBar), &status);
+    POINT origin{0, 0};
+    ClientToScreen(Main(), &origin);
+    EXPECT_EQ(tool.top - origin.y, kMenuBarHeight) << "below the menu bar";
+    EXPECT_EQ(status.bottom - origin.y, client.bottom) << "along the bottom";
+
+    EXPECT_TRUE(platform::ChooseMenuCommand(Main(), kCmdCoverDesktop)); // full screen: the bars go
+    session.DispatchPending();
+    EXPECT_FALSE(IsWindowVisible(barOf(kCmdToolbar)));
+    EXPECT_FALSE(IsWindowVisible(barOf(kCmdStatusBar)));
+    EXPECT_EQ(StateShown(kCmdToolbar) & (MF_GRAYED | MF_CHECKED), 0u);
+}
+
 TEST_F(MainFrameTest, CoverDesktopNeedsFullAccessAndTogglesTheSetting) {
     Start(); // Full Access off, Full Screen on
     EXPECT_EQ(StateShown(kCmdCoverDesktop) & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
