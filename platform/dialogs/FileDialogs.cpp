@@ -46,16 +46,6 @@ DIALOG 1537
 END
 )";
 
-void RegisterTemplates() {
-    static bool done = false;
-    if (done)
-        return;
-    const platform::ResourceSet set = platform::ParseResourceScript(kTemplates, "file dialogs");
-    for (const auto& [id, dialogTemplate] : set.dialogs)
-        platform::RegisterLayerDialogTemplate(id, dialogTemplate);
-    done = true;
-}
-
 struct FileType {
     std::string name;
     std::vector<std::string> patterns;
@@ -133,7 +123,7 @@ public:
     }
 
     INT_PTR Run() {
-        RegisterTemplates();
+        platform::RegisterLayerDialogScript(kTemplates, "file dialogs");
         return DialogBoxParam(
             nullptr, mSave ? platform::kSaveFileDialog : platform::kOpenFileDialog, mOfn.hwndOwner,
             [this](HWND dialog, UINT message, WPARAM wParam, LPARAM) { return Proc(dialog, message, wParam); }, 0);
