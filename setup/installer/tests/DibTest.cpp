@@ -426,15 +426,15 @@ TEST_F(DibTest, OneAndFourBitPicturesAreReadDrawnAndWrittenAsTheyAre) {
         EXPECT_FALSE(dib.MapColorsToPalette(&palette));
 
         // Drawn: every pixel (value 0) shows colour 0 of its table, (0, 255, 0).
-        BITMAPINFO target{};
-        target.bmiHeader.biSize = 40;
-        target.bmiHeader.biWidth = 5;
-        target.bmiHeader.biHeight = -3;
-        target.bmiHeader.biPlanes = 1;
-        target.bmiHeader.biBitCount = 8;
+        TDibInfo target{}; // a header and room for the whole colour table
+        target.header.biSize = 40;
+        target.header.biWidth = 5;
+        target.header.biHeight = -3;
+        target.header.biPlanes = 1;
+        target.header.biBitCount = 8;
         void* pixels = nullptr;
         HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP section = CreateDIBSection(dc, &target, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        HBITMAP section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&target), DIB_RGB_COLORS, &pixels, nullptr, 0);
         ASSERT_NE(section, nullptr);
         HGDIOBJ old = SelectObject(dc, section);
         const RGBQUAD colours[2] = {{0, 0, 0, 0}, {0, 255, 0, 0}};
