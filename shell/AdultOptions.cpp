@@ -4,7 +4,6 @@
 
 #include "engine/media/SoundDevice.h"
 #include "engine/media/SoundSample.h"
-#include "platform/base/Resources.h"
 #include "shell/Application.h"
 #include "shell/InfoDialogs.h"
 #include "shell/ProgramSettings.h"
@@ -195,12 +194,11 @@ void CAdultOptionsDlg::PlayTestSound(UINT id) {
     try {
         CWApp* app = GameApp();
         CSoundDevice* device = app ? app->SoundDevice() : nullptr;
-        const std::vector<uint8_t>* wave = platform::FindWaveResource(id);
-        if (!device || !wave || wave->empty())
+        if (!device)
             return;
-        // The device owns what it is given and deletes it when the sound is done; the sample only
-        // points at the program's resource, which stays.
-        device->Play(new TWaveSample(wave->data(), static_cast<uint32_t>(wave->size()), false, 0), device->ChooseChannel(), 0);
+        // The device owns what it is given and deletes it when the sound is done: a new sample over
+        // the program's resource for every test sound.
+        device->Play(new TWaveSample(id, false, 0), device->ChooseChannel(), 0);
     } catch (...) {
         // A test sound that cannot be played is left out.
     }

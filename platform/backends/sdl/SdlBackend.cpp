@@ -27,6 +27,7 @@ namespace {
 // SDL would quietly fall back to a window in memory when there is no display; a program must say
 // so instead, so only drivers that reach a screen are tried (or the one SDL_VIDEODRIVER names).
 void StartVideo() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the backend catches them itself
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         throw CNotSupportedException(std::string("cannot start SDL: ") + SDL_GetError());
     std::string asked = EnvironmentValue("SDL_VIDEODRIVER");
@@ -89,10 +90,12 @@ SdlBackend::SdlBackend() {
     SDL_RenderSetLogicalSize(mRenderer, kScreenWidth, kScreenHeight);
     mWakeEvent = SDL_RegisterEvents(1);
     mFrame.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
+    mSignals = std::make_unique<TSessionSignals>([this] { Wake(); });
     Show();
 }
 
 SdlBackend::~SdlBackend() {
+    mSignals.reset(); // no wake-up after SDL is gone
     RemoveSdlAudio(); // the program's sound device is closed by now; a stream still open ends here
     FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
@@ -106,6 +109,12 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::PumpEvents() {
     if (mInBox)
         return; // the box reads the input itself
+    if (mSignals) {
+        if (mSignals->TakeCloseRequest())
+            InputCloseRequest();
+        if (mSignals->TakeSessionEnd())
+            InputSessionEnd();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
