@@ -383,6 +383,11 @@ void CBoard::CompleteShownResponse(int32_t responseId) {
         mCancellingInProgressResponse = 0;
 }
 
+bool CBoard::AnswersReplayedEvent() const {
+    const CVOMEvent* event = CurrentEvent();
+    return event && event->mClass > kRaisedClassOffset;
+}
+
 void CBoard::OnUserInput() {
     if (mSuspendedByNoInput) {
         ResumeEverything();
