@@ -9,9 +9,11 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/Random.h"
+#include "framework/tests/support/RandomPlay.h"
 #include "games/gomoku/GomokuHistory.h"
 #include "support/GomokuModuleFixture.h"
 
@@ -90,58 +92,34 @@ protected:
     void Check(const std::string& step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(Picture(Position()), Replayed()) << "the stones are not the ones the moves make";
-        if (Position().State() != kGomokuGameOver && Board().mPlayersCreated && !Board().History()->UndoList().empty()) {
-            EXPECT_EQ(Board().mCurrentPlayer, Position().SideToMove()) << "the board's player is not the side to move";
-        }
-        EXPECT_TRUE(refusals.refused.empty()) << "the computer played " << refusals.refused.front();
-        refusals.refused.clear();
     }
 
     ComputerRefusals refusals;
 };
 
 TEST_P(GomokuRandomPlay, EveryStepLeavesThePositionItsMovesMake) {
-    const uint32_t seed = GetParam();
-    RandomSeedWith(seed);
-    std::mt19937 rng(seed);
+    RandomSeedWith(GetParam());
     Open();
     NewGame();
-    for (int32_t step = 0; step < 300; ++step) {
-        const int32_t roll = std::uniform_int_distribution<int32_t>(0, 99)(rng);
-        std::string what;
-        if (Position().State() == kGomokuGameOver && roll < 50) {
-            what = "new game";
-            NewGame();
-        } else if (roll < 40) {
-            what = "time";
-            Step(std::uniform_int_distribution<uint32_t>(1, 80)(rng) * 50);
-        } else if (roll < 75) {
-            if (!ChildToMove())
-                continue;
-            const TGomokuSlot slot = DrawSlot(rng);
-            what = "child " + std::to_string(slot.X()) + "," + std::to_string(slot.Y());
-            Click(slot.X(), slot.Y());
-            refusals.side = Board().mComputerSide; // the first stone makes the players
-        } else if (roll < 85) {
-            if (Board().History()->UndoList().empty())
-                continue;
-            what = "undo";
-            Board().UndoMove();
-            Board().ResumeEverything(); // as the undo button's command
-        } else if (roll < 93) {
-            if (Board().History()->RedoList().empty())
-                continue;
-            what = "redo";
-            Board().RedoMove();
-            Board().ResumeEverything();
-        } else {
-            what = "save and open again";
-            Reopen();
-        }
-        Check("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
-        if (HasFailure())
-            return;
-    }
+    framework_testing::TRandomPlayHooks hooks;
+    hooks.gameOver = [this] { return Position().State() == kGomokuGameOver; };
+    hooks.newGame = [this] { NewGame(); };
+    hooks.passTime = [this](uint32_t ms) { Step(ms); };
+    hooks.childToMove = [this] { return ChildToMove(); };
+    hooks.childMove = [this](std::mt19937& rng) {
+        const TGomokuSlot slot = DrawSlot(rng);
+        Click(slot.X(), slot.Y());
+        refusals.side = Board().mComputerSide; // the first stone makes the players
+        return std::to_string(slot.X()) + "," + std::to_string(slot.Y());
+    };
+    hooks.canUndo = [this] { return !Board().History()->UndoList().empty(); };
+    hooks.canRedo = [this] { return !Board().History()->RedoList().empty(); };
+    hooks.saveAndReopen = [this] { Reopen(); };
+    hooks.board = [this]() -> CBoard& { return Board(); };
+    hooks.check = [this](const std::string& step) { Check(step); };
+    hooks.sideToMove = [this] { return Position().SideToMove(); };
+    hooks.takeComputerRefusals = [this] { return std::exchange(refusals.refused, {}); };
+    framework_testing::RunRandomPlay(GetParam(), 300, hooks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GomokuRandomPlay, testing::Values(1u, 2u, 3u));

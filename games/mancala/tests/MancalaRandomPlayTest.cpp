@@ -9,9 +9,11 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/Random.h"
+#include "framework/tests/support/RandomPlay.h"
 #include "games/mancala/MancalaHistory.h"
 #include "support/MancalaScreenFixture.h"
 #include "support/MancalaTestSupport.h"
@@ -26,10 +28,10 @@ class ComputerRefusals : public TMancalaMsgListener {
 public:
     void Notify(TMancalaGameMsg message) override {
         if (message.mClassCode == kMancalaMsgRefused && side != 0 && message.mPlayer == side)
-            refused.push_back(message.mMove.from);
+            refused.push_back("pit " + std::to_string(message.mMove.from));
     }
     int32_t side = 0;
-    std::vector<int32_t> refused;
+    std::vector<std::string> refused;
 };
 
 class MancalaRandomPlay : public MancalaScreen, public testing::WithParamInterface<uint32_t> {
@@ -92,63 +94,35 @@ protected:
         const auto [counts, state] = Replayed();
         EXPECT_EQ(CountsOf(Position()), counts) << "the pits are not the ones the moves make";
         EXPECT_EQ(Position().State(), state) << "whose turn it is differs from the moves";
-        if (Position().State() != kMancalaGameOver && Board().mPlayersCreated && !Board().History()->UndoList().empty()) {
-            EXPECT_EQ(Board().mCurrentPlayer, Position().SideToMove()) << "the board's player is not the side to move";
-        }
-        EXPECT_TRUE(refusals.refused.empty()) << "the computer played pit " << refusals.refused.front();
-        refusals.refused.clear();
     }
 
     ComputerRefusals refusals;
 };
 
 TEST_P(MancalaRandomPlay, EveryStepLeavesThePositionItsMovesMake) {
-    const uint32_t seed = GetParam();
-    RandomSeedWith(seed); // the computer's choices
-    std::mt19937 rng(seed);
+    RandomSeedWith(GetParam()); // the computer's choices
     Open();
     NewGame();
-    for (int32_t step = 0; step < 400; ++step) {
-        const int32_t roll = std::uniform_int_distribution<int32_t>(0, 99)(rng);
-        std::string what;
-        if (Position().State() == kMancalaGameOver && roll < 50) {
-            what = "new game";
-            NewGame();
-        } else if (roll < 40) {
-            what = "time";
-            Step(std::uniform_int_distribution<uint32_t>(1, 60)(rng) * 50);
-        } else if (roll < 75) {
-            Settle();
-            if (!ChildToMove() || Position().State() == kMancalaGameOver)
-                continue;
-            const int32_t pit = DrawPit(rng);
-            what = "child pit " + std::to_string(pit);
-            Pane().JudgeClick(pit);
-            refusals.side = Board().mComputerSide; // the first move makes the players
-        } else if (roll < 85) {
-            Settle();
-            if (Board().History()->UndoList().empty())
-                continue;
-            what = "undo";
-            Board().UndoMove();
-            Board().ResumeEverything(); // as the undo button's command
-        } else if (roll < 93) {
-            Settle();
-            if (Board().History()->RedoList().empty())
-                continue;
-            what = "redo";
-            Board().RedoMove();
-            Board().ResumeEverything();
-        } else {
-            Settle();
-            what = "save and open again";
-            Reopen();
-        }
-        Settle();
-        Check("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
-        if (HasFailure())
-            return;
-    }
+    framework_testing::TRandomPlayHooks hooks;
+    hooks.gameOver = [this] { return Position().State() == kMancalaGameOver; };
+    hooks.newGame = [this] { NewGame(); };
+    hooks.passTime = [this](uint32_t ms) { Step(ms); };
+    hooks.childToMove = [this] { return ChildToMove(); };
+    hooks.childMove = [this](std::mt19937& rng) {
+        const int32_t pit = DrawPit(rng);
+        Pane().JudgeClick(pit);
+        refusals.side = Board().mComputerSide; // the first move makes the players
+        return "pit " + std::to_string(pit);
+    };
+    hooks.canUndo = [this] { return !Board().History()->UndoList().empty(); };
+    hooks.canRedo = [this] { return !Board().History()->RedoList().empty(); };
+    hooks.saveAndReopen = [this] { Reopen(); };
+    hooks.settle = [this] { Settle(); };
+    hooks.board = [this]() -> CBoard& { return Board(); };
+    hooks.check = [this](const std::string& step) { Check(step); };
+    hooks.sideToMove = [this] { return Position().State() == kMancalaDistributing ? 0 : Position().SideToMove(); };
+    hooks.takeComputerRefusals = [this] { return std::exchange(refusals.refused, {}); };
+    framework_testing::RunRandomPlay(GetParam(), 400, hooks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MancalaRandomPlay, testing::Values(1u, 2u, 3u));

@@ -10,9 +10,11 @@
 #include <array>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/foundation/Random.h"
+#include "framework/tests/support/RandomPlay.h"
 #include "games/morris/T9mmMoveGenerator.h"
 #include "games/morris/tests/support/MorrisModuleFixture.h"
 
@@ -85,58 +87,34 @@ protected:
     void Check(const std::string& step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(SnapshotOf(Position()), Replayed()) << "the position is not the one its moves make";
-        if (!Position().IsGameOver() && Board().mPlayersCreated && !Board().History()->UndoList().empty()) {
-            EXPECT_EQ(Board().mCurrentPlayer, Position().GetSideToMove()) << "the board's player is not the side to move";
-        }
-        EXPECT_TRUE(refusals.refused.empty()) << "the computer played " << refusals.refused.front();
-        refusals.refused.clear();
     }
 
     ComputerRefusals refusals;
 };
 
 TEST_P(T9mmRandomPlay, EveryStepLeavesThePositionItsMovesMake) {
-    const uint32_t seed = GetParam();
-    RandomSeedWith(seed); // the computer's choices
-    std::mt19937 rng(seed);
+    RandomSeedWith(GetParam()); // the computer's choices
     Open();
     NewGame();
-    for (int32_t step = 0; step < 600; ++step) {
-        const int32_t roll = std::uniform_int_distribution<int32_t>(0, 99)(rng);
-        std::string what;
-        if (Position().IsGameOver() && roll < 50) {
-            what = "new game";
-            NewGame();
-        } else if (roll < 40) {
-            what = "time"; // the computer answers when its delay has passed
-            Run(std::uniform_int_distribution<int32_t>(1, 60)(rng) * 50);
-        } else if (roll < 75) {
-            if (!ChildToMove())
-                continue;
-            const T9mmMove move = DrawMove(rng);
-            what = "child " + std::to_string(move.from) + "->" + std::to_string(move.to);
-            ASSERT_EQ(Pane().ClickMove(move), 1) << what << " refused in state " << Position().GetState();
-            refusals.side = Board().mComputerSide; // the first move makes the players
-        } else if (roll < 85) {
-            if (Board().History()->UndoList().empty())
-                continue;
-            what = "undo";
-            Board().UndoMove();
-            Board().ResumeEverything(); // as the undo button's command
-        } else if (roll < 93) {
-            if (Board().History()->RedoList().empty())
-                continue;
-            what = "redo";
-            Board().RedoMove();
-            Board().ResumeEverything();
-        } else {
-            what = "save and open again";
-            Reopen();
-        }
-        Check("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what);
-        if (HasFatalFailure() || HasFailure())
-            return;
-    }
+    framework_testing::TRandomPlayHooks hooks;
+    hooks.gameOver = [this] { return Position().IsGameOver() != 0; };
+    hooks.newGame = [this] { NewGame(); };
+    hooks.passTime = [this](uint32_t ms) { Run(int32_t(ms)); };
+    hooks.childToMove = [this] { return ChildToMove(); };
+    hooks.childMove = [this](std::mt19937& rng) {
+        const T9mmMove move = DrawMove(rng);
+        EXPECT_EQ(Pane().ClickMove(move), 1) << "refused in state " << Position().GetState();
+        refusals.side = Board().mComputerSide; // the first move makes the players
+        return std::to_string(move.from) + "->" + std::to_string(move.to);
+    };
+    hooks.canUndo = [this] { return !Board().History()->UndoList().empty(); };
+    hooks.canRedo = [this] { return !Board().History()->RedoList().empty(); };
+    hooks.saveAndReopen = [this] { Reopen(); };
+    hooks.board = [this]() -> CBoard& { return Board(); };
+    hooks.check = [this](const std::string& step) { Check(step); };
+    hooks.sideToMove = [this] { return Position().GetSideToMove(); };
+    hooks.takeComputerRefusals = [this] { return std::exchange(refusals.refused, {}); };
+    framework_testing::RunRandomPlay(GetParam(), 600, hooks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, T9mmRandomPlay, testing::Values(1u, 2u, 3u));
