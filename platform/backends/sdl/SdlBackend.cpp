@@ -149,29 +149,47 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::Present(const Surface8& surface, const Palette256& palette) {
+void SdlBackend::Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) {
     uint32_t lut[256];
     for (size_t i = 0; i < 256; ++i)
         lut[i] = 0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
     const int width = std::min(surface.Width(), kScreenWidth);
     const int height = std::min(surface.Height(), kScreenHeight);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = surface.Row(y);
-        uint32_t* dst = mFrame.data() + static_cast<size_t>(y) * kScreenWidth;
-        for (int x = 0; x < width; ++x)
-            dst[x] = lut[src[x]];
+    std::vector<RECT> clipped;
+    for (const RECT& rect : changed) {
+        const RECT part{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, width),
+                        std::min<LONG>(rect.bottom, height)};
+        if (part.left >= part.right || part.top >= part.bottom)
+            continue;
+        for (LONG y = part.top; y < part.bottom; ++y) {
+            const uint8_t* src = surface.Row(y);
+            uint32_t* dst = mFrame.data() + static_cast<size_t>(y) * kScreenWidth;
+            for (LONG x = part.left; x < part.right; ++x)
+                dst[x] = lut[src[x]];
+        }
+        clipped.push_back(part);
     }
-    Show();
+    if (!clipped.empty())
+        Show(&clipped);
 }
 
-void SdlBackend::Show() {
+void SdlBackend::Show(const std::vector<RECT>* changed) {
     const std::vector<uint32_t>* pixels = &mFrame;
     if (mOverlay) {
         mComposite = mFrame;
         mOverlay(Argb{mComposite.data(), kScreenWidth, kScreenHeight, kScreenWidth});
         pixels = &mComposite;
+        changed = nullptr; // the overlay may cover any part
     }
-    SDL_UpdateTexture(mTexture, nullptr, pixels->data(), kScreenWidth * 4);
+    if (changed) {
+        for (const RECT& rect : *changed) {
+            const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+            SDL_UpdateTexture(mTexture, &area, pixels->data() + static_cast<size_t>(rect.top) * kScreenWidth + rect.left,
+                              kScreenWidth * 4);
+        }
+    } else {
+        SDL_UpdateTexture(mTexture, nullptr, pixels->data(), kScreenWidth * 4);
+    }
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
     SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);

@@ -24,7 +24,7 @@ public:
     void PumpEvents() override;
     void WaitEvents(uint32_t timeoutMs) override;
     void Wake() override;
-    void Present(const Surface8& surface, const Palette256& palette) override;
+    void Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) override;
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
     void Beep(UINT type) override;
     void SetCursorShape(UINT cursorId) override;
@@ -35,7 +35,8 @@ public:
 private:
     void HandleEvent(const SDL_Event& event);
     // Shows the last frame, with the overlay (a message box) drawn over it when there is one.
-    void Show();
+    // Only `changed` (frame coordinates) is copied to the texture; null: all of it.
+    void Show(const std::vector<RECT>* changed = nullptr);
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
