@@ -15,7 +15,9 @@
 #include "platform/user/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdarg>
 
 namespace platform {
 namespace sdl {
@@ -83,9 +85,14 @@ SdlBackend::SdlBackend() {
     mWakeEvent = SDL_RegisterEvents(1);
     mFrame.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
     Show();
+    if (!Settings().frameLogPath.empty())
+        mFrameLog = std::fopen(Settings().frameLogPath.c_str(), "a");
+    LogFrameEvent("window");
 }
 
 SdlBackend::~SdlBackend() {
+    if (mFrameLog)
+        std::fclose(mFrameLog);
     FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
         SDL_FreeCursor(cursor);
@@ -95,9 +102,24 @@ SdlBackend::~SdlBackend() {
     SDL_Quit();
 }
 
+void SdlBackend::LogFrameEvent(const char* format, ...) {
+    if (!mFrameLog)
+        return;
+    using namespace std::chrono;
+    std::fprintf(mFrameLog, "%lld ",
+                 static_cast<long long>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()));
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(mFrameLog, format, args);
+    va_end(args);
+    std::fputc('\n', mFrameLog);
+    std::fflush(mFrameLog);
+}
+
 void SdlBackend::PumpEvents() {
     if (mInBox)
         return; // the box reads the input itself
+    LogFrameEvent("pump");
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
@@ -118,6 +140,8 @@ void SdlBackend::Wake() {
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
+    if (mFrameLog && (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN))
+        LogFrameEvent("input %u", SDL_GetTicks() - event.common.timestamp);
     switch (event.type) {
     case SDL_QUIT: InputCloseRequest(); break;
     case SDL_WINDOWEVENT:
@@ -169,8 +193,10 @@ void SdlBackend::Present(const Surface8& surface, const Palette256& palette, con
         }
         clipped.push_back(part);
     }
-    if (!clipped.empty())
+    if (!clipped.empty()) {
+        LogFrameEvent("present %zu", clipped.size());
         Show(&clipped);
+    }
 }
 
 void SdlBackend::Show(const std::vector<RECT>* changed) {
@@ -271,6 +297,7 @@ void SdlBackend::SetCursorShape(UINT cursorId) {
 }
 
 void SdlBackend::SetWindowTitle(const std::string& title) {
+    LogFrameEvent("title %s", title.c_str());
     SDL_SetWindowTitle(mWindow, title.empty() ? "Tessary" : title.c_str());
 }
 

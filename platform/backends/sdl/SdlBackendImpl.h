@@ -5,6 +5,7 @@
 #include "platform/user/Backend.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,11 @@ private:
     bool mInBox = false;
     void FreeImageCursor();
     void AnimateCursor();
+    // With TSQ_FRAME_LOG set, one line per event of the loop for the benchmarks, each led by the
+    // wall clock in ms: "pump", "present N" (N changed rectangles), "input DELAY" (ms the input
+    // waited in SDL's queue), "title TEXT".
+    void LogFrameEvent(const char* format, ...);
+    FILE* mFrameLog = nullptr;
 
     std::map<UINT, SDL_Cursor*> mCursors;
     // The image cursor shown: one SDL cursor per frame, and its steps.
