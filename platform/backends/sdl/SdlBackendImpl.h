@@ -51,7 +51,7 @@ private:
     void AnimateCursor();
     // With TSQ_FRAME_LOG set, one line per event of the loop for the benchmarks, each led by the
     // wall clock in ms: "pump", "present N" (N changed rectangles), "input DELAY" (ms the input
-    // waited in SDL's queue), "title TEXT".
+    // waited in SDL's queue), "title TEXT", "box" and "box-end" (a message box's own loop).
     void LogFrameEvent(const char* format, ...);
     FILE* mFrameLog = nullptr;
 
