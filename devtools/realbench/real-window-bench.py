@@ -4,8 +4,9 @@ virtual X server on a fresh emulated machine whose D: is the built disc, pinned 
 with TSQ_FRAME_LOG set so that its backend logs each pass of the message loop, each present and
 each input's wait in the queue. Measured:
 
-- start: launch to the first presented frame, and to the main menu (the introduction skipped by a
-  key press as soon as the menu screen shows);
+- start: launch to the first presented frame, to the main menu (the introduction, which plays
+  beneath the splash, skipped by a key press) and to the Choose User dialog that a machine without
+  users shows once the splash has gone;
 - idle: the program's CPU use, in per cent of one core, over SECONDS on the main menu and on each
   game's screen waiting for the child;
 - think: while the Mancala computer thinks at level 10 with seven stones per pit (keys pressed
@@ -88,7 +89,7 @@ class Program:
         self.env = env
         self.launched = now_ms()
         self.process = subprocess.Popen(["taskset", "-c", self.cpus, self.find("tsq")], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.work, "err.log"), "w"))
 
     def stop(self):
         if self.process:
@@ -185,7 +186,7 @@ def first_present(program, since):
     return None
 
 
-def settled(program, since, quiet_ms=600):
+def settled(program, since, quiet_ms):
     """The time of the last present of the first burst after `since` that is followed by quiet_ms
     without a present, once such a quiet spell has passed."""
     presents = [t for t, kind, _ in program.events(since) if kind == "present"]
@@ -206,19 +207,34 @@ def measure_start(program):
     if first is None:
         sys.exit("the program presented no frame (see %s)" % program.log)
     boxed = 0
-    end = time.monotonic() + 4
+    # A message box at start is answered at once; then a key press skips the introduction,
+    # which plays beneath the splash.
+    end = time.monotonic() + 1
     while time.monotonic() < end:
-        kinds = [(t, k) for t, k, _ in program.events(program.launched)]
-        opened = [t for t, k in kinds if k == "box"]
-        closed = [t for t, k in kinds if k == "box-end"]
-        if len(opened) > len(closed):
-            program.key("Return", pause=0.05)
+        marks = [k for _, k, _ in program.events(program.launched)]
+        if marks.count("box") > marks.count("box-end"):
+            program.key("Return", pause=0.02)
+            end = time.monotonic() + 0.3
         time.sleep(0.02)
+    events = program.events(program.launched)
+    opened = [t for t, k, _ in events if k == "box"]
+    closed = [t for t, k, _ in events if k == "box-end"]
     boxed = sum(b - a for a, b in zip(opened, closed))
-    # The splash has gone (it stays its second); a key press skips an introduction under way.
-    program.key("space", pause=0)
-    menu = wait_until(lambda: settled(program, first + 1000), 20)
-    return first - program.launched, (menu - program.launched - boxed) if menu else None
+    # A key reaches the introduction only once the menu screen is open: press until the menu
+    # draws (the introduction itself keeps the screen black).
+    pressed = now_ms()
+    for _ in range(15):
+        program.key("space", pause=0.1)
+        if any(k == "present" for _, k, _ in program.events(pressed)):
+            break
+    menu = wait_until(lambda: settled(program, pressed, quiet_ms=400), 20)
+    # The Choose User dialog of a machine without users comes when the splash has gone.
+    time.sleep(2)
+    presents = [t for t, k, _ in program.events(pressed) if k == "present"]
+    signin = presents[-1] if presents else None
+    launched = program.launched
+    return (first - launched, (menu - launched - boxed) if menu else None,
+            (signin - launched - boxed) if signin else None)
 
 
 def to_main_menu(program):
@@ -305,8 +321,10 @@ def main():
             program.stop()
         firsts = [s[0] for s in starts]
         menus = [s[1] for s in starts if s[1] is not None]
+        signins = [s[2] for s in starts if s[2] is not None]
         print("start to first frame: %s ms (best %d)" % (firsts, min(firsts)))
         print("start to main menu, introduction skipped: %s ms" % menus)
+        print("start to the Choose User dialog (after the splash's second): %s ms" % signins)
         if min(firsts) > 500:
             missed.append("first frame")
         if not menus or min(menus) > 1000:
