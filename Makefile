@@ -40,8 +40,12 @@ setup: run-configure
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target disc tsq setstone clearstone lanthorn tunebox tsq_machine
 	setup/installer/program/install-from-disc.sh $(RUN_BUILD)
 
+# Leaks inside the system libraries SDL loads are not the project's (cmake/lsan-system-libraries.supp).
+LSAN_SUPPRESSIONS := suppressions=$(CURDIR)/cmake/lsan-system-libraries.supp
+
 test: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+	LSAN_OPTIONS="$(if $(LSAN_OPTIONS),$(LSAN_OPTIONS):)$(LSAN_SUPPRESSIONS)" \
+	  ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
 asan-test:
 	$(MAKE) test PRESET=asan

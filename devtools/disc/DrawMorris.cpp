@@ -71,16 +71,8 @@ void BoardLines(cairo_t* cr, int32_t range, uint32_t plate, uint32_t edge, uint3
 }
 
 void Gradient(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
-    const auto stop = [g](double at, uint32_t c) {
-        cairo_pattern_add_color_stop_rgb(g, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-    };
-    stop(0, top);
-    stop(1, bottom);
-    cairo_set_source(cr, g);
     cairo_rectangle(cr, 0, y0, 640, y1 - y0);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillGradient(cr, 0, y0, 0, y1, top, bottom);
 }
 
 void Cloud(cairo_t* cr, double x, double y, double s) {

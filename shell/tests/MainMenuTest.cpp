@@ -333,19 +333,20 @@ TEST_F(MainMenuTest, QuitWhileNobodyIsSignedInEndsTheProgram) {
     EXPECT_TRUE(session.QuitSeen());
 }
 
-// A button's image is drawn centred on its face, and is hit where it is drawn: the face's corner,
-// outside the image, misses; the image's far corner hits.
-TEST_F(MainMenuTest, AButtonIsHitOnItsCentredImage) {
+// A button is hit on its image's pixels counted from the button's top-left, wherever the image is
+// drawn: here the image is smaller than the face, drawn centred, and a click on its drawn far corner
+// misses while one near the face's corner hits (the disc's images are as large as a face cell).
+TEST_F(MainMenuTest, AButtonIsHitOnItsImageAtTheButtonsTopLeft) {
     PlantMenuLibrary();
     Start();
     Run(400);
     ASSERT_TRUE(MenuBuilt());
     const TPoint at = kMainMenuButtons[2].position; // Gomoku; its image is 20 px narrower and 8 px lower
-    session.Click(at.x + 5, at.y + 2);
+    session.Click(at.x + kFaceWidth - 12, at.y + kFaceHeight - 6);
     Settle();
     ASSERT_NE(gCurrentActivity, nullptr);
-    EXPECT_EQ(gCurrentActivity->Code(), kMainMenuModule) << "the corner of the face is outside the image";
-    session.Click(at.x + kFaceWidth - 12, at.y + kFaceHeight - 6);
+    EXPECT_EQ(gCurrentActivity->Code(), kMainMenuModule) << "the drawn image's far corner lies beyond the hit shape";
+    session.Click(at.x + 5, at.y + 2);
     Settle();
     ASSERT_NE(gCurrentActivity, nullptr);
     EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule);

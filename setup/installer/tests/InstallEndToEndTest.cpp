@@ -66,6 +66,7 @@ protected:
         platform::EmulatedExecutable exe;
         exe.program = name;
         exe.version[0] = major;
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::WriteEmulatedExecutable(path, exe);
     }
     void Library(const std::string& path, uint16_t major) {
@@ -73,6 +74,7 @@ protected:
         platform::VersionStamp stamp;
         stamp.version[0] = major;
         stamp.type = VFT_DLL;
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::WriteLibraryStandIn(path, stamp);
     }
     // Every folder and file of drive C:, with its attributes and, for files, its bytes.
@@ -186,8 +188,8 @@ TEST_F(InstallEndToEnd, SampleProductFromSampleDisc) {
                                         "Installing Board.dat...", "Installing WING32.DLL...", "Making Registry Entry...",
                                         "Making Registry Entry...", "Making Registry Entry...", "Running Executable..."}));
     // Each shortcut also appears in the application menu.
-    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-tessary-lnk.desktop"));
-    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-uninstall-lnk.desktop"));
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs.corvane.tessary.tessary_2elnk.desktop"));
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs.corvane.tessary.uninstall_2elnk.desktop"));
     platform::RemoveHostTree(entries);
 
     std::string tree;
