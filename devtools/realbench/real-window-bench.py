@@ -255,6 +255,9 @@ def idle_figures(program, seconds):
         to_main_menu(program)
         program.click(MENU_BUTTONS[game], pause=5)
         if game != "morris":  # Morris waits on its board or its options panel, both at rest
+            # The options panel may come only after the characters' greeting: Play twice (the
+            # second click falls beside the board when the panel has gone).
+            program.click(PLAY_BUTTONS[game], pause=4)
             program.click(PLAY_BUTTONS[game], pause=4)
         figures[game] = program.cpu_percent(seconds)
         program.shot("idle-" + game)
