@@ -19,6 +19,7 @@ TComputerPlayerDriver::TComputerPlayerDriver() : TListedTask(kComputerPlayerInte
 }
 
 TComputerPlayerDriver::~TComputerPlayerDriver() {
+    CancelChoice(); // a game's own destructor has done so already; here for the tests' drivers
     // A two-player game makes no driver of its own, so an older one may still be named here.
     if (gCurrentDriver == this)
         gCurrentDriver = nullptr;
@@ -35,6 +36,7 @@ void TComputerPlayerDriver::ActivateSide(int16_t side) {
 }
 
 void TComputerPlayerDriver::DeactivateSide(int16_t side) {
+    CancelChoice();
     mMayThink = 0;
     mThinking = 0;
     mSearchWasBusy = 0;
@@ -101,21 +103,63 @@ void TComputerPlayerDriver::OnBoardBusyReport(int32_t code) {
 }
 
 void TComputerPlayerDriver::ChooseWhenSideToMove() {
-    if (!mMayThink)
-        return;
-    const int16_t side = SideToMove();
-    if ((side == 1 && mSide1) || (side == 2 && mSide2)) {
+    TChoice choice = TChoice::Running;
+    if (IsChoosing()) {
+        choice = FinishChoice();
+    } else {
+        if (!mMayThink)
+            return;
+        const int16_t side = SideToMove();
+        if ((side != 1 || !mSide1) && (side != 2 || !mSide2))
+            return;
         mPlayTime = timeGetTime() + uint32_t(MoveDelay());
         LoadAndSetCursor(kThinkingCursorId);
-        if (ChooseMove(side)) {
-            mMoveReady = 1;
-            mReadySide = side;
-            mThinking = 0;
-            mMayThink = 0;
-        } else {
-            LoadAndSetCursor(kArrowCursorId);
-        }
+        choice = BeginChoice(side);
     }
+    if (choice == TChoice::Move) {
+        mMoveReady = 1;
+        mReadySide = ChosenSide();
+        mThinking = 0;
+        mMayThink = 0;
+    } else if (choice == TChoice::NoMove) {
+        LoadAndSetCursor(kArrowCursorId);
+    }
+}
+
+TComputerPlayerDriver::TChoice TComputerPlayerDriver::BeginChoice(int16_t side) {
+    CancelChoice();
+    mChoosingSide = side;
+    mChoiceFound = false;
+    PrepareChoice(side);
+    mWorker.Start([this, side] { mChoiceFound = ChooseMove(side); });
+    return FinishChoice();
+}
+
+TComputerPlayerDriver::TChoice TComputerPlayerDriver::FinishChoice() {
+    if (!IsChoosing())
+        return TChoice::NoMove;
+    const int16_t side = mChoosingSide;
+    try {
+        if (!mWorker.Poll())
+            return TChoice::Running;
+    } catch (...) {
+        mChoosingSide = 0;
+        EndChoice(side);
+        throw;
+    }
+    mChoosingSide = 0;
+    mLastChoiceSide = side;
+    EndChoice(side);
+    return mChoiceFound ? TChoice::Move : TChoice::NoMove;
+}
+
+void TComputerPlayerDriver::CancelChoice() {
+    if (!IsChoosing())
+        return;
+    mWorker.Cancel();
+    const int16_t side = mChoosingSide;
+    mChoosingSide = 0;
+    EndChoice(side);
 }
 
 bool TComputerPlayerDriver::PlayReadyMove() {

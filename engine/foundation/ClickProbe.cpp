@@ -1,5 +1,7 @@
 #include "engine/foundation/ClickProbe.h"
 
+#include <atomic>
+
 #include "platform/base/Clock.h"
 #include "platform/user/Messages.h"
 
@@ -25,6 +27,14 @@ BOOL PeekUserInput(HWND window, UINT kinds, UINT removeFlag) {
             return TRUE;
     return FALSE;
 }
+
+namespace {
+std::atomic<uint32_t> gClicks{0};
+} // namespace
+
+void NoteClick() { gClicks.fetch_add(1, std::memory_order_relaxed); }
+
+uint32_t ClickCount() { return gClicks.load(std::memory_order_relaxed); }
 
 bool IsClickPending() { return PeekUserInput(nullptr, kInputLeftButton, PM_NOREMOVE) != FALSE; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Lets long computations on the main thread (the computer players' searches) notice user input
-// without taking it from the queue, and wait a short time.
+// Lets long computations (the computer players' searches) notice user input without taking it
+// from the queue, and wait a short time.
 
 #include "platform/base/WinTypes.h"
 
@@ -20,6 +20,12 @@ BOOL PeekUserInput(HWND window, UINT kinds, UINT removeFlag);
 // True when a left-button press or release waits in the thread's message queue. The message stays
 // queued for the normal handlers.
 bool IsClickPending();
+
+// Left-button presses and releases that the stage's view has handled. A search on another thread
+// cannot peek the main thread's queue; it compares this count with the one when it began instead.
+// NoteClick is the view's (main thread); ClickCount may be read on any thread.
+void NoteClick();
+uint32_t ClickCount();
 
 // Busy-waits until timeGetTime has advanced by n milliseconds (signed difference, so a wrap of the
 // counter is harmless).

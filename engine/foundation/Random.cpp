@@ -10,35 +10,29 @@ namespace {
 
 constexpr uint32_t kMask31 = 0x7FFFFFFF;
 
-// Words 1..55 of the subtractive generator; word 0 holds -1 for good and marks the end of a pass.
-int32_t gTable[56] = {-1};
-int gReadPosition = 0;
+// Each thread has its own generators (the computer players' worker draws from a copy of the main
+// thread's).
+thread_local TRandomState tState;
 
-uint32_t gBitState = 0;
-
-// Minimal-standard generator with its shuffle table.
-constexpr int32_t kShuffleSize = 32;
-int32_t gSeed = -1;
-int32_t gLastOutput = 0;
-int32_t gShuffle[kShuffleSize];
+constexpr int32_t kShuffleSize = TRandomState::kShuffleSize;
 
 int32_t RefreshTable() {
     for (int i = 1; i <= 24; ++i)
-        gTable[i] = int32_t((uint32_t(gTable[i]) - uint32_t(gTable[i + 31])) & kMask31);
+        tState.table[i] = int32_t((uint32_t(tState.table[i]) - uint32_t(tState.table[i + 31])) & kMask31);
     for (int i = 25; i <= 55; ++i)
-        gTable[i] = int32_t((uint32_t(gTable[i]) - uint32_t(gTable[i - 24])) & kMask31);
-    gReadPosition = 54;
-    return gTable[55];
+        tState.table[i] = int32_t((uint32_t(tState.table[i]) - uint32_t(tState.table[i - 24])) & kMask31);
+    tState.readPosition = 54;
+    return tState.table[55];
 }
 
 uint32_t SeedTable(uint32_t seed) {
     uint32_t s = seed & kMask31;
-    gTable[55] = int32_t(s);
+    tState.table[55] = int32_t(s);
     uint32_t j = s;
     uint32_t k = 1;
     int i = 21;
     do {
-        gTable[i] = int32_t(k);
+        tState.table[i] = int32_t(k);
         uint32_t t = (s - k) & kMask31;
         j = (j >> 1) + ((j & 1) << 30);
         uint32_t nextK = (t - j) & kMask31;
@@ -55,11 +49,11 @@ uint32_t DrawBelow(uint32_t n) {
     const uint32_t limit = 0x80000000u - (0x80000000u % n);
     uint32_t value;
     do {
-        int32_t word = gTable[gReadPosition];
+        int32_t word = tState.table[tState.readPosition];
         if (word < 0)
             word = RefreshTable();
         else
-            --gReadPosition;
+            --tState.readPosition;
         value = uint32_t(word);
     } while (value >= limit);
     return value % n;
@@ -81,9 +75,13 @@ struct TClockSeeding {
 
 } // namespace
 
-void RandomSeedFromClock() { gBitState = SeedTable(GetTickCount()); }
+TRandomState SaveRandomState() { return tState; }
 
-void RandomSeedWith(uint32_t value) { gBitState = SeedTable(value); }
+void RestoreRandomState(const TRandomState& state) { tState = state; }
+
+void RandomSeedFromClock() { tState.bitState = SeedTable(GetTickCount()); }
+
+void RandomSeedWith(uint32_t value) { tState.bitState = SeedTable(value); }
 
 int32_t RandomBelow(int32_t n) {
     if (n < 1)
@@ -103,39 +101,39 @@ int32_t RandomBetween(int32_t lo, int32_t hi) {
 }
 
 int RandomBit() {
-    if (gBitState & 0x20000u) {
-        gBitState = ((gBitState ^ 0x13u) << 1) | 1u;
+    if (tState.bitState & 0x20000u) {
+        tState.bitState = ((tState.bitState ^ 0x13u) << 1) | 1u;
         return 1;
     }
-    gBitState <<= 1;
-    if (gBitState == 0)
-        gBitState = 1;
+    tState.bitState <<= 1;
+    if (tState.bitState == 0)
+        tState.bitState = 1;
     return 0;
 }
 
-uint32_t RandomBitState() { return gBitState; }
+uint32_t RandomBitState() { return tState.bitState; }
 
 double UniformDeviate() {
-    if (gSeed <= 0 || gLastOutput == 0) {
-        gSeed = -gSeed < 1 ? 1 : -gSeed;
+    if (tState.seed <= 0 || tState.lastOutput == 0) {
+        tState.seed = -tState.seed < 1 ? 1 : -tState.seed;
         for (int j = kShuffleSize + 7; j >= 0; --j) {
-            gSeed = MinimalStandardStep(gSeed);
+            tState.seed = MinimalStandardStep(tState.seed);
             if (j < kShuffleSize)
-                gShuffle[j] = gSeed;
+                tState.shuffle[j] = tState.seed;
         }
-        gLastOutput = gShuffle[0];
+        tState.lastOutput = tState.shuffle[0];
     }
-    gSeed = MinimalStandardStep(gSeed);
-    int j = gLastOutput / 67108864;
-    gLastOutput = gShuffle[j];
-    gShuffle[j] = gSeed;
-    double result = gLastOutput * 4.656612875245797e-10;
+    tState.seed = MinimalStandardStep(tState.seed);
+    int j = tState.lastOutput / 67108864;
+    tState.lastOutput = tState.shuffle[j];
+    tState.shuffle[j] = tState.seed;
+    double result = tState.lastOutput * 4.656612875245797e-10;
     return result > 0.99999988 ? 0.99999988 : result;
 }
 
 void ResetUniformDeviate() {
-    gSeed = -1;
-    gLastOutput = 0;
+    tState.seed = -1;
+    tState.lastOutput = 0;
 }
 
 double GaussianDensity(double x, double sigma) {

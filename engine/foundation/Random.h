@@ -1,5 +1,7 @@
 #pragma once
-// The engine's three sources of chance, each with global state (main thread only):
+// The engine's three sources of chance, each with state of the calling thread (every thread has
+// its own; a worker that must draw what the main thread would have drawn starts from a copy of
+// the main thread's state, see SaveRandomState):
 // - a subtractive generator (55-word table) behind RandomBelow/RandomBetween, seeded from the
 //   clock during static construction and again by RandomSeedWith;
 // - an 18-bit shift register behind RandomBit, whose state every seeding of the first resets;
@@ -7,6 +9,21 @@
 //   deviates; it starts from the same fixed seed in every run, so the computer players repeat.
 
 #include <cstdint>
+
+// The whole state of the three generators of one thread.
+struct TRandomState {
+    static constexpr int kShuffleSize = 32;
+    int32_t table[56] = {-1}; // words 1..55 of the subtractive generator; word 0 stays -1
+    int readPosition = 0;
+    uint32_t bitState = 0;
+    int32_t seed = -1; // the minimal-standard generator and its shuffle table
+    int32_t lastOutput = 0;
+    int32_t shuffle[kShuffleSize] = {};
+};
+// The calling thread's state, and putting one in its place (a copy taken on another thread: the
+// draws that follow are the ones that thread would have made next).
+TRandomState SaveRandomState();
+void RestoreRandomState(const TRandomState& state);
 
 // Seeds the subtractive generator from GetTickCount() and resets the bit register.
 void RandomSeedFromClock();

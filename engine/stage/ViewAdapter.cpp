@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/foundation/ClickProbe.h"
 #include "engine/foundation/Picture.h"
 #include "engine/stage/Pane.h"
 #include "platform/user/Messages.h"
@@ -93,6 +94,7 @@ LRESULT CWXView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const TPoint point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
     case WM_LBUTTONDOWN:
+        NoteClick(); // a search on the worker thread stops for it
         Default(message, wParam, lParam);
         if (mAdapter) {
             ::SetCapture(mAdapter->ViewWindow());
@@ -100,6 +102,7 @@ LRESULT CWXView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_LBUTTONUP:
+        NoteClick();
         Default(message, wParam, lParam);
         // A release after the capture went elsewhere is not the stage's.
         if (mAdapter && ::GetCapture() == mAdapter->ViewWindow()) {

@@ -47,6 +47,7 @@ TGomokuPlayerDriver::TGomokuPlayerDriver(TGomokuBoard& board, TGomokuPosition& p
 }
 
 TGomokuPlayerDriver::~TGomokuPlayerDriver() {
+    CancelChoice();
     mPlayer1.reset();
     mPlayer2.reset();
     mMessageListener.reset();
@@ -78,6 +79,8 @@ TGomokuAdvisor* TGomokuPlayerDriver::LiveAdvisor() const {
 }
 
 void TGomokuPlayerDriver::OnGameMessage(const TGomokuGameMsg& message) {
+    // The position has changed under a running choice: it goes.
+    CancelChoice();
     mLastMessage = message;
     for (TGomokuComputerPlayer* player : {mPlayer1.get(), mPlayer2.get()})
         if (player && player->MoveReady() && TGomokuComputerPlayer::IsPositionChange(message))
@@ -86,6 +89,24 @@ void TGomokuPlayerDriver::OnGameMessage(const TGomokuGameMsg& message) {
 }
 
 void TGomokuPlayerDriver::OnBoardBusy(int32_t state) { OnBoardBusyReport(state); }
+
+void TGomokuPlayerDriver::PrepareChoice(int16_t side) {
+    if (TGomokuComputerPlayer* player = Player(side)) {
+        mSnapshot = std::make_unique<TGomokuPosition>(mPosition);
+        player->SetPosition(mSnapshot.get());
+    }
+}
+
+bool TGomokuPlayerDriver::ChooseMove(int16_t side) {
+    TGomokuComputerPlayer* player = Player(side);
+    return player && player->GetMove() != 0;
+}
+
+void TGomokuPlayerDriver::EndChoice(int16_t side) {
+    if (TGomokuComputerPlayer* player = Player(side))
+        player->SetPosition(&mPosition);
+    mSnapshot.reset();
+}
 
 int32_t TGomokuPlayerDriver::Tick() {
     if (!mActive)
@@ -101,26 +122,29 @@ int32_t TGomokuPlayerDriver::Tick() {
             mMayThink = 1;
         }
     }
-    if (mMayThink) {
+    TChoice choice = TChoice::Running;
+    if (IsChoosing()) {
+        choice = FinishChoice();
+    } else if (mMayThink) {
         int32_t side = 0;
         if (mSide1 && mPlayer1 && mPlayer1->IsMyTurn())
             side = 1;
         else if (mSide2 && mPlayer2 && mPlayer2->IsMyTurn())
             side = 2;
         if (side != 0) {
-            TGomokuComputerPlayer& player = *Player(side);
             mPlayTime = timeGetTime() + kGomokuMoveDelayMs;
             SetCursorById(TCursorId{UINT(kThinkingCursorId)});
-            if (player.GetMove()) {
-                mPendingSlot = player.ChosenSlot();
-                mMoveReady = 1;
-                mReadySide = side;
-                mThinking = 0;
-                mMayThink = 0;
-            } else {
-                LoadAndSetCursor(kArrowCursorId);
-            }
+            choice = BeginChoice(int16_t(side));
         }
+    }
+    if (choice == TChoice::Move) {
+        mPendingSlot = Player(ChosenSide())->ChosenSlot();
+        mMoveReady = 1;
+        mReadySide = ChosenSide();
+        mThinking = 0;
+        mMayThink = 0;
+    } else if (choice == TChoice::NoMove) {
+        LoadAndSetCursor(kArrowCursorId);
     }
     if (mMoveReady && int32_t(timeGetTime() - mPlayTime) > 0) {
         mMoveReady = 0;

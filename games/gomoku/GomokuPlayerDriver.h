@@ -14,7 +14,8 @@
 //   a busy report that does not come.
 // - The advisor is asked only while it is still the current advisor (it may be deleted while the
 //   driver lives on).
-// Main thread only.
+// The choice runs on the worker (the driver base's choice) over a copy of the position; a game
+// message or a deactivated side cancels it. Main thread only, apart from the choice.
 
 #include <cstdint>
 #include <memory>
@@ -48,9 +49,11 @@ public:
     int32_t Tick();
     int32_t Run() override { return Tick(); }
 
-    // The base's protocol hooks (unused by Tick, answered for completeness).
+    // The base's protocol hooks: Tick chooses through the base's worker; it plays itself.
     int16_t SideToMove() override { return int16_t(mPosition.SideToMove()); }
-    bool ChooseMove(int16_t) override { return false; }
+    void PrepareChoice(int16_t side) override;
+    bool ChooseMove(int16_t side) override;
+    void EndChoice(int16_t side) override;
     void PlayMove(int16_t) override {}
 
     bool BoardIdle() const { return mActive != 0; }
@@ -72,6 +75,7 @@ private:
     TGomokuSlot mPendingSlot;
     std::unique_ptr<TMessageListener> mMessageListener;
     std::unique_ptr<TBusyListener> mBusyListener;
+    std::unique_ptr<TGomokuPosition> mSnapshot; // the position the worker chooses on
 };
 
 // Seeds every computer player a driver makes (tests); 0 leaves the players' own clock seeds.

@@ -1,5 +1,6 @@
 #include "games/mancala/MancalaPlayerDriver.h"
 
+#include "engine/foundation/ClickProbe.h"
 #include "engine/stage/App.h"
 #include "entities/VOM.h"
 #include "framework/Advisor.h"
@@ -22,6 +23,7 @@ TMancalaPlayerDriver::TMancalaPlayerDriver(TMancalaBoard* board, TMancalaPositio
 }
 
 TMancalaPlayerDriver::~TMancalaPlayerDriver() {
+    CancelChoice();
     mSearch1.reset();
     mSearch2.reset();
 }
@@ -38,7 +40,8 @@ void TMancalaPlayerDriver::CreateComputerPlayer(int16_t side, int32_t startThink
     std::unique_ptr<TMancalaSearch>& search = side == 1 ? mSearch1 : mSearch2;
     if (search)
         return;
-    search = mClickProbe ? std::make_unique<TMancalaSearch>(mClickProbe) : std::make_unique<TMancalaSearch>();
+    search = std::make_unique<TMancalaSearch>(
+        mClickProbe ? mClickProbe : TMancalaSearch::ClickProbe([this] { return ClickCount() != mClicksAtStart; }));
     search->SetSide(side);
     search->SetPosition(mPosition);
     search->SetLevel(mBoard ? mBoard->OptionsLevel() : 1);
@@ -57,6 +60,7 @@ void TMancalaPlayerDriver::ActivateSide(int16_t side) {
 }
 
 void TMancalaPlayerDriver::DeactivateSide(int16_t side) {
+    CancelChoice();
     mMayThink = 0;
     mWaitForAdvisor = 0;
     mDeferred = 0;
@@ -67,6 +71,8 @@ void TMancalaPlayerDriver::DeactivateSide(int16_t side) {
 }
 
 void TMancalaPlayerDriver::OnBoardMessage(const TMancalaGameMsg& message) {
+    // The position has changed under a running search (the child's click, an undo): it goes.
+    CancelChoice();
     mLastMsg = message;
     for (TMancalaSearch* search : {mSearch1.get(), mSearch2.get()})
         if (search)
@@ -102,12 +108,30 @@ TMancalaAdvisor* TMancalaPlayerDriver::LiveAdvisor() const {
 
 int16_t TMancalaPlayerDriver::SideToMove() { return mPosition ? int16_t(mPosition->SideToMove()) : int16_t(0); }
 
+void TMancalaPlayerDriver::PrepareChoice(int16_t side) {
+    TMancalaSearch* search = Search(side);
+    if (!search || !mPosition)
+        return;
+    mSnapshot = std::make_unique<TMancalaPosition>(*mPosition);
+    mClicksAtStart = ClickCount();
+    search->SetPosition(mSnapshot.get());
+    search->SetStopFlag(&StopFlag());
+}
+
 bool TMancalaPlayerDriver::ChooseMove(int16_t side) {
     TMancalaSearch* search = Search(side);
     if (!search || !search->GetMove())
         return false;
     mMove = search->Chosen();
     return true;
+}
+
+void TMancalaPlayerDriver::EndChoice(int16_t side) {
+    if (TMancalaSearch* search = Search(side)) {
+        search->SetPosition(mPosition);
+        search->SetStopFlag(nullptr);
+    }
+    mSnapshot.reset();
 }
 
 void TMancalaPlayerDriver::PlayMove(int16_t side) {
@@ -130,7 +154,10 @@ int32_t TMancalaPlayerDriver::Run() {
         }
     }
 
-    if (mMayThink && mPosition) {
+    TChoice choice = TChoice::Running;
+    if (IsChoosing()) {
+        choice = FinishChoice();
+    } else if (mMayThink && mPosition) {
         int16_t side = 0;
         if (mSide1 && mPosition->State() == kMancalaPlayer1ToMove)
             side = 1;
@@ -139,15 +166,16 @@ int32_t TMancalaPlayerDriver::Run() {
         if (side != 0) {
             mPlayTime = timeGetTime() + kMancalaMoveDelayMs;
             SetCursorById(TCursorId{kThinkingCursorId});
-            if (ChooseMove(side)) {
-                mMoveReady = 1;
-                mReadySide = side;
-                mWaitForAdvisor = 0;
-                mMayThink = 0;
-            } else {
-                SetCursorById(TCursorId{kArrowCursorId});
-            }
+            choice = BeginChoice(side);
         }
+    }
+    if (choice == TChoice::Move) {
+        mMoveReady = 1;
+        mReadySide = ChosenSide();
+        mWaitForAdvisor = 0;
+        mMayThink = 0;
+    } else if (choice == TChoice::NoMove) {
+        SetCursorById(TCursorId{kArrowCursorId});
     }
 
     if (mMoveReady && int32_t(timeGetTime() - mPlayTime) > 0) {

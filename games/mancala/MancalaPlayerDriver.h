@@ -13,7 +13,9 @@
 // The advisor is not owned and may go first (the module deletes it when the screen is left, while
 // the board and the driver stay until the screen closes): the driver asks it only while it is
 // still the current advisor.
-// Main thread only; the search blocks the message loop for its think time.
+// The search runs on the worker (the driver base's choice) over a copy of the position, so the
+// screen keeps moving and answering while the computer thinks; a game message or a deactivated
+// side cancels a running search. Main thread only, apart from the search on the worker.
 
 #include <cstdint>
 #include <memory>
@@ -46,7 +48,9 @@ public:
 
     int32_t Run() override;
     int16_t SideToMove() override;
+    void PrepareChoice(int16_t side) override;
     bool ChooseMove(int16_t side) override;
+    void EndChoice(int16_t side) override;
     void PlayMove(int16_t side) override;
 
     TMancalaSearch* Search(int16_t side) const;
@@ -55,7 +59,8 @@ public:
     bool WaitsForAdvisor() const { return mWaitForAdvisor != 0; }
     bool IsIdle() const { return mIdle != 0; }
     bool IsDeferred() const { return mDeferred != 0; }
-    // The click probe every search made from now on uses (tests stop searches with it).
+    // The click probe every search made from now on uses (tests stop searches with it; null: the
+    // clicks the view has handled since the search began).
     void SetClickProbe(TMancalaSearch::ClickProbe probe) { mClickProbe = std::move(probe); }
 
 private:
@@ -95,4 +100,7 @@ private:
     int32_t mIdle = 1;
     int32_t mDeferred = 0;
     TMancalaSearch::ClickProbe mClickProbe;
+    // While the worker searches: the position it searches and the view's click count when it began.
+    std::unique_ptr<TMancalaPosition> mSnapshot;
+    uint32_t mClicksAtStart = 0;
 };

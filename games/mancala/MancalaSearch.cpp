@@ -85,8 +85,9 @@ struct LinePool {
     }
 };
 
+// One pool per thread: the searches of a game run on the computer player's worker.
 LinePool& Pool() {
-    static LinePool pool;
+    thread_local LinePool pool;
     return pool;
 }
 
@@ -338,6 +339,10 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
                                                   int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize,
                                                   int32_t* pvMoveScore) {
     ++mNodeCount;
+    if (mStop && mStop->load(std::memory_order_relaxed)) {
+        mAborted = 1;
+        return nullptr;
+    }
     if (checkTime && (IsTimeUp() || PollClick()))
         return nullptr;
 

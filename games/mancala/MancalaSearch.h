@@ -1,16 +1,18 @@
 #pragma once
 // The computer's Mancala player. Depending on the level it plays a random legal pit or runs an
 // iterative-deepening alpha-beta search over a compact 16-byte copy of the board, sowing with a
-// precomputed table instead of the step-by-step rules. The search runs synchronously on the
-// caller's thread for up to a think time drawn per move, checks the clock at every node from its
-// second iteration on, and gives up when a click is pending (looked for at most every 100 ms).
+// precomputed table instead of the step-by-step rules. The search runs on the caller's thread (in
+// a game, the computer player's worker) for up to a think time drawn per move, checks the clock
+// at every node from its second iteration on, and gives up when a click is pending (looked for at
+// most every 100 ms) or its stop flag is raised.
 // It never changes the live position, never draws, sleeps or plays sound.
 //
 // Time is read through timeGetTime() and a click through an injectable probe (default
-// IsClickPending), so tests drive both. Random draws come from the engine's shared generator,
-// which each new search object seeds with the current time in seconds.
+// IsClickPending), so tests drive both. Random draws come from the engine's generator of the
+// calling thread, which each new search object seeds with the current time in seconds.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +73,9 @@ public:
     // The live position, not owned; it must outlive every call that thinks.
     void SetPosition(TMancalaPosition* position) { mPosition = position; }
     void SetClickProbe(ClickProbe clickProbe);
+    // A flag raised from another thread to end the search at once, as a click does (null: none).
+    // Read at every node.
+    void SetStopFlag(const std::atomic<bool>* stop) { mStop = stop; }
     // Leaf evaluations allowed per move; 0 (every level's setting) for no limit.
     void SetLeafBudget(int32_t budget) { mLeafBudget = budget; }
 
@@ -121,8 +126,10 @@ public:
     int32_t DepthReached() const { return mDepthReached; } // deepest finished iteration; 0 for none
     bool PlayedRandom() const { return mPlayedRandom; }
 
+    // Search objects made on the calling thread and not yet gone, and the line nodes waiting in
+    // the calling thread's pool (each thread that searches has its own).
     static int32_t LiveInstances();
-    static int32_t PooledLines(); // line nodes waiting in the shared pool
+    static int32_t PooledLines();
 
 private:
     struct LineReturn {
@@ -156,6 +163,7 @@ private:
     int32_t mAborted = 0;
 
     ClickProbe mClickProbe;
+    const std::atomic<bool>* mStop = nullptr;
     int32_t mStonesPerPit = 3; // of the live position, taken when a search starts
     int64_t mNodeCount = 0;
     int32_t mDepthReached = 0;

@@ -1,5 +1,6 @@
 #include "games/morris/T9mmPlayerDriver.h"
 
+#include "engine/foundation/ClickProbe.h"
 #include "engine/stage/App.h"
 #include "entities/VOM.h"
 #include "games/morris/T9mmBoard.h"
@@ -22,7 +23,7 @@ T9mmPlayerDriver::T9mmPlayerDriver(T9mmBoard& board, T9mmPosition& position, T9m
     mActive = mBoard.GetVOMState() == kVOMStateIdle ? 1 : 0;
 }
 
-T9mmPlayerDriver::~T9mmPlayerDriver() = default;
+T9mmPlayerDriver::~T9mmPlayerDriver() { CancelChoice(); }
 
 void T9mmPlayerDriver::AddComputerPlayer(int16_t side, int32_t startNow) {
     mMayThink = startNow;
@@ -35,6 +36,8 @@ void T9mmPlayerDriver::AddComputerPlayer(int16_t side, int32_t startNow) {
     search->SetPosition(&mPosition);
     if (mClickProbe)
         search->SetClickProbe(mClickProbe);
+    else
+        search->SetClickProbe([this] { return ClickCount() != mClicksAtStart; });
     mStartDelay = record.twoPlayer ? 0 : kDelayAtLevelZero - kDelayPerLevel * record.level;
     if (side == 1) {
         mSearch1 = std::move(search);
@@ -46,6 +49,8 @@ void T9mmPlayerDriver::AddComputerPlayer(int16_t side, int32_t startNow) {
 }
 
 void T9mmPlayerDriver::OnMove(const T9mmGameMsg& msg) {
+    // The position has changed under a running choice (the child's click, an undo): it goes.
+    CancelChoice();
     if (&msg != &mLastMsg)
         mLastMsg = msg;
     OnMoveAnnounced(static_cast<bool>(mCoach));
@@ -74,12 +79,31 @@ int32_t T9mmPlayerDriver::Tick() {
     return 1;
 }
 
+void T9mmPlayerDriver::PrepareChoice(int16_t side) {
+    T9mmSearch* search = Search(side);
+    if (!search)
+        return;
+    mSnapshot = std::make_unique<T9mmPosition>(mPosition);
+    mSnapshotPlayerTwoMoves = mPosition.GetPlayerTwoMoves();
+    mClicksAtStart = ClickCount();
+    search->SetPosition(mSnapshot.get());
+    search->SetStopFlag(&StopFlag());
+}
+
 bool T9mmPlayerDriver::ChooseMove(int16_t side) {
     T9mmSearch* search = Search(side);
-    if (!search || !search->ChooseMove(mPosition.GetPlayerTwoMoves()))
+    if (!search || !search->ChooseMove(mSnapshot ? mSnapshotPlayerTwoMoves : mPosition.GetPlayerTwoMoves()))
         return false;
     mMoveToPlay = search->GetBestMove();
     return true;
+}
+
+void T9mmPlayerDriver::EndChoice(int16_t side) {
+    if (T9mmSearch* search = Search(side)) {
+        search->SetPosition(&mPosition);
+        search->SetStopFlag(nullptr);
+    }
+    mSnapshot.reset();
 }
 
 void T9mmPlayerDriver::PlayMove(int16_t side) { mBoard.VINMakeComputerMove(mMoveToPlay, side); }

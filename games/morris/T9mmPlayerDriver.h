@@ -50,7 +50,8 @@ public:
     T9mmSearch* Search(int16_t side) const { return side == 1 ? mSearch1.get() : side == 2 ? mSearch2.get() : nullptr; }
     const T9mmGameMsg& LastMsg() const { return mLastMsg; }
     const T9mmMove& MoveToPlay() const { return mMoveToPlay; }
-    // The click probe every search made from now on uses (tests; null: the real mouse).
+    // The click probe every search made from now on uses (tests; null: the clicks the view has
+    // handled since the choice began).
     void SetClickProbe(T9mmSearch::ClickProbe probe) { mClickProbe = std::move(probe); }
 
 private:
@@ -79,8 +80,11 @@ private:
 
     // The framework's choosing and playing steps over this game's search and board; Tick keeps
     // the game's own waiting for the coach and what follows a move.
+    // The search works on a copy of the position while the worker chooses.
     int16_t SideToMove() override { return int16_t(mPosition.GetSideToMove()); }
+    void PrepareChoice(int16_t side) override;
     bool ChooseMove(int16_t side) override;
+    void EndChoice(int16_t side) override;
     void PlayMove(int16_t side) override;
 
     std::unique_ptr<T9mmSearch> mSearch1;
@@ -93,4 +97,9 @@ private:
     BusyListener mBusyListener{*this};
     T9mmMove mMoveToPlay;
     T9mmSearch::ClickProbe mClickProbe;
+    // While the worker chooses: the position it searches, player 2's move count and the view's
+    // click count when the choice began.
+    std::unique_ptr<T9mmPosition> mSnapshot;
+    int32_t mSnapshotPlayerTwoMoves = 0;
+    uint32_t mClicksAtStart = 0;
 };

@@ -18,6 +18,7 @@
 
 #include "games/morris/T9mmPosition.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -75,6 +76,9 @@ public:
     void SetPosition(const T9mmPosition* position) { mPosition = position; }
     // Replaces the click probe (null restores IsClickPending).
     void SetClickProbe(ClickProbe probe);
+    // A flag raised from another thread to end the search at once, as a click does (null: none).
+    // Read at every node.
+    void SetStopFlag(const std::atomic<bool>* stop) { mStop = stop; }
     // 1 (the default): move lists start at a random point, so equal moves vary from game to game.
     void SetRandomOrder(int32_t randomOrder) { mRandomOrder = randomOrder != 0 ? 1 : 0; }
 
@@ -152,6 +156,7 @@ private:
     int32_t mDepthTier2 = 7;
 
     ClickProbe mClickProbe;
+    const std::atomic<bool>* mStop = nullptr;
     T9mmLinePool mPool;
     Report mReport;
 };

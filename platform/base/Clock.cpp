@@ -1,5 +1,6 @@
 #include "platform/base/Clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -23,19 +24,19 @@ MonotonicClock& RealClock() {
     return clock;
 }
 
-ClockSource* gClockSource = nullptr;
+std::atomic<ClockSource*> gClockSource{nullptr};
 
 } // namespace
 
-ClockSource* SetClockSource(ClockSource* source) { return std::exchange(gClockSource, source); }
+ClockSource* SetClockSource(ClockSource* source) { return gClockSource.exchange(source); }
 
 uint32_t TimeOfDaySeconds() {
-    if (gClockSource)
-        return gClockSource->NowMs() / 1000u;
+    if (ClockSource* source = gClockSource.load())
+        return source->NowMs() / 1000u;
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
 }
-ClockSource* GetClockSource() { return gClockSource; }
+ClockSource* GetClockSource() { return gClockSource.load(); }
 
 } // namespace platform
 

@@ -1,10 +1,12 @@
 #pragma once
 // The system clock as the programs see it: milliseconds in 32 bits that wrap after ~49.7 days.
 // Callers compare times by the signed difference, never by `<`, so a wrap between two readings is
-// harmless. Main thread only, like everything else on the stage.
+// harmless. Any thread may read the clock (the computer players' worker does); sources are
+// installed and virtual clocks moved by the main thread.
 
 #include "platform/base/Seam.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Milliseconds since the clock's origin, wrapping at 2^32.
@@ -31,11 +33,11 @@ public:
 class VirtualClock final : public ClockSource {
 public:
     explicit VirtualClock(uint32_t startMs = 0) : mNow(startMs) {}
-    uint32_t NowMs() override { return mNow; }
-    void Set(uint32_t nowMs) { mNow = nowMs; }
-    void Advance(uint32_t deltaMs) { mNow += deltaMs; } // wraps modulo 2^32 by design
+    uint32_t NowMs() override { return mNow.load(std::memory_order_relaxed); }
+    void Set(uint32_t nowMs) { mNow.store(nowMs, std::memory_order_relaxed); }
+    void Advance(uint32_t deltaMs) { mNow.fetch_add(deltaMs, std::memory_order_relaxed); } // wraps modulo 2^32
 private:
-    uint32_t mNow;
+    std::atomic<uint32_t> mNow;
 };
 
 // Installs the source every reading of timeGetTime uses and returns the previous one; null

@@ -1,9 +1,11 @@
 #include "platform/base/DebugPrint.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -14,7 +16,7 @@ bool InitialTraceSetting() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-bool gTraceEnabled = InitialTraceSetting();
+std::atomic<bool> gTraceEnabled{InitialTraceSetting()};
 
 TraceSink& Sink() {
     static TraceSink sink;
@@ -26,6 +28,9 @@ void Emit(TraceChannel channel, const char* format, va_list args) {
         return;
     char buffer[1024];
     std::vsnprintf(buffer, sizeof buffer, format, args);
+    // The computer players' worker traces too: one line at a time reaches the sink.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
     if (Sink())
         Sink()(channel, buffer);
     else

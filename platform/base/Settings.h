@@ -31,6 +31,8 @@ struct LayerSettings {
     std::string machineRoot; // empty: the per-user default
     std::string windowsVersion = "95";
     std::string saveFramesDir;
+    // A file the real backend appends its timing lines to (the benchmarks read it); empty: none.
+    std::string frameLogPath;
     bool fullScreen = false;
     std::string programDir; // empty: the folder of the running program
     std::string moduleFile; // empty: the machine's default

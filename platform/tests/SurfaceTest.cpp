@@ -109,6 +109,7 @@ TEST(SurfaceTest, ScreenshotRoundTripThroughTheHeadlessBackend) {
 
     // Saved frames: one BMP per present when the setting names a folder.
     platform::Settings().saveFramesDir = folder;
+    screen.At(0, 0) = 8; // a present shows only a changed screen
     platform::PresentScreen();
     platform::Settings().saveFramesDir.clear();
     EXPECT_TRUE(platform::HostPathExists(folder + "/frame-00002.bmp"));

@@ -4,6 +4,8 @@
 #include "platform/base/Settings.h"
 #include "platform/gdi/Screen.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 
 namespace platform {
@@ -12,6 +14,18 @@ namespace {
 std::unique_ptr<Backend>& BackendSlot() {
     static std::unique_ptr<Backend> current;
     return current;
+}
+
+// What the current backend shows: the screen and palette of the last present.
+struct ShownFrame {
+    Surface8 pixels;
+    Palette256 palette;
+    bool valid = false;
+};
+
+ShownFrame& PresentedFrame() {
+    static ShownFrame shown;
+    return shown;
 }
 
 std::map<std::string, BackendFactory>& Factories() {
@@ -36,6 +50,7 @@ Backend& StartBackend(const std::string& requested) {
 
 Backend& InstallBackend(std::unique_ptr<Backend> backend) {
     BackendSlot() = std::move(backend);
+    PresentedFrame().valid = false; // a new backend shows nothing yet
     return *BackendSlot();
 }
 
@@ -50,8 +65,72 @@ Backend& CurrentBackend() {
 
 bool HasBackend() { return BackendSlot() != nullptr; }
 
-void StopBackend() { BackendSlot().reset(); }
+void StopBackend() {
+    BackendSlot().reset();
+    PresentedFrame().valid = false;
+}
 
-void PresentScreen() { CurrentBackend().Present(ScreenSurface(), HardwarePalette()); }
+std::vector<RECT> ChangedRects(const Surface8& shown, const Surface8& now) {
+    std::vector<RECT> rects;
+    const int width = now.Width();
+    bool inRun = false;
+    for (int y = 0; y < now.Height(); ++y) {
+        const uint8_t* a = shown.Row(y);
+        const uint8_t* b = now.Row(y);
+        if (std::memcmp(a, b, static_cast<size_t>(width)) == 0) {
+            inRun = false;
+            continue;
+        }
+        int left = 0;
+        while (a[left] == b[left])
+            ++left;
+        int right = width;
+        while (a[right - 1] == b[right - 1])
+            --right;
+        if (inRun) {
+            RECT& rect = rects.back();
+            rect.left = std::min<LONG>(rect.left, left);
+            rect.right = std::max<LONG>(rect.right, right);
+            rect.bottom = y + 1;
+        } else if (rects.size() == kMaxChangedRects) {
+            // Too many separate runs: the last rectangle takes in every further change.
+            RECT& rect = rects.back();
+            rect.left = std::min<LONG>(rect.left, left);
+            rect.right = std::max<LONG>(rect.right, right);
+            rect.bottom = y + 1;
+        } else {
+            rects.push_back(RECT{left, y, right, y + 1});
+        }
+        inRun = true;
+    }
+    return rects;
+}
+
+void PresentScreen() {
+    Backend& backend = CurrentBackend();
+    const Surface8& screen = ScreenSurface();
+    const Palette256& palette = HardwarePalette();
+    ShownFrame& shown = PresentedFrame();
+    std::vector<RECT> changed;
+    if (!shown.valid || shown.palette != palette || shown.pixels.Width() != screen.Width() ||
+        shown.pixels.Height() != screen.Height()) {
+        changed.push_back(RECT{0, 0, screen.Width(), screen.Height()});
+    } else {
+        changed = ChangedRects(shown.pixels, screen);
+        if (changed.empty())
+            return; // nothing to show that is not shown already
+    }
+    backend.Present(screen, palette, changed);
+    if (shown.pixels.Width() != screen.Width() || shown.pixels.Height() != screen.Height()) {
+        shown.pixels = screen;
+    } else {
+        for (const RECT& rect : changed)
+            for (LONG y = rect.top; y < rect.bottom; ++y)
+                std::memcpy(shown.pixels.Row(y) + rect.left, screen.Row(y) + rect.left,
+                            static_cast<size_t>(rect.right - rect.left));
+    }
+    shown.palette = palette;
+    shown.valid = true;
+}
 
 } // namespace platform

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -34,8 +35,11 @@ public:
     virtual void WaitEvents(uint32_t timeoutMs) = 0;
     // Ends a WaitEvents early. Any thread.
     virtual void Wake() {}
-    // Shows the 8-bit surface through the palette.
-    virtual void Present(const Surface8& surface, const Palette256& palette) = 0;
+    // Shows the 8-bit surface through the palette. `changed` lists the rectangles (surface
+    // coordinates, right and bottom exclusive, never empty) in which the surface differs from the
+    // one presented before; the first present of a backend and every palette change list the
+    // whole surface. A backend must update at least these; outside them its frame is unchanged.
+    virtual void Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) = 0;
     virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) = 0;
     virtual void Beep(UINT /*type*/) {}
     // The cursor to show: a system cursor id from Window.h (0 for none/hidden), or an image cursor
@@ -62,7 +66,15 @@ Backend& CurrentBackend();
 bool HasBackend();
 void StopBackend();
 
-// Shows the screen (Screen.h) now through the current backend.
+// Shows the screen (Screen.h) now through the current backend: only the rectangles that changed
+// since the last present; when neither a pixel nor the palette changed, the backend is not called
+// at all, so a screen at rest costs one comparison per frame. The first present after a backend
+// starts shows everything.
 void PresentScreen();
+// The rectangles in which `now` differs from `shown` (same size): each run of changed rows makes
+// one rectangle spanning their leftmost to rightmost changed column; at most kMaxChangedRects,
+// the last one widened to cover every change below it. Empty when the two are the same.
+inline constexpr size_t kMaxChangedRects = 16;
+std::vector<RECT> ChangedRects(const Surface8& shown, const Surface8& now);
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <vector>
 
 #include "engine/foundation/Random.h"
@@ -14,9 +15,28 @@
 
 namespace {
 
+// The openings of OpeningPositions at three stones per pit with every count scaled by 7/3 (rounded
+// down): seven stones per pit, the heaviest games.
+std::vector<TMancalaPosition> SevenStonePositions() {
+    std::vector<TMancalaPosition> positions;
+    for (const TMancalaPosition& three : mancala_test::OpeningPositions()) {
+        if (three.StonesPerPit() != 3)
+            continue;
+        TMancalaPosition seven(three);
+        std::array<int32_t, kMancalaBoardLocations> counts{};
+        for (int32_t location = 0; location < kMancalaBoardLocations; ++location)
+            counts[location] = three.Count(location) * 7 / 3;
+        seven.SetStonesPerPit(7);
+        seven.SetUp(counts, three.State());
+        positions.push_back(seven);
+    }
+    return positions;
+}
+
 void BM_MancalaSearch(benchmark::State& state) {
     const int32_t level = static_cast<int32_t>(state.range(0));
-    std::vector<TMancalaPosition> positions = mancala_test::OpeningPositions();
+    const bool seven = state.range(1) != 0;
+    std::vector<TMancalaPosition> positions = seven ? SevenStonePositions() : mancala_test::OpeningPositions();
     TMancalaSearch search([] { return false; });
     search.SetLevel(level);
     RandomSeedWith(12345);
@@ -41,8 +61,11 @@ void BM_MancalaSearch(benchmark::State& state) {
     state.counters["depth"] = static_cast<double>(depthSum) / static_cast<double>(moves);
 }
 
-BENCHMARK(BM_MancalaSearch)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MancalaSearch)->Args({1, 0})->Args({5, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 // Level 10 thinks up to five seconds a move: one pass over the positions.
-BENCHMARK(BM_MancalaSearch)->Arg(10)->Iterations(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MancalaSearch)->Args({10, 0})->Iterations(18)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Level 10 at seven stones per pit (the game whose thinking froze the screen on the main thread):
+// one pass over the six openings.
+BENCHMARK(BM_MancalaSearch)->Args({10, 1})->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -22,7 +22,8 @@ void HeadlessBackend::WaitEvents(uint32_t timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
 }
 
-void HeadlessBackend::Present(const Surface8& surface, const Palette256& palette) {
+void HeadlessBackend::Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) {
+    mLastChanged = changed;
     ++mFrames;
     const std::string& folder = Settings().saveFramesDir;
     if (!folder.empty()) {

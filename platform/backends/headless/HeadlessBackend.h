@@ -37,7 +37,7 @@ public:
     // With a virtual clock installed, moves it on by the timeout (the next timer); with the real
     // clock, sleeps. An endless wait would hang the test, so it throws HeadlessScriptError.
     void WaitEvents(uint32_t timeoutMs) override;
-    void Present(const Surface8& surface, const Palette256& palette) override;
+    void Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) override;
     // Records the call and returns the next scripted answer; throws HeadlessScriptError when none
     // was scripted or the answer is not one of the box's buttons.
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
@@ -65,6 +65,8 @@ public:
     int BeepCount() const { return mBeeps; }
     UINT CursorShape() const { return mCursorShape; }
     uint32_t FramesPresented() const { return mFrames; }
+    // The changed rectangles of the last present.
+    const std::vector<RECT>& LastChangedRects() const { return mLastChanged; }
 
 private:
     std::deque<int> mAnswers;
@@ -76,6 +78,7 @@ private:
     UINT mCursorShape = 0;
     const CursorImage* mCursorImage = nullptr;
     uint32_t mFrames = 0;
+    std::vector<RECT> mLastChanged;
 };
 
 // Makes "headless" known to StartBackend (the test support does this before every test).

@@ -17,7 +17,9 @@
 #include "platform/user/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdarg>
 
 namespace platform {
 namespace sdl {
@@ -92,11 +94,16 @@ SdlBackend::SdlBackend() {
     mFrame.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
     mSignals = std::make_unique<TSessionSignals>([this] { Wake(); });
     Show();
+    if (!Settings().frameLogPath.empty())
+        mFrameLog = std::fopen(Settings().frameLogPath.c_str(), "a");
+    LogFrameEvent("window");
 }
 
 SdlBackend::~SdlBackend() {
     mSignals.reset(); // no wake-up after SDL is gone
     RemoveSdlAudio(); // the program's sound device is closed by now; a stream still open ends here
+    if (mFrameLog)
+        std::fclose(mFrameLog);
     FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
         SDL_FreeCursor(cursor);
@@ -104,6 +111,20 @@ SdlBackend::~SdlBackend() {
     SDL_DestroyRenderer(mRenderer);
     SDL_DestroyWindow(mWindow);
     SDL_Quit();
+}
+
+void SdlBackend::LogFrameEvent(const char* format, ...) {
+    if (!mFrameLog)
+        return;
+    using namespace std::chrono;
+    std::fprintf(mFrameLog, "%lld ",
+                 static_cast<long long>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()));
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(mFrameLog, format, args);
+    va_end(args);
+    std::fputc('\n', mFrameLog);
+    std::fflush(mFrameLog);
 }
 
 void SdlBackend::PumpEvents() {
@@ -115,6 +136,7 @@ void SdlBackend::PumpEvents() {
         if (mSignals->TakeSessionEnd())
             InputSessionEnd();
     }
+    LogFrameEvent("pump");
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
@@ -135,6 +157,8 @@ void SdlBackend::Wake() {
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
+    if (mFrameLog && (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN))
+        LogFrameEvent("input %u", SDL_GetTicks() - event.common.timestamp);
     switch (event.type) {
     case SDL_QUIT: InputCloseRequest(); break;
     case SDL_WINDOWEVENT:
@@ -166,29 +190,49 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void SdlBackend::Present(const Surface8& surface, const Palette256& palette) {
+void SdlBackend::Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) {
     uint32_t lut[256];
     for (size_t i = 0; i < 256; ++i)
         lut[i] = 0xFF000000u | (uint32_t{palette[i].r} << 16) | (uint32_t{palette[i].g} << 8) | palette[i].b;
     const int width = std::min(surface.Width(), kScreenWidth);
     const int height = std::min(surface.Height(), kScreenHeight);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = surface.Row(y);
-        uint32_t* dst = mFrame.data() + static_cast<size_t>(y) * kScreenWidth;
-        for (int x = 0; x < width; ++x)
-            dst[x] = lut[src[x]];
+    std::vector<RECT> clipped;
+    for (const RECT& rect : changed) {
+        const RECT part{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, width),
+                        std::min<LONG>(rect.bottom, height)};
+        if (part.left >= part.right || part.top >= part.bottom)
+            continue;
+        for (LONG y = part.top; y < part.bottom; ++y) {
+            const uint8_t* src = surface.Row(y);
+            uint32_t* dst = mFrame.data() + static_cast<size_t>(y) * kScreenWidth;
+            for (LONG x = part.left; x < part.right; ++x)
+                dst[x] = lut[src[x]];
+        }
+        clipped.push_back(part);
     }
-    Show();
+    if (!clipped.empty()) {
+        LogFrameEvent("present %zu", clipped.size());
+        Show(&clipped);
+    }
 }
 
-void SdlBackend::Show() {
+void SdlBackend::Show(const std::vector<RECT>* changed) {
     const std::vector<uint32_t>* pixels = &mFrame;
     if (mOverlay) {
         mComposite = mFrame;
         mOverlay(Argb{mComposite.data(), kScreenWidth, kScreenHeight, kScreenWidth});
         pixels = &mComposite;
+        changed = nullptr; // the overlay may cover any part
     }
-    SDL_UpdateTexture(mTexture, nullptr, pixels->data(), kScreenWidth * 4);
+    if (changed) {
+        for (const RECT& rect : *changed) {
+            const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+            SDL_UpdateTexture(mTexture, &area, pixels->data() + static_cast<size_t>(rect.top) * kScreenWidth + rect.left,
+                              kScreenWidth * 4);
+        }
+    } else {
+        SDL_UpdateTexture(mTexture, nullptr, pixels->data(), kScreenWidth * 4);
+    }
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
     SDL_RenderCopy(mRenderer, mTexture, nullptr, nullptr);
@@ -273,6 +317,7 @@ void SdlBackend::SetCursorShape(UINT cursorId) {
 }
 
 void SdlBackend::SetWindowTitle(const std::string& title) {
+    LogFrameEvent("title %s", title.c_str());
     SDL_SetWindowTitle(mWindow, title.empty() ? "Tessary" : title.c_str());
 }
 

@@ -6,6 +6,7 @@
 #include "platform/user/Backend.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +26,7 @@ public:
     void PumpEvents() override;
     void WaitEvents(uint32_t timeoutMs) override;
     void Wake() override;
-    void Present(const Surface8& surface, const Palette256& palette) override;
+    void Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) override;
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) override;
     void Beep(UINT type) override;
     void SetCursorShape(UINT cursorId) override;
@@ -36,7 +37,8 @@ public:
 private:
     void HandleEvent(const SDL_Event& event);
     // Shows the last frame, with the overlay (a message box) drawn over it when there is one.
-    void Show();
+    // Only `changed` (frame coordinates) is copied to the texture; null: all of it.
+    void Show(const std::vector<RECT>* changed = nullptr);
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;
@@ -51,6 +53,11 @@ private:
     std::unique_ptr<TSessionSignals> mSignals;
     void FreeImageCursor();
     void AnimateCursor();
+    // With TSQ_FRAME_LOG set, one line per event of the loop for the benchmarks, each led by the
+    // wall clock in ms: "pump", "present N" (N changed rectangles), "input DELAY" (ms the input
+    // waited in SDL's queue), "title TEXT", "box" and "box-end" (a message box's own loop).
+    void LogFrameEvent(const char* format, ...);
+    FILE* mFrameLog = nullptr;
 
     std::map<UINT, SDL_Cursor*> mCursors;
     // The image cursor shown: one SDL cursor per frame, and its steps.

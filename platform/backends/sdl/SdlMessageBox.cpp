@@ -162,8 +162,10 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
             self.mOverlay = nullptr;
             self.mInBox = false;
             self.Show();
+            self.LogFrameEvent("box-end");
         }
     } hold{*this};
+    LogFrameEvent("box");
     mInBox = true;
     mOverlay = draw;
     Show();

@@ -1,0 +1,53 @@
+#include "framework/SearchWorker.h"
+
+#include "platform/base/Clock.h"
+
+#include <utility>
+
+namespace {
+
+std::optional<bool> gWaits; // unset: wait only under a test's clock
+
+bool PollWaits() { return gWaits.value_or(platform::GetClockSource() != nullptr); }
+
+} // namespace
+
+TSearchWorker::~TSearchWorker() { Cancel(); }
+
+void TSearchWorker::Start(Job job) {
+    Cancel();
+    mStop.store(false);
+    mRandomState = SaveRandomState();
+    mThread.Start([this, job = std::move(job)] {
+        RestoreRandomState(mRandomState);
+        job();
+        mRandomState = SaveRandomState();
+    });
+}
+
+bool TSearchWorker::Poll() {
+    if (!IsBusy())
+        return false;
+    if (!PollWaits() && !mThread.IsFinished())
+        return false;
+    mThread.Join();
+    RestoreRandomState(mRandomState);
+    return true;
+}
+
+void TSearchWorker::Cancel() {
+    if (!IsBusy())
+        return;
+    mStop.store(true);
+    try {
+        mThread.Join();
+    } catch (...) {
+        // A dropped job's failure is dropped with it.
+    }
+}
+
+int32_t TSearchWorker::LiveThreads() { return platform::WorkerThread::LiveThreads(); }
+
+ScopedSearchWorkerWaits::ScopedSearchWorkerWaits(bool waits) : mPrevious(std::exchange(gWaits, waits)) {}
+
+ScopedSearchWorkerWaits::~ScopedSearchWorkerWaits() { gWaits = mPrevious; }
