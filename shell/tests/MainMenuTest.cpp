@@ -293,6 +293,20 @@ TEST_F(MainMenuTest, SignInButtonCarriesTheCaptionDownWhileHeldAndAsksAgainAfter
     EXPECT_EQ(signIns, 2);
 }
 
+// The caption is a label on the sign-in button: a press on the name where both lie goes to the
+// button.
+TEST_F(MainMenuTest, APressOnTheNameReachesTheSignInButtonBeneath) {
+    PlantSetting("Special", "Skip Main Menu", 1);
+    PlantMenuLibrary();
+    Start();
+    ASSERT_TRUE(MenuBuilt());
+    ASSERT_EQ(signIns, 1);
+    const TPoint on{kSignInButton.position.x + 20, kCaptionRect.top}; // on the image and the caption
+    session.Click(on.x, on.y);
+    Settle();
+    EXPECT_EQ(signIns, 2);
+}
+
 TEST_F(MainMenuTest, NooktopModeHasNoSignInButtonAndShowsTheChild) {
     platform::MakeHostDirectories(machine->HostPath("C:\\NOOK\\GU1"));
     platform::WriteHostFileAtomic(machine->HostPath("C:\\NOOK\\NOOKTOP.EXE"), std::vector<uint8_t>(256001, 0x90));
@@ -403,6 +417,45 @@ TEST_F(MainMenuDiscGolden, TheBuiltDiscsMenuAfterTheIntroduction) {
     UpdateWindow(view);
     const platform::Surface8 shot = platform::ScreenShot(0, 0, 640, 480);
     EXPECT_EQ(platform::CompareWithGolden(__FILE__, "main-menu-disc", shot), "");
+}
+
+// A click anywhere on the name sign of the built disc opens the sign-in; the child chosen there is
+// signed in, named on the sign, and his folder is where saves and preferences go.
+TEST_F(MainMenuDiscGolden, TheNameSignSignsAnotherChildIn) {
+    platform::DriveInfo cd;
+    cd.letter = 'D';
+    cd.type = DRIVE_CDROM;
+    cd.hostFolder = TSQ_DISC_DIR;
+    cd.label = "TESSARY";
+    machine->MountDrive(cd);
+    PlantSetting("Special", "Skip Main Menu", 1);
+    world = std::make_unique<TGameWorld>();
+    program = std::make_unique<CWApp>(*world);
+    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    Run(1000);
+    ASSERT_TRUE(MenuBuilt());
+    ASSERT_EQ(CaptionText(), "Guest");
+    gUserRoster->AddUser("Ann");
+    gUserRoster->AddUser("Bob");
+    const std::string annFolder = gUserRoster->Entry(gUserRoster->FindUser("Ann")).folder.Str();
+    const char* next[] = {"Ann", "Bob", "Ann"};
+    int asked = 0;
+    ScopedChooseUserHook choose([&](TUserRoster&, const std::string&) { return std::string(next[asked++ % 3]); });
+    // The left end, the middle (on the name) and the right end of the sign.
+    const TPoint points[] = {{kCaptionRect.left + 30, 245}, {320, 250}, {kCaptionRect.right - 30, 252}};
+    for (const TPoint& at : points) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        const int before = asked;
+        session.Click(at.x, at.y);
+        Settle();
+        EXPECT_EQ(asked, before + 1);
+    }
+    EXPECT_EQ(CaptionText(), "Ann");
+    EXPECT_EQ(gUserRoster->GetCurrentUserName(), "Ann");
+    EXPECT_EQ(program->Settings().GetCurrentUser(), "Ann");
+    EXPECT_EQ(gUserRoster->GetCurrentUserFolder(), annFolder);
+    ASSERT_NE(gUserRoster->GetCurrentUserPrefs(), nullptr);
+    EXPECT_TRUE(platform::FileExists(annFolder + "\\Prefs.dat"));
 }
 
 } // namespace
