@@ -7,6 +7,7 @@
 #include "devtools/disc/CharacterKit.h"
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
+#include "devtools/disc/SavePromptArt.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
 #include "framework/SaveGamePrompt.h"
@@ -476,15 +477,9 @@ void OptionsCancel(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "
 void OptionsTwo(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Two players", kBlue); }
 void OptionsOne(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Play!", 0x3CA84A); }
 
-void SaveBackdrop(cairo_t* cr, int32_t w, int32_t h) {
-    Panel(cr, w, h);
-    SetColour(cr, kInk);
-    CentredText(cr, "Shall we keep this game for next time?", w / 2.0, 44, 18, true, w - 40);
-}
-
-void SaveStay(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 1, "Keep playing", 0x3CA84A); }
-void SaveLeave(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 1, "Don't save", kRed); }
-void SaveSave(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 1, "Save it", kBlue); }
+void SaveStay(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Stay); }
+void SaveLeave(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Leave); }
+void SaveSave(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Save); }
 
 // ---- what the characters hold ------------------------------------------------------------------
 
@@ -632,7 +627,7 @@ const std::vector<TDrawingInfo>& Drawings() {
         {"mancala.options.cancel", 3 * 128, 42, OptionsCancel},
         {"mancala.options.two", 3 * 140, 42, OptionsTwo},
         {"mancala.options.one", 3 * 116, 42, OptionsOne},
-        {"mancala.save", 420, 130, SaveBackdrop},
+        {"mancala.save", 420, 130, SavePromptBackdrop},
         {"mancala.save.stay", 136, 44, SaveStay},
         {"mancala.save.leave", 112, 44, SaveLeave},
         {"mancala.save.save", 124, 44, SaveSave},
