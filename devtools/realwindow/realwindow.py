@@ -1,0 +1,581 @@
+"""Drives a program of this build the way a person meets it: a real SDL window under its own
+virtual X server (Xvfb), real pointer and key events through the server (xdotool), SDL's disk
+audio written to a file, on a fresh emulated machine whose CD-ROM drive D: is the built disc.
+
+    with Session("tsq", build_dir) as s:
+        s.wait_for_window()
+        s.click(320, 240)
+        s.expect_golden(s.shot(), "main-menu")
+
+Only the standard library is used. A test script ends with `main_for_ctest(run)`, which skips
+(exit 77) where the X tools are missing unless TSQ_REAL_BACKEND_REQUIRED=1, and turns a failure
+into exit 1 with its message.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SCREEN_W, SCREEN_H = 640, 480
+REQUIRED_TOOLS = ("Xvfb", "xdotool", "xwd")
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
+# Under the sanitizers, leaks inside the system libraries SDL loads are not ours.
+LSAN_SUPPRESSIONS = os.path.join(SOURCE_DIR, "devtools", "stagedemo", "lsan-system-libraries.supp")
+
+
+class Failure(Exception):
+    """A check of a real-window test failed; main_for_ctest prints it and exits 1."""
+
+
+def fail(message):
+    raise Failure(message)
+
+
+def wait_until(probe, timeout=15.0, what="a condition", interval=0.1):
+    """Calls probe until it returns a true value, which it returns; fails after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() >= end:
+            fail("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------------------------------------
+# Pictures
+
+
+class Image:
+    """An RGB picture: width, height and rows of bytes (3 a pixel)."""
+
+    def __init__(self, width, height, data=None):
+        self.width, self.height = width, height
+        self.data = bytearray(data) if data is not None else bytearray(width * height * 3)
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def set_pixel(self, x, y, rgb):
+        i = (y * self.width + x) * 3
+        self.data[i:i + 3] = bytes(rgb)
+
+    def crop(self, x, y, w, h):
+        out = Image(w, h)
+        for row in range(h):
+            src = ((y + row) * self.width + x) * 3
+            out.data[row * w * 3:(row + 1) * w * 3] = self.data[src:src + w * 3]
+        return out
+
+    def colours(self):
+        """The set of distinct colours."""
+        d = self.data
+        return {bytes(d[i:i + 3]) for i in range(0, len(d), 3)}
+
+    def mean_difference(self, other):
+        """The mean absolute channel difference to a picture of the same size (0..255)."""
+        if (self.width, self.height) != (other.width, other.height):
+            fail("pictures differ in size: %dx%d and %dx%d" % (self.width, self.height, other.width, other.height))
+        return sum(abs(a - b) for a, b in zip(self.data, other.data)) / max(1, len(self.data))
+
+    def save_png(self, path):
+        raw = b"".join(b"\0" + bytes(self.data[r * self.width * 3:(r + 1) * self.width * 3]) for r in range(self.height))
+
+        def chunk(kind, body):
+            return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) +
+                    chunk(b"IEND", b""))
+
+    @staticmethod
+    def load_png(path):
+        """Reads a non-interlaced PNG: 8-bit grey, RGB, grey+alpha or RGBA, or a palette of 1-8 bits
+        (what save_png and ImageMagick write). Alpha is dropped."""
+        with open(path, "rb") as f:
+            data = f.read()
+        if data[:8] != b"\x89PNG\r\n\x1a\n":
+            fail(path + " is not a PNG file")
+        pos, idat, width, palette = 8, b"", None, b""
+        while pos + 8 <= len(data):
+            length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+            body = data[pos + 8:pos + 8 + length]
+            pos += 12 + length
+            if kind == b"IHDR":
+                width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+                channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(colour)
+                if interlace or channels is None or (colour != 3 and depth != 8) or depth not in (1, 2, 4, 8):
+                    fail(path + ": an interlaced or 16-bit PNG file is not read")
+            elif kind == b"PLTE":
+                palette = body
+            elif kind == b"IDAT":
+                idat += body
+            elif kind == b"IEND":
+                break
+        if width is None:
+            fail(path + " has no header")
+        raw = zlib.decompress(idat)
+        stride = (width * channels * depth + 7) // 8
+        step = max(1, channels * depth // 8)  # the byte distance the filters look back
+        out = Image(width, height)
+        previous = bytearray(stride)
+        for r in range(height):
+            kind = raw[r * (stride + 1)]
+            row = bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+            for i in range(stride):
+                left = row[i - step] if i >= step else 0
+                up = previous[i]
+                corner = previous[i - step] if i >= step else 0
+                if kind == 1:
+                    row[i] = (row[i] + left) & 255
+                elif kind == 2:
+                    row[i] = (row[i] + up) & 255
+                elif kind == 3:
+                    row[i] = (row[i] + (left + up) // 2) & 255
+                elif kind == 4:
+                    p = left + up - corner
+                    pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                    row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+            previous = row
+            base = r * width * 3
+            if colour == 2:
+                out.data[base:base + width * 3] = row
+            elif colour == 6:
+                for c in range(3):
+                    out.data[base + c:base + width * 3:3] = row[c::4]
+            elif colour in (0, 4):
+                for c in range(3):
+                    out.data[base + c:base + width * 3:3] = row[0::channels]
+            else:
+                per_byte = 8 // depth
+                for x in range(width):
+                    index = (row[x // per_byte] >> (8 - depth * (x % per_byte + 1))) & ((1 << depth) - 1)
+                    out.data[base + x * 3:base + x * 3 + 3] = palette[index * 3:index * 3 + 3]
+        return out
+
+
+def compare_images(actual, expected, tolerance=48):
+    """Pixels of `actual` that no pixel of `expected` in the 3x3 neighbourhood matches within
+    `tolerance` on every channel: anti-aliased edges shifted by a pixel pass, wrong colours and
+    stale pixels do not. Returns the list of (x, y) that fail."""
+    if (actual.width, actual.height) != (expected.width, expected.height):
+        return [(-1, -1)]
+    w, h = actual.width, actual.height
+    a, e = actual.data, expected.data
+    bad = []
+    for y in range(h):
+        for x in range(w):
+            i = (y * w + x) * 3
+            if abs(a[i] - e[i]) <= tolerance and abs(a[i + 1] - e[i + 1]) <= tolerance and abs(a[i + 2] - e[i + 2]) <= tolerance:
+                continue
+            matched = False
+            for ny in range(max(0, y - 1), min(h, y + 2)):
+                for nx in range(max(0, x - 1), min(w, x + 2)):
+                    j = (ny * w + nx) * 3
+                    if abs(a[i] - e[j]) <= tolerance and abs(a[i + 1] - e[j + 1]) <= tolerance and \
+                            abs(a[i + 2] - e[j + 2]) <= tolerance:
+                        matched = True
+                        break
+                if matched:
+                    break
+            if not matched:
+                bad.append((x, y))
+    return bad
+
+
+class _Capture:
+    """The X server's root window as xwd writes it (ZPixmap, 24 or 32 bits per pixel)."""
+
+    def __init__(self, data):
+        fields = struct.unpack(">25I", data[:100])
+        header_size, fmt = fields[0], fields[2]
+        self.width, self.height = fields[4], fields[5]
+        self.little = fields[7] == 0
+        self.bpp, self.stride = fields[11], fields[12]
+        self.masks = fields[14:17]
+        ncolors = fields[19]
+        if fmt != 2 or self.bpp not in (24, 32):
+            fail("unexpected capture format %d/%d bpp" % (fmt, self.bpp))
+        self.pixels = data[header_size + 12 * ncolors:]
+        self.bytes_per_pixel = self.bpp // 8
+        self.shifts = [(m & -m).bit_length() - 1 for m in self.masks]
+
+    def rgb(self, px, py):
+        per = self.bytes_per_pixel
+        offset = py * self.stride + px * per
+        value = int.from_bytes(self.pixels[offset:offset + per], "little" if self.little else "big")
+        return tuple((value & m) >> s for m, s in zip(self.masks, self.shifts))
+
+
+# ---------------------------------------------------------------------------------------------
+# The virtual X server
+
+
+def start_x_server(work, width=1024, height=768):
+    """Starts Xvfb on a display it picks itself; returns (process, display name)."""
+    log = open(os.path.join(work, "xvfb.log"), "w")
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (width, height),
+                               "-nolisten", "tcp"], stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    end = time.monotonic() + 30
+    while time.monotonic() < end and not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
+        server.kill()
+        server.wait()
+        fail("no virtual X server could be started (see its log: %s)" % open(log.name).read().strip())
+    return server, ":" + number.strip().decode()
+
+
+def stop_process(process, timeout=5):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def find_program(build_dir, name):
+    for root, dirs, files in os.walk(build_dir):
+        # Not the copies that `make setup` gathers in programs/, nor the disc's folders.
+        dirs[:] = [d for d in dirs if d not in ("CMakeFiles", "disc", "disc-cache", "programs")]
+        if name in files and os.access(os.path.join(root, name), os.X_OK):
+            return os.path.join(root, name)
+    fail("no program %s in %s: build it first" % (name, build_dir))
+
+
+# ---------------------------------------------------------------------------------------------
+# A program in a real window
+
+
+class Session:
+    """One program of the build in a real window on its own X server and emulated machine.
+
+    program: the program's name in the build (tsq, setstone, lanthorn, tunebox, stagedemo...).
+    machine: None for a fresh machine with the built disc as D:, or the path of one to reuse
+    (its drives stay as they are). audio_driver: SDL's audio driver ("disk" writes audio.raw).
+    env: more environment variables for the program."""
+
+    def __init__(self, program, build_dir, program_args=(), machine=None, audio_driver="disk", env=None,
+                 mount_disc=True):
+        self.build_dir = os.path.abspath(build_dir)
+        self.work = tempfile.mkdtemp(prefix="tsq-real-window-")
+        self.machine = machine or os.path.join(self.work, "machine")
+        self.audio_file = os.path.join(self.work, "audio.raw")
+        self.documents = os.path.join(self.work, "documents")
+        os.makedirs(self.documents, exist_ok=True)
+        self.server = None
+        self.process = None
+        self.window = None
+        self.output_path = os.path.join(self.work, "out.log")
+        try:
+            self.server, self.display = start_x_server(self.work)
+            if machine is None and mount_disc:
+                self.mount_disc()
+            self.start(program, program_args, audio_driver, env)
+        except BaseException:
+            self.close()
+            raise
+
+    # -- set-up
+
+    def machine_tool(self, *args):
+        tool = find_program(self.build_dir, "tsq_machine")
+        result = subprocess.run([tool] + list(args), env=self.program_env(), capture_output=True, text=True, timeout=60)
+        if result.returncode != 0:
+            fail("tsq_machine %s failed: %s%s" % (" ".join(args), result.stdout, result.stderr))
+        return result.stdout
+
+    def mount_disc(self):
+        disc = os.path.join(self.build_dir, "disc")
+        if not os.path.isfile(os.path.join(disc, "Data", "KESTREL.ELF")):
+            fail("no built disc in " + disc)
+        self.machine_tool("mount", "D", "cdrom", disc, "0", "681574400", "TESSARY")
+
+    def program_env(self, audio_driver="disk", extra=None):
+        env = dict(os.environ)
+        for name in ("SDL_VIDEODRIVER", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"):
+            env.pop(name, None)
+        env.update(DISPLAY=self.display if self.server else "", TSQ_BACKEND="sdl", TSQ_FULLSCREEN="0",
+                   TSQ_MACHINE_ROOT=self.machine, XDG_DATA_HOME=os.path.join(self.work, "data"),
+                   TSQ_DOCUMENTS_DIR=self.documents)
+        if audio_driver:
+            env["SDL_AUDIODRIVER"] = audio_driver
+            env["SDL_DISKAUDIOFILE"] = self.audio_file
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("LSAN_OPTIONS"), "suppressions=" + LSAN_SUPPRESSIONS]))
+        env.update(extra or {})
+        return env
+
+    def start(self, program, program_args=(), audio_driver="disk", env=None):
+        exe = find_program(self.build_dir, program)
+        self.output = open(self.output_path, "ab")
+        self.process = subprocess.Popen([exe] + list(program_args), env=self.program_env(audio_driver, env),
+                                        stdout=self.output, stderr=subprocess.STDOUT, cwd=self.work,
+                                        start_new_session=True)
+
+    def x(self, *args, check=True):
+        result = subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.display), capture_output=True,
+                                text=True, timeout=20)
+        if check and result.returncode != 0:
+            fail("%s failed: %s" % (" ".join(args), result.stderr.strip()))
+        return result.stdout
+
+    def program_output(self):
+        self.output.flush()
+        with open(self.output_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def alive(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_for_window(self, timeout=20.0):
+        """Waits for the program's first visible window and finds where its client area is."""
+
+        def window():
+            if not self.alive():
+                fail("the program ended early (%s): %s" % (self.process.returncode, self.program_output()))
+            found = self.x("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
+            return found[0] if found else None
+
+        self.window = wait_until(window, timeout, "the program's window")
+        self.locate_window()
+        return self.window
+
+    def locate_window(self):
+        geometry = {}
+        for line in self.x("xdotool", "getwindowgeometry", "--shell", self.window).splitlines():
+            key, _, value = line.partition("=")
+            geometry[key] = int(value) if value.lstrip("-").isdigit() else value
+        self.left, self.top = geometry["X"], geometry["Y"]
+        self.width, self.height = geometry["WIDTH"], geometry["HEIGHT"]
+        self.scale = min(self.width / SCREEN_W, self.height / SCREEN_H)
+        self.pad_x = (self.width - SCREEN_W * self.scale) / 2
+        self.pad_y = (self.height - SCREEN_H * self.scale) / 2
+
+    def at(self, sx, sy):
+        """The root-window point of client point (sx, sy)."""
+        return int(self.left + self.pad_x + (sx + 0.5) * self.scale), int(self.top + self.pad_y + (sy + 0.5) * self.scale)
+
+    # -- input
+
+    def move(self, sx, sy):
+        px, py = self.at(sx, sy)
+        self.x("xdotool", "mousemove", str(px), str(py))
+
+    def click(self, sx, sy, settle=0.3, button=1):
+        self.move(sx, sy)
+        self.x("xdotool", "click", str(button))
+        time.sleep(settle)
+
+    def drag(self, from_xy, to_xy, steps=10, settle=0.3):
+        self.move(*from_xy)
+        self.x("xdotool", "mousedown", "1")
+        for i in range(1, steps + 1):
+            self.move(from_xy[0] + (to_xy[0] - from_xy[0]) * i // steps, from_xy[1] + (to_xy[1] - from_xy[1]) * i // steps)
+            time.sleep(0.03)
+        self.x("xdotool", "mouseup", "1")
+        time.sleep(settle)
+
+    def key(self, name, settle=0.3):
+        """An xdotool key name: Return, Escape, ctrl+shift+a, alt+F4..."""
+        self.x("xdotool", "key", "--clearmodifiers", name)
+        time.sleep(settle)
+
+    def type(self, text, settle=0.3):
+        self.x("xdotool", "type", "--delay", "60", text)
+        time.sleep(settle)
+
+    def close_window(self):
+        """The window manager's close: what the title bar's close button sends."""
+        self.x("xdotool", "windowclose", self.window, check=False)
+
+    # -- what is shown and heard
+
+    def shot(self):
+        """The 640x480 client area as it is on the X server now."""
+        if self.window is None:
+            self.wait_for_window()
+        result = subprocess.run(["xwd", "-root", "-silent"], env=dict(os.environ, DISPLAY=self.display),
+                                capture_output=True, timeout=20)
+        if result.returncode != 0:
+            fail("xwd failed: " + result.stderr.decode(errors="replace"))
+        capture = _Capture(result.stdout)
+        image = Image(SCREEN_W, SCREEN_H)
+        x0, y0 = self.at(0, 0)
+        per = capture.bytes_per_pixel
+        if (self.scale == 1 and per in (3, 4) and capture.little and capture.masks == (0xFF0000, 0xFF00, 0xFF)
+                and x0 + SCREEN_W <= capture.width and y0 + SCREEN_H <= capture.height):
+            # The usual case, a window at its own size on a 32-bit server: whole rows at a time.
+            for sy in range(SCREEN_H):
+                start = (y0 + sy) * capture.stride + x0 * per
+                row = capture.pixels[start:start + SCREEN_W * per]
+                base, end = sy * SCREEN_W * 3, (sy + 1) * SCREEN_W * 3
+                image.data[base:end:3], image.data[base + 1:end:3], image.data[base + 2:end:3] = \
+                    row[2::per], row[1::per], row[0::per]
+            return image
+        for sy in range(SCREEN_H):
+            for sx in range(SCREEN_W):
+                px, py = self.at(sx, sy)
+                image.set_pixel(sx, sy, capture.rgb(min(px, capture.width - 1), min(py, capture.height - 1)))
+        return image
+
+    def wait_for_image(self, predicate, timeout=15.0, what="the screen"):
+        """Takes shots until predicate(image) is true; returns that image."""
+        last = []
+
+        def probe():
+            image = self.shot()
+            last[:] = [image]
+            return image if predicate(image) else None
+
+        try:
+            return wait_until(probe, timeout, what, interval=0.2)
+        except Failure:
+            if last:
+                self.keep(last[0], "timeout")
+            raise
+
+    def wait_for_still(self, timeout=15.0, quiet=0.6):
+        """Waits until two shots `quiet` seconds apart are the same: the screen has settled."""
+        previous = [self.shot()]
+
+        def probe():
+            time.sleep(quiet)
+            image = self.shot()
+            same = image.data == previous[0].data
+            previous[0] = image
+            return image if same else None
+
+        return wait_until(probe, timeout, "the screen to settle", interval=0)
+
+    def keep(self, image, name):
+        """Saves a picture among the test's outputs (TSQ_REAL_WINDOW_OUT or the build's
+        Testing/real-window folder) and returns its path."""
+        folder = os.environ.get("TSQ_REAL_WINDOW_OUT") or os.path.join(self.build_dir, "Testing", "real-window")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, name + ".png")
+        image.save_png(path)
+        return path
+
+    def expect_golden(self, image, name, goldens=None, tolerance=48, allowed=0):
+        """Compares a shot with goldens/<name>.png beside the calling script (or in `goldens`).
+        TSQ_UPDATE_GOLDENS=1 writes the golden instead: look at it before committing it."""
+        folder = goldens or os.path.join(os.path.dirname(os.path.abspath(sys.argv[0])), "goldens")
+        path = os.path.join(folder, name + ".png")
+        if os.environ.get("TSQ_UPDATE_GOLDENS") == "1":
+            os.makedirs(folder, exist_ok=True)
+            image.save_png(path)
+            print("wrote golden " + path)
+            return
+        if not os.path.isfile(path):
+            kept = self.keep(image, name + ".actual")
+            fail("no golden %s (the shot is %s; TSQ_UPDATE_GOLDENS=1 writes it)" % (path, kept))
+        bad = compare_images(image, Image.load_png(path), tolerance)
+        if len(bad) > allowed:
+            kept = self.keep(image, name + ".actual")
+            diff = Image(image.width, image.height, image.data)
+            for (x, y) in bad:
+                if x >= 0:
+                    diff.set_pixel(x, y, (255, 0, 255))
+            marked = self.keep(diff, name + ".diff")
+            fail("%s: %d pixels differ from the golden (first at %s); the shot is %s, the differences %s" %
+                 (name, len(bad), bad[0], kept, marked))
+
+    def cpu(self, seconds):
+        """The program's CPU use over `seconds`, in per cent of one core."""
+        hz = os.sysconf("SC_CLK_TCK")
+
+        def ticks():
+            with open("/proc/%d/stat" % self.process.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return int(fields[11]) + int(fields[12])
+
+        before = ticks()
+        time.sleep(seconds)
+        return (ticks() - before) / hz / seconds * 100
+
+    def audio_bytes(self):
+        try:
+            with open(self.audio_file, "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def audio_samples(self):
+        """What SDL's disk driver wrote so far, read as signed 16-bit little-endian samples."""
+        data = self.audio_bytes()
+        count = len(data) // 2
+        return list(struct.unpack("<%dh" % count, data[:count * 2]))
+
+    def machine_path(self, windows_path):
+        """The host path of a path on the machine's C: drive (C:\\TSQ -> <machine>/C/TSQ)."""
+        drive, _, rest = windows_path.partition(":")
+        parts = [p for p in rest.replace("\\", "/").split("/") if p]
+        return os.path.join(self.machine, drive.upper(), *parts)
+
+    # -- the end
+
+    def wait_exit(self, timeout=20.0):
+        """Waits for the program to end and returns its exit status."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            fail("the program did not end within %.0f s" % timeout)
+
+    def close(self):
+        if self.process is not None:
+            stop_process(self.process)
+        if self.server is not None:
+            stop_process(self.server)
+            self.server = None
+        if getattr(self, "output", None):
+            self.output.close()
+        if os.environ.get("TSQ_KEEP_REAL_WINDOW") != "1":
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, trace):
+        if kind is not None and self.process is not None:
+            output = self.program_output()
+            if output.strip():
+                print("--- the program's output ---\n" + output[-4000:])
+        self.close()
+        return False
+
+
+def main_for_ctest(run):
+    """Runs run() as a CTest test: exit 0 on success, 1 with the message on a failure, 77 (skipped)
+    where the X tools are missing unless TSQ_REAL_BACKEND_REQUIRED=1 (as CI sets it)."""
+    missing = [tool for tool in REQUIRED_TOOLS if not shutil.which(tool)]
+    if missing:
+        message = "missing " + ", ".join(missing) + " (scripts/install-deps.sh installs them)"
+        if os.environ.get("TSQ_REAL_BACKEND_REQUIRED") == "1":
+            print("FAIL: " + message)
+            sys.exit(1)
+        print("SKIP: " + message)
+        sys.exit(77)
+    try:
+        run()
+    except Failure as failure:
+        print("FAIL: %s" % failure)
+        sys.exit(1)
+    print("PASS")
+    sys.exit(0)
