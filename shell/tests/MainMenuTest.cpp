@@ -8,6 +8,7 @@
 #include "engine/foundation/PictureWriter.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/PixMapPane.h"
+#include "engine/stage/Splash.h"
 #include "engine/stage/ViewAdapter.h"
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
@@ -456,6 +457,30 @@ TEST_F(MainMenuDiscGolden, TheNameSignSignsAnotherChildIn) {
     EXPECT_EQ(gUserRoster->GetCurrentUserFolder(), annFolder);
     ASSERT_NE(gUserRoster->GetCurrentUserPrefs(), nullptr);
     EXPECT_TRUE(platform::FileExists(annFolder + "\\Prefs.dat"));
+}
+
+// The splash of the built disc as the program shows it while it starts: the picture in the colours
+// the display has before any palette is realized.
+TEST_F(MainMenuDiscGolden, TheBuiltDiscsSplash) {
+    platform::DriveInfo cd;
+    cd.letter = 'D';
+    cd.type = DRIVE_CDROM;
+    cd.hostFolder = TSQ_DISC_DIR;
+    cd.label = "TESSARY";
+    machine->MountDrive(cd);
+    PlantSetting("Special", "Skip Splash Screen", 0);
+    world = std::make_unique<TGameWorld>();
+    program = std::make_unique<CWApp>(*world);
+    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    // Before the first screen has come, the view already covers the screen whole.
+    RECT view;
+    GetWindowRect(GetWindow(program->m_hMainWnd, GW_CHILD), &view);
+    EXPECT_EQ(view, (RECT{0, 0, 640, 480}));
+    HWND splash = FindWindow(kSplashClassName, nullptr);
+    ASSERT_NE(splash, nullptr);
+    UpdateWindow(program->m_hMainWnd);
+    UpdateWindow(splash);
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "splash-disc", platform::ScreenShot(0, 0, 640, 480)), "");
 }
 
 } // namespace
