@@ -196,6 +196,15 @@ void SetColour(cairo_t* cr, uint32_t rgb, double alpha) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
 }
 
+void FramedPanel(cairo_t* cr, int32_t w, int32_t h, uint32_t frame, uint32_t inside) {
+    SetColour(cr, frame);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    SetColour(cr, inside);
+    RoundedRect(cr, 5, 5, w - 10, h - 10, 12);
+    cairo_fill(cr);
+}
+
 void HardEdges(cairo_t* cr) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_font_options_t* options = cairo_font_options_create();

@@ -44,6 +44,9 @@ inline constexpr uint32_t kStaticRed = 0xFF0000, kStaticDarkGreen = 0x008000, kS
 
 // Drawing helpers shared by the drawings.
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// An opaque panel: the frame's colour fills the whole picture (corners too), the inside colour a
+// rounded rectangle 5 pixels in.
+void FramedPanel(cairo_t* cr, int32_t w, int32_t h, uint32_t frame, uint32_t inside);
 // From here on, shapes and text with hard edges (no antialiasing, text hinted to the pixels):
 // for a picture shown without a palette, whose every colour must be one the display has.
 void HardEdges(cairo_t* cr);

@@ -403,14 +403,7 @@ constexpr int32_t kChoiceCellWidth = 146;
 constexpr int32_t kChoiceCellHeight = 22;
 
 // Panels are opaque pictures: the frame fills the whole rectangle, so no corner is left unpainted.
-void Panel(cairo_t* cr, int32_t w, int32_t h) {
-    SetColour(cr, kWoodDark);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
-    SetColour(cr, kCream);
-    RoundedRect(cr, 5, 5, w - 10, h - 10, 12);
-    cairo_fill(cr);
-}
+void Panel(cairo_t* cr, int32_t w, int32_t h) { FramedPanel(cr, w, h, kWoodDark, kCream); }
 
 void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     const TOptionsPanelLayout& layout = k9mmOptionsLayout;

@@ -8,12 +8,7 @@
 namespace disc {
 
 void SavePromptBackdrop(cairo_t* cr, int32_t w, int32_t h) {
-    SetColour(cr, kWoodDark);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
-    SetColour(cr, kCream);
-    RoundedRect(cr, 5, 5, w - 10, h - 10, 12);
-    cairo_fill(cr);
+    FramedPanel(cr, w, h, kWoodDark, kCream);
     SetColour(cr, kInk);
     CentredText(cr, "Shall we keep this game for next time?", w / 2.0, 44, 18, true, w - 40);
 }
