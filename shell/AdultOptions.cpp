@@ -41,7 +41,7 @@ BOOL CAdultOptionsDlg::OnInitDialog() {
     FillList();
     mAllowNewUsers = mSettings.GetCanAddUsers() ? 1 : 0;
     mSelectedName = mSettings.GetCurrentUser();
-    SelectName(mSelectedName);
+    SelectUserName(mList, mSelectedName);
     UpdateButtons();
     UpdateData(FALSE);
     return TRUE;
@@ -60,21 +60,6 @@ void CAdultOptionsDlg::FillList() {
         if (item >= 0)
             mList.SetItemData(item, static_cast<UINT_PTR>(position));
     }
-}
-
-void CAdultOptionsDlg::SelectName(const std::string& name) {
-    const int count = mList.GetCount();
-    int exact = -1;
-    int guest = -1;
-    for (int i = 0; i < count; ++i) {
-        std::string text;
-        mList.GetText(i, text);
-        if (exact < 0 && text == name)
-            exact = i;
-        if (guest < 0 && text == TUserRoster::GuestName())
-            guest = i;
-    }
-    mList.SetCurSel(exact >= 0 ? exact : guest >= 0 ? guest : count > 0 ? 0 : -1);
 }
 
 int32_t CAdultOptionsDlg::SelectedPosition() const {
@@ -154,7 +139,7 @@ void CAdultOptionsDlg::OnAdd() {
         return;
     mSelectedName = add.Name();
     FillList();
-    SelectName(mSelectedName);
+    SelectUserName(mList, mSelectedName);
     UpdateData(FALSE);
     UpdateButtons();
 }
@@ -174,7 +159,7 @@ void CAdultOptionsDlg::OnRename() {
     const int32_t renamed = mRoster.RenameUser(position, TrimName(rename.Name()));
     mSelectedName = renamed >= 0 ? mRoster.Entry(renamed).name : selected;
     FillList();
-    SelectName(mSelectedName);
+    SelectUserName(mList, mSelectedName);
     UpdateData(FALSE);
     UpdateButtons();
 }

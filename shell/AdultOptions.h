@@ -3,8 +3,9 @@
 // a board's request 'ADLT'). It adds, renames and removes users, decides whether children may add
 // themselves at sign-in, and sets the volume: the system's own, or the program's with the bitmap
 // slider in steps of 5 %. Its menu offers Exit and the help commands.
-// - The list preselects the setting Current User exactly (letter case counts), else "Guest", else
-//   the first user; choosing another user makes it the setting Current User.
+// - The list preselects the setting Current User as SelectUserName does (the exact entry, else the
+//   first that begins with it, else "Guest"); choosing another user makes it the setting Current
+//   User.
 // - Rename and Remove need a selection, and are disabled for the guest (in any letter case), who
 //   can be neither renamed nor removed (Remove still refuses him with a message). In Nooktop mode
 //   the users cannot be changed here, only the volume.
@@ -56,8 +57,6 @@ public:
 
 private:
     void FillList();
-    // Selects the entry equal to the name, else "Guest", else the first (with firstOnly the first).
-    void SelectName(const std::string& name);
     void UpdateButtons();
     // The roster position stored with the selected item; -1 without a selection.
     int32_t SelectedPosition() const;

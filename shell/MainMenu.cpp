@@ -107,11 +107,9 @@ void TCaptionPane::SetText(const std::string& text, bool redraw) {
 TMainMenuButton::TMainMenuButton(const TMainMenuButtonSpec& spec, TPane* parent)
         : TPictureButtonPane(spec.command, parent, spec.position, {0, 0}, new TCellStrip(2, spec.face), kPushButton),
           mImage(1, spec.image) {
-    // The image is drawn centred on the face, and its pixels are where the button is hit.
-    auto* shape = new TPictureHitShape(spec.image);
-    const TExtent image = mImage.CellSize();
-    shape->MoveTo({(Rect().Width() - image.x) / 2, (Rect().Height() - image.y) / 2});
-    SetHitShape(shape, false);
+    // The image's pixels at the button's top-left are where the button is hit; the menu's images
+    // are as large as one face cell, so that they lie where they are drawn.
+    SetHitShape(new TPictureHitShape(spec.image), false);
 }
 
 TMainMenuButton::~TMainMenuButton() = default;

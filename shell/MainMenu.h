@@ -104,7 +104,8 @@ private:
 };
 
 // A picture button of the menu: the face's cells with the image drawn centred on them; the image is
-// also the hit shape, at the button's top-left. It may carry a caption down while pressed.
+// also the hit shape, at the button's top-left (so an image as large as one face cell is hit where
+// it is drawn). It may carry a caption down while pressed.
 class TMainMenuButton : public TPictureButtonPane {
 public:
     // The face and image pictures the button's layout entry names; CResourceException when either is

@@ -40,6 +40,25 @@ std::string TrimName(const std::string& name) {
     return name.substr(first, last - first + 1);
 }
 
+void SelectUserName(CListBox& list, const std::string& name) {
+    const int count = list.GetCount();
+    int guest = -1;
+    const std::string guestName = TUserRoster::GuestName();
+    for (int i = 0; i < count; ++i) {
+        std::string text;
+        list.GetText(i, text);
+        if (text == name) {
+            list.SetCurSel(i);
+            return;
+        }
+        if (guest < 0 && text == guestName)
+            guest = i;
+    }
+    if (list.SelectString(-1, name.c_str()) >= 0)
+        return;
+    list.SetCurSel(guest >= 0 ? guest : count > 0 ? 0 : -1);
+}
+
 // --- CAddUserDlg and CRenameUserDlg -----------------------------------------------------------
 
 CAddUserDlg::CAddUserDlg(TUserRoster& roster, HWND parent, UINT templateId) : CWDialog(templateId, parent), mRoster(roster) {}
@@ -86,7 +105,7 @@ BOOL CChooseUserDlg::OnInitDialog() {
     mAddName.SubclassDlgItem(kChooseUserAddName, this);
     CWDialog::OnInitDialog();
     FillList();
-    SelectName(mChosenName);
+    SelectUserName(mList, mChosenName);
     mAddName.EnableWindow(mRoster && mRoster->Settings().GetCanAddUsers() ? TRUE : FALSE);
     return TRUE;
 }
@@ -97,24 +116,6 @@ void CChooseUserDlg::FillList() {
         return;
     for (const std::string& name : mRoster->Names())
         mList.AddString(name.c_str());
-}
-
-void CChooseUserDlg::SelectName(const std::string& name) {
-    // The list sorts and finds without regard to case; the users differ by case, so the match is
-    // made here.
-    const int count = mList.GetCount();
-    int exact = -1;
-    int guest = -1;
-    const std::string guestName = TUserRoster::GuestName();
-    for (int i = 0; i < count; ++i) {
-        std::string text;
-        mList.GetText(i, text);
-        if (exact < 0 && text == name)
-            exact = i;
-        if (guest < 0 && text == guestName)
-            guest = i;
-    }
-    mList.SetCurSel(exact >= 0 ? exact : guest >= 0 ? guest : count > 0 ? 0 : -1);
 }
 
 void CChooseUserDlg::OnOK() {
@@ -150,7 +151,7 @@ void CChooseUserDlg::OnAddName() {
         return;
     mChosenName = add.Name();
     FillList();
-    SelectName(mChosenName);
+    SelectUserName(mList, mChosenName);
     UpdateData(FALSE);
 }
 

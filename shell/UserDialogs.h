@@ -4,8 +4,8 @@
 // has closed, so no trace of it stays on the stage. Choose User asks for a user at sign-in (the
 // roster's Choose User hook); Add User and Rename User take a new name and check it against the
 // roster.
-// - Choose User preselects the entry equal to the initial name (letter case counts, so Tom never
-//   preselects tom or Tommy), else "Guest", else the first entry. "&Add Name..." is enabled only
+// - Choose User preselects the initial name as SelectUserName does (the exact entry, else the
+//   first that begins with it, so that Tom, gone, preselects Tommy). "&Add Name..." is enabled only
 //   with the setting Can Add Users; a user added through it is chosen and stays selected while the
 //   dialog stays open. OK and a double-click choose the selected entry; Quit ends the dialog and
 //   asks the world to end the program (the name chosen so far is still signed in); Esc keeps the
@@ -49,6 +49,11 @@ public:
 
 // The name with the blanks (spaces and tabs) at both ends removed.
 std::string TrimName(const std::string& name);
+
+// Selects a user's name in a list of users: the entry equal to the name (letter case counts), else
+// the first entry from the top that begins with it in any letter case, else "Guest", else the first
+// entry. The exact entry comes first because two users may differ only in letter case.
+void SelectUserName(CListBox& list, const std::string& name);
 
 class CAddUserDlg : public CWDialog {
 public:
@@ -98,8 +103,6 @@ public:
 
 private:
     void FillList();
-    // Selects the item equal to the name, else "Guest", else the first.
-    void SelectName(const std::string& name);
     void OnAddName();
     void OnQuit();
 

@@ -196,15 +196,6 @@ void SetColour(cairo_t* cr, uint32_t rgb, double alpha) {
     cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
 }
 
-void FramedPanel(cairo_t* cr, int32_t w, int32_t h, uint32_t frame, uint32_t inside) {
-    SetColour(cr, frame);
-    cairo_rectangle(cr, 0, 0, w, h);
-    cairo_fill(cr);
-    SetColour(cr, inside);
-    RoundedRect(cr, 5, 5, w - 10, h - 10, 12);
-    cairo_fill(cr);
-}
-
 void HardEdges(cairo_t* cr) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -214,6 +205,31 @@ void HardEdges(cairo_t* cr) {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
+}
+
+void FillOutlined(cairo_t* cr, uint32_t colour, uint32_t outline, double width) {
+    SetColour(cr, colour);
+    cairo_fill_preserve(cr);
+    SetColour(cr, outline);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, std::max(rx, 0.5), std::max(ry, 0.5));
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+void FillGradient(cairo_t* cr, double x0, double y0, double x1, double y1, uint32_t from, uint32_t to) {
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+    for (const auto& [at, c] : {std::pair{0.0, from}, {1.0, to}})
+        cairo_pattern_add_color_stop_rgb(pattern, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
 }
 
 void CentredText(cairo_t* cr, const std::string& text, double cx, double y, double size, bool bold, double maxWidth) {

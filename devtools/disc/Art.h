@@ -44,13 +44,17 @@ inline constexpr uint32_t kStaticRed = 0xFF0000, kStaticDarkGreen = 0x008000, kS
 
 // Drawing helpers shared by the drawings.
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
-// An opaque panel: the frame's colour fills the whole picture (corners too), the inside colour a
-// rounded rectangle 5 pixels in.
-void FramedPanel(cairo_t* cr, int32_t w, int32_t h, uint32_t frame, uint32_t inside);
 // From here on, shapes and text with hard edges (no antialiasing, text hinted to the pixels):
 // for a picture shown without a palette, whose every colour must be one the display has.
 void HardEdges(cairo_t* cr);
 void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+// Fills the current path with the colour and outlines it with `outline`, `width` wide; the path is
+// used up.
+void FillOutlined(cairo_t* cr, uint32_t colour, uint32_t outline, double width);
+// Adds an ellipse around (cx, cy) with the radii (each at least half a pixel) to the path.
+void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+// Fills the current path with a linear gradient from `from` at (x0, y0) to `to` at (x1, y1).
+void FillGradient(cairo_t* cr, double x0, double y0, double x1, double y1, uint32_t from, uint32_t to);
 // Text in Liberation Sans (bold when asked), centred on (cx, baseline y); made smaller when it
 // would be wider than maxWidth (0: any width).
 void CentredText(cairo_t* cr, const std::string& text, double cx, double y, double size, bool bold = true, double maxWidth = 0);

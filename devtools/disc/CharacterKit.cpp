@@ -32,21 +32,7 @@ namespace {
 
 constexpr uint32_t kOutline = 0x3A2A1A;
 
-void Fill(cairo_t* cr, uint32_t colour) {
-    SetColour(cr, colour);
-    cairo_fill_preserve(cr);
-    SetColour(cr, kOutline);
-    cairo_set_line_width(cr, 2.5);
-    cairo_stroke(cr);
-}
-
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
+void Fill(cairo_t* cr, uint32_t colour) { FillOutlined(cr, colour, kOutline, 2.5); }
 
 void Arm(cairo_t* cr, const TCharacterLook& look, double sx, double sy, double ex, double ey) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -10,7 +10,7 @@
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
 #include "devtools/disc/GomokuArt.h"
-#include "devtools/disc/SavePromptArt.h"
+#include "devtools/disc/PanelArt.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -77,13 +77,8 @@ void Disc(cairo_t* cr, double x, double y, double r) {
 }
 
 void Vertical(cairo_t* cr, double top, uint32_t a, double bottom, uint32_t b, double w) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, top, 0, bottom);
-    cairo_pattern_add_color_stop_rgb(p, 0, ((a >> 16) & 0xFF) / 255.0, ((a >> 8) & 0xFF) / 255.0, (a & 0xFF) / 255.0);
-    cairo_pattern_add_color_stop_rgb(p, 1, ((b >> 16) & 0xFF) / 255.0, ((b >> 8) & 0xFF) / 255.0, (b & 0xFF) / 255.0);
-    cairo_set_source(cr, p);
     cairo_rectangle(cr, 0, top, w, bottom - top);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
+    FillGradient(cr, 0, top, 0, bottom, a, b);
 }
 
 // A round stone with a soft shine at its upper left.

@@ -18,22 +18,13 @@ namespace {
 constexpr uint32_t kLine = 0x3A2A1A;
 constexpr double kCx = kCharacterWidth / 2.0;
 
+// An ellipse of its own, not joined to the path's current point.
 void Oval(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
     cairo_new_sub_path(cr);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
+    Ellipse(cr, cx, cy, rx, ry);
 }
 
-void Filled(cairo_t* cr, uint32_t colour, double line = 2.2) {
-    SetColour(cr, colour);
-    cairo_fill_preserve(cr);
-    SetColour(cr, kLine);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
-}
+void Filled(cairo_t* cr, uint32_t colour, double line = 2.2) { FillOutlined(cr, colour, kLine, line); }
 
 void Stroke(cairo_t* cr, uint32_t colour, double width, double x0, double y0, double x1, double y1) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -7,7 +7,7 @@
 #include "devtools/disc/CharacterKit.h"
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
-#include "devtools/disc/SavePromptArt.h"
+#include "devtools/disc/PanelArt.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
 #include "framework/SaveGamePrompt.h"
@@ -22,21 +22,7 @@ namespace draw_mancala {
 
 constexpr uint32_t kGold = 0xFFE08A, kGlow = 0xFFF3A0, kNight = 0x1E2A5A, kDusk = 0xF59A5A;
 
-void Fill(cairo_t* cr, uint32_t colour, uint32_t outline = kInk, double width = 2) {
-    SetColour(cr, colour);
-    cairo_fill_preserve(cr);
-    SetColour(cr, outline);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-}
-
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, std::max(rx, 0.5), std::max(ry, 0.5));
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
+void Fill(cairo_t* cr, uint32_t colour, uint32_t outline = kInk, double width = 2) { FillOutlined(cr, colour, outline, width); }
 
 // A capsule of half-width r around the segment (x1, y1)-(x2, y2).
 void Capsule(cairo_t* cr, double x1, double y1, double x2, double y2, double r) {
@@ -45,18 +31,6 @@ void Capsule(cairo_t* cr, double x1, double y1, double x2, double y2, double r) 
     cairo_arc(cr, x2, y2, r, a - M_PI / 2, a + M_PI / 2);
     cairo_arc(cr, x1, y1, r, a + M_PI / 2, a + 3 * M_PI / 2);
     cairo_close_path(cr);
-}
-
-void Gradient(cairo_t* cr, double x0, double y0, double x1, double y1, uint32_t from, uint32_t to) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-    auto stop = [&](double at, uint32_t c) {
-        cairo_pattern_add_color_stop_rgb(p, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-    };
-    stop(0, from);
-    stop(1, to);
-    cairo_set_source(cr, p);
-    cairo_fill(cr);
-    cairo_pattern_destroy(p);
 }
 
 // ---- the boards --------------------------------------------------------------------------------
@@ -75,7 +49,7 @@ constexpr TBoardStyle kBoardStyles[3] = {
 void Scenery(cairo_t* cr, int32_t range, int32_t w, int32_t h) {
     const TBoardStyle& s = kBoardStyles[range - 1];
     cairo_rectangle(cr, 0, 0, w, h);
-    Gradient(cr, 0, 0, 0, 250, s.skyTop, s.skyLow);
+    FillGradient(cr, 0, 0, 0, 250, s.skyTop, s.skyLow);
     if (range == 1) {
         // The sun, an acacia tree and tall grass.
         SetColour(cr, kYellow);
@@ -120,7 +94,7 @@ void Scenery(cairo_t* cr, int32_t range, int32_t w, int32_t h) {
     }
     // The ground the board rests on.
     cairo_rectangle(cr, 0, 230, w, h - 230);
-    Gradient(cr, 0, 230, 0, h, s.ground, s.groundDark);
+    FillGradient(cr, 0, 230, 0, h, s.ground, s.groundDark);
 }
 
 // The board from the range's tables: each pit an oval filling its hit rectangle, each store a
@@ -376,19 +350,9 @@ void BarButton(cairo_t* cr, int32_t w, int32_t h) {
 
 // ---- the options panel and the save prompt -----------------------------------------------------
 
-void Panel(cairo_t* cr, int32_t w, int32_t h) {
-    SetColour(cr, kInk, 0.3);
-    RoundedRect(cr, 5, 5, w - 6, h - 6, 18);
-    cairo_fill(cr);
-    RoundedRect(cr, 1, 1, w - 6, h - 6, 18);
-    Fill(cr, kWood, kWoodDark, 3);
-    RoundedRect(cr, 8, 8, w - 20, h - 20, 12);
-    Fill(cr, kCream, kWoodDark, 1.5);
-}
-
 void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     const TOptionsPanelLayout& l = kMancalaOptionsLayout;
-    Panel(cr, w, h);
+    ShadowedPanel(cr, w, h);
     SetColour(cr, kInk);
     CentredText(cr, "Choose a level", l.levelSlider.at.x + l.levelSlider.size.x / 2.0, 24, 15);
     // The level track with its ten stops.
@@ -458,24 +422,9 @@ void OptionsThumb(cairo_t* cr, int32_t w, int32_t h) {
     cairo_fill(cr);
 }
 
-// A push button of three cells (resting, pressed, disabled) or of one, with its caption.
-void PushCells(cairo_t* cr, int32_t w, int32_t h, int32_t cells, const char* caption, uint32_t face) {
-    const double cw = double(w) / cells;
-    for (int cell = 0; cell < cells; ++cell) {
-        const double x = cell * cw, sink = cell == 1 ? 2 : 0;
-        SetColour(cr, kInk, 0.3);
-        RoundedRect(cr, x + 4, 4, cw - 6, h - 6, 10);
-        cairo_fill(cr);
-        RoundedRect(cr, x + 2, 2 + sink, cw - 6, h - 6, 10);
-        Fill(cr, cell == 2 ? 0xC8C0B0 : face, kWoodDark, 2);
-        SetColour(cr, cell == 2 ? 0x8A8478 : 0xFFFFFF);
-        CentredText(cr, caption, x + cw / 2 - 1, h / 2.0 + 5 + sink, 15, true, cw - 16);
-    }
-}
-
-void OptionsCancel(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Cancel", kRed); }
-void OptionsTwo(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Two players", kBlue); }
-void OptionsOne(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Play!", 0x3CA84A); }
+void OptionsCancel(cairo_t* cr, int32_t w, int32_t h) { PushButtonCells(cr, w, h, 3, "Cancel", kRed); }
+void OptionsTwo(cairo_t* cr, int32_t w, int32_t h) { PushButtonCells(cr, w, h, 3, "Two players", kBlue); }
+void OptionsOne(cairo_t* cr, int32_t w, int32_t h) { PushButtonCells(cr, w, h, 3, "Play!", 0x3CA84A); }
 
 void SaveStay(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Stay); }
 void SaveLeave(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Leave); }
@@ -690,7 +639,7 @@ void Nothing(cairo_t*, int32_t, int32_t) {}
 // The real-world clip's preview: the ball in the meadow, with a play sign.
 void BallPreview(cairo_t* cr, int32_t w, int32_t h) {
     cairo_rectangle(cr, 0, 0, w, h);
-    Gradient(cr, 0, 0, 0, h * 0.6, 0x7EC8F0, 0xD8F1FF);
+    FillGradient(cr, 0, 0, 0, h * 0.6, 0x7EC8F0, 0xD8F1FF);
     SetColour(cr, kGrass);
     cairo_rectangle(cr, 0, h * 0.6, w, h * 0.4);
     cairo_fill(cr);
@@ -751,7 +700,7 @@ void Caption(cairo_t* cr, double w, double h, const char* text) {
 // in the store, a capture, and the count at the end.
 void RulesMovie(cairo_t* cr, int32_t w, int32_t h, double t) {
     cairo_rectangle(cr, 0, 0, w, h);
-    Gradient(cr, 0, 0, 0, h, 0xFFF0C0, 0xE3C26A);
+    FillGradient(cr, 0, 0, 0, h, 0xFFF0C0, 0xE3C26A);
     int32_t counts[14] = {4, 4, 4, 4, 4, 4, 0, 4, 4, 4, 4, 4, 4, 0};
     int32_t glow = -1;
     const char* caption = "Six pits and a store for each player";
@@ -793,7 +742,7 @@ void RulesMovie(cairo_t* cr, int32_t w, int32_t h, double t) {
 // Around the world: a turning globe with stones dropping onto it.
 void WorldMovie(cairo_t* cr, int32_t w, int32_t h, double t) {
     cairo_rectangle(cr, 0, 0, w, h);
-    Gradient(cr, 0, 0, 0, h, kNight, 0x3E4C8A);
+    FillGradient(cr, 0, 0, 0, h, kNight, 0x3E4C8A);
     const double cx = w / 2.0, cy = h * 0.45, r = h * 0.3;
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     Fill(cr, 0x3C78D8, 0xFFFFFF, 2);

@@ -39,14 +39,8 @@ void Flower(cairo_t* cr, double x, double y, uint32_t petal) {
 }
 
 void Background(cairo_t* cr, int32_t w, int32_t h) {
-    cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, h * 0.6);
-    cairo_pattern_add_color_stop_rgb(sky, 0, ((kSkyTop >> 16) & 0xFF) / 255.0, ((kSkyTop >> 8) & 0xFF) / 255.0,
-                                     (kSkyTop & 0xFF) / 255.0);
-    cairo_pattern_add_color_stop_rgb(sky, 1, ((kSkyLow >> 16) & 0xFF) / 255.0, ((kSkyLow >> 8) & 0xFF) / 255.0,
-                                     (kSkyLow & 0xFF) / 255.0);
-    cairo_set_source(cr, sky);
-    cairo_paint(cr);
-    cairo_pattern_destroy(sky);
+    cairo_rectangle(cr, 0, 0, w, h);
+    FillGradient(cr, 0, 0, 0, h * 0.6, kSkyTop, kSkyLow);
     // The sun with its rays.
     SetColour(cr, kYellow);
     cairo_arc(cr, 560, 70, 38, 0, 2 * M_PI);
@@ -228,9 +222,8 @@ void QuitImage(cairo_t* cr, int32_t w, int32_t h) {
     CentredText(cr, "STOP", w / 2.0, h / 2.0 + 8, 22);
 }
 
-// The name sign's ornament: a star at each end; the child's name is written between them.
-// The name sign's image: the sign's own cream inside its rim, where the name is written, and a star
-// at each end. The image is where the button is hit, so all of the inside takes a click.
+// The name sign's image: the sign's own cream inside its rim, where the child's name is written,
+// and a star at each end. The image is where the button is hit, so all of the inside takes a click.
 void SignInImage(cairo_t* cr, int32_t w, int32_t h) {
     SetColour(cr, kCream);
     RoundedRect(cr, 0, 0, w, h - 2, 12);
@@ -249,6 +242,15 @@ void SignInImage(cairo_t* cr, int32_t w, int32_t h) {
         cairo_set_line_width(cr, 1.5);
         cairo_stroke(cr);
     }
+}
+
+// A plaque's picture on a canvas as large as one cell of its face (w by h), drawn as `Draw` draws
+// an imageW by imageH picture, centred: the button is hit on the picture's pixels counted from its
+// top-left, which is then where it is drawn.
+template <int32_t ImageW, int32_t ImageH, void (*Draw)(cairo_t*, int32_t, int32_t)>
+void OnFaceCell(cairo_t* cr, int32_t w, int32_t h) {
+    cairo_translate(cr, (w - ImageW) / 2, (h - ImageH) / 2);
+    Draw(cr, ImageW, ImageH);
 }
 
 // The introduction: the title ribbon grows in, then a sparkle.
@@ -280,13 +282,20 @@ void IntroSparkle(cairo_t* cr, int32_t w, int32_t h) {
 
 const std::vector<TDrawingInfo>& MenuDrawings() {
     static const std::vector<TDrawingInfo> kDrawings = {
-        {"menu.background", 640, 480, Background},      {"menu.face.morris", 300, 130, MorrisFace},
-        {"menu.face.mancala", 300, 130, MancalaFace},   {"menu.face.gomoku", 260, 130, GomokuFace},
-        {"menu.face.quit", 180, 56, QuitFace},          {"menu.face.signin", 916, 56, SignInFace},
-        {"menu.image.morris", 96, 76, MorrisImage},     {"menu.image.mancala", 96, 70, MancalaImage},
-        {"menu.image.gomoku", 76, 76, GomokuImage},     {"menu.image.quit", 76, 40, QuitImage},
-        {"menu.image.signin", 440, 40, SignInImage},    {"menu.intro.title1", 360, 110, IntroTitle<1>},
-        {"menu.intro.title2", 360, 110, IntroTitle<2>}, {"menu.intro.title3", 360, 110, IntroTitle<3>},
+        {"menu.background", 640, 480, Background},
+        {"menu.face.morris", 300, 130, MorrisFace},
+        {"menu.face.mancala", 300, 130, MancalaFace},
+        {"menu.face.gomoku", 260, 130, GomokuFace},
+        {"menu.face.quit", 180, 56, QuitFace},
+        {"menu.face.signin", 916, 56, SignInFace},
+        {"menu.image.morris", 150, 130, OnFaceCell<96, 76, MorrisImage>},
+        {"menu.image.mancala", 150, 130, OnFaceCell<96, 70, MancalaImage>},
+        {"menu.image.gomoku", 130, 130, OnFaceCell<76, 76, GomokuImage>},
+        {"menu.image.quit", 90, 56, OnFaceCell<76, 40, QuitImage>},
+        {"menu.image.signin", 458, 56, OnFaceCell<440, 40, SignInImage>},
+        {"menu.intro.title1", 360, 110, IntroTitle<1>},
+        {"menu.intro.title2", 360, 110, IntroTitle<2>},
+        {"menu.intro.title3", 360, 110, IntroTitle<3>},
         {"menu.intro.sparkle", 48, 48, IntroSparkle},
     };
     return kDrawings;

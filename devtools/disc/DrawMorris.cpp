@@ -7,7 +7,7 @@
 
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
-#include "devtools/disc/SavePromptArt.h"
+#include "devtools/disc/PanelArt.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
 #include "games/morris/T9mmMove.h"
@@ -72,16 +72,8 @@ void BoardLines(cairo_t* cr, int32_t range, uint32_t plate, uint32_t edge, uint3
 }
 
 void Gradient(cairo_t* cr, double y0, double y1, uint32_t top, uint32_t bottom) {
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
-    const auto stop = [g](double at, uint32_t c) {
-        cairo_pattern_add_color_stop_rgb(g, at, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
-    };
-    stop(0, top);
-    stop(1, bottom);
-    cairo_set_source(cr, g);
     cairo_rectangle(cr, 0, y0, 640, y1 - y0);
-    cairo_fill(cr);
-    cairo_pattern_destroy(g);
+    FillGradient(cr, 0, y0, 0, y1, top, bottom);
 }
 
 void Cloud(cairo_t* cr, double x, double y, double s) {
@@ -403,7 +395,14 @@ constexpr int32_t kChoiceCellWidth = 146;
 constexpr int32_t kChoiceCellHeight = 22;
 
 // Panels are opaque pictures: the frame fills the whole rectangle, so no corner is left unpainted.
-void Panel(cairo_t* cr, int32_t w, int32_t h) { FramedPanel(cr, w, h, kWoodDark, kCream); }
+void Panel(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kWoodDark);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
+    SetColour(cr, kCream);
+    RoundedRect(cr, 5, 5, w - 10, h - 10, 12);
+    cairo_fill(cr);
+}
 
 void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     const TOptionsPanelLayout& layout = k9mmOptionsLayout;

@@ -11,21 +11,7 @@ namespace morris_characters {
 
 constexpr uint32_t kOutline = 0x3A2A1A, kSkin = 0xF6C9A0, kCheek = 0xFF8FA0;
 
-void Ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_scale(cr, rx, ry);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-    cairo_restore(cr);
-}
-
-void Fill(cairo_t* cr, uint32_t colour, double line = 2.5) {
-    SetColour(cr, colour);
-    cairo_fill_preserve(cr);
-    SetColour(cr, kOutline);
-    cairo_set_line_width(cr, line);
-    cairo_stroke(cr);
-}
+void Fill(cairo_t* cr, uint32_t colour, double line = 2.5) { FillOutlined(cr, colour, kOutline, line); }
 
 void Stroke(cairo_t* cr, uint32_t colour, double width) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);

@@ -1,6 +1,6 @@
 #include "devtools/disc/SetupFiles.h"
 
-#include "devtools/disc/RiffInternal.h"
+#include "platform/base/ByteWriter.h"
 
 #include "devtools/disc/Art.h"
 
@@ -59,29 +59,29 @@ std::vector<uint8_t> EncodeAnimatedCursor(const std::vector<platform::IconImage>
         throw std::invalid_argument("the hot spot lies outside the cursor");
 
     std::vector<uint8_t> header;
-    Put32(header, 36);                                   // header size
-    Put32(header, static_cast<uint32_t>(frames.size())); // frames
-    Put32(header, static_cast<uint32_t>(frames.size())); // steps: each frame once, in order
-    Put32(header, 0);                                    // width and height, bits and planes:
-    Put32(header, 0);                                    // 0 as the frames are cursor files
-    Put32(header, 0);
-    Put32(header, 0);
-    Put32(header, jiffies);
-    Put32(header, 1); // the frames are icon (cursor) files; no sequence chunk
+    platform::AppendU32LE(header, 36);                                   // header size
+    platform::AppendU32LE(header, static_cast<uint32_t>(frames.size())); // frames
+    platform::AppendU32LE(header, static_cast<uint32_t>(frames.size())); // steps: each frame once, in order
+    platform::AppendU32LE(header, 0);                                    // width and height, bits and planes:
+    platform::AppendU32LE(header, 0);                                    // 0 as the frames are cursor files
+    platform::AppendU32LE(header, 0);
+    platform::AppendU32LE(header, 0);
+    platform::AppendU32LE(header, jiffies);
+    platform::AppendU32LE(header, 1); // the frames are icon (cursor) files; no sequence chunk
 
     std::vector<uint8_t> list;
-    PutTag(list, "fram");
+    platform::AppendTag(list, "fram");
     for (const platform::IconImage& frame : frames)
-        PutChunk(list, "icon", platform::EncodeCursorFile(frame, hotX, hotY));
+        platform::AppendChunk(list, "icon", platform::EncodeCursorFile(frame, hotX, hotY));
 
     std::vector<uint8_t> form;
-    PutTag(form, "ACON");
-    PutChunk(form, "anih", header);
-    PutChunk(form, "LIST", list);
+    platform::AppendTag(form, "ACON");
+    platform::AppendChunk(form, "anih", header);
+    platform::AppendChunk(form, "LIST", list);
 
     std::vector<uint8_t> file;
-    PutTag(file, "RIFF");
-    Put32(file, static_cast<uint32_t>(form.size()));
+    platform::AppendTag(file, "RIFF");
+    platform::AppendU32LE(file, static_cast<uint32_t>(form.size()));
     file.insert(file.end(), form.begin(), form.end());
     return file;
 }

@@ -1,6 +1,6 @@
 #include "devtools/disc/Sound.h"
 
-#include "devtools/disc/RiffInternal.h"
+#include "platform/base/ByteWriter.h"
 
 #include "engine/media/SoundSample.h"
 #include "platform/base/Exceptions.h"
@@ -56,7 +56,7 @@ uint64_t EncodeImaBlock(const std::vector<int16_t>& samples, size_t first, uint3
     const std::array<int, 89>& steps = StepTable();
     uint64_t total = 0;
     int predictor = sample(0);
-    Put16(data, uint16_t(int16_t(predictor)));
+    platform::AppendU16LE(data, uint16_t(int16_t(predictor)));
     data.push_back(uint8_t(index));
     data.push_back(0);
     uint8_t pending = 0;
@@ -117,24 +117,24 @@ std::vector<uint8_t> EncodeImaWave(const std::vector<int16_t>& samples, uint32_t
     for (size_t b = 0; b < blocks; ++b)
         EncodeImaBlock(samples, b * perBlock, perBlock, index, data);
     std::vector<uint8_t> out;
-    PutTag(out, "RIFF");
-    Put32(out, uint32_t(4 + 8 + 20 + 8 + 4 + 8 + data.size()));
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 20);
-    Put16(out, 0x11);
-    Put16(out, 1);
-    Put32(out, rate);
-    Put32(out, uint32_t(uint64_t(rate) * blockAlign / perBlock));
-    Put16(out, blockAlign);
-    Put16(out, 4);
-    Put16(out, 2);
-    Put16(out, uint16_t(perBlock));
-    PutTag(out, "fact");
-    Put32(out, 4);
-    Put32(out, uint32_t(samples.size()));
-    PutTag(out, "data");
-    Put32(out, uint32_t(data.size()));
+    platform::AppendTag(out, "RIFF");
+    platform::AppendU32LE(out, uint32_t(4 + 8 + 20 + 8 + 4 + 8 + data.size()));
+    platform::AppendTag(out, "WAVE");
+    platform::AppendTag(out, "fmt ");
+    platform::AppendU32LE(out, 20);
+    platform::AppendU16LE(out, 0x11);
+    platform::AppendU16LE(out, 1);
+    platform::AppendU32LE(out, rate);
+    platform::AppendU32LE(out, uint32_t(uint64_t(rate) * blockAlign / perBlock));
+    platform::AppendU16LE(out, blockAlign);
+    platform::AppendU16LE(out, 4);
+    platform::AppendU16LE(out, 2);
+    platform::AppendU16LE(out, uint16_t(perBlock));
+    platform::AppendTag(out, "fact");
+    platform::AppendU32LE(out, 4);
+    platform::AppendU32LE(out, uint32_t(samples.size()));
+    platform::AppendTag(out, "data");
+    platform::AppendU32LE(out, uint32_t(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }

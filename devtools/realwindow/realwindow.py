@@ -241,14 +241,26 @@ def start_x_server(work, width=1024, height=768):
     return server, ":" + number.strip().decode()
 
 
-def stop_process(process, timeout=5):
-    if process.poll() is None:
-        process.terminate()
+def stop_process(process, timeout=5, group=False):
+    """Ends a process; with group, also what it started in its session (its process group)."""
+    def signal_all(sig):
+        try:
+            if group:
+                os.killpg(process.pid, sig)
+            else:
+                process.send_signal(sig)
+        except (ProcessLookupError, PermissionError):
+            pass
+
+    if process.poll() is None or group:
+        signal_all(15)
         try:
             process.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
-            process.kill()
+            signal_all(9)
             process.wait()
+        if group:
+            signal_all(9)  # what it started and left running
 
 
 def find_program(build_dir, name):
@@ -282,6 +294,7 @@ class Session:
         os.makedirs(self.documents, exist_ok=True)
         self.server = None
         self.process = None
+        self.spawned = []
         self.window = None
         self.output_path = os.path.join(self.work, "out.log")
         try:
@@ -323,11 +336,33 @@ class Session:
         return env
 
     def start(self, program, program_args=(), audio_driver="disk", env=None):
-        exe = find_program(self.build_dir, program)
+        exe = program if os.path.isabs(program) else find_program(self.build_dir, program)
         self.output = open(self.output_path, "ab")
         self.process = subprocess.Popen([exe] + list(program_args), env=self.program_env(audio_driver, env),
                                         stdout=self.output, stderr=subprocess.STDOUT, cwd=self.work,
                                         start_new_session=True)
+
+    def spawn(self, program, program_args=(), env=None, audio_driver="disk"):
+        """Starts another program of the build on the same server and machine, in a process group of
+        its own, and returns its Popen (its output goes to the same log)."""
+        exe = program if os.path.isabs(program) else find_program(self.build_dir, program)
+        process = subprocess.Popen([exe] + list(program_args), env=self.program_env(audio_driver, env),
+                                   stdout=self.output, stderr=subprocess.STDOUT, cwd=self.work, start_new_session=True)
+        self.spawned.append(process)
+        return process
+
+    def visible_windows(self):
+        """The ids of the server's visible windows, whichever program owns them."""
+        return self.x("xdotool", "search", "--onlyvisible", "--name", "", check=False).split()
+
+    def window_pid(self, window):
+        out = self.x("xdotool", "getwindowpid", window, check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def follow_window(self, window):
+        """Makes `window` the one that clicks, keys and shots go to."""
+        self.window = window
+        self.locate_window()
 
     def x(self, *args, check=True):
         result = subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.display), capture_output=True,
@@ -539,8 +574,10 @@ class Session:
             fail("the program did not end within %.0f s" % timeout)
 
     def close(self):
+        for process in self.spawned:
+            stop_process(process, group=True)
         if self.process is not None:
-            stop_process(self.process)
+            stop_process(self.process, group=True)
         if self.server is not None:
             stop_process(self.server)
             self.server = None

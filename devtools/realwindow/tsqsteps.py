@@ -32,7 +32,10 @@ def main_menu_shown(img):
 def message_box_title(img):
     """The row of a message box's title bar crossing the screen's middle column, or None."""
     for y in range(100, 330):
-        if near(img.pixel(320, y), NAVY, 4) and near(img.pixel(140, y), NAVY, 4) and near(img.pixel(500, y), NAVY, 4):
+        if not near(img.pixel(320, y), NAVY, 4) and not near(img.pixel(420, y), NAVY, 4):
+            continue
+        # A title bar: a long run of navy across the middle (its caption's letters aside).
+        if sum(1 for x in range(100, 540, 4) if near(img.pixel(x, y), NAVY, 4)) >= 40:
             return y
     return None
 

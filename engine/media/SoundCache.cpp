@@ -18,10 +18,13 @@ namespace {
 
 std::map<int32_t, TSoundCacheEntry*> gSoundCache;
 
-uint32_t Duration(uint64_t dataBytes, uint32_t rate, uint32_t blockAlign) {
-    if (!rate || !blockAlign)
+// Milliseconds of data bytes at the rate, with two bytes a sample above 8 bits. The channels are
+// not counted: a stereo sound reports twice its length (the output is mono, and sounds are
+// converted to it when they load). Counted in 64 bits, so a long sound does not wrap.
+uint32_t Duration(uint64_t dataBytes, uint32_t rate, uint16_t bitsPerSample) {
+    if (!rate)
         return 0;
-    const uint64_t ms = dataBytes / blockAlign * 1000 / rate;
+    const uint64_t ms = dataBytes * 1000 / rate / (bitsPerSample > 8 ? 2 : 1);
     return ms > 0xFFFFFFFF ? 0xFFFFFFFF : uint32_t(ms);
 }
 
@@ -153,7 +156,7 @@ uint32_t TWaveSound::GetDuration() {
     uint32_t dataSize = 0;
     if (FindWaveData(Data(), Size(), &data, &dataSize) != 0)
         return 0;
-    return Duration(dataSize, format.nSamplesPerSec, format.nBlockAlign);
+    return Duration(dataSize, format.nSamplesPerSec, format.wBitsPerSample);
 }
 
 TAdpcmSound::TAdpcmSound(int32_t id) : TSoundResource(kAdpcmSoundType, id) {
@@ -209,7 +212,7 @@ TAdpcmSound::~TAdpcmSound() {
 
 uint32_t TAdpcmSound::GetDuration() {
     TLockGuard used(this);
-    return Duration(Size(), mFormat.nSamplesPerSec, mFormat.nBlockAlign);
+    return Duration(Size(), mFormat.nSamplesPerSec, mFormat.wBitsPerSample);
 }
 
 TSoundHandle::TSoundHandle(int32_t id) {

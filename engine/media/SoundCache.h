@@ -28,7 +28,8 @@ public:
     // Nothing while handles exist; otherwise the entry unloads and deletes itself.
     void Purge() override;
 
-    // Milliseconds of sound: sample frames × 1000 / rate (0 for a rate or block align of 0).
+    // Milliseconds of sound: data bytes × 1000 / rate, halved above 8 bits a sample; the channels
+    // are not counted (0 for a rate of 0).
     virtual uint32_t GetDuration() = 0;
     // Plays the data on the channel with `clientValue` in the sample; 0 when the sound started.
     // The channel always takes the sample: when it fails, the channel's kSoundReleased report

@@ -212,12 +212,10 @@ bool TPictureButtonPane::PictureHit(int32_t x, int32_t y) const {
         return mHitShape->Contains(x, y);
     if (!mFace || !mFace->Picture())
         return true;
-    // The face is drawn at the centring offset: take the point back into the cell.
-    const TPoint inCell = TPoint{x, y}.Subtract(FaceOrigin());
+    // The point is read in the face cell as if the cell lay at the area's top-left, also when the
+    // face is drawn centred: a face meant to be hit is as large as its button.
     const TRect cell = mFace->CellRect(FaceCell());
-    if (!TRect(0, 0, cell.Width(), cell.Height()).Contains(inCell))
-        return false;
-    return !mFace->Picture()->IsTransparentAt(inCell.Add({cell.left, cell.top}));
+    return !mFace->Picture()->IsTransparentAt({x + cell.left, y + cell.top});
 }
 
 // --- TImageStripPane --------------------------------------------------------------------------

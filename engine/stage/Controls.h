@@ -101,9 +101,9 @@ public:
     void SetHitShape(THitShape* shape, bool place);
     void SetCentreFace(bool centre) { mCentreFace = centre ? 1 : 0; }
 
-    // A hit shape alone decides. Else the point is taken back by the centring offset into the
-    // face cell drawn now: outside it or on a transparent pixel misses. Without a face every
-    // point hits.
+    // A hit shape alone decides. Else the point plus the origin of the face cell drawn now is
+    // tested against the face picture, whether or not the face is drawn centred: outside the
+    // picture or on a transparent pixel misses. Without a face every point hits.
     bool PictureHit(int32_t x, int32_t y) const;
     // The cell DrawContent shows.
     int32_t FaceCell() const;

@@ -145,8 +145,13 @@ void TModalPane::Close() {
     gModalLoopRunning = 0;
     if (gMouseTracker && gMouseTracker->Owner() == this)
         CancelMouseTracker();
-    if (auto* host = dynamic_cast<TContainerPane*>(Parent()))
+    if (auto* host = dynamic_cast<TContainerPane*>(Parent())) {
         host->RemoveChild(this, true);
+        // Deleted later, the closed pane names nothing of the tree, which may go first.
+        SetParentPane(nullptr);
+        SetNextHandler(nullptr);
+        SetHost(nullptr);
+    }
     if (gModalPane == this)
         gModalPane = nullptr;
     if (gFocusPane == this)

@@ -41,10 +41,10 @@ int32_t TLinearMoveStep::Execute(TStepScript& script) {
     if (mFirstRun)
         Begin();
     const uint32_t elapsed = timeGetTime() - mStartTime;
+    // Past the duration the sprite stays where the last tick inside it put it, which may fall a
+    // pixel short of the target; a move of no length never moves it.
     if (elapsed < uint32_t(mDuration))
         script.Target().MoveTo(Truncated(mX->EvaluateLinear(elapsed)), Truncated(mY->EvaluateLinear(elapsed)));
-    else
-        script.Target().MoveTo(mTo.x, mTo.y); // the last tick inside the duration may fall short
     return 1;
 }
 

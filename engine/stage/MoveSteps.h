@@ -22,7 +22,8 @@ struct TMoveJitter {
     int32_t y = 0;
 };
 
-// A constant-speed move; it lands exactly on `to` once its duration has passed.
+// A constant-speed move. It moves the sprite only while its duration runs, so it ends where the
+// last tick inside the duration put it (fast-forwarding puts it on `to`).
 class TLinearMoveStep : public TScriptStep {
 public:
     TLinearMoveStep(TPoint from, TPoint to, double msPerPixel, TMoveJitter jitter = {});

@@ -376,12 +376,7 @@ TPane* TContainerPane::RemoveChildAt(int32_t index, bool redraw) {
     if (redraw)
         child->Invalidate(child->Area(), 1);
     mChildren.erase(mChildren.begin() + index);
-    // A removed child stands alone: its commands, invalidations and destructor no longer reach
-    // this container.
-    child->SetParentPane(nullptr);
-    child->SetNextHandler(nullptr);
-    child->SetHost(nullptr);
-    return child;
+    return child; // it keeps its parent, next handler and host until it is inserted elsewhere
 }
 
 int32_t TContainerPane::IndexOf(const TPane* child) const {

@@ -179,8 +179,9 @@ public:
     // index -1: on top. The child takes this pane as parent and next handler, and its host.
     void InsertChild(TPane* child, int32_t index, bool redraw);
     void AddChild(TPane* child, bool redraw) { InsertChild(child, -1, redraw); }
-    // Takes the child out (null for a bad index); it no longer names this pane as its parent,
-    // next handler or host.
+    // Takes the child out (null for a bad index). It still names this pane as its parent, next
+    // handler and host, so its commands still climb here; whoever removes a child deletes it or
+    // inserts it elsewhere before this pane goes.
     TPane* RemoveChildAt(int32_t index, bool redraw);
     // The child's former index, or -1 when it is not a child.
     int32_t RemoveChild(TPane* child, bool redraw);

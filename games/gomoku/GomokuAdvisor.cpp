@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <tuple>
 
 #include "engine/stage/App.h"
 #include "framework/ComputerPlayerDriver.h"
@@ -193,6 +192,39 @@ int32_t TGomokuAdvisor::OpenRunMeetsOnce(const TGomokuRunTable& table, int32_t c
     while (const TGomokuRun* run = runs.Next())
         if (run->IsOpen() && run->CandidateSlots(kGomokuRunStones).Intersect(list).Count() == 1)
             return 1;
+    return 0;
+}
+
+int32_t TGomokuAdvisor::TakeOpenRunExtensions(const TGomokuRunTable& table, int32_t colour, int32_t length) {
+    TGomokuRunCursor runs = table.RunsOfLength(colour, length);
+    while (const TGomokuRun* run = runs.Next()) {
+        const TGomokuSlotList extensions = run->CandidateSlots(kGomokuRunExtensions);
+        if (run->IsOpen() && extensions.Count() > 0) {
+            mFirst = extensions;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int32_t TGomokuAdvisor::TakeStepBesideRun(const TGomokuRunTable& table, int32_t colour, int32_t length, TPatternPairs before,
+                                          TPatternPairs after) {
+    const auto matches = [](const TGomokuRun& run, TPatternPairs pairs) {
+        for (const auto& [inFront, behind] : pairs)
+            if (run.MatchesPattern(inFront, behind))
+                return true;
+        return false;
+    };
+    TGomokuRunCursor runs = table.RunsOfLength(colour, length);
+    while (const TGomokuRun* run = runs.Next()) {
+        const int32_t step = matches(*run, after) ? 1 : matches(*run, before) ? -1 : 0;
+        if (step == 0)
+            continue;
+        mFirst.Clear();
+        const TGomokuPoint p = run->SlotAt(step);
+        mFirst.AddUnique(p.x, p.y);
+        return 1;
+    }
     return 0;
 }
 
@@ -391,17 +423,7 @@ int32_t TGomokuAdvisor::TestOpponentRule(int32_t eventId, TGomokuPoint w) {
         }
         return count == 1 ? 1 : 0;
     }
-    case kCCMake3InARow: {
-        TGomokuRunCursor runs = table.RunsOfLength(child, 2);
-        while (const TGomokuRun* run = runs.Next()) {
-            const TGomokuSlotList extensions = run->CandidateSlots(kGomokuRunExtensions);
-            if (run->IsOpen() && extensions.Count() > 0) {
-                mFirst = extensions;
-                return 1;
-            }
-        }
-        return 0;
-    }
+    case kCCMake3InARow: return TakeOpenRunExtensions(table, child, 2);
     case kCCWin: {
         TGomokuRunCursor fours = table.RunsOfLength(child, 4);
         while (const TGomokuRun* run = fours.Next())
@@ -409,25 +431,9 @@ int32_t TGomokuAdvisor::TestOpponentRule(int32_t eventId, TGomokuPoint w) {
                 mFirst = run->CandidateSlots(kGomokuRunStones);
                 return 1;
             }
-        for (auto [length, before, after] : {std::tuple{3, "1-", "-1"}, std::tuple{2, "11-", "-11"}}) {
-            TGomokuRunCursor runs = table.RunsOfLength(child, length);
-            while (const TGomokuRun* run = runs.Next()) {
-                bool matched = false;
-                if (run->MatchesPattern(before, "")) {
-                    mFirst.Clear();
-                    addStep(mFirst, *run, -1);
-                    matched = true;
-                }
-                if (run->MatchesPattern("", after)) {
-                    mFirst.Clear();
-                    addStep(mFirst, *run, 1);
-                    matched = true;
-                }
-                if (matched)
-                    return 1;
-            }
-        }
-        return 0;
+        if (TakeStepBesideRun(table, child, 3, {{"1-", ""}}, {{"", "-1"}}))
+            return 1;
+        return TakeStepBesideRun(table, child, 2, {{"11-", ""}}, {{"", "-11"}});
     }
     case kCCBlockAndAdd: {
         TGomokuRunCursor runs = table.RunsOf(opponent);
@@ -444,33 +450,10 @@ int32_t TGomokuAdvisor::TestOpponentRule(int32_t eventId, TGomokuPoint w) {
         return mSecond.Count() > 0 ? 1 : 0;
     }
     case kCCCreate3x3: return FindFork(table, child, 2, 3);
-    case kCCMake4InARow: {
-        TGomokuRunCursor threes = table.RunsOfLength(child, 3);
-        while (const TGomokuRun* run = threes.Next()) {
-            const TGomokuSlotList extensions = run->CandidateSlots(kGomokuRunExtensions);
-            if (run->IsOpen() && extensions.Count() > 0) {
-                mFirst = extensions;
-                return 1;
-            }
-        }
-        TGomokuRunCursor twos = table.RunsOfLength(child, 2);
-        while (const TGomokuRun* run = twos.Next()) {
-            bool matched = false;
-            if (run->MatchesPattern("-1-", "-")) {
-                mFirst.Clear();
-                addStep(mFirst, *run, -1);
-                matched = true;
-            }
-            if (run->MatchesPattern("-", "-1-")) {
-                mFirst.Clear();
-                addStep(mFirst, *run, 1);
-                matched = true;
-            }
-            if (matched)
-                return 1;
-        }
-        return 0;
-    }
+    case kCCMake4InARow:
+        if (TakeOpenRunExtensions(table, child, 3))
+            return 1;
+        return TakeStepBesideRun(table, child, 2, {{"-1-", "-"}}, {{"-", "-1-"}});
     case kCCMake4InARowWith1EndBlocked: {
         TGomokuRunCursor threes = table.RunsOfLength(child, 3);
         while (const TGomokuRun* run = threes.Next()) {
@@ -491,23 +474,7 @@ int32_t TGomokuAdvisor::TestOpponentRule(int32_t eventId, TGomokuPoint w) {
                 return 1;
             }
         }
-        TGomokuRunCursor twos = table.RunsOfLength(child, 2);
-        while (const TGomokuRun* run = twos.Next()) {
-            bool matched = false;
-            if (run->MatchesPattern("-1-", "b") || run->MatchesPattern("b1-", "-")) {
-                mFirst.Clear();
-                addStep(mFirst, *run, -1);
-                matched = true;
-            }
-            if (run->MatchesPattern("b", "-1-") || run->MatchesPattern("-", "-1b")) {
-                mFirst.Clear();
-                addStep(mFirst, *run, 1);
-                matched = true;
-            }
-            if (matched)
-                return 1;
-        }
-        return 0;
+        return TakeStepBesideRun(table, child, 2, {{"-1-", "b"}, {"b1-", "-"}}, {{"b", "-1-"}, {"-", "-1b"}});
     }
     default: return 0;
     }

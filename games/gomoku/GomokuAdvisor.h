@@ -12,7 +12,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "entities/VOMEvent.h"
 #include "framework/Advisor.h"
@@ -77,6 +79,16 @@ public:
     int32_t HasRoomNextTo(TGomokuPoint slot, int32_t colour) const;
     int32_t OpenRunMeetsOnce(const TGomokuRunTable& table, int32_t colour, const TGomokuSlotList& list, int32_t length) const;
     int32_t FindFork(const TGomokuRunTable& table, int32_t colour, int32_t a, int32_t b);
+    // The first open run of the colour's of that length with room to grow: its extension slots
+    // become the first list; 1 when there is one.
+    int32_t TakeOpenRunExtensions(const TGomokuRunTable& table, int32_t colour, int32_t length);
+    // The first run of the colour's of that length that matches one of the `before` pattern pairs
+    // or one of the `after` ones (before, after: MatchesPattern's): the first list becomes the slot
+    // one step after it when an `after` pair matches, else the slot one step before it; 1 when
+    // there is one.
+    using TPatternPairs = std::initializer_list<std::pair<const char*, const char*>>;
+    int32_t TakeStepBesideRun(const TGomokuRunTable& table, int32_t colour, int32_t length, TPatternPairs before,
+                              TPatternPairs after);
 
     bool IsPending() const { return mPending != 0; }
     const TGomokuPosition& CurrentPosition() const { return mCurrent; }

@@ -103,8 +103,6 @@ void T9mmGame::OnScreenOpened() {
         // The base has deleted the damaged save; the screen opens as on a first visit.
         platform::DebugPrint("T9mmGame: the saved game was damaged and is gone (%s)", error.what());
     }
-    if (!mAdvisor)
-        MakeAdvisor();
     if (!mBoard)
         MakeBoard(mLevelRecord);
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mLevelRecord.level, k9mmTeachingBase));

@@ -88,7 +88,8 @@ public:
     T9mmInputController* PlayPane() const { return mPlayPane; }
     // The save holds the board.
     int32_t HasBoard() const { return mHasBoard; }
-    // The coach of a one-player game, or null.
+    // The coach of a one-player game, or null: made when the options start a game for one player
+    // or a saved one-player game with its board is loaded, not when the screen opens.
     T9mmAdvisor* Advisor() const { return mAdvisor.get(); }
 
 private:

@@ -24,6 +24,7 @@ LayerSettings ReadSettings() {
     s.commandLine = EnvironmentValue("TSQ_COMMAND_LINE");
     s.commandArguments = EnvironmentValue("TSQ_COMMAND_ARGS");
     s.currentDirectory = EnvironmentValue("TSQ_CURRENT_DIRECTORY");
+    s.desktopEntries = EnvironmentValue("TSQ_DESKTOP_ENTRIES");
     return s;
 }
 

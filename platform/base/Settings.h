@@ -10,6 +10,9 @@
 //   TSQ_IMAGE_DIFF_DIR   host folder where picture comparisons write mismatching pictures
 //   TSQ_DOCUMENTS_DIR    host folder where printouts are kept as PDF files (default: the XDG
 //                        documents folder)
+//   TSQ_DESKTOP_ENTRIES  host folder for the desktop entries of the machine's Start Menu links,
+//                        whichever machine it is (default: only the per-user machine's, in the XDG
+//                        applications folder; see ShellLink.h)
 //   SDL_VIDEODRIVER      (SDL's own) the one video driver the SDL backend tries
 // Set by the layer for a program it starts (Process.h), read by the started program:
 //   TSQ_PROGRAM_DIR      host folder of the project's Linux programs (default: this program's own)
@@ -34,6 +37,7 @@ struct LayerSettings {
     std::string commandLine;
     std::string commandArguments;
     std::string currentDirectory; // empty: the machine's default
+    std::string desktopEntries;   // empty: the per-user machine's rule
 };
 
 // The settings, read from the environment on first use.

@@ -357,8 +357,11 @@ INT_PTR DialogBoxParam(void* /*instance*/, UINT templateId, HWND owner, DLGPROC 
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        if (msg.message == WM_PAINT)
-            platform::PresentScreen(); // the loop's own paints are seen at once
+        // The loop's own paints are seen at once, but only once every window has painted: a
+        // dialog is never shown with controls still unpainted.
+        MSG next;
+        if (msg.message == WM_PAINT && !PeekMessage(&next, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE))
+            platform::PresentScreen();
     }
     return state->result;
 }

@@ -86,6 +86,15 @@ void WriteDesktopEntry(const std::string& linkPath, const ShellLink& link) {
     std::string name = full.substr(full.rfind('\\') + 1);
     if (ShellLinkLower(name).size() > 4 && ShellLinkLower(name).compare(name.size() - 4, 4, ".lnk") == 0)
         name.erase(name.size() - 4);
+    // A desktop menu lists every program together: the program group tells whose "Settings" it is.
+    const std::string relative = StartMenuRelative(linkPath);
+    const size_t last = relative.rfind('\\');
+    const size_t before = last == std::string::npos || last == 0 ? std::string::npos : relative.rfind('\\', last - 1);
+    if (last != std::string::npos && before != std::string::npos) {
+        const std::string group = relative.substr(before + 1, last - before - 1);
+        if (ShellLinkLower(name).find(ShellLinkLower(group)) == std::string::npos)
+            name = group + " " + name;
+    }
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EntryString(name) + "\n";
     if (!link.description.empty())
         text += "Comment=" + EntryString(link.description) + "\n";
@@ -204,15 +213,26 @@ BOOL DeleteShellLink(const std::string& linkPath) {
     return deleted;
 }
 
+std::string ChooseDesktopEntryFolder(const DesktopEntryPlace& place) {
+    if (!place.explicitFolder.empty())
+        return place.explicitFolder;
+    if (place.headless || !place.perUserMachine)
+        return {};
+    const std::string data =
+        !place.dataHome.empty() ? place.dataHome : (place.home.empty() ? "/tmp" : place.home) + "/.local/share";
+    return data + "/applications";
+}
+
 std::string DesktopEntryFolder() {
     if (!gEntryFolder.empty())
         return gEntryFolder;
-    if (Settings().backend == "headless" || !Settings().machineRoot.empty() || !CurrentMachine().IsPerUserMachine())
-        return {};
-    std::string data = EnvironmentValue("XDG_DATA_HOME");
-    if (data.empty())
-        data = EnvironmentValue("HOME", "/tmp") + "/.local/share";
-    return data + "/applications";
+    DesktopEntryPlace place;
+    place.explicitFolder = Settings().desktopEntries;
+    place.headless = Settings().backend == "headless";
+    place.perUserMachine = !place.headless && CurrentMachine().IsPerUserMachine();
+    place.dataHome = EnvironmentValue("XDG_DATA_HOME");
+    place.home = EnvironmentValue("HOME");
+    return ChooseDesktopEntryFolder(place);
 }
 
 std::string DesktopEntryPath(const std::string& linkPath) {
@@ -220,11 +240,23 @@ std::string DesktopEntryPath(const std::string& linkPath) {
     const std::string relative = StartMenuRelative(linkPath);
     if (folder.empty() || relative.empty())
         return {};
-    // One file per link: the path below the Start Menu folder in lower case, every character that
-    // is not a letter or a digit made a '-'.
+    // One file per link: the path below the Start Menu folder in lower case (Windows names ignore
+    // case), letters and digits as they are, a space as '-', a backslash as '.', any other
+    // character as '_' and its two hex digits; so two links never share an entry.
     std::string name = "tessary-";
-    for (char c : ShellLinkLower(relative))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+    for (char c : ShellLinkLower(relative)) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+        else if (c == ' ')
+            name += '-';
+        else if (c == '\\')
+            name += '.';
+        else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "_%02x", static_cast<unsigned char>(c));
+            name += hex;
+        }
+    }
     return folder + "/" + name + ".desktop";
 }
 

@@ -15,10 +15,12 @@
 // Desktop entries: a link saved inside the machine's Start Menu folder (<Windows>\Start Menu) also
 // appears in the host's application menu as an XDG desktop entry that starts the same emulated
 // program through "tsq_machine start <link>" (the tool beside the project's programs). The entries
-// live in the desktop-entry folder: by default $XDG_DATA_HOME/applications (~/.local/share/
-// applications) when the machine in use is the per-user machine and the backend is not headless,
-// and nowhere otherwise; tests install a scratch folder. DeleteShellLink removes the link and its
-// entry. Main thread only.
+// live in the desktop-entry folder (ChooseDesktopEntryFolder): the folder TSQ_DESKTOP_ENTRIES names,
+// for any machine; else $XDG_DATA_HOME/applications (~/.local/share/applications) when the machine
+// in use is the per-user machine, whoever started the program, and the backend is not headless;
+// else nowhere. Tests install a scratch folder. An entry is named after the link's place in the
+// Start Menu, so two links keep two entries, and shows the link's name with its program group in
+// front ("Tessary Settings"). DeleteShellLink removes the link and its entry. Main thread only.
 
 #include "platform/base/Seam.h"
 #include "platform/base/WinTypes.h"
@@ -50,6 +52,15 @@ BOOL StartShellLink(const std::string& linkPath, PROCESS_INFORMATION* info);
 // be deleted (the entry is removed whenever the file is gone).
 BOOL DeleteShellLink(const std::string& linkPath);
 
+// What decides where desktop entries go.
+struct DesktopEntryPlace {
+    bool headless = false;
+    bool perUserMachine = false;
+    std::string explicitFolder; // TSQ_DESKTOP_ENTRIES
+    std::string dataHome;       // XDG_DATA_HOME
+    std::string home;           // HOME
+};
+std::string ChooseDesktopEntryFolder(const DesktopEntryPlace& place);
 // The host folder the desktop entries go to now; empty when none are written.
 std::string DesktopEntryFolder();
 // The host path of the desktop entry of the link (whether or not it exists); empty when entries

@@ -158,6 +158,15 @@ TEST_F(Dialog, InitDialogAnsweringFalseKeepsTheFocusItChose) {
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 2));
 }
 
+TEST_F(Dialog, AMessageBoxGivesTheFocusBackToTheControlThatHadIt) {
+    HWND dialog = CreateDialog(nullptr, 100, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+    SetFocus(GetDlgItem(dialog, 12));
+    session.Backend().ScriptMessageBoxAnswer(IDOK);
+    EXPECT_EQ(MessageBox(dialog, "Please check the folder.", "Problem...", MB_ICONEXCLAMATION), IDOK);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 12));
+    DestroyWindow(dialog);
+}
+
 TEST_F(Dialog, InitDialogAnsweringTrueFocusesTheFirstTabStopAsTheDialogThenStands) {
     // The procedure makes a button and puts it first in the tab order (the lowest window here):
     // the focus goes to it, not to the control that was first when WM_INITDIALOG was sent.
@@ -357,6 +366,26 @@ TEST_F(Dialog, ModalLoopServesTimersAndPaintsWhileTheOwnerIsDisabled) {
     RECT r;
     GetWindowRect(owner, &r);
     EXPECT_EQ(r.left, 40);
+}
+
+TEST_F(Dialog, ModalLoopShowsTheDialogOnceEveryControlHasPainted) {
+    // Each control paints on its own WM_PAINT; showing the screen between them would show a dialog
+    // with blank holes where its controls are still to paint.
+    uint32_t framesAtTick = 0;
+    const uint32_t framesBefore = session.Backend().FramesPresented();
+    DialogBox(nullptr, 100, nullptr, [&](HWND dialog, UINT message, WPARAM, LPARAM) -> BOOL {
+        if (message == WM_INITDIALOG) {
+            SetTimer(dialog, 7, 10, nullptr); // timers come after every pending paint
+            return TRUE;
+        }
+        if (message == WM_TIMER) {
+            framesAtTick = session.Backend().FramesPresented();
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        return FALSE;
+    });
+    EXPECT_EQ(framesAtTick - framesBefore, 1u);
 }
 
 TEST_F(Dialog, HookStepsThroughANestedDialogOpenedInsideTheLoop) {

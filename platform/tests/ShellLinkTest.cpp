@@ -9,6 +9,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,13 +124,13 @@ TEST_F(ShellLinkTest, StartMenuLinksAppearAsDesktopEntries) {
     const std::string path = std::string(kMenu) + "\\Play Now.lnk";
     platform::SaveShellLink(path, link);
     platform::SaveShellLink("C:\\Games\\Elsewhere.lnk", link);
-    const std::string entry = entries + "/applications/tessary-programs-corvane-tessary-play-now-lnk.desktop";
+    const std::string entry = entries + "/applications/tessary-programs.corvane.tessary.play-now_2elnk.desktop";
     EXPECT_EQ(platform::DesktopEntryPath(path), entry);
     EXPECT_EQ(platform::DesktopEntryPath("C:\\Games\\Elsewhere.lnk"), "");
     ASSERT_TRUE(platform::HostPathExists(entry));
     const std::string tool = platform::LinuxProgramFolder() + "/tsq_machine";
     EXPECT_EQ(ReadHost(entry),
-              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Play Now\n"
+              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Tessary Play Now\n"
               "Comment=Play 100% Tessary\n"
               "Exec=\"" +
                   tool +
@@ -140,6 +141,61 @@ TEST_F(ShellLinkTest, StartMenuLinksAppearAsDesktopEntries) {
     EXPECT_TRUE(platform::DeleteShellLink(path));
     EXPECT_FALSE(platform::FileExists(path));
     EXPECT_FALSE(platform::HostPathExists(entry));
+}
+
+TEST_F(ShellLinkTest, LinksWhoseNamesDifferOnlyByASpaceOrADashKeepEntriesOfTheirOwn) {
+    platform::ShellLink link;
+    link.target = "C:\\Games\\My Game\\TSQ.EXE";
+    const std::vector<std::string> names = {"Remove Tessary", "Remove-Tessary", "Remove_Tessary", "Remove\\Tessary"};
+    std::set<std::string> paths;
+    for (const std::string& name : names) {
+        if (name.find('\\') != std::string::npos) {
+            ASSERT_TRUE(CreateDirectory((std::string(kMenu) + "\\Remove").c_str(), nullptr));
+        }
+        const std::string path = std::string(kMenu) + "\\" + name + ".lnk";
+        platform::SaveShellLink(path, link);
+        paths.insert(platform::DesktopEntryPath(path));
+        EXPECT_TRUE(platform::HostPathExists(platform::DesktopEntryPath(path))) << name;
+    }
+    EXPECT_EQ(paths.size(), names.size());
+    // Removing one link removes its own entry only.
+    EXPECT_TRUE(platform::DeleteShellLink(std::string(kMenu) + "\\Remove Tessary.lnk"));
+    EXPECT_FALSE(platform::HostPathExists(platform::DesktopEntryPath(std::string(kMenu) + "\\Remove Tessary.lnk")));
+    EXPECT_TRUE(platform::HostPathExists(platform::DesktopEntryPath(std::string(kMenu) + "\\Remove-Tessary.lnk")));
+}
+
+TEST_F(ShellLinkTest, AnEntryNamesItsProgramGroupUnlessItsNameAlreadyDoes) {
+    platform::ShellLink link;
+    link.target = "C:\\Games\\My Game\\TSQ.EXE";
+    const std::pair<const char*, const char*> cases[] = {
+        {"Settings", "Tessary Settings"}, {"Remove Tessary", "Remove Tessary"}, {"Tessary", "Tessary"}};
+    for (const auto& [name, shown] : cases) {
+        const std::string path = std::string(kMenu) + "\\" + name + ".lnk";
+        platform::SaveShellLink(path, link);
+        EXPECT_NE(ReadHost(platform::DesktopEntryPath(path)).find(std::string("\nName=") + shown + "\n"), std::string::npos)
+            << name;
+    }
+}
+
+struct EntryPlaceCase {
+    const char* name;
+    platform::DesktopEntryPlace place;
+    const char* folder;
+};
+
+TEST(DesktopEntryPlace, ThePerUserMachineOrAnExplicitFolderGetsEntries) {
+    const EntryPlaceCase cases[] = {
+        // Whoever started the program (the launcher sets TSQ_MACHINE_ROOT for it), the per-user
+        // machine's links appear in the user's menu.
+        {"PerUserMachine", {false, true, "", "/home/kid/.data", "/home/kid"}, "/home/kid/.data/applications"},
+        {"PerUserMachineWithoutDataHome", {false, true, "", "", "/home/kid"}, "/home/kid/.local/share/applications"},
+        {"AnotherMachine", {false, false, "", "/home/kid/.data", "/home/kid"}, ""},
+        {"AnotherMachineAskedExplicitly", {false, false, "/tmp/entries", "", "/home/kid"}, "/tmp/entries"},
+        {"Headless", {true, true, "", "/home/kid/.data", "/home/kid"}, ""},
+        {"HeadlessAskedExplicitly", {true, false, "/tmp/entries", "", ""}, "/tmp/entries"},
+    };
+    for (const EntryPlaceCase& c : cases)
+        EXPECT_EQ(platform::ChooseDesktopEntryFolder(c.place), c.folder) << c.name;
 }
 
 TEST_F(ShellLinkTest, NoDesktopEntriesForTestMachinesByDefault) {

@@ -74,6 +74,7 @@ public:
         while (root && (GetWindowStyle(root) & WS_CHILD))
             root = GetParent(root);
         mOwner = IsWindow(root) ? root : nullptr;
+        mFocus = GetFocus();
         mBox = CreateWindowEx(WS_EX_TOPMOST, kBoxClass, caption, WS_POPUP, 0, 0, 0, 0, mOwner, 0, nullptr);
         if (mOwner)
             mOwnerWasDisabled = EnableWindow(mOwner, FALSE) != FALSE;
@@ -83,6 +84,9 @@ public:
         if (mOwner && !mOwnerWasDisabled && IsWindow(mOwner))
             EnableWindow(mOwner, TRUE);
         DestroyWindow(mBox);
+        // The control that had the focus before the box gets it back, as the user left it.
+        if (mFocus && IsWindow(mFocus))
+            SetFocus(mFocus);
     }
     ModalBoxWindow(const ModalBoxWindow&) = delete; // undoes its own changes once
     ModalBoxWindow& operator=(const ModalBoxWindow&) = delete;
@@ -91,6 +95,7 @@ public:
 private:
     HWND mOwner = nullptr;
     HWND mBox = nullptr;
+    HWND mFocus = nullptr;
     bool mOwnerWasDisabled = false;
 };
 

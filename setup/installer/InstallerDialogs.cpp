@@ -8,6 +8,7 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
+#include "platform/user/Backend.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/WindowDC.h"
@@ -111,8 +112,15 @@ void CDestinationDlg::OnOK() {
         GetDlgItemText(mHwnd, IDC_FOLDER, buffer, sizeof buffer);
         typed = buffer;
     }
-    if (CheckFolder(typed))
+    if (CheckFolder(typed)) {
         EndDialog(mHwnd, IDOK);
+        return;
+    }
+    // A refused folder is what the user corrects next, whichever button sent it.
+    if (HWND field = GetDlgItem(mHwnd, IDC_FOLDER)) {
+        SetFocus(field);
+        SendMessage(field, EM_SETSEL, 0, -1);
+    }
 }
 
 int CDestinationDlg::Box(UINT textId, UINT captionId, UINT flags, const std::string& arg1, const std::string& arg2) {
@@ -241,6 +249,9 @@ void CProgressDlg::SetStatus(const std::string& text) {
             DispatchMessage(&msg);
         }
     }
+    // The steps run between two calls without a message loop of their own, so what the pump painted
+    // (the new status above all) is shown now, not when the next dialog's loop first presents.
+    platform::PresentScreen();
 }
 
 // --- Final ---------------------------------------------------------------------------------------
@@ -313,7 +324,7 @@ BOOL CFinalDlg::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
 void CFinalDlg::OnInitDialog() {
     SetColorProvider(GetSysColor);
     SetButtonOption(1);
-    SetImageFolder("");
+    SetImageFolder(mPictureFolder);
     SetWindowText(mHwnd, mCaption.c_str());
     SetDlgItemText(mHwnd, IDC_FINAL_TEXT, mFinalText.c_str());
 

@@ -109,6 +109,9 @@ public:
     CFinalDlg& operator=(const CFinalDlg&) = delete;
 
     void SetText(const std::string& caption, const std::string& finalText);
+    // Where the items' pictures (named by their button captions) are looked for; empty, the
+    // default: the current folder.
+    void SetPictureFolder(const std::string& folder) { mPictureFolder = folder; }
     // Items past the fifth are ignored.
     void AddItem(const std::string& text, const std::string& buttonCaption, const std::string& commandLine, bool close);
     // Starts the item's program (maximised, unchecked); an item with its close flag ends the dialog.
@@ -125,6 +128,7 @@ private:
     HWND mHwnd = nullptr;
     std::string mCaption;
     std::string mFinalText;
+    std::string mPictureFolder;
     std::array<std::string, kMaxItems> mTexts;
     std::array<std::string, kMaxItems> mCaptions;
     std::array<std::string, kMaxItems> mCommandLines;

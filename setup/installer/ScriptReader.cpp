@@ -71,6 +71,7 @@ BOOL CSetstoneApp::RunScriptPass(int pass) {
         }
         if (script.empty())
             FatalExit(LoadText(IDS_COULD_NOT_OPEN_SCRIPT));
+        mScriptFolder = script.substr(0, script.find_last_of('\\'));
         if (!OpenScriptCopy(script))
             return FALSE;
     } else {

@@ -207,6 +207,9 @@ public:
     // The state the steps and dialogs read and change.
     const std::string& SourceDrive() const { return mSourceDrive; }
     const std::string& SetupDir() const { return mSetupDir; }
+    // The folder of the script this run reads (D:\Crvsetup for the disc's): the final dialog's
+    // pictures lie beside it, whatever folder the installer was started in.
+    const std::string& ScriptFolder() const { return mScriptFolder; }
     const std::string& SplashScreenTitle() const { return mSplashScreenTitle; }
     const std::string& SplashScreenArtBmp() const { return mSplashScreenArtBmp; }
     int SplashX() const { return mSplashX; }
@@ -278,6 +281,7 @@ private:
     std::string mProductDir;
     std::string mUtilityDir;
     std::string mSetupDir;
+    std::string mScriptFolder;
     std::string mWelcomeDialogTitle;
     std::string mFinalText;
     std::string mFinalItems[kMaxFinalItems];

@@ -64,9 +64,10 @@ void CSetstoneWindows::PumpMessages() {
     }
 }
 
-void CSetstoneWindows::RunFinalDialog(CSetstoneApp&, const std::string& title, const std::string& text,
+void CSetstoneWindows::RunFinalDialog(CSetstoneApp& app, const std::string& title, const std::string& text,
                                       const std::vector<TFinalItem>& items) {
     CFinalDlg dialog(nullptr);
+    dialog.SetPictureFolder(app.ScriptFolder());
     dialog.SetText(title, text);
     for (const TFinalItem& item : items)
         dialog.AddItem(item.text, item.caption, item.commandLine, item.closes);

@@ -48,10 +48,9 @@ TEST_F(AdultOptionsTest, UserButtonsFollowTheSelection) {
         const char* selected;
         bool mayChange;
     } cases[] = {
-        {"Tom", "Tom", true},
-        {"Guest", "Guest", false},
-        {"guest", "guest", false}, // the guest in any letter case
-        {"tom", "Guest", false},   // no such user: the guest
+        {"Tom", "Tom", true},    {"Guest", "Guest", false}, {"guest", "guest", false}, // the guest in any letter case
+        {"to", "Tom", true},     // no such user: the first that begins with it, in any letter case
+        {"Zed", "Guest", false}, // none begins with it: the guest
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);

@@ -70,7 +70,8 @@ protected:
         world.reset();
     }
     // The menu's library: palette, background, faces and images, and the introductions asked for.
-    void PlantMenuLibrary(bool intro = true, bool alternate = false) {
+    // signInImageHeight: the sign-in button's image, as high as its face or less.
+    void PlantMenuLibrary(bool intro = true, bool alternate = false, int32_t signInImageHeight = kFaceHeight - 8) {
         TElfWriter writer;
         RGBQUAD colours[256] = {};
         const uint32_t rgb[] = {0x000000, 0xFFFFFF, 0xC03020, 0x30A040, 0x2040C0, 0xE0D020, 0x808080, 0xF0A0C0};
@@ -89,7 +90,9 @@ protected:
         const uint8_t images[] = {1, 1, 1, 4, 6};
         for (size_t i = 0; i < std::size(specs); ++i) {
             writer.Add('IMG ', specs[i].face, Face(faces[i], 7));
-            writer.Add('IMG ', specs[i].image, Img(images[i], kFaceWidth - 20, kFaceHeight - 8));
+            writer.Add(
+                'IMG ', specs[i].image,
+                Img(images[i], kFaceWidth - 20, specs[i].command == kCmdSignInButton ? signInImageHeight : kFaceHeight - 8));
         }
         writer.Add('IMG ', kIntroPicture, Img(1, 40, 40));
         writer.Add('IMG ', kAlternatePicture, Img(4, 40, 40));
@@ -298,11 +301,11 @@ TEST_F(MainMenuTest, SignInButtonCarriesTheCaptionDownWhileHeldAndAsksAgainAfter
 // button.
 TEST_F(MainMenuTest, APressOnTheNameReachesTheSignInButtonBeneath) {
     PlantSetting("Special", "Skip Main Menu", 1);
-    PlantMenuLibrary();
+    PlantMenuLibrary(true, false, kFaceHeight); // the image reaches down under the caption
     Start();
     ASSERT_TRUE(MenuBuilt());
     ASSERT_EQ(signIns, 1);
-    const TPoint on{kSignInButton.position.x + 20, kCaptionRect.top}; // on the image and the caption
+    const TPoint on{kSignInButton.position.x + 20, kCaptionRect.top + 2}; // on the image and the caption
     session.Click(on.x, on.y);
     Settle();
     EXPECT_EQ(signIns, 2);
@@ -348,19 +351,20 @@ TEST_F(MainMenuTest, QuitWhileNobodyIsSignedInEndsTheProgram) {
     EXPECT_TRUE(session.QuitSeen());
 }
 
-// A button's image is drawn centred on its face, and is hit where it is drawn: the face's corner,
-// outside the image, misses; the image's far corner hits.
-TEST_F(MainMenuTest, AButtonIsHitOnItsCentredImage) {
+// A button is hit on its image's pixels counted from the button's top-left, wherever the image is
+// drawn: here the image is smaller than the face, drawn centred, and a click on its drawn far corner
+// misses while one near the face's corner hits (the disc's images are as large as a face cell).
+TEST_F(MainMenuTest, AButtonIsHitOnItsImageAtTheButtonsTopLeft) {
     PlantMenuLibrary();
     Start();
     Run(400);
     ASSERT_TRUE(MenuBuilt());
     const TPoint at = kMainMenuButtons[2].position; // Gomoku; its image is 20 px narrower and 8 px lower
-    session.Click(at.x + 5, at.y + 2);
+    session.Click(at.x + kFaceWidth - 12, at.y + kFaceHeight - 6);
     Settle();
     ASSERT_NE(gCurrentActivity, nullptr);
-    EXPECT_EQ(gCurrentActivity->Code(), kMainMenuModule) << "the corner of the face is outside the image";
-    session.Click(at.x + kFaceWidth - 12, at.y + kFaceHeight - 6);
+    EXPECT_EQ(gCurrentActivity->Code(), kMainMenuModule) << "the drawn image's far corner lies beyond the hit shape";
+    session.Click(at.x + 5, at.y + 2);
     Settle();
     ASSERT_NE(gCurrentActivity, nullptr);
     EXPECT_EQ(gCurrentActivity->Code(), kGomokuModule);

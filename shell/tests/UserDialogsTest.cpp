@@ -139,17 +139,18 @@ TEST_F(UserDialogsTest, RenameUserShowsTheNameRefusesItselfAndAddsNobody) {
     EXPECT_EQ(cancelled.Name(), "Tom");
 }
 
-TEST_F(UserDialogsTest, ChooseUserPreselectsTheExactNameElseTheGuestElseTheFirst) {
+TEST_F(UserDialogsTest, ChooseUserPreselectsTheExactNameElseTheFirstThatBeginsWithItElseTheGuest) {
     struct Case {
         const char* initial;
         bool removeGuest;
         const char* selected;
     } cases[] = {
-        {"Tom", false, "Tom"},   {"tom", false, "tom"}, {"Tommy", false, "Tommy"}, {"To", false, "Guest"}, // no prefix match
-        {"TOM", false, "Guest"},                                                                           // letter case counts
-        {"Zed", false, "Guest"},                                                                           // a user since removed
-        {"Zed", true, "Abe"}, // no guest: the first entry
-        {"", false, "Guest"},
+        {"Tom", false, "Tom"},    {"tom", false, "tom"}, {"Tommy", false, "Tommy"}, // the exact entry, letter case counting
+        {"Tomm", false, "Tommy"}, // a user since renamed: the entry beginning with it
+        {"TOMM", false, "Tommy"}, // the beginning in any letter case
+        {"Zed", false, "Guest"},  // a user since removed
+        {"Zed", true, "Abe"},     // no guest: the first entry
+        {"", false, "Abe"},       // every entry begins with nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.initial) + (c.removeGuest ? " without the guest" : ""));

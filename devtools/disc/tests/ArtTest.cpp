@@ -136,7 +136,7 @@ TEST(DiscArt, TheThreeGamesSavePromptsLookAlike) {
         const disc::TRgbaImage backdrop = Drawn(name);
         EXPECT_EQ(At(backdrop, 1, 1), At(first, 1, 1)) << "the frame";
         EXPECT_EQ(At(backdrop, 20, backdrop.height - 20), At(first, 20, first.height - 20)) << "the inside";
-        EXPECT_EQ(CentredBand(backdrop, 25, 50, 400), CentredBand(first, 25, 50, 400)) << "the question";
+        EXPECT_EQ(CentredBand(backdrop, 25, 50, 370), CentredBand(first, 25, 50, 370)) << "the question";
     }
     std::set<uint32_t> faces;
     for (const auto& role : buttons) {

@@ -92,13 +92,14 @@ TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     EXPECT_EQ(palette.entries[9].rgbRed, statics[9].peRed);
     EXPECT_EQ(palette.entries[255].rgbGreen, statics[19].peGreen);
 
-    // Every picture the main menu loads, at the size its place on the screen needs.
+    // Every picture the main menu loads, at the size its place on the screen needs: each button's
+    // image as large as one cell of its face, so that it is hit where it is drawn.
     struct Size {
         int32_t id, width, height;
     };
     for (const Size& s : {Size{6012, 640, 480}, Size{6011, 300, 130}, Size{6009, 300, 130}, Size{6010, 260, 130},
-                          Size{6007, 180, 56}, Size{6008, 916, 56}, Size{6017, 96, 76}, Size{6015, 96, 70}, Size{6016, 76, 76},
-                          Size{6013, 76, 40}, Size{6014, 440, 40}}) {
+                          Size{6007, 180, 56}, Size{6008, 916, 56}, Size{6017, 150, 130}, Size{6015, 150, 130},
+                          Size{6016, 130, 130}, Size{6013, 90, 56}, Size{6014, 458, 56}}) {
         const std::vector<uint8_t> bytes = Bytes(*library, 'IMG ', s.id);
         TImgDecoder decoder(bytes.data(), uint32_t(bytes.size()), true);
         EXPECT_EQ(decoder.Width(), s.width) << s.id;

@@ -108,7 +108,7 @@ TEST_F(CachedSounds, AdpcmKeepsItsFormatBeforeAnOutputFormatIsSet) {
     auto& adpcm = dynamic_cast<TAdpcmSound&>(handle.Entry());
     EXPECT_EQ(adpcm.Size(), 2u * 9 * 2 * 2) << "two blocks of 9 frames, two channels, 16 bits";
     EXPECT_EQ(adpcm.Format().nSamplesPerSec, 22050u);
-    EXPECT_EQ(adpcm.GetDuration(), 18u * 1000 / 22050);
+    EXPECT_EQ(adpcm.GetDuration(), 2u * 18 * 1000 / 22050) << "the channels are not counted";
 }
 
 TEST_F(CachedSounds, DamagedAdpcmIsNotCached) {
@@ -154,7 +154,7 @@ struct DurationCase {
 
 class SoundDuration : public CachedSounds, public testing::WithParamInterface<DurationCase> {};
 
-TEST_P(SoundDuration, CountsFrames) {
+TEST_P(SoundDuration, CountsSamplesOfOneChannel) {
     const DurationCase& c = GetParam();
     PutWave(10, c.channels, c.rate, c.bits, c.dataBytes);
     TSoundHandle handle(10);
@@ -164,10 +164,11 @@ TEST_P(SoundDuration, CountsFrames) {
 INSTANTIATE_TEST_SUITE_P(Table, SoundDuration,
                          testing::Values(DurationCase{"Mono16", 1, 22050, 16, 44100, 1000},
                                          DurationCase{"Mono8", 1, 22050, 8, 22050, 1000},
-                                         // Frames count the channels: one second of stereo.
-                                         DurationCase{"Stereo16CountsChannels", 2, 22050, 16, 88200, 1000},
+                                         // The channels are not counted: one second of stereo
+                                         // reports two.
+                                         DurationCase{"Stereo16ReportsTwiceItsLength", 2, 22050, 16, 88200, 2000},
                                          DurationCase{"RateZero", 1, 0, 16, 44100, 0},
-                                         DurationCase{"LongSoundDoesNotWrap", 2, 8000, 16, 40000000, 1250000}),
+                                         DurationCase{"LongSoundDoesNotWrap", 1, 8000, 16, 40000000, 2500000}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(CachedSounds, DurationOfAWaveWithChunksBeforeItsData) {

@@ -95,7 +95,7 @@ TEST_F(ScriptedSpriteTest, AScriptRunsOnTheFrameTickAndReportsItsEndOneDueTickAf
     EXPECT_EQ(sprite->notices.size(), 2u) << "asleep until steps are added again";
 }
 
-TEST_F(ScriptedSpriteTest, AMoveInsideATimedLoopPlacesTheSpriteOnEveryTickAndLandsOnItsTarget) {
+TEST_F(ScriptedSpriteTest, AMoveInsideATimedLoopPlacesTheSpriteOnEveryTickUntilItsDurationEnds) {
     auto* sprite = new NoticedSprite(anim, 0, 0, kPiece);
     auto* mark = new TLoopMarkStep(400);
     sprite->AddStep(mark);
@@ -110,8 +110,10 @@ TEST_F(ScriptedSpriteTest, AMoveInsideATimedLoopPlacesTheSpriteOnEveryTickAndLan
     ASSERT_GE(path.size(), 15u);
     EXPECT_EQ(path[0], TPoint(0, 0));
     EXPECT_EQ(path[7], TPoint(15, 20));
-    EXPECT_EQ(path[14], TPoint(30, 40));
-    EXPECT_EQ(sprite->Position(), TPoint(30, 40));
+    // The last tick inside the 350 ms (325 ms) leaves the sprite short of the target, where it stays.
+    EXPECT_EQ(path[13], TPoint(27, 37));
+    EXPECT_EQ(path[14], TPoint(27, 37));
+    EXPECT_EQ(sprite->Position(), TPoint(27, 37));
     EXPECT_EQ(sprite->notices.back(), kScriptEndedNotice);
 }
 

@@ -380,16 +380,17 @@ void ExpectPath(TStepScript& script, FakeSprite& sprite, platform::ScopedVirtual
     }
 }
 
-TEST_F(StepScriptTest, AStraightMoveRunsAtConstantSpeedAndLandsOnItsTarget) {
+TEST_F(StepScriptTest, AStraightMoveRunsAtConstantSpeedAndStopsWhereItsLastTickPutIt) {
     TLinearMoveStep move({0, 0}, {30, 40}, 7);
     EXPECT_EQ(move.Duration(), 350);
-    // At 349 ms the fixed-point share (1021/1024) still falls short of the target.
-    ExpectPath(script, sprite, clock, move, {{0, 0, 0}, {175, 15, 20}, {349, 29, 39}, {350, 30, 40}, {900, 30, 40}});
+    // At 349 ms the fixed-point share (1021/1024) still falls short of the target; from 350 ms on
+    // the step no longer moves the sprite.
+    ExpectPath(script, sprite, clock, move, {{0, 0, 0}, {175, 15, 20}, {349, 29, 39}, {350, 29, 39}, {900, 29, 39}});
 
     TLinearMoveStep still({8, 9}, {8, 9}, 7);
     EXPECT_EQ(still.Duration(), 0);
-    sprite.position = {0, 0};
-    ExpectPath(script, sprite, clock, still, {{0, 8, 9}});
+    sprite.position = {1, 2};
+    ExpectPath(script, sprite, clock, still, {{0, 1, 2}, {50, 1, 2}});
 }
 
 TEST_F(StepScriptTest, AScreenMoveEasesInAndOutAndItsTermsComeFromWholeScreens) {

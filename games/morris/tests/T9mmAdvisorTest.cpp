@@ -1197,9 +1197,11 @@ TEST_F(CoachWalk, AMoveThatEndsTheGameRaisesNothing) {
     EXPECT_TRUE(heard.ids.empty());
 }
 
-// The game makes the coach for one player only, and the teacher posts what it announces.
+// The game makes the coach when the options start a game for one player (or a saved one-player
+// game is loaded), not when the screen opens; and the teacher posts what it announces.
 TEST_F(CoachWalk, TheGameMakesTheCoachForOnePlayerAndTheTeacherPostsItsAdvice) {
     Open();
+    EXPECT_EQ(module->Advisor(), nullptr) << "the first visit opens the options panel without a coach";
     StartGame(1, 1);
     EXPECT_EQ(module->Advisor(), nullptr);
     StartGame(1);

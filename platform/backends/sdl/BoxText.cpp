@@ -2,6 +2,8 @@
 
 #include "platform/base/Exceptions.h"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -72,6 +74,19 @@ void BoxText::Draw(Argb target, int x, int baselineY, const std::string& text, u
     }
 }
 
+int BoxText::WidestWord(const std::string& text) const {
+    int widest = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of(" \n", start);
+        widest = std::max(widest, Width(text.substr(start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return widest;
+}
+
 std::vector<std::string> BoxText::Wrap(const std::string& text, int maxWidth) const {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -89,6 +104,16 @@ std::vector<std::string> BoxText::Wrap(const std::string& text, int maxWidth) co
                 line = word;
             } else {
                 line = candidate;
+            }
+            // A line that is one long word by itself: break it, keeping the last piece to go on.
+            while (Width(line) > maxWidth && line.size() > 1) {
+                size_t fit = 1;
+                while (fit < line.size() && Width(line.substr(0, fit + 1)) <= maxWidth)
+                    ++fit;
+                const size_t separator = line.find_last_of("\\/", fit - 1);
+                const size_t cut = separator != std::string::npos && separator > 0 ? separator + 1 : fit;
+                lines.push_back(line.substr(0, cut));
+                line = line.substr(cut);
             }
             if (space == std::string::npos)
                 break;

@@ -28,8 +28,12 @@ public:
     int Width(const std::string& text) const;
     // Draws one line with its baseline at y.
     void Draw(Argb target, int x, int baselineY, const std::string& text, uint32_t colour) const;
-    // Splits the text into lines no wider than maxWidth at spaces (and at '\n').
+    // Splits the text into lines no wider than maxWidth at spaces (and at '\n'). A word wider than
+    // maxWidth by itself (a long path) is broken after a backslash or slash where one fits, else
+    // between characters.
     std::vector<std::string> Wrap(const std::string& text, int maxWidth) const;
+    // The width of the widest word (text between spaces and line ends).
+    int WidestWord(const std::string& text) const;
 
 private:
     struct Impl;

@@ -46,8 +46,13 @@ void StartVideo() {
             available = available || name == SDL_GetVideoDriver(i);
         if (!available)
             continue;
-        if (SDL_VideoInit(name.c_str()) == 0)
-            return;
+        // A display server under load now and then refuses a new client for a moment (seen with a
+        // virtual X server on a busy machine): a few more tries before giving up on it.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (SDL_VideoInit(name.c_str()) == 0)
+                return;
+            SDL_Delay(200);
+        }
         reasons += (reasons.empty() ? "" : "; ") + name + ": " + SDL_GetError();
     }
     SDL_Quit();

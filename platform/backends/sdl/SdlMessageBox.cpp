@@ -85,12 +85,15 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
 
     Layout l;
     l.icon = (flags & MB_ICONMASK) != 0;
-    l.lines = body.Wrap(text, kMaxTextWidth);
+    const int iconSpace = l.icon ? kIconSize + kMargin : 0;
+    // A word too long for the usual width (a long path) widens the box up to the screen's width
+    // before it is broken.
+    const int widest = kScreenWidth - 8 - 2 * kMargin - iconSpace;
+    l.lines = body.Wrap(text, body.WidestWord(text) > kMaxTextWidth ? widest : kMaxTextWidth);
     int textWidth = 0;
     for (const std::string& line : l.lines)
         textWidth = std::max(textWidth, body.Width(line));
     const int textHeight = static_cast<int>(l.lines.size()) * body.LineHeight();
-    const int iconSpace = l.icon ? kIconSize + kMargin : 0;
     const int buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
     l.w = std::max({iconSpace + textWidth + 2 * kMargin, buttonsWidth + 2 * kMargin, title.Width(caption) + 40, 160});
     l.w = std::min(l.w, kScreenWidth - 8);

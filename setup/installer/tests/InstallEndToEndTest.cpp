@@ -186,8 +186,8 @@ TEST_F(InstallEndToEnd, SampleProductFromSampleDisc) {
                                         "Installing Board.dat...", "Installing WING32.DLL...", "Making Registry Entry...",
                                         "Making Registry Entry...", "Making Registry Entry...", "Running Executable..."}));
     // Each shortcut also appears in the application menu.
-    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-tessary-lnk.desktop"));
-    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-uninstall-lnk.desktop"));
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs.corvane.tessary.tessary_2elnk.desktop"));
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs.corvane.tessary.uninstall_2elnk.desktop"));
     platform::RemoveHostTree(entries);
 
     std::string tree;

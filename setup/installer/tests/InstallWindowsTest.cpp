@@ -87,7 +87,7 @@ TEST_F(InstallWindowsEndToEnd, TheUserSeesTheSplashChoosesTheFolderAndLeavesTheF
     EXPECT_TRUE(platform::FileExists("C:\\Program Files\\Tessary\\TSQ.exe"));
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[0].text, "The specified path [C:\\Program Files] does not exist.  Is it OK to create it?");
-    EXPECT_EQ(Boxes()[1].text, "Failed to load file Play.bmp!");
+    EXPECT_EQ(Boxes()[1].text, "Failed to load file D:\\Crvsetup\\Play.bmp!"); // looked for beside the script
     // Cleaned up: no window is left.
     EXPECT_EQ(windows.Background(), nullptr);
     EXPECT_EQ(windows.Progress(), nullptr);
@@ -167,7 +167,9 @@ TEST_F(InstallWindowsGolden, ProgressAndFinalDialogs) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
             play.GetBits()[y * 40 + x] = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 300 ? 1 : 0;
-    ASSERT_TRUE(play.Save("C:\\Play.bmp"));
+    // It lies beside the script on the disc, while the installer runs in another folder (as it
+    // does when the launcher starts it).
+    ASSERT_TRUE(play.Save("D:\\Crvsetup\\Play.bmp"));
     SetCurrentDirectory("C:\\");
 
     platform::DialogScript script;

@@ -176,6 +176,29 @@ TEST_F(InstallerDialogsTest, TheDestinationDialogShowsItsTextsAndEndsWithTheChec
                       "under the following path:");
 }
 
+TEST_F(InstallerDialogsTest, ARefusedFolderGetsTheFocusBackWithItsTextSelected) {
+    platform::DialogScript script;
+    HWND focused = nullptr, field = nullptr;
+    DWORD selection = 0;
+    script.Then(IDD_DESTINATION, [&](HWND dialog) {
+        field = GetDlgItem(dialog, IDC_FOLDER);
+        SetDlgItemText(dialog, IDC_FOLDER, "C:Program");
+        SetFocus(GetDlgItem(dialog, IDOK)); // as a click on Install leaves it
+        Answer(IDOK);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        focused = GetFocus();
+        selection = static_cast<DWORD>(SendMessage(field, EM_GETSEL, 0, 0));
+        EndDialog(dialog, IDCANCEL);
+    });
+    CDestinationDlg dialog;
+    dialog.SetInfo("Corvane Installer", "Tessary", "1.0", "Tessary", "TSQ", "C:\\Program Files", 1000);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(focused, field);
+    EXPECT_EQ(LOWORD(selection), 0);
+    EXPECT_EQ(HIWORD(selection), 9); // all of "C:Program"
+}
+
 TEST_F(InstallerDialogsTest, TheDestinationDialogEndsWithCancel) {
     platform::DialogScript script;
     script.Then(IDD_DESTINATION, [](HWND) { platform::PressKey(VK_ESCAPE); });
@@ -204,8 +227,11 @@ TEST_F(InstallerDialogsTest, TheProgressDialogShowsItsStatusSwallowsKeysAndKeeps
     });
     PostMessage(other, WM_USER + 7, 0, 0);
     SetFocus(progress.GetSafeHwnd());
+    const uint32_t framesBefore = session.Backend().FramesPresented();
     progress.SetStatus("Copying TSQ.EXE");
     EXPECT_TRUE(posted);
+    // The status is on the screen before the next step starts: nothing else presents meanwhile.
+    EXPECT_GT(session.Backend().FramesPresented(), framesBefore);
     EXPECT_EQ(platform::DlgItemText(progress.GetSafeHwnd(), IDC_STATUS), "Copying TSQ.EXE");
     DestroyWindow(other);
 }

@@ -186,9 +186,9 @@ TEST_F(WelcomeStepsTest, StartMenuShortcuts) {
     EXPECT_EQ(demo.arguments, "-demo");
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "The Start Menu entry " + std::string(64, 'n') + " is longer than 256 bytes and was not made.");
-    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-play-lnk.desktop"));
+    EXPECT_TRUE(platform::HostPathExists(entries + "/tessary-programs.corvane.tessary.play_2elnk.desktop"));
     EXPECT_TRUE(platform::DeleteShellLink(std::string(kMenu) + "\\Play.lnk"));
-    EXPECT_FALSE(platform::HostPathExists(entries + "/tessary-programs-corvane-tessary-play-lnk.desktop"));
+    EXPECT_FALSE(platform::HostPathExists(entries + "/tessary-programs.corvane.tessary.play_2elnk.desktop"));
     platform::RemoveHostTree(entries);
 }
 

@@ -5,17 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/ByteWriter.h"
+
 namespace wave_fixtures {
 
-inline void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-inline void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+using platform::AppendTag;
+using platform::AppendU16LE;
+using platform::AppendU32LE;
 
 struct Chunk {
     std::string tag;
@@ -26,16 +22,11 @@ struct Chunk {
 // "RIFF", size, "WAVE", then the chunks (odd bodies padded).
 inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
     std::vector<uint8_t> out;
-    PutTag(out, "RIFF");
-    Put32(out, 0);
-    PutTag(out, "WAVE");
-    for (const Chunk& c : chunks) {
-        PutTag(out, c.tag.c_str());
-        Put32(out, c.claimedSize < 0 ? uint32_t(c.body.size()) : uint32_t(c.claimedSize));
-        out.insert(out.end(), c.body.begin(), c.body.end());
-        if (c.body.size() & 1)
-            out.push_back(0);
-    }
+    AppendTag(out, "RIFF");
+    AppendU32LE(out, 0);
+    AppendTag(out, "WAVE");
+    for (const Chunk& c : chunks)
+        platform::AppendChunk(out, c.tag.c_str(), c.body, c.claimedSize);
     const uint32_t riffSize = uint32_t(out.size() - 8);
     out[4] = uint8_t(riffSize);
     out[5] = uint8_t(riffSize >> 8);
@@ -46,14 +37,14 @@ inline std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks) {
 
 inline std::vector<uint8_t> PcmFmt(uint16_t channels, uint32_t rate, uint16_t bits, bool withExtraSize = false) {
     std::vector<uint8_t> f;
-    Put16(f, 1);
-    Put16(f, channels);
-    Put32(f, rate);
-    Put32(f, rate * channels * bits / 8);
-    Put16(f, uint16_t(channels * bits / 8));
-    Put16(f, bits);
+    AppendU16LE(f, 1);
+    AppendU16LE(f, channels);
+    AppendU32LE(f, rate);
+    AppendU32LE(f, rate * channels * bits / 8);
+    AppendU16LE(f, uint16_t(channels * bits / 8));
+    AppendU16LE(f, bits);
     if (withExtraSize)
-        Put16(f, 0);
+        AppendU16LE(f, 0);
     return f;
 }
 
@@ -72,14 +63,14 @@ struct ImaFmt {
 
 inline std::vector<uint8_t> ImaFmtBody(const ImaFmt& f) {
     std::vector<uint8_t> b;
-    Put16(b, f.tag);
-    Put16(b, f.channels);
-    Put32(b, f.rate);
-    Put32(b, f.rate * f.blockAlign / (f.samplesPerBlock ? f.samplesPerBlock : 1));
-    Put16(b, f.blockAlign);
-    Put16(b, f.bits);
-    Put16(b, 2);
-    Put16(b, f.samplesPerBlock);
+    AppendU16LE(b, f.tag);
+    AppendU16LE(b, f.channels);
+    AppendU32LE(b, f.rate);
+    AppendU32LE(b, f.rate * f.blockAlign / (f.samplesPerBlock ? f.samplesPerBlock : 1));
+    AppendU16LE(b, f.blockAlign);
+    AppendU16LE(b, f.bits);
+    AppendU16LE(b, 2);
+    AppendU16LE(b, f.samplesPerBlock);
     return b;
 }
 

@@ -22,7 +22,7 @@
 #include "games/gomoku/GomokuBoard.h"
 #include "games/gomoku/GomokuGame.h"
 #include "games/gomoku/GomokuPlayerDriver.h"
-#include "games/gomoku/GomokuStandIn.h"
+#include "games/gomoku/tests/support/GomokuStandIn.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"

@@ -21,7 +21,7 @@
 #include "games/mancala/MancalaGame.h"
 #include "games/mancala/MancalaPlayerDriver.h"
 #include "games/mancala/MancalaPosition.h"
-#include "games/mancala/MancalaStandInController.h"
+#include "games/mancala/tests/support/MancalaStandInController.h"
 #include "games/mancala/tests/support/MancalaTestSupport.h"
 
 namespace mancala_test {

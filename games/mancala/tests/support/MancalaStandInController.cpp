@@ -1,4 +1,4 @@
-#include "games/mancala/MancalaStandInController.h"
+#include "games/mancala/tests/support/MancalaStandInController.h"
 
 #include <algorithm>
 

@@ -42,22 +42,17 @@ protected:
         CloseHandle(info.hThread);
         return launcher->Starts().empty() ? platform::ProcessStart{} : launcher->Starts().back();
     }
-    // The game through the Start Menu: the launcher, then the installer it starts from the disc;
-    // answers what the installer started.
+    // The game through the Start Menu: the launcher finds the disc and starts the installed game;
+    // answers what it started.
     platform::ProcessStart PlayThroughTheLauncher() {
         const platform::ProcessStart lanthorn = StartShortcut(kMenu + "\\Tessary.lnk");
         EXPECT_EQ(lanthorn.program, "lanthorn");
         machine->SetModuleFileName(lanthorn.moduleFileName);
+        const size_t starts = launcher->Starts().size();
         {
             CLanthornApp app(lanthorn.arguments);
             EXPECT_EQ(AfxWinMain(app), 0);
         }
-        const platform::ProcessStart setstone = launcher->Starts().back();
-        EXPECT_EQ(setstone.program, "setstone");
-        EXPECT_EQ(setstone.commandLine, "D:\\Crvsetup\\Setstone.exe");
-        machine->SetModuleFileName(setstone.moduleFileName);
-        const size_t starts = launcher->Starts().size();
-        EXPECT_EQ(RunSetstone(setstone.arguments), 0);
         return launcher->Starts().size() > starts ? launcher->Starts().back() : platform::ProcessStart{};
     }
     std::string Text(const std::string& key, const char* name) {
@@ -85,7 +80,7 @@ TEST_F(StandInDiscCycleEndToEnd, InstallPlayChangeASettingUninstall) {
     EXPECT_EQ(Text("Software\\Corvane\\Tessary\\1.0", "Install Path"), kInstalled + "\\TSQ.EXE");
     EXPECT_EQ(Text("Software\\Corvane\\Tessary\\1.0", "Resource Path"), "D:");
 
-    // The Start Menu's "Tessary": the launcher finds the disc, the installer on it starts the game.
+    // The Start Menu's "Tessary": the launcher finds the disc and starts the installed game.
     const platform::ProcessStart game = PlayThroughTheLauncher();
     EXPECT_EQ(game.program, "tsq");
     EXPECT_EQ(game.moduleFileName, kInstalled + "\\TSQ.EXE");
@@ -105,7 +100,23 @@ TEST_F(StandInDiscCycleEndToEnd, InstallPlayChangeASettingUninstall) {
         EXPECT_EQ(script.StepsLeft(), 0u);
     }
     EXPECT_EQ(Text("Software\\Corvane", "DirectSound"), "Off");
-    EXPECT_EQ(PlayThroughTheLauncher().program, "tsq"); // AutoPlay left on: the game still starts
+    EXPECT_EQ(PlayThroughTheLauncher().program, "tsq");
+
+    // AutoPlay switched off keeps the disc from starting anything, but the Start Menu's entry
+    // still starts the game.
+    machine->SetModuleFileName(tunebox.moduleFileName);
+    {
+        platform::DialogScript script;
+        script.Then(IDD_TUNEBOX_DIALOG, [](HWND dialog) {
+            platform::ClickDlgItem(dialog, IDC_DISABLE_AUTOPLAY);
+            platform::ClickDlgItem(dialog, IDOK);
+        });
+        CTuneboxApp app;
+        EXPECT_EQ(AfxWinMain(app), 0);
+    }
+    const platform::ProcessStart played = PlayThroughTheLauncher();
+    EXPECT_EQ(played.program, "tsq");
+    EXPECT_EQ(played.moduleFileName, kInstalled + "\\TSQ.EXE");
 
     // "Remove Tessary" starts the uninstaller with the installed folder.
     const platform::ProcessStart clearstone = StartShortcut(kMenu + "\\Remove Tessary.lnk");

@@ -1,4 +1,4 @@
-#include "games/gomoku/GomokuStandIn.h"
+#include "games/gomoku/tests/support/GomokuStandIn.h"
 
 void TGomokuStandInScene::Reset() {
     TGomokuScene::Reset();

@@ -1,4 +1,4 @@
-#include "games/morris/T9mmInputController.h"
+#include "games/morris/tests/support/T9mmStandInController.h"
 
 #include "framework/LevelRecord.h"
 #include "games/morris/T9mmBoard.h"

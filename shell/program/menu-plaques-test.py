@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""End-to-end check of the main menu's plaques in a real window: the game program starts from the
+built disc, the guest signs in, and a click in the middle of a game's plaque opens that game (its
+screen with the options panel replaces the menu). One fresh program per game.
+
+    menu-plaques-test.py BUILD_DIR
+"""
+import sys
+
+from realwindow import Session, main_for_ctest
+from tsqsteps import near, sign_in
+
+MENU_RIBBON = (224, 70, 60)  # the title ribbon, at both ends of the menu's title
+# The middle of each plaque (its position plus half a face cell), and a pixel of that game's own
+# screen that no other screen has there.
+PLAQUES = [
+    ("Nine Men's Morris", (145, 387), (600, 100), (138, 132, 124)),
+    ("Mancala", (459, 385), (10, 300), (201, 138, 75)),
+    ("Gomoku", (308, 386), (10, 300), (150, 204, 117)),
+]
+
+
+def menu_shown(img):
+    return near(img.pixel(170, 85), MENU_RIBBON) and near(img.pixel(470, 85), MENU_RIBBON)
+
+
+def run():
+    for number, (game, middle, probe, colour) in enumerate(PLAQUES):
+        with Session("tsq", sys.argv[1]) as s:
+            menu = sign_in(s)
+            if number == 0:
+                s.expect_golden(menu, "main-menu")
+            s.click(*middle)
+            s.wait_for_image(lambda img: not menu_shown(img) and near(img.pixel(*probe), colour, 16), timeout=30,
+                             what="the %s screen after a click in the middle of its plaque" % game)
+
+
+if __name__ == "__main__":
+    main_for_ctest(run)
