@@ -396,19 +396,25 @@ protected:
             program->ExitInstance();
         program.reset();
     }
+    // The program started from the built disc in the CD-ROM drive D: (settings planted before).
+    void StartFromDisc() {
+        platform::DriveInfo cd;
+        cd.letter = 'D';
+        cd.type = DRIVE_CDROM;
+        cd.hostFolder = TSQ_DISC_DIR;
+        cd.label = "TESSARY";
+        machine->MountDrive(cd);
+        world = std::make_unique<TGameWorld>();
+        program = std::make_unique<CWApp>(*world);
+        ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    }
     std::unique_ptr<CWApp> program;
 };
 
 TEST_F(MainMenuDiscGolden, TheBuiltDiscsMenuAfterTheIntroduction) {
-    platform::DriveInfo cd;
-    cd.letter = 'D';
-    cd.type = DRIVE_CDROM;
-    cd.hostFolder = TSQ_DISC_DIR;
-    cd.label = "TESSARY";
-    machine->MountDrive(cd);
-    world = std::make_unique<TGameWorld>();
-    program = std::make_unique<CWApp>(*world);
-    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    StartFromDisc();
+    if (HasFatalFailure())
+        return;
     session.DispatchPending();
     ASSERT_NE(Menu(), nullptr);
     ASSERT_NE(Menu()->Intro(), nullptr) << "the disc carries the introduction";
@@ -427,16 +433,10 @@ TEST_F(MainMenuDiscGolden, TheBuiltDiscsMenuAfterTheIntroduction) {
 // A click anywhere on the name sign of the built disc opens the sign-in; the child chosen there is
 // signed in, named on the sign, and his folder is where saves and preferences go.
 TEST_F(MainMenuDiscGolden, TheNameSignSignsAnotherChildIn) {
-    platform::DriveInfo cd;
-    cd.letter = 'D';
-    cd.type = DRIVE_CDROM;
-    cd.hostFolder = TSQ_DISC_DIR;
-    cd.label = "TESSARY";
-    machine->MountDrive(cd);
     PlantSetting("Special", "Skip Main Menu", 1);
-    world = std::make_unique<TGameWorld>();
-    program = std::make_unique<CWApp>(*world);
-    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    StartFromDisc();
+    if (HasFatalFailure())
+        return;
     Run(1000);
     ASSERT_TRUE(MenuBuilt());
     ASSERT_EQ(CaptionText(), "Guest");
@@ -466,16 +466,10 @@ TEST_F(MainMenuDiscGolden, TheNameSignSignsAnotherChildIn) {
 // The splash of the built disc as the program shows it while it starts: the picture in the colours
 // the display has before any palette is realized.
 TEST_F(MainMenuDiscGolden, TheBuiltDiscsSplash) {
-    platform::DriveInfo cd;
-    cd.letter = 'D';
-    cd.type = DRIVE_CDROM;
-    cd.hostFolder = TSQ_DISC_DIR;
-    cd.label = "TESSARY";
-    machine->MountDrive(cd);
     PlantSetting("Special", "Skip Splash Screen", 0);
-    world = std::make_unique<TGameWorld>();
-    program = std::make_unique<CWApp>(*world);
-    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    StartFromDisc();
+    if (HasFatalFailure())
+        return;
     // Before the first screen has come, the view already covers the screen whole.
     RECT view;
     GetWindowRect(GetWindow(program->m_hMainWnd, GW_CHILD), &view);
