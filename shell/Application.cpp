@@ -239,9 +239,13 @@ BOOL CWApp::CreateMainFrame() {
     if (!mFrame->LoadFrame(kMainWindowTitle))
         return FALSE;
     mView = std::make_unique<CWView>();
-    if (!mView->Create(mFrame->Window(), RECT{0, 0, 640, 480}, AFX_IDW_PANE_FIRST))
+    const RECT viewRect{0, 0, 640, 480};
+    if (!mView->Create(mFrame->Window(), viewRect, AFX_IDW_PANE_FIRST))
         return FALSE;
     mFrame->SetActiveView(mView.get());
+    // Laid out at once: the full-screen frame reaches beyond the screen, and nothing of its
+    // background is to show beside the view while the program starts.
+    mFrame->SetViewSize(viewRect.right, viewRect.bottom);
     m_hMainWnd = mFrame->Window();
     mFrame->LoadMenus();
     m_hAccelTable = mFrame->Accelerators();

@@ -88,11 +88,13 @@ private:
     bool mEnded = false;
 };
 
-// One line of text, black, 24 pixels high, centred in the pane.
+// One line of text, black, 24 pixels high, centred in the pane. A label over the sign-in button:
+// it takes no presses, so a click on the name reaches the button beneath.
 class TCaptionPane : public TPane {
 public:
     TCaptionPane(TPane* parent, const TRect& rect);
     void DrawContent(TGraphicsPort& port, const TRect* clip) override;
+    bool AcceptsPoint(TPoint) const override { return false; }
     // Only a changed text is taken; with redraw the pane is invalidated.
     void SetText(const std::string& text, bool redraw);
     const std::string& Text() const { return mText; }

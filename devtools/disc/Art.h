@@ -38,8 +38,15 @@ TPalette BuildScreenPalette(const std::vector<const TRgbaImage*>& images, size_t
 // Palette indices, top row first. Opaque pictures use 10-245 only; sprites also 0.
 std::vector<uint8_t> Quantise(const TRgbaImage& image, const TPalette& palette, bool sprite);
 
+// The 20 colours a 256-colour display has before any palette is realized (those of a picture
+// drawn without a palette show as drawn).
+inline constexpr uint32_t kStaticRed = 0xFF0000, kStaticDarkGreen = 0x008000, kStaticSkyBlue = 0xA6CAF0, kStaticWhite = 0xFFFFFF;
+
 // Drawing helpers shared by the drawings.
 void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+// From here on, shapes and text with hard edges (no antialiasing, text hinted to the pixels):
+// for a picture shown without a palette, whose every colour must be one the display has.
+void HardEdges(cairo_t* cr);
 void SetColour(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 // Fills the current path with the colour and outlines it with `outline`, `width` wide; the path is
 // used up.

@@ -10,6 +10,7 @@
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
 #include "devtools/disc/GomokuArt.h"
+#include "devtools/disc/PanelArt.h"
 
 #include <algorithm>
 #include <cairo.h>
@@ -570,24 +571,6 @@ void SizeStrip(cairo_t* cr, int32_t w, int32_t h) {
     }
 }
 
-void SaveBackdrop(cairo_t* cr, int32_t w, int32_t h) {
-    Paper(cr, w, h);
-    SetColour(cr, kInk);
-    CentredText(cr, "Shall we keep this game", w / 2.0, 46, 20);
-    CentredText(cr, "for next time?", w / 2.0, 72, 20);
-}
-
-void PromptButton(cairo_t* cr, int32_t w, int32_t h, const char* text, uint32_t colour) {
-    SetColour(cr, colour);
-    RoundedRect(cr, 1, 1, w - 2, h - 2, 12);
-    cairo_fill_preserve(cr);
-    SetColour(cr, kInk);
-    cairo_set_line_width(cr, 2);
-    cairo_stroke(cr);
-    SetColour(cr, 0xFFFFFF);
-    CentredText(cr, text, w / 2.0, h / 2.0 + 6, 16, true, w - 12);
-}
-
 // ---- markers ----
 
 void Ring(cairo_t* cr, int32_t w, int32_t h, double r, bool dot) {
@@ -768,10 +751,10 @@ void Picture(int32_t id, cairo_t* cr, int32_t w, int32_t h) {
     case 29169: return LevelThumb(cr, w, h);
     case 29170: return SizeThumb(cr, w, h);
     case 29189: return SizeStrip(cr, w, h);
-    case 29190: return SaveBackdrop(cr, w, h);
-    case 29191: return PromptButton(cr, w, h, "Stay", 0x3C78D8);
-    case 29192: return PromptButton(cr, w, h, "Save", 0x5AA83C);
-    case 29193: return PromptButton(cr, w, h, "Don't save", 0xE0463C);
+    case 29190: return SavePromptBackdrop(cr, w, h);
+    case 29191: return SavePromptButton(cr, w, h, TSavePromptButton::Stay);
+    case 29192: return SavePromptButton(cr, w, h, TSavePromptButton::Save);
+    case 29193: return SavePromptButton(cr, w, h, TSavePromptButton::Leave);
     case 29194: return Ring(cr, w, h, 5, false);
     case 29195: return Ring(cr, w, h, 9, false);
     case 29196: return Ring(cr, w, h, 13, false);

@@ -7,6 +7,7 @@
 #include "devtools/disc/CharacterKit.h"
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
+#include "devtools/disc/PanelArt.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
 #include "framework/SaveGamePrompt.h"
@@ -349,19 +350,9 @@ void BarButton(cairo_t* cr, int32_t w, int32_t h) {
 
 // ---- the options panel and the save prompt -----------------------------------------------------
 
-void Panel(cairo_t* cr, int32_t w, int32_t h) {
-    SetColour(cr, kInk, 0.3);
-    RoundedRect(cr, 5, 5, w - 6, h - 6, 18);
-    cairo_fill(cr);
-    RoundedRect(cr, 1, 1, w - 6, h - 6, 18);
-    Fill(cr, kWood, kWoodDark, 3);
-    RoundedRect(cr, 8, 8, w - 20, h - 20, 12);
-    Fill(cr, kCream, kWoodDark, 1.5);
-}
-
 void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     const TOptionsPanelLayout& l = kMancalaOptionsLayout;
-    Panel(cr, w, h);
+    ShadowedPanel(cr, w, h);
     SetColour(cr, kInk);
     CentredText(cr, "Choose a level", l.levelSlider.at.x + l.levelSlider.size.x / 2.0, 24, 15);
     // The level track with its ten stops.
@@ -431,34 +422,13 @@ void OptionsThumb(cairo_t* cr, int32_t w, int32_t h) {
     cairo_fill(cr);
 }
 
-// A push button of three cells (resting, pressed, disabled) or of one, with its caption.
-void PushCells(cairo_t* cr, int32_t w, int32_t h, int32_t cells, const char* caption, uint32_t face) {
-    const double cw = double(w) / cells;
-    for (int cell = 0; cell < cells; ++cell) {
-        const double x = cell * cw, sink = cell == 1 ? 2 : 0;
-        SetColour(cr, kInk, 0.3);
-        RoundedRect(cr, x + 4, 4, cw - 6, h - 6, 10);
-        cairo_fill(cr);
-        RoundedRect(cr, x + 2, 2 + sink, cw - 6, h - 6, 10);
-        Fill(cr, cell == 2 ? 0xC8C0B0 : face, kWoodDark, 2);
-        SetColour(cr, cell == 2 ? 0x8A8478 : 0xFFFFFF);
-        CentredText(cr, caption, x + cw / 2 - 1, h / 2.0 + 5 + sink, 15, true, cw - 16);
-    }
-}
+void OptionsCancel(cairo_t* cr, int32_t w, int32_t h) { PushButtonCells(cr, w, h, 3, "Cancel", kRed); }
+void OptionsTwo(cairo_t* cr, int32_t w, int32_t h) { PushButtonCells(cr, w, h, 3, "Two players", kBlue); }
+void OptionsOne(cairo_t* cr, int32_t w, int32_t h) { PushButtonCells(cr, w, h, 3, "Play!", 0x3CA84A); }
 
-void OptionsCancel(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Cancel", kRed); }
-void OptionsTwo(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Two players", kBlue); }
-void OptionsOne(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 3, "Play!", 0x3CA84A); }
-
-void SaveBackdrop(cairo_t* cr, int32_t w, int32_t h) {
-    Panel(cr, w, h);
-    SetColour(cr, kInk);
-    CentredText(cr, "Shall we keep this game for next time?", w / 2.0, 44, 18, true, w - 40);
-}
-
-void SaveStay(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 1, "Keep playing", 0x3CA84A); }
-void SaveLeave(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 1, "Don't save", kRed); }
-void SaveSave(cairo_t* cr, int32_t w, int32_t h) { PushCells(cr, w, h, 1, "Save it", kBlue); }
+void SaveStay(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Stay); }
+void SaveLeave(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Leave); }
+void SaveSave(cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Save); }
 
 // ---- what the characters hold ------------------------------------------------------------------
 
@@ -606,7 +576,7 @@ const std::vector<TDrawingInfo>& Drawings() {
         {"mancala.options.cancel", 3 * 128, 42, OptionsCancel},
         {"mancala.options.two", 3 * 140, 42, OptionsTwo},
         {"mancala.options.one", 3 * 116, 42, OptionsOne},
-        {"mancala.save", 420, 130, SaveBackdrop},
+        {"mancala.save", 420, 130, SavePromptBackdrop},
         {"mancala.save.stay", 136, 44, SaveStay},
         {"mancala.save.leave", 112, 44, SaveLeave},
         {"mancala.save.save", 124, 44, SaveSave},

@@ -222,8 +222,12 @@ void QuitImage(cairo_t* cr, int32_t w, int32_t h) {
     CentredText(cr, "STOP", w / 2.0, h / 2.0 + 8, 22);
 }
 
-// The name sign's ornament: a star at each end; the child's name is written between them.
+// The name sign's image: the sign's own cream inside its rim, where the child's name is written,
+// and a star at each end. The image is where the button is hit, so all of the inside takes a click.
 void SignInImage(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kCream);
+    RoundedRect(cr, 0, 0, w, h - 2, 12);
+    cairo_fill(cr);
     for (double x : {18.0, w - 18.0}) {
         SetColour(cr, kYellow);
         cairo_move_to(cr, x, h / 2.0 - 12);

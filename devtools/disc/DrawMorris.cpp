@@ -7,6 +7,7 @@
 
 #include "devtools/disc/Drawings.h"
 #include "devtools/disc/DrawingsInternal.h"
+#include "devtools/disc/PanelArt.h"
 #include "framework/ButtonBar.h"
 #include "framework/GameOptionsLayouts.h"
 #include "games/morris/T9mmMove.h"
@@ -480,12 +481,12 @@ void Thumb(cairo_t* cr, int32_t w, int32_t h) {
     cairo_stroke(cr);
 }
 
-// A push button of three cells (normal, pressed, disabled) with its word.
+// A push button of the options panel: three cells (normal, pressed, disabled) with its word.
 template <int Word>
 void Push(cairo_t* cr, int32_t w, int32_t h) {
-    static const char* const kWords[] = {"Back", "Two players", "Play!", "Stay", "Save", "Leave"};
-    static const uint32_t kFaces[] = {0xF2C28A, 0x8FC8F0, 0x8BD06A, 0x8BD06A, 0xFFD23F, 0xF2C28A};
-    const int cells = Word < 3 ? 3 : 1;
+    static const char* const kWords[] = {"Back", "Two players", "Play!"};
+    static const uint32_t kFaces[] = {0xF2C28A, 0x8FC8F0, 0x8BD06A};
+    const int cells = 3;
     const double cell = double(w) / cells;
     for (int c = 0; c < cells; ++c) {
         const double x = c * cell, shift = c == 1 ? 1.5 : 0;
@@ -515,12 +516,6 @@ void Sign(cairo_t* cr, int32_t w, int32_t h) {
     SetColour(cr, 0xFFFFFF);
     const char* text = Won ? (Player == 1 ? "Red wins!" : "Blue wins!") : (Player == 1 ? "Red's turn" : "Blue's turn");
     CentredText(cr, text, w / 2.0, (h - 14) / 2.0 + 7, 16, true, w - 12);
-}
-
-void PromptBackdrop(cairo_t* cr, int32_t w, int32_t h) {
-    Panel(cr, w, h);
-    SetColour(cr, kInk);
-    CentredText(cr, "Shall we keep this game for later?", w / 2.0, 40, 17, true, w - 30);
 }
 
 // ---- the movies ----------------------------------------------------------------------------
@@ -786,12 +781,15 @@ const std::vector<TDrawingInfo>& MorrisDrawings() {
         {"morris.sign.turn2", 96, 52, Sign<2, false>},
         {"morris.sign.won1", 96, 52, Sign<1, true>},
         {"morris.sign.won2", 96, 52, Sign<2, true>},
-        {"morris.prompt.backdrop", 420, 140, PromptBackdrop},
+        {"morris.prompt.backdrop", 420, 140, SavePromptBackdrop},
         {"morris.movie.prompt", 120, 110, PromptTv},
         {"morris.movie.preview", 160, 120, BallPreview},
-        {"morris.prompt.stay", 110, 46, Push<3>},
-        {"morris.prompt.save", 110, 46, Push<4>},
-        {"morris.prompt.leave", 110, 46, Push<5>},
+        {"morris.prompt.stay", 110, 46,
+         [](cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Stay); }},
+        {"morris.prompt.save", 110, 46,
+         [](cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Save); }},
+        {"morris.prompt.leave", 110, 46,
+         [](cairo_t* cr, int32_t w, int32_t h) { SavePromptButton(cr, w, h, TSavePromptButton::Leave); }},
     };
     return kDrawings;
 }

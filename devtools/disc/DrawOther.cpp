@@ -79,19 +79,21 @@ void Tile(cairo_t* cr, int32_t w, int32_t h) {
     cairo_stroke(cr);
 }
 
+// The splash shows while the program starts, before its palette is realized, and is drawn without
+// one: in the display's static colours, with hard edges.
 void Splash(cairo_t* cr, int32_t w, int32_t h) {
-    SetColour(cr, kSky);
+    HardEdges(cr);
+    SetColour(cr, kStaticSkyBlue);
     cairo_paint(cr);
-    SetColour(cr, kGrass);
+    SetColour(cr, kStaticDarkGreen);
     cairo_rectangle(cr, 0, h * 0.7, w, h * 0.3);
     cairo_fill(cr);
-    SetColour(cr, kRed);
+    SetColour(cr, kStaticRed);
     RoundedRect(cr, w * 0.1, h * 0.25, w * 0.8, h * 0.35, 20);
     cairo_fill(cr);
-    SetColour(cr, 0xFFFFFF);
+    SetColour(cr, kStaticWhite);
     CentredText(cr, "Tessary", w / 2.0, h * 0.5, 48);
-    SetColour(cr, kInk);
-    CentredText(cr, "Three games to play and learn", w / 2.0, h * 0.86, 18, false);
+    CentredText(cr, "Three games to play and learn", w / 2.0, h * 0.86, 18);
 }
 
 void AboutLogo(cairo_t* cr, int32_t w, int32_t h) {

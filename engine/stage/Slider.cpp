@@ -122,8 +122,11 @@ void TSliderPane::SetValue(int32_t value) {
 
 void TSliderPane::MoveThumbTo(int32_t p) {
     const TPoint centre = RectCentre(mThumb);
+    const TRect before = mThumb;
     CentreRectAt(mThumb, mHorizontal ? TPoint{p, centre.y} : TPoint{centre.x, p});
-    Invalidate(Area(), 1);
+    // The thumb may overhang the slider by a pixel (its centring and the slider's growth round
+    // apart): where it was and where it is are repainted with the slider's area.
+    Invalidate(Area().Union(before).Union(mThumb), 1);
 }
 
 void TSliderPane::DragThumbTo(int32_t x, int32_t y, bool final) {

@@ -47,7 +47,8 @@ public:
 
     // The nearest stop's value: ties keep the earlier stop. -1 without stops.
     int32_t NearestStopValue(int32_t position) const;
-    // Centres the thumb on p along the axis (across it the centre stays); invalidates the area.
+    // Centres the thumb on p along the axis (across it the centre stays); invalidates the area
+    // and the thumb's old and new rectangles.
     void MoveThumbTo(int32_t p);
     // Moves the thumb to x (horizontal) or y (vertical) clamped to the track. Final: snaps onto the
     // nearest stop (SetValue(GetValue())); else reports the value with the thumb where it is.

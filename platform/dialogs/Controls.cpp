@@ -215,6 +215,60 @@ void PaintGroupBox(HWND hwnd, HDC dc) {
     Label(hwnd, dc, label, DT_LEFT | DT_TOP | DT_SINGLELINE);
 }
 
+// The label of a check box or radio button right of its mark, with the focus outline around it.
+void PaintCheckLabel(HWND hwnd, HDC dc, RECT r, int markSize) {
+    const ControlState& s = StateOf(hwnd);
+    RECT text = {markSize + 4, r.top, r.right, r.bottom};
+    Label(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    if (GetFocus() != hwnd)
+        return;
+    SIZE extent;
+    const std::string plain = Plain(GetWindowTextString(hwnd));
+    HGDIOBJ old = s.font ? SelectObject(dc, s.font) : nullptr;
+    GetTextExtentPoint32(dc, plain.c_str(), static_cast<int>(plain.size()), &extent);
+    if (old)
+        SelectObject(dc, old);
+    const int textTop = (r.bottom - extent.cy) / 2;
+    FocusRect(dc, {text.left - 1, textTop - 1, std::min<LONG>(text.left + extent.cx + 1, r.right), textTop + extent.cy + 1});
+}
+
+// The radio button's round well, pixel by pixel: an outer ring grey above left and white below
+// right, an inner ring black above left and light below right, the inside white (the face colour
+// while pressed or disabled), and the dot when checked. The rings part along the diagonal.
+constexpr int kRadioSize = 12;
+constexpr const char* kRadioWell[kRadioSize] = {
+    "    oooo    ", "  ooiiiioo  ", " oiiwwwwiio ", " oiwwwwwwio ", "oiwwwwwwwwio", "oiwwwwwwwwio",
+    "oiwwwwwwwwio", "oiwwwwwwwwio", " oiwwwwwwio ", " oiiwwwwiio ", "  ooiiiioo  ", "    oooo    ",
+};
+constexpr const char* kRadioDot[4] = {" xx ", "xxxx", "xxxx", " xx "};
+
+void PaintRadioWell(HWND hwnd, HDC dc, RECT r) {
+    const ControlState& s = StateOf(hwnd);
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    const int top = (r.bottom - kRadioSize) / 2;
+    const COLORREF inside = s.pushed || !enabled ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW);
+    for (int y = 0; y < kRadioSize; ++y) {
+        for (int x = 0; x < kRadioSize; ++x) {
+            const bool aboveLeft = x + y < kRadioSize - 1;
+            COLORREF colour;
+            switch (kRadioWell[y][x]) {
+            case 'o': colour = GetSysColor(aboveLeft ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT); break;
+            case 'i': colour = GetSysColor(aboveLeft ? COLOR_3DDKSHADOW : COLOR_3DLIGHT); break;
+            case 'w': colour = inside; break;
+            default: continue;
+            }
+            SetPixel(dc, x, top + y, colour);
+        }
+    }
+    if (s.check != BST_CHECKED)
+        return;
+    const COLORREF ink = enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            if (kRadioDot[y][x] == 'x')
+                SetPixel(dc, 4 + x, top + 4 + y, ink);
+}
+
 void PaintButton(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -232,8 +286,8 @@ void PaintButton(HWND hwnd) {
     RECT r;
     GetClientRect(hwnd, &r);
     Fill(dc, r, GetSysColor(COLOR_BTNFACE));
-    const bool focused = GetFocus() == hwnd;
     if (IsPushKind(s.kind)) {
+        const bool focused = GetFocus() == hwnd;
         RECT face = r;
         if (s.kind == BS_DEFPUSHBUTTON || focused) { // the default button has a black outline
             Edge(dc, face, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DDKSHADOW));
@@ -251,6 +305,9 @@ void PaintButton(HWND hwnd) {
         Label(hwnd, dc, text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (focused)
             FocusRect(dc, Inset(face, 3));
+    } else if (IsRadioKind(s.kind)) {
+        PaintRadioWell(hwnd, dc, r);
+        PaintCheckLabel(hwnd, dc, r, kRadioSize);
     } else {
         const int box = 13;
         const int top = (r.bottom - box) / 2;
@@ -261,31 +318,13 @@ void PaintButton(HWND hwnd) {
         Fill(dc, Inset(mark, 2), s.pushed || !IsWindowEnabled(hwnd) ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
         if (s.check == BST_CHECKED) {
             const COLORREF ink = IsWindowEnabled(hwnd) ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);
-            if (IsRadioKind(s.kind)) {
-                Fill(dc, {mark.left + 5, mark.top + 4, mark.left + 8, mark.top + 9}, ink);
-                Fill(dc, {mark.left + 4, mark.top + 5, mark.left + 9, mark.top + 8}, ink);
-            } else { // a tick three pixels thick
-                for (int i = 0; i < 7; ++i) {
-                    const int x = mark.left + 3 + i;
-                    const int y = i < 3 ? mark.top + 5 + i : mark.top + 9 - (i - 2);
-                    Fill(dc, {x, y, x + 1, y + 3}, ink);
-                }
+            for (int i = 0; i < 7; ++i) { // a tick three pixels thick
+                const int x = mark.left + 3 + i;
+                const int y = i < 3 ? mark.top + 5 + i : mark.top + 9 - (i - 2);
+                Fill(dc, {x, y, x + 1, y + 3}, ink);
             }
         }
-        RECT text = {box + 4, r.top, r.right, r.bottom};
-        Label(hwnd, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        if (focused) {
-            HDC measure = dc;
-            SIZE extent;
-            const std::string plain = Plain(GetWindowTextString(hwnd));
-            HGDIOBJ old = s.font ? SelectObject(measure, s.font) : nullptr;
-            GetTextExtentPoint32(measure, plain.c_str(), static_cast<int>(plain.size()), &extent);
-            if (old)
-                SelectObject(measure, old);
-            const int textTop = (r.bottom - extent.cy) / 2;
-            FocusRect(dc,
-                      {text.left - 1, textTop - 1, std::min<LONG>(text.left + extent.cx + 1, r.right), textTop + extent.cy + 1});
-        }
+        PaintCheckLabel(hwnd, dc, r, box);
     }
     EndPaint(hwnd, &ps);
 }

@@ -3,26 +3,40 @@
 #include "platform/base/Settings.h"
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <sys/sysinfo.h>
 
 namespace platform {
 namespace {
 
+// The four memory figures of the host, read anew.
+void ReadHostMemory(SystemFacts& f) {
+    std::ifstream file("/proc/meminfo");
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::optional<MemoryFigures> m = MemoryFiguresFromMemInfo(text.str());
+    if (!m) {
+        struct sysinfo info {};
+        if (::sysinfo(&info) == 0 && info.totalram) {
+            const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+            m = MemoryFigures{uint64_t(info.totalram) * unit, uint64_t(info.freeram + info.bufferram) * unit,
+                              uint64_t(info.totalram + info.totalswap) * unit, uint64_t(info.freeram + info.freeswap) * unit};
+        } else {
+            m = MemoryFigures{64ull << 20, 32ull << 20, 96ull << 20, 48ull << 20};
+        }
+    }
+    f.totalPhys = m->totalPhys;
+    f.availPhys = m->availPhys;
+    f.totalPageFile = m->totalPageFile;
+    f.availPageFile = m->availPageFile;
+    f.memoryLoad = f.totalPhys ? static_cast<DWORD>(100 - std::min<uint64_t>(100, f.availPhys * 100 / f.totalPhys)) : 0;
+}
+
 SystemFacts MakeDefaults() {
     SystemFacts f;
-    struct sysinfo info {};
-    if (::sysinfo(&info) == 0) {
-        uint64_t unit = info.mem_unit ? info.mem_unit : 1;
-        f.totalPhys = static_cast<uint64_t>(info.totalram) * unit;
-        f.availPhys = static_cast<uint64_t>(info.freeram + info.bufferram) * unit;
-        f.totalPageFile = static_cast<uint64_t>(info.totalswap) * unit;
-        f.availPageFile = static_cast<uint64_t>(info.freeswap) * unit;
-    } else {
-        f.totalPhys = 64ull << 20;
-        f.availPhys = 32ull << 20;
-    }
-    if (f.totalPhys)
-        f.memoryLoad = static_cast<DWORD>(100 - std::min<uint64_t>(100, f.availPhys * 100 / f.totalPhys));
+    ReadHostMemory(f);
     return f;
 }
 
@@ -100,13 +114,56 @@ WindowsClass CurrentWindowsClass() {
     return LOBYTE(word) < 4 ? WindowsClass::Win32s : WindowsClass::Windows95;
 }
 
+std::optional<MemoryFigures> MemoryFiguresFromMemInfo(const std::string& text) {
+    std::map<std::string, uint64_t> kb;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream value(line.substr(colon + 1));
+        uint64_t number = 0;
+        if (value >> number)
+            kb[line.substr(0, colon)] = number;
+    }
+    auto field = [&](const char* name) -> std::optional<uint64_t> {
+        auto it = kb.find(name);
+        return it == kb.end() ? std::nullopt : std::optional<uint64_t>(it->second << 10);
+    };
+    const std::optional<uint64_t> total = field("MemTotal");
+    if (!total || *total == 0)
+        return std::nullopt;
+    MemoryFigures m{};
+    m.totalPhys = *total;
+    if (const auto available = field("MemAvailable"))
+        m.availPhys = *available;
+    else
+        m.availPhys = field("MemFree").value_or(0) + field("Buffers").value_or(0) + field("Cached").value_or(0);
+    m.availPhys = std::min(m.availPhys, m.totalPhys);
+    const uint64_t swap = field("SwapTotal").value_or(0);
+    m.totalPageFile = field("CommitLimit").value_or(m.totalPhys + swap);
+    const uint64_t committed =
+        field("Committed_AS").value_or(m.totalPhys - m.availPhys + swap - field("SwapFree").value_or(swap));
+    m.availPageFile = m.totalPageFile > committed ? m.totalPageFile - committed : 0;
+    return m;
+}
+
 void SetMemoryFigures(uint64_t totalPhys, uint64_t availPhys, uint64_t totalPageFile, uint64_t availPageFile) {
     SystemFacts& f = Facts();
+    f.memoryFromHost = false;
     f.totalPhys = totalPhys;
     f.availPhys = availPhys;
     f.totalPageFile = totalPageFile;
     f.availPageFile = availPageFile;
     f.memoryLoad = totalPhys ? static_cast<DWORD>(100 - std::min<uint64_t>(100, availPhys * 100 / totalPhys)) : 0;
+}
+
+const SystemFacts& CurrentMemoryFacts() {
+    SystemFacts& f = Facts();
+    if (f.memoryFromHost)
+        ReadHostMemory(f);
+    return f;
 }
 
 int DisplayBitsPerPixel() { return Facts().displayBitsPerPixel; }
@@ -132,7 +189,7 @@ constexpr uint64_t kVirtualSpace = 0x7FFE0000ull; // a 32-bit program's 2 GB use
 void GlobalMemoryStatus(MEMORYSTATUS* status) {
     if (!status)
         return;
-    const platform::SystemFacts& f = platform::Facts();
+    const platform::SystemFacts& f = platform::CurrentMemoryFacts();
     status->dwLength = sizeof(MEMORYSTATUS);
     status->dwMemoryLoad = f.memoryLoad;
     status->dwTotalPhys = Clamp32(f.totalPhys);
@@ -146,7 +203,7 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
 BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
     if (!status)
         return FALSE;
-    const platform::SystemFacts& f = platform::Facts();
+    const platform::SystemFacts& f = platform::CurrentMemoryFacts();
     status->dwLength = sizeof(MEMORYSTATUSEX);
     status->dwMemoryLoad = f.memoryLoad;
     status->ullTotalPhys = f.totalPhys;

@@ -8,6 +8,7 @@
 #include "platform/base/WinTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,7 @@ struct SystemFacts {
     uint64_t totalPageFile = 0;
     uint64_t availPageFile = 0;
     DWORD memoryLoad = 0;
+    bool memoryFromHost = true;  // the figures are the host's, read again at each question
     int displayBitsPerPixel = 8; // 256 colours
     int screenWidth = 640;
     int screenHeight = 480;
@@ -155,7 +157,22 @@ void SetWindowsVersion(WindowsClass kind, int major, int minor, int build);
 void SetWindowsVersion(WindowsClass kind);
 // The class of the current version word (bit 31 and the major version).
 WindowsClass CurrentWindowsClass();
-// Sets all four memory figures: total physical, available physical, total and available page file.
+// Memory in bytes. Physical: installed, and what can be had without swapping. Page file: what the
+// system lets programs commit in all (memory and swap), and what is left of it.
+struct MemoryFigures {
+    uint64_t totalPhys;
+    uint64_t availPhys;
+    uint64_t totalPageFile;
+    uint64_t availPageFile;
+};
+// The host's figures from the text of /proc/meminfo: MemTotal and MemAvailable (else MemFree +
+// Buffers + Cached); the kernel's commit limit and what Committed_AS leaves of it (else memory and
+// swap together, less what is in use). Nothing when the text has no MemTotal.
+std::optional<MemoryFigures> MemoryFiguresFromMemInfo(const std::string& text);
+// The facts with the host's memory figures read again, unless a test has set them.
+const SystemFacts& CurrentMemoryFacts();
+// Sets all four memory figures: total physical, available physical, total and available page file
+// (the host's figures are no longer read).
 void SetMemoryFigures(uint64_t totalPhys, uint64_t availPhys, uint64_t totalPageFile, uint64_t availPageFile);
 // Colours the display shows: 2^bits (256 for 8 bits; bits > 8 report as "more than 256").
 int DisplayBitsPerPixel();

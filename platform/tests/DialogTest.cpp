@@ -285,24 +285,40 @@ TEST_F(Dialog, ButtonsAreDrawnRaisedAndSunkInWhenPushed) {
     EXPECT_EQ(GetPixel(dc, r.right - 1, r.bottom - 1), RGB(128, 128, 128));
     ReleaseDC(ok, dc);
 
-    // The check box's well is white, with the tick in it when checked.
-    auto inkInWell = [&](int id) {
+    // The check box's well is square and white, with the tick in it when checked.
+    auto inkInWell = [&](int id, int size, POINT white) {
         HWND box = GetDlgItem(dialog, id);
         RECT b;
         GetClientRect(box, &b);
         HDC boxDc = GetDC(box);
-        const int top = (b.bottom - 13) / 2;
+        const int top = (b.bottom - size) / 2;
         int ink = 0;
-        for (int y = top + 2; y < top + 11; ++y)
-            for (int x = 2; x < 11; ++x)
+        for (int y = top + 2; y < top + size - 2; ++y)
+            for (int x = 2; x < size - 2; ++x)
                 ink += GetPixel(boxDc, x, y) == RGB(0, 0, 0);
-        const COLORREF well = GetPixel(boxDc, 2, top + 2);
+        const COLORREF well = GetPixel(boxDc, white.x, top + white.y);
         ReleaseDC(box, boxDc);
         EXPECT_EQ(well, RGB(255, 255, 255));
         return ink;
     };
-    EXPECT_GT(inkInWell(10), 10);
-    EXPECT_EQ(inkInWell(12), 0);
+    EXPECT_GT(inkInWell(10, 13, {2, 2}), 10);
+    // A radio button's well is round: white inside, the face colour at its corners, black only
+    // on its inner ring above left until checked, when a dot of 12 pixels fills its middle.
+    CheckRadioButton(dialog, 11, 13, 11);
+    session.DispatchPending();
+    constexpr int kRing = 5; // black pixels of the inner ring inside the counted square
+    EXPECT_EQ(inkInWell(12, 12, {3, 3}), kRing);
+    EXPECT_EQ(inkInWell(11, 12, {3, 3}), kRing + 12);
+    HWND radio = GetDlgItem(dialog, 12);
+    RECT b;
+    GetClientRect(radio, &b);
+    HDC radioDc = GetDC(radio);
+    const int top = (b.bottom - 12) / 2;
+    for (POINT corner : {POINT{0, 0}, POINT{11, 0}, POINT{0, 11}, POINT{11, 11}})
+        EXPECT_EQ(GetPixel(radioDc, corner.x, top + corner.y), RGB(192, 192, 192)) << corner.x << "," << corner.y;
+    EXPECT_EQ(GetPixel(radioDc, 4, top), RGB(128, 128, 128)) << "the outer ring, above";
+    EXPECT_EQ(GetPixel(radioDc, 11, top + 5), RGB(255, 255, 255)) << "the outer ring, right";
+    ReleaseDC(radio, radioDc);
 }
 
 TEST_F(Dialog, ModalLoopServesTimersAndPaintsWhileTheOwnerIsDisabled) {

@@ -90,6 +90,56 @@ TEST(SystemInfoTest, MemoryFiguresAbove4GBClampInTheOldRecord) {
     EXPECT_GT(full.ullTotalPhys, 0u) << "the host's figures by default";
 }
 
+// The host's memory: the page file figures are what the system lets programs commit, so a machine
+// without swap still has them.
+TEST(SystemInfoTest, TheHostsMemoryFiguresComeFromMemInfo) {
+    constexpr uint64_t MB = 1ull << 20;
+    struct Case {
+        const char* what;
+        const char* text;
+        std::optional<platform::MemoryFigures> expected;
+    } cases[] = {
+        {"no swap",
+         "MemTotal:       2097152 kB\nMemFree:          262144 kB\nMemAvailable:   1572864 kB\nBuffers:     1024 kB\n"
+         "SwapTotal:            0 kB\nSwapFree:             0 kB\nCommitLimit:    1048576 kB\nCommitted_AS:    524288 kB\n",
+         platform::MemoryFigures{2048 * MB, 1536 * MB, 1024 * MB, 512 * MB}},
+        {"overcommitted", "MemTotal: 1048576 kB\nMemAvailable: 524288 kB\nCommitLimit: 524288 kB\nCommitted_AS: 786432 kB\n",
+         platform::MemoryFigures{1024 * MB, 512 * MB, 512 * MB, 0}},
+        {"an old kernel: no MemAvailable, no commit figures",
+         "MemTotal: 1048576 kB\nMemFree: 131072 kB\nBuffers: 65536 kB\nCached: 262144 kB\nSwapTotal: 524288 kB\n"
+         "SwapFree: 393216 kB\n",
+         platform::MemoryFigures{1024 * MB, 448 * MB, 1536 * MB, 832 * MB}},
+        {"no MemTotal", "MemFree: 131072 kB\n", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<platform::MemoryFigures> m = platform::MemoryFiguresFromMemInfo(c.text);
+        ASSERT_EQ(m.has_value(), c.expected.has_value());
+        if (!m)
+            continue;
+        EXPECT_EQ(m->totalPhys, c.expected->totalPhys);
+        EXPECT_EQ(m->availPhys, c.expected->availPhys);
+        EXPECT_EQ(m->totalPageFile, c.expected->totalPageFile);
+        EXPECT_EQ(m->availPageFile, c.expected->availPageFile);
+    }
+
+    // This machine's own figures, read again at each question.
+    platform::ResetSystemInfo();
+    MEMORYSTATUSEX status;
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_GT(status.ullTotalPhys, 0u);
+    EXPECT_GT(status.ullAvailPhys, 0u);
+    EXPECT_LE(status.ullAvailPhys, status.ullTotalPhys);
+    EXPECT_GT(status.ullTotalPageFile, 0u) << "with or without swap";
+    EXPECT_LE(status.ullAvailPageFile, status.ullTotalPageFile);
+    EXPECT_TRUE(platform::Facts().memoryFromHost);
+    platform::SetMemoryFigures(16 * MB, 4 * MB, 32 * MB, 8 * MB);
+    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_EQ(status.ullTotalPhys, 16 * MB) << "a test's figures stay";
+    platform::ResetSystemInfo();
+}
+
 TEST(SystemInfoTest, GlobalBlocksFailWhenTheMachinesMemoryIsUsedUp) {
     platform::SetMemoryFigures(16u << 20, 6u << 20, 8u << 20, 4u << 20); // 10 MB available
     std::vector<HGLOBAL> blocks;

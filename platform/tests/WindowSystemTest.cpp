@@ -251,6 +251,53 @@ TEST_F(WindowTest, PaintRepeatsUntilValidatedAndUpdateWindowPaintsAtOnce) {
     EXPECT_FALSE(PeekMessage(&m, frame, WM_PAINT, WM_PAINT, PM_NOREMOVE));
 }
 
+// A window that goes away (hidden, destroyed, moved) uncovers part of the windows below it and of
+// their children: each of them is to be painted again over just that part.
+TEST_F(WindowTest, WhatAWindowUncoversIsInvalidatedOnTheWindowsBelowAndTheirChildren) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> remove;
+    } cases[] = {
+        {"hidden", [](HWND h) { ShowWindow(h, SW_HIDE); }},
+        {"destroyed", [](HWND h) { DestroyWindow(h); }},
+        {"moved away", [](HWND h) { SetWindowPos(h, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND below = Top(0, 0, 200, 100);
+        HWND covered = Child(below, 100, 10, 80, 20);   // partly under the window above
+        HWND grandchild = Child(covered, 5, 5, 10, 10); // wholly under it
+        HWND clear = Child(below, 10, 60, 20, 20);      // not under it
+        HWND above = Top(50, 0, 100, 50);
+        DrainPaints();
+        c.remove(above);
+        RECT box;
+        ASSERT_TRUE(GetUpdateRect(below, &box, FALSE));
+        EXPECT_EQ(box, (RECT{50, 0, 150, 50}));
+        ASSERT_TRUE(GetUpdateRect(covered, &box, FALSE));
+        EXPECT_EQ(box, (RECT{0, 0, 50, 20})) << "the child's part under the window";
+        ASSERT_TRUE(GetUpdateRect(grandchild, &box, FALSE));
+        EXPECT_EQ(box, (RECT{0, 0, 10, 10}));
+        EXPECT_FALSE(GetUpdateRect(clear, &box, FALSE));
+        DestroyWindow(below);
+        if (IsWindow(above))
+            DestroyWindow(above);
+        DrainPaints();
+    }
+
+    // A child that is hidden uncovers its siblings below it, and their children.
+    HWND parent = Top(0, 0, 200, 100);
+    HWND lower = Child(parent, 0, 0, 100, 100);
+    HWND inner = Child(lower, 40, 40, 20, 20);
+    HWND upper = Child(parent, 50, 50, 100, 50);
+    DrainPaints();
+    ShowWindow(upper, SW_HIDE);
+    RECT box;
+    ASSERT_TRUE(GetUpdateRect(lower, &box, FALSE));
+    EXPECT_EQ(box, (RECT{50, 50, 100, 100}));
+    ASSERT_TRUE(GetUpdateRect(inner, &box, FALSE));
+    EXPECT_EQ(box, (RECT{10, 10, 20, 20}));
+}
 TEST_F(WindowTest, TimersFireOnTheVirtualClockOncePerRetrieval) {
     HWND frame = Top(0, 0, 100, 100);
     DrainPaints();

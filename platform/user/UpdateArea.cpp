@@ -42,11 +42,29 @@ void InvalidateTree(HWND h, bool erase) {
         InvalidateTree(c, erase);
 }
 
-// Invalidates what a window's old area uncovered: on its parent, or on the top-level windows below.
+// Adds the area (in w's client coordinates) to w's update and to that of every shown descendant
+// it overlaps: what lay on top of a window lay on top of its children too.
+void InvalidateAreaInTree(Window* w, RECT area, bool erase) {
+    AddUpdate(w, area, erase);
+    std::vector<HWND> children = w->children;
+    for (HWND c : children) {
+        Window* child = W(c);
+        if (!child || !(child->style & WS_VISIBLE))
+            continue;
+        RECT r;
+        if (!IntersectRect(&r, &area, &child->rect))
+            continue;
+        OffsetRect(&r, -child->rect.left, -child->rect.top);
+        InvalidateAreaInTree(child, r, erase);
+    }
+}
+
+// Invalidates what a window's old area uncovered: on its parent and the parent's other children,
+// or on the top-level windows below and their children.
 void ExposeArea(Window* w, RECT area /* in the coordinates of w->rect */) {
     if (IsChildWindow(w)) {
         if (Window* parent = W(w->parent))
-            AddUpdate(parent, area, true);
+            InvalidateAreaInTree(parent, area, true);
         return;
     }
     std::vector<HWND> tops = S().topLevels;
@@ -56,7 +74,7 @@ void ExposeArea(Window* w, RECT area /* in the coordinates of w->rect */) {
             continue;
         RECT r = area;
         OffsetRect(&r, -other->rect.left, -other->rect.top);
-        AddUpdate(other, r, true);
+        InvalidateAreaInTree(other, r, true);
     }
 }
 

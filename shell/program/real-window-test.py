@@ -58,7 +58,7 @@ def run():
         s.click(*BOARD_MIDDLE, settle=2)  # a stone in the middle of the board
 
         s.signal(signal.SIGTERM)
-        s.wait_for_image(lambda img: blue(img.pixel(150, 270)), what="the save prompt")
+        s.wait_for_image(lambda img: blue(img.pixel(*SAVE_PROMPT_SAVE)), what="the save prompt")
         if not s.alive():
             fail("SIGTERM ended the program without asking to save the game in progress")
         s.click(*SAVE_PROMPT_SAVE, settle=0)

@@ -8,6 +8,7 @@
 #include "engine/foundation/PictureWriter.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/PixMapPane.h"
+#include "engine/stage/Splash.h"
 #include "engine/stage/ViewAdapter.h"
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
@@ -69,7 +70,8 @@ protected:
         world.reset();
     }
     // The menu's library: palette, background, faces and images, and the introductions asked for.
-    void PlantMenuLibrary(bool intro = true, bool alternate = false) {
+    // signInImageHeight: the sign-in button's image, as high as its face or less.
+    void PlantMenuLibrary(bool intro = true, bool alternate = false, int32_t signInImageHeight = kFaceHeight - 8) {
         TElfWriter writer;
         RGBQUAD colours[256] = {};
         const uint32_t rgb[] = {0x000000, 0xFFFFFF, 0xC03020, 0x30A040, 0x2040C0, 0xE0D020, 0x808080, 0xF0A0C0};
@@ -88,7 +90,9 @@ protected:
         const uint8_t images[] = {1, 1, 1, 4, 6};
         for (size_t i = 0; i < std::size(specs); ++i) {
             writer.Add('IMG ', specs[i].face, Face(faces[i], 7));
-            writer.Add('IMG ', specs[i].image, Img(images[i], kFaceWidth - 20, kFaceHeight - 8));
+            writer.Add(
+                'IMG ', specs[i].image,
+                Img(images[i], kFaceWidth - 20, specs[i].command == kCmdSignInButton ? signInImageHeight : kFaceHeight - 8));
         }
         writer.Add('IMG ', kIntroPicture, Img(1, 40, 40));
         writer.Add('IMG ', kAlternatePicture, Img(4, 40, 40));
@@ -293,6 +297,20 @@ TEST_F(MainMenuTest, SignInButtonCarriesTheCaptionDownWhileHeldAndAsksAgainAfter
     EXPECT_EQ(signIns, 2);
 }
 
+// The caption is a label on the sign-in button: a press on the name where both lie goes to the
+// button.
+TEST_F(MainMenuTest, APressOnTheNameReachesTheSignInButtonBeneath) {
+    PlantSetting("Special", "Skip Main Menu", 1);
+    PlantMenuLibrary(true, false, kFaceHeight); // the image reaches down under the caption
+    Start();
+    ASSERT_TRUE(MenuBuilt());
+    ASSERT_EQ(signIns, 1);
+    const TPoint on{kSignInButton.position.x + 20, kCaptionRect.top + 2}; // on the image and the caption
+    session.Click(on.x, on.y);
+    Settle();
+    EXPECT_EQ(signIns, 2);
+}
+
 TEST_F(MainMenuTest, NooktopModeHasNoSignInButtonAndShowsTheChild) {
     platform::MakeHostDirectories(machine->HostPath("C:\\NOOK\\GU1"));
     platform::WriteHostFileAtomic(machine->HostPath("C:\\NOOK\\NOOKTOP.EXE"), std::vector<uint8_t>(256001, 0x90));
@@ -378,19 +396,25 @@ protected:
             program->ExitInstance();
         program.reset();
     }
+    // The program started from the built disc in the CD-ROM drive D: (settings planted before).
+    void StartFromDisc() {
+        platform::DriveInfo cd;
+        cd.letter = 'D';
+        cd.type = DRIVE_CDROM;
+        cd.hostFolder = TSQ_DISC_DIR;
+        cd.label = "TESSARY";
+        machine->MountDrive(cd);
+        world = std::make_unique<TGameWorld>();
+        program = std::make_unique<CWApp>(*world);
+        ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    }
     std::unique_ptr<CWApp> program;
 };
 
 TEST_F(MainMenuDiscGolden, TheBuiltDiscsMenuAfterTheIntroduction) {
-    platform::DriveInfo cd;
-    cd.letter = 'D';
-    cd.type = DRIVE_CDROM;
-    cd.hostFolder = TSQ_DISC_DIR;
-    cd.label = "TESSARY";
-    machine->MountDrive(cd);
-    world = std::make_unique<TGameWorld>();
-    program = std::make_unique<CWApp>(*world);
-    ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
+    StartFromDisc();
+    if (HasFatalFailure())
+        return;
     session.DispatchPending();
     ASSERT_NE(Menu(), nullptr);
     ASSERT_NE(Menu()->Intro(), nullptr) << "the disc carries the introduction";
@@ -404,6 +428,57 @@ TEST_F(MainMenuDiscGolden, TheBuiltDiscsMenuAfterTheIntroduction) {
     UpdateWindow(view);
     const platform::Surface8 shot = platform::ScreenShot(0, 0, 640, 480);
     EXPECT_EQ(platform::CompareWithGolden(__FILE__, "main-menu-disc", shot), "");
+}
+
+// A click anywhere on the name sign of the built disc opens the sign-in; the child chosen there is
+// signed in, named on the sign, and his folder is where saves and preferences go.
+TEST_F(MainMenuDiscGolden, TheNameSignSignsAnotherChildIn) {
+    PlantSetting("Special", "Skip Main Menu", 1);
+    StartFromDisc();
+    if (HasFatalFailure())
+        return;
+    Run(1000);
+    ASSERT_TRUE(MenuBuilt());
+    ASSERT_EQ(CaptionText(), "Guest");
+    gUserRoster->AddUser("Ann");
+    gUserRoster->AddUser("Bob");
+    const std::string annFolder = gUserRoster->Entry(gUserRoster->FindUser("Ann")).folder.Str();
+    const char* next[] = {"Ann", "Bob", "Ann"};
+    int asked = 0;
+    ScopedChooseUserHook choose([&](TUserRoster&, const std::string&) { return std::string(next[asked++ % 3]); });
+    // The left end, the middle (on the name) and the right end of the sign.
+    const TPoint points[] = {{kCaptionRect.left + 30, 245}, {320, 250}, {kCaptionRect.right - 30, 252}};
+    for (const TPoint& at : points) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        const int before = asked;
+        session.Click(at.x, at.y);
+        Settle();
+        EXPECT_EQ(asked, before + 1);
+    }
+    EXPECT_EQ(CaptionText(), "Ann");
+    EXPECT_EQ(gUserRoster->GetCurrentUserName(), "Ann");
+    EXPECT_EQ(program->Settings().GetCurrentUser(), "Ann");
+    EXPECT_EQ(gUserRoster->GetCurrentUserFolder(), annFolder);
+    ASSERT_NE(gUserRoster->GetCurrentUserPrefs(), nullptr);
+    EXPECT_TRUE(platform::FileExists(annFolder + "\\Prefs.dat"));
+}
+
+// The splash of the built disc as the program shows it while it starts: the picture in the colours
+// the display has before any palette is realized.
+TEST_F(MainMenuDiscGolden, TheBuiltDiscsSplash) {
+    PlantSetting("Special", "Skip Splash Screen", 0);
+    StartFromDisc();
+    if (HasFatalFailure())
+        return;
+    // Before the first screen has come, the view already covers the screen whole.
+    RECT view;
+    GetWindowRect(GetDlgItem(program->m_hMainWnd, AFX_IDW_PANE_FIRST), &view);
+    EXPECT_EQ(view, (RECT{0, 0, 640, 480}));
+    HWND splash = FindWindow(kSplashClassName, nullptr);
+    ASSERT_NE(splash, nullptr);
+    UpdateWindow(program->m_hMainWnd);
+    UpdateWindow(splash);
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "splash-disc", platform::ScreenShot(0, 0, 640, 480)), "");
 }
 
 } // namespace

@@ -319,6 +319,33 @@ TEST_F(UserDialogsGolden, ChooseUserWithTheLastUserSelected) {
     dialog.DoModal();
 }
 
+// Add User closes over Choose User: what it covered is painted again whole, the buttons too.
+TEST_F(UserDialogsGolden, ChooseUserIsPaintedWholeAfterAddName) {
+    settings.SetCanAddUsers(1);
+    TUserRoster& roster = Roster({"Tom"});
+    CChooseUserDlg dialog;
+    dialog.SetUsers(&roster);
+    dialog.SetChosenName("Tom");
+    platform::DialogScript script;
+    script
+        .Then(kChooseUserDialog,
+              [&](HWND d) {
+                  platform::ClickDlgItem(d, kChooseUserAddName);
+                  ServeDialogInput(d);
+                  EXPECT_EQ(Shoot(d, "choose-user-after-add-name"), "");
+                  platform::PressKey(VK_ESCAPE);
+              })
+        .Then(kAddUserDialog, [&](HWND d) {
+            platform::TypeText("Ann");
+            ServeDialogInput(d);
+            UpdateWindow(d);
+            session.DispatchPending();
+            platform::ClickDlgItem(d, IDOK);
+        });
+    dialog.DoModal();
+    EXPECT_EQ(script.StepsLeft(), 0u);
+}
+
 TEST_F(UserDialogsGolden, AddAndRenameUserWithAName) {
     TUserRoster& roster = Roster({"Tom"});
     CAddUserDlg add(roster);

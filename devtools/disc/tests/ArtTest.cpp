@@ -97,3 +97,61 @@ TEST(DiscArt, EveryDrawingRoundTripsThroughThePictureReader) {
 }
 
 } // namespace
+
+namespace {
+
+disc::TRgbaImage Drawn(const char* name) {
+    const disc::TDrawingInfo* info = disc::FindDrawing(name);
+    EXPECT_NE(info, nullptr) << name;
+    return info ? disc::Render(info->width, info->height, info->draw) : disc::TRgbaImage{};
+}
+
+uint32_t At(const disc::TRgbaImage& image, int32_t x, int32_t y) { return image.pixels[size_t(y * image.width + x)]; }
+
+// The image's pixels in the band of rows, centred: w wide.
+std::vector<uint32_t> CentredBand(const disc::TRgbaImage& image, int32_t top, int32_t bottom, int32_t w) {
+    std::vector<uint32_t> band;
+    const int32_t left = (image.width - w) / 2;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < left + w; ++x)
+            band.push_back(At(image, x, y));
+    return band;
+}
+
+} // namespace
+
+// The three games ask the same question with the same panel and the same buttons: each button
+// has one colour and one word in every game, whatever its size.
+TEST(DiscArt, TheThreeGamesSavePromptsLookAlike) {
+    const char* const backdrops[] = {"morris.prompt.backdrop", "mancala.save", "gomoku.save"};
+    const char* const buttons[][3] = {
+        {"morris.prompt.stay", "mancala.save.stay", "gomoku.save.stay"},
+        {"morris.prompt.leave", "mancala.save.leave", "gomoku.save.leave"},
+        {"morris.prompt.save", "mancala.save.save", "gomoku.save.save"},
+    };
+    const disc::TRgbaImage first = Drawn(backdrops[0]);
+    ASSERT_FALSE(first.pixels.empty());
+    for (const char* name : backdrops) {
+        SCOPED_TRACE(name);
+        const disc::TRgbaImage backdrop = Drawn(name);
+        EXPECT_EQ(At(backdrop, 1, 1), At(first, 1, 1)) << "the frame";
+        EXPECT_EQ(At(backdrop, 20, backdrop.height - 20), At(first, 20, first.height - 20)) << "the inside";
+        EXPECT_EQ(CentredBand(backdrop, 25, 50, 370), CentredBand(first, 25, 50, 370)) << "the question";
+    }
+    std::set<uint32_t> faces;
+    for (const auto& role : buttons) {
+        const disc::TRgbaImage one = Drawn(role[0]);
+        ASSERT_FALSE(one.pixels.empty());
+        faces.insert(At(one, one.width / 2, 4));
+        for (const char* name : role) {
+            SCOPED_TRACE(name);
+            const disc::TRgbaImage button = Drawn(name);
+            EXPECT_EQ(At(button, button.width / 2, 4), At(one, one.width / 2, 4)) << "the face";
+            EXPECT_EQ(At(button, 1, button.height / 2), At(one, 1, one.height / 2)) << "the outline";
+            const int32_t middle = button.height / 2 - 8;
+            EXPECT_EQ(CentredBand(button, middle, middle + 16, 90), CentredBand(one, one.height / 2 - 8, one.height / 2 + 8, 90))
+                << "the word";
+        }
+    }
+    EXPECT_EQ(faces.size(), 3u) << "stay, leave and save differ from each other";
+}

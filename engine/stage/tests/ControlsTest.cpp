@@ -523,6 +523,28 @@ TEST_F(ControlsTest, StopsAtTheSameOffsetChangeTheirValueAndSetValueSnapsToAKnow
     EXPECT_EQ(empty->values, std::vector<int32_t>{-1});
 }
 
+// A thumb taller than the track by an odd amount overhangs the slider's rectangle by a pixel
+// (the two roundings part ways): moving it repaints where it was and where it is, overhang too.
+TEST_F(ControlsTest, AMovedThumbLeavesNothingBehindWhereItOverhangsTheSlider) {
+    auto* slider = new RecordingSlider(36, root, {60, 46}, {137, 25}, FilledPicture(16, 30), nullptr, nullptr);
+    slider->SetStop(0, 1);
+    slider->SetStop(137, 2);
+    session.DispatchPending();
+    const TPoint at = slider->Position();
+    const TRect before = slider->ThumbRect().Offset(at);
+    ASSERT_GT(before.bottom, slider->Rect().bottom) << "the fixture's thumb overhangs";
+    slider->SetValue(2);
+    const TRect after = slider->ThumbRect().Offset(at);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(view.Window(), &update, FALSE));
+    for (const TRect& thumb : {before, after}) {
+        EXPECT_LE(update.left, thumb.left);
+        EXPECT_LE(update.top, thumb.top);
+        EXPECT_GE(update.right, thumb.right);
+        EXPECT_GE(update.bottom, thumb.bottom);
+    }
+}
+
 TEST_F(ControlsTest, ASliderIsHitOnlyOnItsThumbOrTrackAndDrawsOnlyTheThumb) {
     RecordingSlider* slider = MakeSlider(root);
     EXPECT_TRUE(slider->ContainsPoint({3, 3}, nullptr)) << "thumb";
