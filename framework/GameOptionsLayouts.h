@@ -18,21 +18,21 @@ inline constexpr int32_t kOptionsOnePlayer = 1;
 inline constexpr int32_t kOptionsCancel = 2;
 
 // A choice button: two cells (off, on), a rectangular hit area of its size.
-struct TOptionsChoiceSpec {
+struct TOptionsChoiceLayout {
     int32_t command;
     TPoint at;
     TExtent size;
 };
 
 // A push button: three cells (normal, pressed, disabled), hit where the picture is painted.
-struct TOptionsPushSpec {
+struct TOptionsPushLayout {
     int32_t command;
     int32_t picture;
     TPoint at;
 };
 
 // A slider whose ten stops carry the values first, first + 1, … first + 9.
-struct TOptionsSliderSpec {
+struct TOptionsSliderLayout {
     int32_t id;
     TPoint at;
     TExtent size;
@@ -45,22 +45,22 @@ struct TOptionsPanelLayout {
     int32_t backdropPicture;
     int32_t clickSound; // every control's; the sliders play it when let go
     int32_t greetingSound;
-    TOptionsSliderSpec levelSlider;
+    TOptionsSliderLayout levelSlider;
     int32_t choicePicture;
-    std::array<TOptionsChoiceSpec, 2> firstChoices; // 201, 202
-    TOptionsPushSpec cancel;
-    TOptionsPushSpec twoPlayers; // the game's own two-player command
-    TOptionsPushSpec onePlayer;
+    std::array<TOptionsChoiceLayout, 2> firstChoices; // 201, 202
+    TOptionsPushLayout cancel;
+    TOptionsPushLayout twoPlayers; // the game's own two-player command
+    TOptionsPushLayout onePlayer;
     std::array<TRect, 3> levelRegions; // levels 1-5, 6-8, 9-10
 
     // The game option as choice buttons 301, 302, … (none for a slider)
     int32_t gameChoicePicture;
     int32_t gameChoiceCount;
-    std::array<TOptionsChoiceSpec, 5> gameChoices;
+    std::array<TOptionsChoiceLayout, 5> gameChoices;
 
     // The game option as a board-size slider with its picture strip
     bool hasBoardSize;
-    TOptionsSliderSpec boardSizeSlider;
+    TOptionsSliderLayout boardSizeSlider;
     TPoint boardSizeStripAt;
     int32_t boardSizeStripPicture;
     int32_t boardSizeStripCells;

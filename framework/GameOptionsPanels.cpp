@@ -14,7 +14,7 @@ constexpr int32_t kLastMancalaSeeds = 7;
 // A slider of the table: ten stops, no press sound, the click sound when let
 // go.
 template <class Slider>
-Slider* MakeSlider(TOptionsPanel& panel, const TOptionsSliderSpec& spec, int32_t clickSound) {
+Slider* MakeSlider(TOptionsPanel& panel, const TOptionsSliderLayout& spec, int32_t clickSound) {
     auto thumb = std::make_unique<TPicture>(spec.thumbPicture);
     auto* slider = new Slider(uint32_t(spec.id), &panel, spec.at, spec.size, thumb.release(), nullptr, nullptr, 0, clickSound,
                               &panel.SoundOwner());
@@ -81,7 +81,7 @@ int32_t TGameOptionsPanel::OnCommand(int32_t id, int32_t argument) {
 
 void TGameOptionsPanel::MakeGameChoices(int32_t selected) {
     for (int32_t i = 0; i < mLayout.gameChoiceCount; ++i) {
-        const TOptionsChoiceSpec& spec = mLayout.gameChoices[size_t(i)];
+        const TOptionsChoiceLayout& spec = mLayout.gameChoices[size_t(i)];
         mGameChoices[i] = MakeChoiceButton(mLayout.gameChoicePicture, mLayout.clickSound, spec.command, spec.at, spec.size);
     }
     if (selected >= 0 && selected < mLayout.gameChoiceCount)
@@ -168,7 +168,7 @@ void TGomokuOptionsPanel::SetLastUserName(const std::string& name) { LastGreeted
 
 void TGomokuOptionsPanel::BuildGameOption() {
     const TOptionsPanelLayout& layout = Layout();
-    const TOptionsSliderSpec& spec = layout.boardSizeSlider;
+    const TOptionsSliderLayout& spec = layout.boardSizeSlider;
     mSizeSlider = MakeSlider<TBoardSizeSlider>(*this, spec, layout.clickSound);
     mSizeStrip = new TBoardSizeStrip(kOptionsBoardSizeStripId, this, layout.boardSizeStripAt, layout.boardSizeStripPicture,
                                      layout.boardSizeStripCells, mSizeSlider, spec.firstValue,

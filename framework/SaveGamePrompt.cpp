@@ -27,7 +27,7 @@ void TSaveGamePrompt::Build() {
     mSave = MakeButton(kSavePromptSave, mLayout.save);
 }
 
-TPictureButtonPane* TSaveGamePrompt::MakeButton(int32_t command, const TSavePromptButtonSpec& spec) {
+TPictureButtonPane* TSaveGamePrompt::MakeButton(int32_t command, const TSavePromptButtonLayout& spec) {
     return new TPictureButtonPane(uint32_t(command), this, spec.at, kZeroExtent, new TCellStrip(1, spec.picture), kPushButton);
 }
 

@@ -20,16 +20,16 @@ inline constexpr int32_t kSavePromptStay = 103;
 
 // A button of the prompt: its picture (one cell, the button's size) and its
 // top-left.
-struct TSavePromptButtonSpec {
+struct TSavePromptButtonLayout {
     int32_t picture;
     TPoint at;
 };
 
 struct TSavePromptLayout {
     int32_t backdropPicture;
-    TSavePromptButtonSpec stay;
-    TSavePromptButtonSpec leave;
-    TSavePromptButtonSpec save;
+    TSavePromptButtonLayout stay;
+    TSavePromptButtonLayout leave;
+    TSavePromptButtonLayout save;
 };
 
 extern const TSavePromptLayout k9mmSavePromptLayout;
@@ -65,7 +65,7 @@ public:
     const TSavePromptLayout& Layout() const { return mLayout; }
 
 private:
-    TPictureButtonPane* MakeButton(int32_t command, const TSavePromptButtonSpec& spec);
+    TPictureButtonPane* MakeButton(int32_t command, const TSavePromptButtonLayout& spec);
 
     TGameModule* mModule; // not owned
     const TSavePromptLayout& mLayout;

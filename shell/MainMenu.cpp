@@ -104,7 +104,7 @@ void TCaptionPane::SetText(const std::string& text, bool redraw) {
 
 // --- TMainMenuButton ----------------------------------------------------------------------------
 
-TMainMenuButton::TMainMenuButton(const TMainMenuButtonSpec& spec, TPane* parent)
+TMainMenuButton::TMainMenuButton(const TMainMenuButtonLayout& spec, TPane* parent)
         : TPictureButtonPane(spec.command, parent, spec.position, {0, 0}, new TCellStrip(2, spec.face), kPushButton),
           mImage(1, spec.image) {
     // The image's pixels at the button's top-left are where the button is hit; the menu's images
@@ -226,7 +226,7 @@ void TMainMenuModule::BuildMenu() {
     TCursorScope wait(TCursorId{IDC_WAIT});
     DeleteIntro();
     RemoveBlackLayer();
-    for (const TMainMenuButtonSpec& spec : kMainMenuButtons)
+    for (const TMainMenuButtonLayout& spec : kMainMenuButtons)
         new TMainMenuButton(spec, mPlayPane);
     TMainMenuButton* signIn = nullptr;
     if (!gUserRoster || !gUserRoster->IsNooktopMode())

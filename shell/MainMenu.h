@@ -40,7 +40,7 @@ inline constexpr int32_t kCaptionTextHeight = 24;
 inline constexpr TPoint kCaptionPressedOffset{0, 2};
 
 // One button of the menu: its command, where it stands, its face (two cells) and its image.
-struct TMainMenuButtonSpec {
+struct TMainMenuButtonLayout {
     uint32_t command;
     TPoint position;
     int32_t face;
@@ -48,13 +48,13 @@ struct TMainMenuButtonSpec {
 };
 // The games and Quit, in the order they are made; the sign-in button (made only outside Nooktop
 // mode) last.
-inline constexpr TMainMenuButtonSpec kMainMenuButtons[] = {
+inline constexpr TMainMenuButtonLayout kMainMenuButtons[] = {
     {'9mm ', {70, 322}, 6011, 6017},
     {'MANC', {384, 320}, 6009, 6015},
     {'GMKU', {243, 321}, 6010, 6016},
     {'STOP', {0, 424}, 6007, 6013},
 };
-inline constexpr TMainMenuButtonSpec kSignInButton{kCmdSignInButton, {91, 219}, 6008, 6014};
+inline constexpr TMainMenuButtonLayout kSignInButton{kCmdSignInButton, {91, 219}, 6008, 6014};
 
 // The root pane: a press or key nothing else took goes to the module.
 class TMainBackgroundPane : public TContainerPane {
@@ -110,7 +110,7 @@ class TMainMenuButton : public TPictureButtonPane {
 public:
     // The face and image pictures the button's layout entry names; CResourceException when either is
     // missing.
-    TMainMenuButton(const TMainMenuButtonSpec& spec, TPane* parent);
+    TMainMenuButton(const TMainMenuButtonLayout& spec, TPane* parent);
     ~TMainMenuButton() override;
 
     void DrawContent(TGraphicsPort& port, const TRect* clip) override;

@@ -379,7 +379,7 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     // The labels of the two ways to play, right-aligned before their pits (a button centres its
     // 30 px pit in its area), and of the stone choices.
     for (int i = 0; i < 2; ++i) {
-        const TOptionsChoiceSpec& c = l.firstChoices[size_t(i)];
+        const TOptionsChoiceLayout& c = l.firstChoices[size_t(i)];
         const char* text = i == 0 ? "Watch it all" : "Quick moves";
         SetColour(cr, kInk);
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
@@ -390,12 +390,12 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
         cairo_move_to(cr, pitLeft - 6 - extents.x_advance, c.at.y + 21);
         cairo_show_text(cr, text);
     }
-    const TOptionsChoiceSpec& first = l.gameChoices[0];
-    const TOptionsChoiceSpec& last = l.gameChoices[size_t(l.gameChoiceCount - 1)];
+    const TOptionsChoiceLayout& first = l.gameChoices[0];
+    const TOptionsChoiceLayout& last = l.gameChoices[size_t(l.gameChoiceCount - 1)];
     SetColour(cr, kInk);
     CentredText(cr, "Stones in each pit", (first.at.x + last.at.x + 30) / 2.0, first.at.y - 8, 14);
     for (int32_t i = 0; i < l.gameChoiceCount; ++i) {
-        const TOptionsChoiceSpec& c = l.gameChoices[size_t(i)];
+        const TOptionsChoiceLayout& c = l.gameChoices[size_t(i)];
         const char text[2] = {char('3' + i), 0};
         CentredText(cr, text, c.at.x + 15, c.at.y + 48, 15);
     }

@@ -410,7 +410,7 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     SetColour(cr, kInk);
     CentredText(cr, "Choose a level", w / 2.0, 30, 18);
     // The slider's track, with a notch at every stop.
-    const TOptionsSliderSpec& slider = layout.levelSlider;
+    const TOptionsSliderLayout& slider = layout.levelSlider;
     const double trackY = slider.at.y + slider.size.y / 2.0;
     SetColour(cr, kWoodDark);
     RoundedRect(cr, slider.at.x, trackY - 3, slider.size.x, 6, 3);
@@ -438,7 +438,7 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     }
     // The labels beside the choice buttons. A button centres its picture in its area; the circle
     // is at the left of the picture, so each label starts just right of where the circle lands.
-    const auto label = [cr](const TOptionsChoiceSpec& choice, const char* text) {
+    const auto label = [cr](const TOptionsChoiceLayout& choice, const char* text) {
         const double left = choice.at.x + (choice.size.x - kChoiceCellWidth) / 2;
         const double top = choice.at.y + (choice.size.y - kChoiceCellHeight) / 2;
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);

@@ -55,14 +55,14 @@ TEST_F(VOMTransactions, EqualWeightsAreChosenAboutEqually) {
     EXPECT_LT(first, 130) << "seed " << seed;
 }
 
-struct PlacedSpec {
+struct PlacedResponse {
     int32_t vin;
-    TResponseSpec spec;
+    TResponseRecord spec;
 };
 
 struct ChoiceCase {
     const char* name;
-    std::vector<PlacedSpec> responses;
+    std::vector<PlacedResponse> responses;
     int32_t vomFlag;
     Ids chosen;
 };
@@ -126,7 +126,7 @@ TEST_F(VOMTransactions, SequenceGroupPrerequisiteAndConditionRules) {
     };
     for (const ChoiceCase& c : cases) {
         vins.clear();
-        for (const PlacedSpec& p : c.responses) {
+        for (const PlacedResponse& p : c.responses) {
             VIN(p.vin).AddResponse(p.spec);
         }
         vom->SetVOMFlag(c.vomFlag);

@@ -82,7 +82,7 @@ protected:
         controller->HandleButtonDown({at.x, at.y, 1});
         controller->HandleButtonUp({at.x, at.y, 0});
     }
-    void ClickButtonOf(const TOptionsPushSpec& spec) { Click({kPanelAt.x + spec.at.x + 5, kPanelAt.y + spec.at.y + 5}); }
+    void ClickButtonOf(const TOptionsPushLayout& spec) { Click({kPanelAt.x + spec.at.x + 5, kPanelAt.y + spec.at.y + 5}); }
     std::vector<bool> BarDisabledLooks() const {
         std::vector<bool> looks;
         for (const TButtonBarButton* button : bar->Buttons())

@@ -94,7 +94,7 @@ protected:
 
 // --- The layout tables against the panes -------------------------------------------------------
 
-void ExpectChoice(TPane* pane, const TOptionsChoiceSpec& spec, int32_t clickSound, TSoundPoolTicket* owner) {
+void ExpectChoice(TPane* pane, const TOptionsChoiceLayout& spec, int32_t clickSound, TSoundPoolTicket* owner) {
     SCOPED_TRACE(spec.command);
     auto* button = dynamic_cast<TSoundButton*>(pane);
     ASSERT_NE(button, nullptr);
@@ -111,7 +111,7 @@ void ExpectChoice(TPane* pane, const TOptionsChoiceSpec& spec, int32_t clickSoun
     EXPECT_EQ(button->SoundOwner(), owner);
 }
 
-void ExpectPush(TPane* pane, const TOptionsPushSpec& spec, int32_t cellWidth, int32_t clickSound, TSoundPoolTicket* owner) {
+void ExpectPush(TPane* pane, const TOptionsPushLayout& spec, int32_t cellWidth, int32_t clickSound, TSoundPoolTicket* owner) {
     SCOPED_TRACE(spec.command);
     auto* button = dynamic_cast<TSoundButton*>(pane);
     ASSERT_NE(button, nullptr);
@@ -125,7 +125,7 @@ void ExpectPush(TPane* pane, const TOptionsPushSpec& spec, int32_t cellWidth, in
     EXPECT_EQ(button->SoundOwner(), owner);
 }
 
-void ExpectSlider(TPane* pane, const TOptionsSliderSpec& spec, int32_t thumbWidth, int32_t clickSound, TSoundPoolTicket* owner,
+void ExpectSlider(TPane* pane, const TOptionsSliderLayout& spec, int32_t thumbWidth, int32_t clickSound, TSoundPoolTicket* owner,
                   int32_t value) {
     SCOPED_TRACE(spec.id);
     auto* slider = dynamic_cast<TSoundSlider*>(pane);
@@ -159,7 +159,7 @@ TEST_F(OptionsPanel, EachGamesTableIsThePaneTreeItsPanelBuilds) {
         int32_t i = 0;
         ExpectSlider(panel->ChildAtIndex(i++), l.levelSlider, kThumbW, l.clickSound, owner, 7);
         EXPECT_EQ(panel->GetLevelSlider(), panel->ChildAtIndex(0));
-        for (const TOptionsChoiceSpec& choice : l.firstChoices)
+        for (const TOptionsChoiceLayout& choice : l.firstChoices)
             ExpectChoice(panel->ChildAtIndex(i++), choice, l.clickSound, owner);
         for (int32_t c = 0; c < l.gameChoiceCount; ++c)
             ExpectChoice(panel->ChildAtIndex(i++), l.gameChoices[size_t(c)], l.clickSound, owner);
@@ -340,7 +340,7 @@ TEST_F(OptionsPanel, TheFirstChoicePairShowsTheRecordAndClickingTheOtherSwapsIt)
             SCOPED_TRACE(testing::Message() << "game " << game << " first option " << first);
             TGameOptionsPanel* panel = Open(game, Record(2, 0, first, 12));
             EXPECT_EQ(Selected(*panel, 201, 2), first ? 201 : 202);
-            const TOptionsChoiceSpec& other = LayoutOf(game).firstChoices[first ? 1 : 0];
+            const TOptionsChoiceLayout& other = LayoutOf(game).firstChoices[first ? 1 : 0];
             ClickPanel({other.at.x + 3, other.at.y + 3});
             EXPECT_EQ(Selected(*panel, 201, 2), other.command) << "the group clears";
             EXPECT_EQ(panel->MakeOptionsRecord(1).firstOption, first ? 0 : 1);
@@ -360,7 +360,7 @@ TEST_F(OptionsPanel, TheMorrisRulesChoiceIsOneWhenTheFirstButtonIsSelected) {
         TGameOptionsPanel* panel = Open(kMorris, Record(1, 0, 0, c.option));
         EXPECT_EQ(Selected(*panel, 301, 2), c.selected) << c.option;
         EXPECT_EQ(panel->GetGameOption(), c.selected == 301 ? 1 : 0);
-        const TOptionsChoiceSpec& other = k9mmOptionsLayout.gameChoices[c.selected == 301 ? 1 : 0];
+        const TOptionsChoiceLayout& other = k9mmOptionsLayout.gameChoices[c.selected == 301 ? 1 : 0];
         ClickPanel({other.at.x + 3, other.at.y + 3});
         EXPECT_EQ(panel->GetGameOption(), c.selected == 301 ? 0 : 1);
         Shut(panel);
@@ -379,7 +379,7 @@ TEST_F(OptionsPanel, MancalaSelectsTheSeedButtonOfThreeToSevenAndNoneOutsideWhic
         EXPECT_EQ(Selected(*panel, 301, 5), c.selected);
         EXPECT_EQ(panel->MakeOptionsRecord(1).gameOption, c.confirmed);
         // Choosing 6 seeds clears the group.
-        const TOptionsChoiceSpec& six = kMancalaOptionsLayout.gameChoices[3];
+        const TOptionsChoiceLayout& six = kMancalaOptionsLayout.gameChoices[3];
         ClickPanel({six.at.x + 10, six.at.y + 10});
         EXPECT_EQ(Selected(*panel, 301, 5), 304);
         EXPECT_EQ(panel->MakeOptionsRecord(1).gameOption, 6);

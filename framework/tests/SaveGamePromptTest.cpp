@@ -74,7 +74,7 @@ TEST_F(SaveGamePrompt, EachVariantShowsItsPicturesAtItsPlacesInTheOrderStayLeave
         ASSERT_EQ(prompt->ChildCount(), 3);
         const struct {
             int32_t command;
-            TSavePromptButtonSpec spec;
+            TSavePromptButtonLayout spec;
             TExtent size;
         } want[] = {{kSavePromptStay, v.layout->stay, {90, 40}},
                     {kSavePromptLeave, v.layout->leave, {80, 44}},

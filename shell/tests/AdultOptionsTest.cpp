@@ -317,7 +317,7 @@ protected:
         RGBQUAD colours[256] = {};
         writer.Add('PAL ', kMainMenuPalette, WritePal(colours, 256));
         writer.Add('IMG ', kMainMenuBackground, Block(1, 640, 480));
-        for (const TMainMenuButtonSpec& spec :
+        for (const TMainMenuButtonLayout& spec :
              {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3], kSignInButton}) {
             writer.Add('IMG ', spec.face, Block(2, 120, 20));
             writer.Add('IMG ', spec.image, Block(3, 40, 12));

@@ -84,8 +84,8 @@ protected:
                 background[size_t(y * 640 + x)] = uint8_t(kColourBase + (y < 300 ? 5 : 3));
         writer.Add('IMG ', kMainMenuBackground, WriteImg(background.data(), 640, 480));
         // Faces and images in colours the background does not have (pressed cells pink).
-        const TMainMenuButtonSpec specs[] = {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3],
-                                             kSignInButton};
+        const TMainMenuButtonLayout specs[] = {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3],
+                                               kSignInButton};
         const uint8_t faces[] = {2, 4, 6, 2, 4};
         const uint8_t images[] = {1, 1, 1, 4, 6};
         for (size_t i = 0; i < std::size(specs); ++i) {
@@ -160,7 +160,7 @@ TEST_F(MainMenuTest, IntroPlaysOverTheBlackLayerThenTheMenuIsBuiltAndAUserSigned
     EXPECT_EQ(signIns, 1);
     EXPECT_TRUE(gUserRoster->IsSignedIn());
     EXPECT_EQ(CaptionText(), "Guest");
-    for (const TMainMenuButtonSpec& spec :
+    for (const TMainMenuButtonLayout& spec :
          {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3], kSignInButton}) {
         const TMainMenuButton* button = Menu()->FindButton(spec.command);
         ASSERT_NE(button, nullptr);

@@ -401,7 +401,7 @@ protected:
             colours[kMenuColours + i] = RGBQUAD{BYTE(i * 30), BYTE(200 - i * 20), BYTE(i * 25), 0};
         writer.Add('PAL ', kMainMenuPalette, WritePal(colours, 256));
         writer.Add('IMG ', kMainMenuBackground, Block(1, 640, 480));
-        for (const TMainMenuButtonSpec& spec :
+        for (const TMainMenuButtonLayout& spec :
              {kMainMenuButtons[0], kMainMenuButtons[1], kMainMenuButtons[2], kMainMenuButtons[3], kSignInButton}) {
             writer.Add('IMG ', spec.face, Block(2, 120, 20));
             writer.Add('IMG ', spec.image, Block(3, 40, 12));

@@ -41,12 +41,12 @@ void MainMenu(TNeedList& list) {
     list.Resource('PAL ', kMainMenuPalette, "the screen's palette");
     list.Picture(kMainMenuBackground, "the background");
     list.Resource('ANIM', kMainMenuIntro, "the introduction");
-    auto button = [&](const TMainMenuButtonSpec& spec) {
+    auto button = [&](const TMainMenuButtonLayout& spec) {
         const std::string command = std::to_string(spec.command);
         list.Picture(spec.face, "face of button " + command);
         list.Picture(spec.image, "image of button " + command);
     };
-    for (const TMainMenuButtonSpec& spec : kMainMenuButtons)
+    for (const TMainMenuButtonLayout& spec : kMainMenuButtons)
         button(spec);
     button(kSignInButton);
 }
@@ -61,7 +61,7 @@ void OptionsPanel(TNeedList& list, const TOptionsPanelLayout& layout) {
     list.Picture(layout.backdropPicture, "the options panel's backdrop");
     list.Picture(layout.levelSlider.thumbPicture, "the level slider's thumb");
     list.Picture(layout.choicePicture, "the choice buttons");
-    for (const TOptionsPushSpec* push : {&layout.cancel, &layout.twoPlayers, &layout.onePlayer})
+    for (const TOptionsPushLayout* push : {&layout.cancel, &layout.twoPlayers, &layout.onePlayer})
         list.Picture(push->picture, "push button " + std::to_string(push->command));
     if (layout.gameChoiceCount > 0)
         list.Picture(layout.gameChoicePicture, "the game's choice buttons");

@@ -104,7 +104,7 @@ TEST_F(AnimatedSprites, TheScreenShowsEachFrameAtItsTick) {
 TEST_F(AnimatedSprites, PicturesAndSoundsComeFromTheAnimationsPacks) {
     std::vector<TPackWriteMember> images;
     for (int32_t id : {21, 22}) {
-        stage_fixtures::PictureSpec spec{5, 4, {}, std::vector<uint8_t>(20, uint8_t(id))};
+        stage_fixtures::FixturePicture spec{5, 4, {}, std::vector<uint8_t>(20, uint8_t(id))};
         pictures[id] = spec;
         images.push_back({id, WriteImg(spec.pixels.data(), 5, 4)});
     }

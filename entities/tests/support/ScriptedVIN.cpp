@@ -35,7 +35,7 @@ int32_t TCallLog::Count(const std::string& line) const {
     return static_cast<int32_t>(std::count(mLines.begin(), mLines.end(), line));
 }
 
-CEventResponse MakeEventResponse(const TResponseSpec& s) {
+CEventResponse MakeEventResponse(const TResponseRecord& s) {
     std::array<int32_t, kEventResponseRecordWords> words{};
     auto put = [&](int byteOffset, int32_t value) { words[byteOffset / 4] = value; };
     put(4, s.eventId);
@@ -61,7 +61,7 @@ TScriptedVIN::TScriptedVIN(CVOM& manager, int32_t id, TCallLog& log)
 
 TScriptedVIN::~TScriptedVIN() { mManager.UnregisterVIN(mId); }
 
-void TScriptedVIN::AddResponse(const TResponseSpec& spec) {
+void TScriptedVIN::AddResponse(const TResponseRecord& spec) {
     auto& list = mTable[spec.eventId];
     if (!list) {
         list = std::make_unique<CEventResponseList>();

@@ -30,7 +30,7 @@ private:
 };
 
 // The fields of one 'TER ' record by name; MakeEventResponse lays them out at their offsets.
-struct TResponseSpec {
+struct TResponseRecord {
     int32_t responseId = 0;
     int32_t eventId = 0;
     int32_t weight = 1;
@@ -44,7 +44,7 @@ struct TResponseSpec {
     int32_t exclusiveUnits = 0;
     int32_t advisorFlag = 0;
 };
-CEventResponse MakeEventResponse(const TResponseSpec& spec);
+CEventResponse MakeEventResponse(const TResponseRecord& spec);
 
 class TScriptedVIN : public CVIN {
 public:
@@ -52,7 +52,7 @@ public:
     TScriptedVIN(CVOM& manager, int32_t id, TCallLog& log);
     ~TScriptedVIN() override;
 
-    void AddResponse(const TResponseSpec& spec);
+    void AddResponse(const TResponseRecord& spec);
 
     // Test-driven reports, as the VIN's pane would make them.
     void Finish(int32_t responseId); // the playing response ended: CVOM::ResponseCompleted

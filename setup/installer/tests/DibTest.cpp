@@ -70,12 +70,12 @@ TEST_F(DibTest, AFivePixelWidePictureStoresRowsOfEightBytesAndWritesItsSize) {
 }
 
 TEST_F(DibTest, CoreAndLongHeadersReadIntoTheSameForm) {
-    TBmpSpec windows;
+    TBmpFileLayout windows;
     windows.width = 3;
     windows.height = 2;
-    TBmpSpec core = windows;
+    TBmpFileLayout core = windows;
     core.headerSize = 12;
-    TBmpSpec v5 = windows;
+    TBmpFileLayout v5 = windows;
     v5.headerSize = 124;
     CDIB a, b, c;
     std::string why;
@@ -97,7 +97,7 @@ TEST_F(DibTest, CoreAndLongHeadersReadIntoTheSameForm) {
 }
 
 TEST_F(DibTest, AShortColourTableIsHonoured) {
-    TBmpSpec spec;
+    TBmpFileLayout spec;
     spec.clrUsed = 2;
     spec.tableEntries = 2;
     spec.pixel = [](int x, int) { return static_cast<uint8_t>(x & 1); };
@@ -110,47 +110,47 @@ TEST_F(DibTest, AShortColourTableIsHonoured) {
 
 struct DamagedBmp {
     const char* name;
-    TBmpSpec spec;
+    TBmpFileLayout spec;
     friend void PrintTo(const DamagedBmp& d, std::ostream* os) { *os << d.name; }
 };
 
-TBmpSpec With(void (*change)(TBmpSpec&)) {
-    TBmpSpec spec;
+TBmpFileLayout With(void (*change)(TBmpFileLayout&)) {
+    TBmpFileLayout spec;
     change(spec);
     return spec;
 }
 
 const DamagedBmp kDamaged[] = {
-    {"WrongSignature", With([](TBmpSpec& s) { s.signature = "MB"; })},
-    {"ShorterThanTheFileHeader", With([](TBmpSpec& s) { s.length = 9; })},
-    {"NoBitmapHeader", With([](TBmpSpec& s) { s.length = 16; })},
-    {"BitsBeginPastTheEnd", With([](TBmpSpec& s) { s.offBits = 1 << 30; })},
-    {"UnknownHeaderSize", With([](TBmpSpec& s) { s.headerSize = 20; })},
-    {"HeaderLargerThanItsRoom", With([](TBmpSpec& s) {
+    {"WrongSignature", With([](TBmpFileLayout& s) { s.signature = "MB"; })},
+    {"ShorterThanTheFileHeader", With([](TBmpFileLayout& s) { s.length = 9; })},
+    {"NoBitmapHeader", With([](TBmpFileLayout& s) { s.length = 16; })},
+    {"BitsBeginPastTheEnd", With([](TBmpFileLayout& s) { s.offBits = 1 << 30; })},
+    {"UnknownHeaderSize", With([](TBmpFileLayout& s) { s.headerSize = 20; })},
+    {"HeaderLargerThanItsRoom", With([](TBmpFileLayout& s) {
          s.headerSize = 124; // a V5 header, but the bits start after 40 bytes of it
          s.offBits = 14 + 40;
      })},
-    {"ColourTableOverTwoHundredFiftySix", With([](TBmpSpec& s) { s.clrUsed = 100000; })},
-    {"ColourTableReachesPastTheBits", With([](TBmpSpec& s) { s.offBits = 14 + 40 + 16; })},
-    {"EmptyPicture", With([](TBmpSpec& s) {
+    {"ColourTableOverTwoHundredFiftySix", With([](TBmpFileLayout& s) { s.clrUsed = 100000; })},
+    {"ColourTableReachesPastTheBits", With([](TBmpFileLayout& s) { s.offBits = 14 + 40 + 16; })},
+    {"EmptyPicture", With([](TBmpFileLayout& s) {
          s.width = 0;
          s.height = 0;
      })},
-    {"NoWidth", With([](TBmpSpec& s) { s.width = 0; })},
-    {"NegativeWidth", With([](TBmpSpec& s) { s.width = -4; })},
-    {"TopDownRows", With([](TBmpSpec& s) { s.height = -2; })},
-    {"HugeWidth", With([](TBmpSpec& s) { s.width = 0x40000000; })},
-    {"HugeHeight", With([](TBmpSpec& s) { s.height = 100000; })},
-    {"BitsShorterThanTheRows", With([](TBmpSpec& s) { s.bitsBytes = 7; })},
-    {"CutInTheColourTable", With([](TBmpSpec& s) { s.length = 14 + 40 + 100; })},
-    {"Compressed", With([](TBmpSpec& s) { s.compression = 1; })},
-    {"TwoPlanes", With([](TBmpSpec& s) { s.planes = 2; })},
-    {"TwentyFourBits", With([](TBmpSpec& s) {
+    {"NoWidth", With([](TBmpFileLayout& s) { s.width = 0; })},
+    {"NegativeWidth", With([](TBmpFileLayout& s) { s.width = -4; })},
+    {"TopDownRows", With([](TBmpFileLayout& s) { s.height = -2; })},
+    {"HugeWidth", With([](TBmpFileLayout& s) { s.width = 0x40000000; })},
+    {"HugeHeight", With([](TBmpFileLayout& s) { s.height = 100000; })},
+    {"BitsShorterThanTheRows", With([](TBmpFileLayout& s) { s.bitsBytes = 7; })},
+    {"CutInTheColourTable", With([](TBmpFileLayout& s) { s.length = 14 + 40 + 100; })},
+    {"Compressed", With([](TBmpFileLayout& s) { s.compression = 1; })},
+    {"TwoPlanes", With([](TBmpFileLayout& s) { s.planes = 2; })},
+    {"TwentyFourBits", With([](TBmpFileLayout& s) {
          s.bitCount = 24;
          s.tableEntries = 0;
      })},
-    {"ZeroBits", With([](TBmpSpec& s) { s.bitCount = 0; })},
-    {"CoreHeaderCutShort", With([](TBmpSpec& s) {
+    {"ZeroBits", With([](TBmpFileLayout& s) { s.bitCount = 0; })},
+    {"CoreHeaderCutShort", With([](TBmpFileLayout& s) {
          s.headerSize = 12;
          s.length = 20;
      })},
@@ -277,7 +277,7 @@ TEST_F(DibTest, SerializeStoresAndLoadsThroughTheArchivesFile) {
 
 TEST_F(DibTest, ReadStartsAtTheFilePosition) {
     std::vector<uint8_t> bytes(7, 0xAB);
-    const std::vector<uint8_t> bmp = MakeBmp(TBmpSpec{});
+    const std::vector<uint8_t> bmp = MakeBmp(TBmpFileLayout{});
     bytes.insert(bytes.end(), bmp.begin(), bmp.end());
     WriteBytes("C:\\packed.dat", bytes);
     CFile file("C:\\packed.dat", CFile::modeRead);
@@ -376,7 +376,7 @@ TEST_F(DibTest, MappingToAShortPaletteRewritesTheWholeColourTable) {
 }
 
 TEST_F(DibTest, APaletteTakesThePicturesColours) {
-    TBmpSpec spec;
+    TBmpFileLayout spec;
     spec.clrUsed = 16;
     spec.tableEntries = 16;
     CDIB dib;
@@ -399,7 +399,7 @@ namespace {
 TEST_F(DibTest, OneAndFourBitPicturesAreReadDrawnAndWrittenAsTheyAre) {
     for (uint16_t bits : {1, 4}) {
         SCOPED_TRACE(bits);
-        TBmpSpec spec;
+        TBmpFileLayout spec;
         spec.width = 5;
         spec.height = 3;
         spec.bitCount = bits;
@@ -454,7 +454,7 @@ TEST_F(DibTest, OneAndFourBitPicturesAreReadDrawnAndWrittenAsTheyAre) {
                   std::vector<uint8_t>(dib.GetBits(), dib.GetBits() + dib.BitsSize()));
         EXPECT_EQ(back.GetColorTable()[1], dib.GetColorTable()[1]);
     }
-    TBmpSpec deep;
+    TBmpFileLayout deep;
     deep.bitCount = 24;
     deep.tableEntries = 0;
     CDIB dib;

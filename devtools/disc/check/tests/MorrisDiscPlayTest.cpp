@@ -244,7 +244,7 @@ protected:
         T9mmOptionsPanel* panel = nullptr;
         ASSERT_TRUE(RunUntil(20000, [&] { return (panel = FindPanel(Game()->PlayPane())) != nullptr; })) << "no options panel";
         panel->GetLevelSlider()->SetValue(level);
-        const TOptionsPushSpec& push = twoPlayers ? k9mmOptionsLayout.twoPlayers : k9mmOptionsLayout.onePlayer;
+        const TOptionsPushLayout& push = twoPlayers ? k9mmOptionsLayout.twoPlayers : k9mmOptionsLayout.onePlayer;
         ClickPane(*panel, {push.at.x + 30, push.at.y + 20});
         ASSERT_TRUE(RunUntil(20000, [this] { return Game()->StartState() == kStartStatePlaying; }))
             << "no game started at level " << level << " (start state " << Game()->StartState() << ")";

@@ -23,7 +23,7 @@
 
 namespace stage_fixtures {
 
-struct PictureSpec {
+struct FixturePicture {
     int32_t width = 0;
     int32_t height = 0;
     TPoint origin;
@@ -72,7 +72,7 @@ protected:
     // Puts a picture into the library; pixel(x, y) gives its pixels.
     void AddPicture(int32_t id, int32_t width, int32_t height, TPoint origin,
                     const std::function<uint8_t(int32_t, int32_t)>& pixel) {
-        PictureSpec spec;
+        FixturePicture spec;
         spec.width = width;
         spec.height = height;
         spec.origin = origin;
@@ -126,7 +126,7 @@ protected:
             const auto it = pictures.find(id);
             if (id == 0 || it == pictures.end())
                 return;
-            const PictureSpec& p = it->second;
+            const FixturePicture& p = it->second;
             for (int32_t y = 0; y < p.height; ++y)
                 for (int32_t x = 0; x < p.width; ++x) {
                     const int32_t sx = at.x + p.origin.x + x, sy = at.y + p.origin.y + y;
@@ -156,7 +156,7 @@ protected:
     platform::HeadlessSession session;
     picture_fixtures::ScopedPictureLibrary library;
     TSceneController scene;
-    std::map<int32_t, PictureSpec> pictures;
+    std::map<int32_t, FixturePicture> pictures;
     RecordingPixMapPane* pane = nullptr;
     TBackgroundLayer* background = nullptr;
     TStaticLayer* staticLayer = nullptr;

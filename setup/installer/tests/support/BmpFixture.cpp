@@ -11,7 +11,7 @@ void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
 
 } // namespace
 
-std::vector<uint8_t> MakeBmp(const TBmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const TBmpFileLayout& s) {
     std::vector<uint8_t> header;
     Put(header, s.headerSize, 4);
     if (s.headerSize == 12) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct TBmpSpec {
+struct TBmpFileLayout {
     int32_t width = 4;
     int32_t height = 2;
     uint16_t bitCount = 8;
@@ -23,4 +23,4 @@ struct TBmpSpec {
     uint8_t (*pixel)(int x, int y) = [](int x, int y) { return static_cast<uint8_t>(x + 16 * y); };
 };
 
-std::vector<uint8_t> MakeBmp(const TBmpSpec& spec);
+std::vector<uint8_t> MakeBmp(const TBmpFileLayout& spec);
