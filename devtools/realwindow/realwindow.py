@@ -162,6 +162,30 @@ class Image:
         return out
 
 
+def load_bmp8(path):
+    """An 8-bit BMP with its colour table (what TSQ_SAVE_FRAMES writes) as an Image."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        fail(path + " is not a BMP file")
+    offset = struct.unpack_from("<I", data, 10)[0]
+    header = struct.unpack_from("<I", data, 14)[0]
+    width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
+    colours = struct.unpack_from("<I", data, 46)[0] or 256
+    if bits != 8:
+        fail(path + ": only 8-bit pictures are read")
+    table = data[14 + header:14 + header + 4 * colours]
+    stride = (width + 3) & ~3
+    out = Image(width, abs(height))
+    for row in range(abs(height)):
+        y = abs(height) - 1 - row if height > 0 else row
+        line = data[offset + row * stride:offset + row * stride + width]
+        for x, index in enumerate(line):
+            b, g, r = table[4 * index:4 * index + 3]
+            out.set_pixel(x, y, (r, g, b))
+    return out
+
+
 def compare_images(actual, expected, tolerance=48):
     """Pixels of `actual` that no pixel of `expected` in the 3x3 neighbourhood matches within
     `tolerance` on every channel: anti-aliased edges shifted by a pixel pass, wrong colours and

@@ -5,7 +5,8 @@
 //   TSQ_MACHINE_ROOT     host folder of the machine  (default ~/.local/share/tessary/machine)
 //   TSQ_WINDOWS_VERSION  95 | nt | win32s            (default 95)
 //   TSQ_DEBUG            non-empty and not 0 turns tracing on (read by DebugPrint)
-//   TSQ_SAVE_FRAMES      host folder: the headless backend saves every presented frame there
+//   TSQ_SAVE_FRAMES      host folder: every presented frame is saved there as frame-NNNNN.bmp (the
+//                        headless backend's and a real window's alike)
 //   TSQ_FULLSCREEN       1: the SDL window starts full screen (640x480 scaled)
 //   TSQ_IMAGE_DIFF_DIR   host folder where picture comparisons write mismatching pictures
 //   TSQ_DOCUMENTS_DIR    host folder where printouts are kept as PDF files (default: the XDG

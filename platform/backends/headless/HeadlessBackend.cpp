@@ -25,12 +25,16 @@ void HeadlessBackend::WaitEvents(uint32_t timeoutMs) {
 void HeadlessBackend::Present(const Surface8& surface, const Palette256& palette, const std::vector<RECT>& changed) {
     mLastChanged = changed;
     ++mFrames;
+    SavePresentedFrame(mFrames, surface, palette);
+}
+
+void SavePresentedFrame(uint32_t number, const Surface8& surface, const Palette256& palette) {
     const std::string& folder = Settings().saveFramesDir;
-    if (!folder.empty()) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%05u.bmp", mFrames);
-        SaveBmp8(folder + name, surface, palette);
-    }
+    if (folder.empty())
+        return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05u.bmp", number);
+    SaveBmp8(folder + name, surface, palette);
 }
 
 int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) {

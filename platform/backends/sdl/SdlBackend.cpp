@@ -213,6 +213,7 @@ void SdlBackend::Present(const Surface8& surface, const Palette256& palette, con
     if (!clipped.empty()) {
         LogFrameEvent("present %zu", clipped.size());
         Show(&clipped);
+        SavePresentedFrame(++mFramesPresented, surface, palette);
     }
 }
 

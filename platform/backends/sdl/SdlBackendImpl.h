@@ -45,6 +45,7 @@ private:
     SDL_Texture* mTexture = nullptr;
     Uint32 mWakeEvent = 0;
     std::vector<uint32_t> mFrame;     // the last presented frame, 0xAARRGGBB
+    uint32_t mFramesPresented = 0;    // numbers the frames TSQ_SAVE_FRAMES keeps
     std::vector<uint32_t> mComposite; // frame plus overlay
     std::function<void(Argb)> mOverlay;
     bool mInBox = false;

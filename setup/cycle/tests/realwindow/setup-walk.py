@@ -16,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from realwindow import Session, fail, find_program, main_for_ctest, wait_until
+from realwindow import Session, fail, find_program, load_bmp8, main_for_ctest, wait_until
 from tsqsteps import DIALOG_GREY, NAVY, message_box_title, near
 
 PROGRAMS = ("tsq", "setstone", "clearstone", "lanthorn", "tunebox", "tsq_machine")
@@ -27,6 +27,9 @@ DESTINATION_TITLE = (300, 128)
 FINAL_TITLE = (300, 138)
 FINAL_PLAY = (134, 284)
 FINAL_EXIT = (320, 304)
+PROGRESS_TITLE = (420, 196)
+PROGRESS_FACE = (420, 240)
+PROGRESS_STATUS = (240, 218, 200, 22)
 TUNEBOX_TITLE = (395, 138)
 TUNEBOX_AUTOPLAY = (254, 232)
 TUNEBOX_OK = (279, 322)
@@ -60,7 +63,9 @@ class SetupWalk:
         self.programs = os.path.join(self.scratch, "programs")
         self.entries = os.path.join(self.scratch, "entries")
         self.machine = os.path.join(self.scratch, "machine")
+        self.frames = os.path.join(self.scratch, "frames")
         os.makedirs(self.programs)
+        os.makedirs(self.frames)
         for program in PROGRAMS:
             shutil.copy2(find_program(self.build_dir, program), os.path.join(self.programs, program))
         self.env = {"TSQ_PROGRAM_DIR": self.programs, "TSQ_DESKTOP_ENTRIES": self.entries,
@@ -99,6 +104,18 @@ class SetupWalk:
         s.key("Return")
         s.wait_for_image(dialog_titled_at(FINAL_TITLE), timeout=20, what="the final dialog")
         return s.wait_for_still()
+
+    def expect_progress_shown(self):
+        frames = sorted(os.listdir(self.frames))
+        statuses = []
+        for name in frames:
+            img = load_bmp8(os.path.join(self.frames, name))
+            if near(img.pixel(*PROGRESS_TITLE), NAVY) and near(img.pixel(*PROGRESS_FACE), DIALOG_GREY):
+                status = img.crop(*PROGRESS_STATUS).data
+                if not statuses or statuses[-1] != status:
+                    statuses.append(status)
+        if len(statuses) < 2:
+            fail("the progress window was shown with %d different statuses in %d frames" % (len(statuses), len(frames)))
 
     def new_game_window(self, s, known):
         """Waits for a window of a tsq process that is not among `known`."""
@@ -147,9 +164,12 @@ class SetupWalk:
     def run(self):
         before = tree_digest(self.host("C:"))
         with Session(os.path.join(self.programs, "setstone"), self.build_dir, machine=self.machine,
-                     env=self.env) as s:
+                     env=dict(self.env, TSQ_SAVE_FRAMES=self.frames)) as s:
             # 1. AutoPlay's installer into the folder it offers; the final dialog's Exit ends it.
+            #    The progress window is shown while the files are copied, its status moving with them:
+            #    the frames the window was given tell (the copy is over before a shot could be taken).
             s.expect_golden(self.install(s), "final")
+            self.expect_progress_shown()
             if not os.path.isfile(self.host("C:\\Program Files\\Tessary\\TSQ.EXE")):
                 fail("the game was not installed into the offered folder")
             s.click(*FINAL_EXIT)
