@@ -217,7 +217,12 @@ void GomokuImage(cairo_t* cr, int32_t w, int32_t h) {
     }
 }
 
+// The STOP sign's image: the sign's own red inside its rim with the word on it. The image is where
+// the button is hit, so all of the inside takes a click, not only the letters.
 void QuitImage(cairo_t* cr, int32_t w, int32_t h) {
+    SetColour(cr, kStopSign.face);
+    RoundedRect(cr, 0, 0, w, h, 8);
+    cairo_fill(cr);
     SetColour(cr, 0xFFFFFF);
     CentredText(cr, "STOP", w / 2.0, h / 2.0 + 8, 22);
 }

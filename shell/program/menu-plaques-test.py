@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """End-to-end check of the main menu's plaques in a real window: the game program starts from the
 built disc, the guest signs in, and a click in the middle of a game's plaque opens that game (its
-screen with the options panel replaces the menu). One fresh program per game.
+screen with the options panel replaces the menu). One fresh program per game; last, a click in the
+middle of the STOP sign ends the program with status 0.
 
     menu-plaques-test.py BUILD_DIR
 """
 import sys
 
-from realwindow import Session, main_for_ctest
+from realwindow import Session, fail, main_for_ctest
 from tsqsteps import near, sign_in
 
-MENU_RIBBON = (224, 70, 60)  # the title ribbon, at both ends of the menu's title
+MENU_RIBBON = (224, 70, 60)
+STOP_MIDDLE = (43, 451)  # the title ribbon, at both ends of the menu's title
 # The middle of each plaque (its position plus half a face cell), and a pixel of that game's own
 # screen that no other screen has there.
 PLAQUES = [
@@ -33,6 +35,13 @@ def run():
             s.click(*middle)
             s.wait_for_image(lambda img: not menu_shown(img) and near(img.pixel(*probe), colour, 16), timeout=30,
                              what="the %s screen after a click in the middle of its plaque" % game)
+    with Session("tsq", sys.argv[1]) as s:
+        sign_in(s)
+        s.wait_for_still(timeout=20)
+        s.click(*STOP_MIDDLE)
+        code = s.wait_exit(20)
+        if code != 0:
+            fail("STOP ended the program with %d" % code)
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -28,15 +29,6 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root) {
     return files;
 }
 
-disc::TBuildOptions Options(const std::string& output, const std::string& cache) {
-    disc::TBuildOptions options;
-    options.sourceFolder = std::string(TSQ_SOURCE_DIR) + "/disc";
-    options.outputFolder = output;
-    options.programFolder = output + "-program";
-    options.cacheFolder = cache;
-    return options;
-}
-
 class DiscBuildEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { mTemp = platform::MakeHostTempDirectory("disc-build"); }
@@ -46,8 +38,13 @@ protected:
 
 TEST_F(DiscBuildEndToEnd, TheSameSourcesGiveTheSameDiscByteForByte) {
     // The build's own disc synthesised its speech (on a fresh checkout); this build reads it from
-    // the build's cache, so synthesis and cache must agree too.
-    disc::BuildDisc(Options(mTemp + "/again", TSQ_DISC_CACHE_DIR));
+    // the build's cache, so synthesis and cache must agree too. The builder runs as the build runs
+    // it, a program of its own: drawing libraries keep caches for the life of a process (hinted
+    // glyphs), so a build inside this test program would depend on what other tests drew first.
+    const std::string command = std::string("'") + TSQ_DISC_TOOL + "' --source '" + TSQ_SOURCE_DIR + "/disc' --output '" + mTemp +
+                                "/again' --program '" + mTemp + "/again-program' --cache '" + TSQ_DISC_CACHE_DIR +
+                                "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const auto built = ReadTree(TSQ_DISC_DIR);
     const auto again = ReadTree(mTemp + "/again");
     for (const char* path : {"Data/KESTREL.ELF", "Data/WinRes/7000.avi", "Crvsetup/Product.Dat", "Crvsetup/bkgnd.bmp",
