@@ -239,7 +239,13 @@ def adult_section(w, remove, row):
     img = s.wait_for_image(tsqsteps.adult_options_shown, timeout=10, what="Adult Options after the removal")
     w.golden(s.wait_for_still(timeout=10).crop(*tsqsteps.ADULT_OPTIONS_DIALOG), "adult-options-changed")
     s.click(*tsqsteps.ADULT_CLOSE)
-    s.wait_for_image(tsqsteps.main_menu_shown, timeout=15, what="the main menu after the Adult Section")
+    after = s.wait_for_image(lambda img: tsqsteps.main_menu_shown(img) or tsqsteps.choose_user_shown(img), timeout=15,
+                             what="the main menu after the Adult Section")
+    if tsqsteps.choose_user_shown(after):
+        # The signed-in child was the one removed: somebody signs in again.
+        w.faults.append("Choose User came after the Adult Section: the child signed in was %s" % remove)
+        s.key("Return")
+        s.wait_for_image(tsqsteps.main_menu_shown, timeout=15, what="the main menu after signing in again")
     w.check(user_folder(s, remove) is None, "%s's folder is still there after the removal" % remove)
 
 
