@@ -29,21 +29,26 @@ setup: configure
 	cmake --build $(BUILD) -j $(JOBS) --target disc tsq setstone clearstone lanthorn tunebox tsq_machine
 	setup/installer/program/install-from-disc.sh $(BUILD)
 
+# Leaks inside the system libraries SDL loads are not the project's (cmake/lsan-system-libraries.supp).
+LSAN_SUPPRESSIONS := suppressions=$(CURDIR)/cmake/lsan-system-libraries.supp
+
 test: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+	LSAN_OPTIONS="$(if $(LSAN_OPTIONS),$(LSAN_OPTIONS):)$(LSAN_SUPPRESSIONS)" \
+	  ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
 asan-test:
 	$(MAKE) test PRESET=asan
 
-# The sound layer's threads (the mixer's timer, the wave output's callbacks) under the thread
-# sanitizer: only the test programs that run them are built.
-TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_thread_tests
+# The sound layer's threads (the mixer's timer, the wave output's callbacks, SDL's audio thread of
+# the real output) under the thread sanitizer: only the test programs that run them are built.
+TSAN_TESTS := engine/media/tsq_media_tests platform/tsq_platform_thread_tests devtools/realaudio/tsq_real_audio_tests
 tsan-test: deps
 	cmake --preset tsan >/dev/null
 	cmake --build build/tsan -j $(JOBS) --target $(notdir $(TSAN_TESTS))
 	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/engine/media/tsq_media_tests --gtest_brief=1
 	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/platform/tsq_platform_thread_tests \
 	  --gtest_filter='Multimedia*:WaveOut*:*ConvertPcm*' --gtest_brief=1
+	TSQ_BACKEND=headless TSAN_OPTIONS=halt_on_error=1 build/tsan/devtools/realaudio/tsq_real_audio_tests --gtest_brief=1
 
 # Every test program twice in one process, its cases shuffled (SEED picks the order; default: a
 # new one each run, printed).

@@ -150,6 +150,13 @@ void CVOM::UpdateBusyState() {
 // Events and flow
 
 void CVOM::PostEvent(const CVOMEvent& event) {
+    // A manager taken out of its task list's runs takes no Game events: they would pile up and all
+    // play at once when it runs again. (Suspending the world's lists, as a board does while a panel
+    // is open, leaves the manager itself running: what the panel posts then still plays after.)
+    if (event.mClass > kEventClassClock && IsSuspended()) {
+        platform::DebugPrintOn(platform::TraceChannel::Events, "CVOM::PostEvent: event %d dropped while suspended", event.mId);
+        return;
+    }
     mQueue.Push(event);
     UpdateBusyState();
 }

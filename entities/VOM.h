@@ -45,7 +45,9 @@ public:
     int32_t IsRegistered(int32_t id) const;
     CVIN* FindVIN(int32_t id) const;
 
-    // Queues a clone under the queue's class policy, then updates the busy state.
+    // Queues a clone under the queue's class policy, then updates the busy state. While the
+    // manager's own task is suspended events of a class above Clock are dropped (traced); Special
+    // and Clock events are still queued. The suspension of the lists it runs in does not count.
     void PostEvent(const CVOMEvent& event);
     // Brings everything to rest at once: idle responses cancelled, the suspended transaction
     // dropped, the current one completed, queued Special events played and completed at once,

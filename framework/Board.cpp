@@ -383,6 +383,11 @@ void CBoard::CompleteShownResponse(int32_t responseId) {
         mCancellingInProgressResponse = 0;
 }
 
+bool CBoard::AnswersReplayedEvent() const {
+    const CVOMEvent* event = CurrentEvent();
+    return event && event->mClass > kRaisedClassOffset;
+}
+
 void CBoard::OnUserInput() {
     if (mSuspendedByNoInput) {
         ResumeEverything();
@@ -424,6 +429,9 @@ void CBoard::RequestMoviePrompt(int32_t requestId) {
 }
 
 void CBoard::StartPrompt() {
+    // A prompt ended before its posted start came (a bar button was pressed) does not start.
+    if (mPromptRequest == kNoPromptRequest || mPromptState != kPromptNone)
+        return;
     TGameModule* module = GetModule();
     const int32_t animId = module ? module->GetMoviePromptBase() : 0;
     if (!mPane || !HasResource(kAnimType, animId)) {
@@ -494,6 +502,7 @@ void CBoard::EndMoviePrompt(int32_t countIt) {
     // The video pane's end and the controller's failures may both report; the prompt ends once.
     if (mPromptRequest == kNoPromptRequest || mPromptState == kPromptClosing)
         return;
+    delete mVideoPromptTask; // a prompt ended while its preview waited starts no video
     if (countIt && mPromptRequest != kAltPromptRequest)
         if (TAdvisorLink* advisor = CurrentAdvisor())
             advisor->RecordEvent(kCCPlayMovie);

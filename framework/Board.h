@@ -287,6 +287,12 @@ protected:
     int32_t CancelShownResponse(int32_t responseId);
     void CompleteShownResponse(int32_t responseId);
 
+    // True while the board answers a click's re-enactment of an earlier event (a character
+    // clicked after it answered: the event comes again with its class raised). What that event
+    // did to the game (a move shown, the board cleared, the players chosen) was done when it came
+    // first, so the games' behaviours that act on the game or move pieces only complete then.
+    bool AnswersReplayedEvent() const;
+
     // The end of a game won by side `winner` (0 a draw): in a one-player game the module records
     // it, a win when the winner's player object is the child's and a loss otherwise; then
     // FinishGame with the winner's code, or kTeacherLevelComplete when the win completed the level.

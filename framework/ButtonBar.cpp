@@ -106,14 +106,16 @@ TButtonBarButton::~TButtonBarButton() { delete mHiliteTask; }
 
 int32_t TButtonBarButton::OnButtonDown(const TMouseEvent& event) {
     CBoard* board = mModule ? mModule->GetBoard() : nullptr;
-    if (mModule && (mModule->IsMoviePlaying() || mModule->StartState() == kStartStatePending))
+    if (IsDisabled() || (mModule && mModule->IsMoviePlaying()))
         return 0;
-    if (board && board->mPromptRequest != kNoPromptRequest)
+    // The screen is being left: the switch waits only for the characters to finish.
+    if (mModule && mModule->StartState() == kStartStatePending && (!board || board->mLeavePending))
         return 0;
-    if (IsDisabled())
-        return 0;
-    if (board)
+    if (board) {
+        // The prompt gives way to the button the child chose.
+        board->EndMoviePrompt(0);
         board->SuspendEverything();
+    }
     return TGameButton::OnButtonDown(event);
 }
 

@@ -7,11 +7,13 @@
 // strip for the boards' teaching behaviours.
 //
 // Contract
-// - A bar button refuses a press while a module movie plays, while the board has a movie prompt
-//   requested, while the module's start state is 1, or while the button shows disabled. A taken
-//   press suspends everything on the board; a release off the picture resumes everything; a
-//   release on it sends the command, whose handler resumes (undo, redo) or whose movie or panel
-//   resumes when it ends.
+// - A bar button refuses a press only while a module movie plays (the movie covers the bar),
+//   while the module is leaving the screen, or while the button shows disabled: a button that
+//   looks enabled never loses a click. A press while the board's movie prompt is up ends the
+//   prompt (as its own end would, the video not counted as seen) and then acts; a press while a
+//   new game waits to start acts as well. A taken press suspends everything on the board; a
+//   release off the picture resumes everything; a release on it sends the command, whose handler
+//   resumes (undo, redo) or whose movie or panel resumes when it ends.
 // - While the bar is disabled (EnableButtons(false), the options panel's call) every button shows
 //   disabled and SetDisabled is only remembered; enabling shows each button's own remembered state.
 // - At most one hilite runs per button; StopHilites ends them all at once.

@@ -24,6 +24,7 @@
 #include "framework/Teacher.h"
 #include "framework/VideoCatalogue.h"
 #include "framework/WorldTaskLists.h"
+#include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 
@@ -44,6 +45,27 @@ int32_t RunDefaultSavePrompt(TGameModule& module);
 bool IsDamagedContent(const CFileException& error) {
     return error.m_cause == CFileException::endOfFile || error.m_cause == CFileException::invalidFile;
 }
+
+// The damaged saved game leaves its name: kept beside it with the extension ".BAD" (an older one
+// replaced), or deleted when even that cannot be done, so it is never read again.
+void SetDamagedSaveAside(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('\\');
+    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+    if (!MoveFileEx(path.c_str(), (stem + ".BAD").c_str(), MOVEFILE_REPLACE_EXISTING))
+        DeleteFile(path.c_str());
+}
+
+// Tells the child about a damaged saved game once the screen stands: the error goes through the
+// application's report like any other escaping a deferred call.
+class TDamagedSaveReport : public TDeferredCall {
+public:
+    explicit TDamagedSaveReport(const CFileException& error) : mError(error) {}
+    void Run() override { throw mError; }
+
+private:
+    CFileException mError;
+};
 
 // Clears a flag when the scope ends, also by an exception.
 class TFlagScope {
@@ -407,8 +429,25 @@ void TGameModule::LoadGame(const std::string& fileName) {
         // Another version: the screen opens as a new game and the file stays.
     } catch (const CFileException& error) {
         if (IsDamagedContent(error))
-            DeleteFile(path.c_str());
+            SetDamagedSaveAside(path);
         throw;
+    }
+}
+
+void TGameModule::LoadSavedGame() {
+    TLevelRecord* record = GetLevelRecord();
+    const TLevelRecord before = record ? *record : TLevelRecord{};
+    try {
+        LoadGame(GetSaveFileName());
+    } catch (const CFileException& error) {
+        if (!IsDamagedContent(error))
+            throw;
+        platform::DebugPrint("TGameModule: the saved game %s is damaged and set aside (%s)", GetSaveFileName().c_str(),
+                             error.what());
+        if (record)
+            *record = before;
+        DiscardLoadedGame();
+        (new TDamagedSaveReport(error))->Post();
     }
 }
 

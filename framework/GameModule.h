@@ -16,8 +16,13 @@
 //   save shows its message (ReportSaveError) and keeps the previous save. Nothing is thrown on.
 // - LoadGame: a missing file does nothing; a version word other than 100 keeps the file and ends
 //   quietly; damaged content (bad header, a read past the end, a field the game refuses, a current
-//   player other than 1 or 2) deletes the file and passes the error on; memory, resource and access
-//   errors keep the file and pass on.
+//   player other than 1 or 2) takes the file out of the game's way, kept aside under the same name
+//   with ".BAD" for its extension (replacing an older one), and passes the error on; memory,
+//   resource and access errors keep the file and pass on.
+// - LoadSavedGame (every game's screen opening): a damaged saved game is not an obstacle to
+//   playing. What its reading made is discarded, the level record goes back to what it was, the
+//   screen opens as on a first visit, and the child is told once the screen stands (the
+//   application's message for the error).
 //
 // Main thread only. Movie stops asked for from inside the movie pane's own handlers are posted
 // (TMovieStopMessage) and run from the message loop; a module deleted with one pending cancels it.
@@ -158,6 +163,9 @@ public:
 
     // Saved game. LoadGame and SaveGame take a file name in the user's folder (see the header).
     virtual void LoadGame(const std::string& fileName);
+    // LoadGame(GetSaveFileName()) as the screen opens; a damaged file starts the screen afresh
+    // (see the header). Errors other than damaged content go on to the caller.
+    void LoadSavedGame();
     virtual void SaveGame(uint32_t creator, uint32_t type, const std::string& fileName);
     virtual void PlayRulesMovie() { PlayMovie(mRulesMovieId); }
     virtual void PlaySecondMovie() { PlayMovie(mSecondMovieId); }
@@ -211,6 +219,10 @@ public:
     // written (102) or only the module data (101, 103).
     virtual void LoadModuleData(TGameStreamReader& reader);
     virtual void SaveModuleData(TGameStreamWriter& writer);
+    // Undoes whatever a failed reading of the saved game made (board, advisor, the position's
+    // moves), so the screen stands as before the reading; the level record is already back.
+    // Nothing here.
+    virtual void DiscardLoadedGame() {}
     // The characters the current level wants: type → placement.
     virtual void ListCharacters(TCharacterPlacements& wanted) = 0;
     // Characters of a wanted type stay (new level and place; the type leaves `wanted`); the others

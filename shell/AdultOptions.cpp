@@ -1,12 +1,9 @@
 #include "shell/AdultOptions.h"
 
-#include <map>
-#include <memory>
 #include <strings.h>
 
 #include "engine/media/SoundDevice.h"
 #include "engine/media/SoundSample.h"
-#include "platform/base/Resources.h"
 #include "shell/Application.h"
 #include "shell/InfoDialogs.h"
 #include "shell/ProgramSettings.h"
@@ -14,17 +11,9 @@
 
 namespace {
 
-// The test sounds, kept while the device may still play them.
-std::map<UINT, std::unique_ptr<TWaveSample>>& TestSounds() {
-    static std::map<UINT, std::unique_ptr<TWaveSample>> sounds;
-    return sounds;
-}
-
 bool IsGuest(const std::string& name) { return strcasecmp(name.c_str(), TUserRoster::GuestName().c_str()) == 0; }
 
 } // namespace
-
-void ForgetTestSounds() { TestSounds().clear(); }
 
 CAdultOptionsDlg::CAdultOptionsDlg(TUserRoster& roster, TProgramSettings& settings, HWND parent)
         : CWDialog(kAdultOptionsDialog, parent), mRoster(roster), mSettings(settings), mSelectedName(TUserRoster::GuestName()) {}
@@ -205,13 +194,11 @@ void CAdultOptionsDlg::PlayTestSound(UINT id) {
     try {
         CWApp* app = GameApp();
         CSoundDevice* device = app ? app->SoundDevice() : nullptr;
-        const std::vector<uint8_t>* wave = platform::FindWaveResource(id);
-        if (!device || !wave || wave->empty())
+        if (!device)
             return;
-        auto& sample = TestSounds()[id];
-        if (!sample)
-            sample = std::make_unique<TWaveSample>(wave->data(), static_cast<uint32_t>(wave->size()), false, 0);
-        device->Play(sample.get(), device->ChooseChannel(), 0);
+        // The device owns what it is given and deletes it when the sound is done: a new sample over
+        // the program's resource for every test sound.
+        device->Play(new TWaveSample(id, false, 0), device->ChooseChannel(), 0);
     } catch (...) {
         // A test sound that cannot be played is left out.
     }

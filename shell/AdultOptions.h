@@ -82,6 +82,3 @@ private:
 // Runs the dialog over the main window with the roster and the application's settings; nothing
 // without a roster or an application.
 void RunAdultOptionsDialog();
-
-// Forgets the test sounds kept for the sound device.
-void ForgetTestSounds();

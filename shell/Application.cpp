@@ -97,16 +97,21 @@ CWApp::~CWApp() {
         SetChooseUserHook(nullptr);
 }
 
+std::string MessageForException(const CException& exception) {
+    std::string text;
+    if (dynamic_cast<const CAppException*>(&exception)) {
+        if (!FormatAppExceptionMessage(exception, text))
+            text = LoadText(kMsgUnknownError);
+    } else if (const uint32_t id = MessageIdForException(exception)) {
+        text = LoadText(id);
+    }
+    return text;
+}
+
 int32_t CWApp::ReportException(CException* exception, uint32_t) {
     if (!exception)
         return 0;
-    std::string text;
-    if (dynamic_cast<CAppException*>(exception)) {
-        if (!FormatAppExceptionMessage(*exception, text))
-            text = LoadText(kMsgUnknownError);
-    } else if (const uint32_t id = MessageIdForException(*exception)) {
-        text = LoadText(id);
-    }
+    const std::string text = MessageForException(*exception);
     if (!text.empty())
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return 0;

@@ -260,6 +260,11 @@ BOOL GetRecentNooktopSwapFile(std::string& path) {
     return TRUE;
 }
 
+BOOL CanUseNooktopSwapFile(const std::string& swapPath) {
+    TQuietErrors quiet;
+    return OpenDesktop(swapPath) ? TRUE : FALSE;
+}
+
 BOOL ReadSwapFile(const std::string& swapPath, std::string& childName, std::string& childFolder) {
     childName.clear();
     childFolder.clear();

@@ -91,6 +91,9 @@ bool IsAcceptableDesktopFolder(const std::string& folder);
 BOOL FindNooktopSwapFile(std::string& path);
 // The swap file when it is fresh; FALSE (path empty) when there is none or it is stale.
 BOOL GetRecentNooktopSwapFile(std::string& path);
+// Whether the swap file names a desktop the game can use: the file reads, and its folder is
+// accepted (absolute, no "..", holding NOOKTOP.EXE). The roster enters Nooktop mode only then.
+BOOL CanUseNooktopSwapFile(const std::string& swapPath);
 // The current child's whole name and folder (ending with a backslash; created when missing).
 // FALSE when the swap file or its folder is refused or the child folder cannot be made.
 BOOL ReadSwapFile(const std::string& swapPath, std::string& childName, std::string& childFolder);

@@ -16,6 +16,8 @@
 #include "shell/ProgramSettings.h"
 #include "shell/UserRoster.h"
 
+#include <utility>
+
 namespace {
 
 std::string gTypedChars;
@@ -31,7 +33,42 @@ uint32_t ModuleOfCommand(UINT id) {
 }
 
 bool IsFrameCommand(UINT id) {
-    return ModuleOfCommand(id) != 0 || id == kCmdCoverDesktop || id == kCmdParentSection || id == kCmdExit;
+    return ModuleOfCommand(id) != 0 || id == kCmdCoverDesktop || id == kCmdParentSection || id == kCmdExit || id == kCmdToolbar ||
+           id == kCmdStatusBar;
+}
+
+constexpr char kControlBarClass[] = "TsqControlBar";
+
+// The frame's two control bars are plain strips of the dialog face: the program puts no buttons on
+// the toolbar and no texts in the status bar.
+LRESULT ControlBarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProc(bar, message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(bar, &ps);
+    RECT r;
+    GetClientRect(bar, &r);
+    const auto fill = [dc](RECT area, int colour) {
+        HBRUSH brush = CreateSolidBrush(GetSysColor(colour));
+        FillRect(dc, &area, brush);
+        DeleteObject(brush);
+    };
+    fill(r, COLOR_BTNFACE);
+    fill(RECT{r.left, r.top, r.right, r.top + 1}, COLOR_BTNHIGHLIGHT);
+    fill(RECT{r.left, r.bottom - 1, r.right, r.bottom}, COLOR_BTNSHADOW);
+    EndPaint(bar, &ps);
+    return 0;
+}
+
+HWND MakeControlBar(HWND frame, UINT_PTR id) {
+    WNDCLASS existing;
+    if (!GetClassInfo(kControlBarClass, &existing)) {
+        WNDCLASS wc;
+        wc.lpszClassName = kControlBarClass;
+        wc.lpfnWndProc = ControlBarProc;
+        RegisterClass(&wc);
+    }
+    return CreateWindow(kControlBarClass, "", WS_CHILD, 0, 0, 0, 0, frame, id, nullptr);
 }
 
 bool IsViewCommand(UINT id) { return id == kCmdRefresh || id == kCmdPrint || id == kCmdPrintPreview; }
@@ -51,6 +88,17 @@ CWMainFrame::CWMainFrame(TProgramSettings& settings) : mSettings(settings) {
     SetAutoSwitching(settings.GetDisplayResolutionSwitcher() != 0);
 }
 
+void CWMainFrame::ApplyDisplaySettings() {
+    mKeepMenuBar = mSettings.GetFullAccess() && !mSettings.GetFullScreen();
+    SetFullAccess(mSettings.GetFullAccess() != 0);
+    SetAutoSwitching(mSettings.GetDisplayResolutionSwitcher() != 0);
+    // The frame moves only when the state changes: reading the same settings again leaves it be.
+    if (IsFullScreen() != (mSettings.GetFullScreen() != 0))
+        SetFullScreen(mSettings.GetFullScreen(), 1);
+    if (Window())
+        LoadMenus();
+}
+
 CWMainFrame::~CWMainFrame() {
     // The bar's menu goes with the window; a menu not on the bar is the frame's to destroy.
     if (mMenu && IsMenu(mMenu) && GetMenu(Window()) != mMenu)
@@ -68,8 +116,41 @@ int CWMainFrame::GetDisplayModeCandidate(int index, SIZE& size, int& bitsPerPixe
 int CWMainFrame::OnCreate(CREATESTRUCT* cs) {
     if (CWXMainFrame::OnCreate(cs) == -1)
         return -1;
+    mToolBar = MakeControlBar(Window(), kToolBarId);
+    mStatusBar = MakeControlBar(Window(), kStatusBarId);
     SetFullScreen(mSettings.GetFullScreen(), 1);
+    LayOutControlBars();
     return 0;
+}
+
+void CWMainFrame::LayOutControlBars() {
+    if (!Window())
+        return;
+    RECT client;
+    GetClientRect(Window(), &client);
+    const int top = GetMenu(Window()) ? kMenuBarHeight : 0;
+    for (const auto& [bar, wanted] : {std::pair{mToolBar, mShowToolBar}, std::pair{mStatusBar, mShowStatusBar}}) {
+        if (!bar)
+            continue;
+        const int height = bar == mToolBar ? kToolBarHeight : kStatusBarHeight;
+        const int y = bar == mToolBar ? top : client.bottom - height;
+        SetWindowPos(bar, HWND_TOP, 0, y, client.right, height,
+                     SWP_NOACTIVATE | (wanted && !IsFullScreen() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    }
+}
+
+bool CWMainFrame::ShowsControlBar(UINT command) const {
+    HWND bar = command == kCmdToolbar ? mToolBar : command == kCmdStatusBar ? mStatusBar : nullptr;
+    return bar && IsWindowVisible(bar);
+}
+
+void CWMainFrame::OnControlBarCommand(UINT command) {
+    HWND bar = command == kCmdToolbar ? mToolBar : mStatusBar;
+    if (!bar)
+        return;
+    bool& wanted = command == kCmdToolbar ? mShowToolBar : mShowStatusBar;
+    wanted = !IsWindowVisible(bar);
+    ShowWindow(bar, wanted ? SW_SHOW : SW_HIDE);
 }
 
 void CWMainFrame::LoadMenus() {
@@ -83,6 +164,7 @@ void CWMainFrame::LoadMenus() {
         SetMenu(Window(), mMenu);
     else if (!show && GetMenu(Window()))
         SetMenu(Window(), nullptr);
+    LayOutControlBars();
 }
 
 void CWMainFrame::ActivateFrame(int command) {
@@ -170,6 +252,9 @@ void CWMainFrame::OnInitMenuPopup(HMENU popup) {
         bool checked = false;
         if (const uint32_t code = ModuleOfCommand(id)) {
             checked = gCurrentActivity && gCurrentActivity->Code() == code;
+        } else if (id == kCmdToolbar || id == kCmdStatusBar) {
+            enabled = (id == kCmdToolbar ? mToolBar : mStatusBar) != nullptr;
+            checked = ShowsControlBar(id);
         } else if (id == kCmdCoverDesktop) {
             enabled = HasFullAccess();
             checked = IsFullScreen();
@@ -186,6 +271,8 @@ BOOL CWMainFrame::OnCommand(UINT id) {
     }
     switch (id) {
     case kCmdCoverDesktop: OnCoverDesktop(); return TRUE;
+    case kCmdToolbar:
+    case kCmdStatusBar: OnControlBarCommand(id); return TRUE;
     case kCmdParentSection: OnParentSection(); return TRUE;
     case kCmdRefresh:
         if (auto* view = dynamic_cast<CWView*>(ActiveView()))
@@ -219,6 +306,12 @@ void CWMainFrame::OnPaletteChanged(HWND changer) {
     OnQueryNewPalette();
 }
 
+BOOL CWMainFrame::OnQueryEndSession() {
+    // The class library's answer is yes (the document never changes); then the world's, which
+    // asks the current screen: a game in progress offers to be saved as when the child leaves.
+    return gGameWorld && !gGameWorld->CanClose() ? FALSE : TRUE;
+}
+
 LRESULT CWMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND: {
@@ -228,6 +321,12 @@ LRESULT CWMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case WM_INITMENUPOPUP: OnInitMenuPopup(reinterpret_cast<HMENU>(wParam)); return 0;
+    case WM_QUERYENDSESSION: return OnQueryEndSession();
+    case WM_SIZE: {
+        const LRESULT result = CWXMainFrame::WindowProc(message, wParam, lParam);
+        LayOutControlBars();
+        return result;
+    }
     case WM_PALETTECHANGED: OnPaletteChanged(reinterpret_cast<HWND>(wParam)); return 0;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {

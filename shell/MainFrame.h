@@ -31,6 +31,9 @@ public:
     // switch from Display Resolution Switcher.
     explicit CWMainFrame(TProgramSettings& settings);
     ~CWMainFrame() override;
+    // The settings read again: full access, the kept menu bar, the display switch and, when it
+    // changed, the full-screen state (forced) follow them; the bar shows or goes accordingly.
+    void ApplyDisplaySettings();
 
     int32_t BackgroundBitmapId() override { return kFrameBackgroundBitmap; }
     // Candidate 1 is 640 x 480, unless the screen already is.
@@ -55,6 +58,11 @@ public:
     // while it runs (nothing happens while a modal pane is open) and resumed on every way out.
     // When nobody is signed in afterwards the main menu asks for a user.
     void OnParentSection();
+    // The toolbar and the status bar: strips along the top (below the menu bar) and the bottom of
+    // the frame, shown outside full screen unless the View menu hid them; the View menu's items
+    // toggle them and are checked while they show.
+    void OnControlBarCommand(UINT command);
+    bool ShowsControlBar(UINT command) const;
     // Checks and greys the items of a popup before it shows.
     void OnInitMenuPopup(HMENU popup);
     // The frame's commands, then the view's, then the application's; TRUE when handled.
@@ -66,11 +74,24 @@ protected:
     int OnCreate(CREATESTRUCT* cs) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnPaletteChanged(HWND changer);
-    // MFC's answer (may end) and then the world's.
+    // The desktop session is ending (WM_QUERYENDSESSION): the class library's answer (yes) and
+    // then the world's CanClose, so a game in progress is offered for saving as when the child
+    // leaves, and "stay" keeps the program and the session going.
     BOOL OnQueryEndSession();
 
 private:
+    void LayOutControlBars();
+
+    static constexpr UINT_PTR kToolBarId = 0xE800;   // the class library's toolbar id
+    static constexpr UINT_PTR kStatusBarId = 0xE801; // and status bar id, both control bars
+    static constexpr int kToolBarHeight = 26;
+    static constexpr int kStatusBarHeight = 20;
+
     TProgramSettings& mSettings;
+    HWND mToolBar = nullptr;
+    HWND mStatusBar = nullptr;
+    bool mShowToolBar = true;
+    bool mShowStatusBar = true;
     bool mKeepMenuBar = false;
     HMENU mMenu = nullptr;
     HACCEL mAccelerators = nullptr;

@@ -7,6 +7,8 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
 #include "platform/mmsystem/WaveOut.h"
+#include "shell/Application.h"
+#include "shell/MainFrame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -155,6 +157,12 @@ void TProgramSettings::Read() {
         mUseSystemVolume = 1;
     SetUseSystemVolume(mUseSystemVolume);
     TSettingsStore::Read(); // clean and read
+
+    // A frame that already stands takes the display settings now (the first reading comes
+    // before it is made, and it takes them when it is made).
+    CWApp* app = GameApp();
+    if (app && &app->Settings() == this && app->Frame() && app->Frame()->Window())
+        app->Frame()->ApplyDisplaySettings();
 }
 
 void TProgramSettings::Write() {

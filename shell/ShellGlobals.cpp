@@ -1,7 +1,6 @@
 #include "shell/ShellGlobals.h"
 
 #include "framework/WorldTaskLists.h"
-#include "shell/AdultOptions.h"
 #include "shell/ChildDesktop.h"
 #include "shell/GameWorld.h"
 #include "shell/MainFrame.h"
@@ -12,7 +11,6 @@ void ResetShellGlobals() {
     DeleteUserRoster();
     SetMainMenuIntroShown(false);
     SetChooseUserHook(nullptr);
-    ForgetTestSounds();
     SetNooktopClock(nullptr);
     ForgetModuleMakers();
     ResetTypedChars();

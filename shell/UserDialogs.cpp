@@ -3,6 +3,7 @@
 #include "engine/foundation/GdiHelpers.h"
 #include "engine/stage/ViewAdapter.h"
 #include "platform/classlib/WinApp.h"
+#include "shell/Application.h"
 #include "shell/GameWorld.h"
 #include "shell/ProgramSettings.h"
 #include "shell/UserRoster.h"
@@ -82,14 +83,23 @@ void CAddUserDlg::OnOK() {
         Refuse(kNameUsedMessage);
         return;
     }
+    try {
+        Accept(name);
+    } catch (const CException& error) {
+        // The user could not be made (a full or read-only disk): the child may try again.
+        const std::string text = MessageForException(error);
+        RefuseWith(text.empty() ? MessageForException(CException()) : text);
+        return;
+    }
     mName = name;
-    Accept(name);
     EndDialog(IDOK);
 }
 
 void CAddUserDlg::Accept(const std::string& name) { mRoster.AddUser(name); }
 
-void CAddUserDlg::Refuse(const char* message) {
+void CAddUserDlg::Refuse(const char* message) { RefuseWith(message); }
+
+void CAddUserDlg::RefuseWith(const std::string& message) {
     AfxMessageBox(message, MB_OK);
     mEdit.SetFocus();
     mEdit.SetSel(0, -1);

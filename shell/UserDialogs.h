@@ -68,13 +68,15 @@ public:
     void SetName(const std::string& name) { mName = name; }
 
 protected:
-    // Called with the accepted name; Add User makes the user.
+    // Called with the accepted name; Add User makes the user. A CException (the user's folder or
+    // file could not be made) is shown over the dialog, which stays open with the name selected.
     virtual void Accept(const std::string& name);
     TUserRoster& mRoster;
 
 private:
     // Shows the refusal and gives the edit the focus with its whole text selected.
     void Refuse(const char* message);
+    void RefuseWith(const std::string& message);
     CEdit mEdit;
     std::string mName;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/stage/SettingsStore.h"
 #include "framework/Database.h"
+#include "platform/base/DebugPrint.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Profile.h"
@@ -87,7 +88,11 @@ std::string TUserRoster::GuestName() { return StringOr(kStringGuest, "Guest"); }
 TUserRoster::TUserRoster(uint32_t creator, uint32_t type, TProgramSettings& settings)
         : mCurrentName(GuestName()), mCreator(creator), mType(type), mSettings(settings) {
     std::string swap;
-    mNooktopMode = GetRecentNooktopSwapFile(swap) ? 1 : 0;
+    // A fresh swap file whose desktop cannot be used (no NOOKTOP.EXE beside its folder) would leave
+    // no child to sign in: the roster keeps its own users then.
+    mNooktopMode = GetRecentNooktopSwapFile(swap) && CanUseNooktopSwapFile(swap) ? 1 : 0;
+    if (!mNooktopMode)
+        swap.clear();
     mSwapFile = swap;
     mSettings.SetNooktop(mNooktopMode);
     mMayAdd = (mSettings.GetCanAddUsers() && !mSettings.GetNooktop()) ? 1 : 0;
@@ -271,10 +276,12 @@ void TUserRoster::SignIn() {
     if (mNooktopMode) {
         std::string name;
         std::string folder;
-        ReadSwapFile(mSwapFile, name, folder);
-        mCurrentName = name;
-        mSignedIn = mCurrentName.empty() ? 0 : 1;
-        return;
+        if (ReadSwapFile(mSwapFile, name, folder) && !name.empty()) {
+            mCurrentName = name;
+            mSignedIn = 1;
+            return;
+        }
+        LeaveNooktopMode(); // the desktop's child cannot be had: somebody of our own signs in
     }
     LoadUsers();
     const std::string guest = GuestName();
@@ -294,6 +301,19 @@ void TUserRoster::SignIn() {
     mCurrentName = chosen;
     mSettings.SetCurrentUser(chosen);
     mSignedIn = chosen.empty() ? 0 : 1;
+}
+
+void TUserRoster::LeaveNooktopMode() {
+    platform::DebugPrint("TUserRoster: the child desktop's current child cannot be read; the program's own users sign in");
+    mNooktopMode = 0;
+    mNooktopLoaded = false;
+    mSwapFile.clear();
+    mUsers.clear();
+    mPrefs.reset();
+    mPrefsFolder = TFolderPath();
+    mSettings.SetNooktop(0);
+    mMayAdd = mSettings.GetCanAddUsers() ? 1 : 0;
+    mCurrentName = Cut(mSettings.GetCurrentUser());
 }
 
 std::string TUserRoster::GetCurrentUserFolder() const {

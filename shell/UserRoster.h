@@ -106,6 +106,9 @@ private:
     // AddUser for the guest at start and sign-in: a folder that cannot be made leaves the guest
     // without one.
     void EnsureGuest();
+    // The desktop's current child cannot be read at sign-in: the roster goes back to the program's
+    // own users (the setting Nooktop cleared, adding allowed as the setting says).
+    void LeaveNooktopMode();
 
     int32_t mMayAdd = 0;
     std::string mSwapFile;

@@ -840,7 +840,8 @@ void GeishaArm(cairo_t* cr, int32_t w, int32_t h) {
 }
 
 // A small wooden sign with the player's number and stone, held up by the bystanders.
-template <int32_t Player, bool Won>
+// A two-player turn sign with the stone of the player's side in the level group's colours.
+template <int32_t Group, int32_t Player, bool Won>
 void Sign(cairo_t* cr, int32_t w, int32_t h) {
     SetColour(cr, 0x6A4326);
     cairo_rectangle(cr, w / 2.0 - 3, h * 0.55, 6, h * 0.45);
@@ -851,7 +852,7 @@ void Sign(cairo_t* cr, int32_t w, int32_t h) {
     SetColour(cr, 0x9A6A3A);
     cairo_set_line_width(cr, 2.5);
     cairo_stroke(cr);
-    const TStoneLook look = StoneLook(0, Player == 1);
+    const TStoneLook look = StoneLook(Group, Player == 1);
     Stone(cr, 18, h * 0.3, 9, look.body, look.shine);
     SetColour(cr, kInk);
     CentredText(cr, Won ? "Won!" : std::to_string(Player), w / 2.0 + 10, h * 0.3 + 8, Won ? 16 : 22);
@@ -1051,10 +1052,18 @@ const std::vector<TDrawingInfo>& GomokuDrawings() {
             {"gomoku.geisha.arm.0", 46, 125, GeishaArm<0>},
             {"gomoku.geisha.arm.1", 84, 28, GeishaArm<1>},
             {"gomoku.geisha.arm.2", 94, 114, GeishaArm<2>},
-            {"gomoku.sign.1", 56, 70, Sign<1, false>},
-            {"gomoku.sign.2", 56, 70, Sign<2, false>},
-            {"gomoku.sign.1.won", 56, 70, Sign<1, true>},
-            {"gomoku.sign.2.won", 56, 70, Sign<2, true>},
+            {"gomoku.sign.1to5.1", 56, 70, Sign<0, 1, false>},
+            {"gomoku.sign.1to5.2", 56, 70, Sign<0, 2, false>},
+            {"gomoku.sign.1to5.1.won", 56, 70, Sign<0, 1, true>},
+            {"gomoku.sign.1to5.2.won", 56, 70, Sign<0, 2, true>},
+            {"gomoku.sign.6to8.1", 56, 70, Sign<1, 1, false>},
+            {"gomoku.sign.6to8.2", 56, 70, Sign<1, 2, false>},
+            {"gomoku.sign.6to8.1.won", 56, 70, Sign<1, 1, true>},
+            {"gomoku.sign.6to8.2.won", 56, 70, Sign<1, 2, true>},
+            {"gomoku.sign.9to10.1", 56, 70, Sign<2, 1, false>},
+            {"gomoku.sign.9to10.2", 56, 70, Sign<2, 2, false>},
+            {"gomoku.sign.9to10.1.won", 56, 70, Sign<2, 1, true>},
+            {"gomoku.sign.9to10.2.won", 56, 70, Sign<2, 2, true>},
             {"gomoku.prompt.0", 200, 110, PromptScroll<0>},
             {"gomoku.prompt.1", 200, 110, PromptScroll<1>},
             {"gomoku.prompt.2", 200, 110, PromptScroll<2>},

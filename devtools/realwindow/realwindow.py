@@ -25,7 +25,7 @@ REQUIRED_TOOLS = ("Xvfb", "xdotool", "xwd")
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_DIR = os.path.dirname(os.path.dirname(HERE))
 # Under the sanitizers, leaks inside the system libraries SDL loads are not ours.
-LSAN_SUPPRESSIONS = os.path.join(SOURCE_DIR, "devtools", "stagedemo", "lsan-system-libraries.supp")
+LSAN_SUPPRESSIONS = os.path.join(SOURCE_DIR, "cmake", "lsan-system-libraries.supp")
 
 
 class Failure(Exception):
@@ -282,10 +282,11 @@ class Session:
     program: the program's name in the build (tsq, setstone, lanthorn, tunebox, stagedemo...).
     machine: None for a fresh machine with the built disc as D:, or the path of one to reuse
     (its drives stay as they are). audio_driver: SDL's audio driver ("disk" writes audio.raw).
-    env: more environment variables for the program."""
+    env: more environment variables for the program. prepare: called with the session once the
+    machine is made, before the program starts (to lay out files on it)."""
 
     def __init__(self, program, build_dir, program_args=(), machine=None, audio_driver="disk", env=None,
-                 mount_disc=True):
+                 mount_disc=True, prepare=None):
         self.build_dir = os.path.abspath(build_dir)
         self.work = tempfile.mkdtemp(prefix="tsq-real-window-")
         self.machine = machine or os.path.join(self.work, "machine")
@@ -301,6 +302,8 @@ class Session:
             self.server, self.display = start_x_server(self.work)
             if machine is None and mount_disc:
                 self.mount_disc()
+            if prepare:
+                prepare(self)  # lays out the machine before the program first sees it
             self.start(program, program_args, audio_driver, env)
         except BaseException:
             self.close()
@@ -436,9 +439,9 @@ class Session:
         self.x("xdotool", "type", "--delay", "60", text)
         time.sleep(settle)
 
-    def close_window(self):
-        """The window manager's close: what the title bar's close button sends."""
-        self.x("xdotool", "windowclose", self.window, check=False)
+    def signal(self, number):
+        """Sends a signal to the program (15: the desktop session ending)."""
+        self.process.send_signal(number)
 
     # -- what is shown and heard
 

@@ -112,7 +112,10 @@ void TSoundPlayer::OnNotify(TSoundSample* sample, int code) {
 int TSoundPlayer::PlaySoundId(int32_t id, bool loop) {
     try {
         auto* handle = new TSoundHandle(id);
-        return handle->Entry().Play(*this, reinterpret_cast<uintptr_t>(handle), true, loop) == 0 ? 1 : 0;
+        const int started = handle->Entry().Play(*this, reinterpret_cast<uintptr_t>(handle), true, loop) == 0 ? 1 : 0;
+        platform::DebugPrintOn(platform::TraceChannel::Sound, "sound %d %s on channel %d\n", int(id),
+                               started ? "plays" : "does not play", Number());
+        return started;
     } catch (const CException&) {
         return 0;
     }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/media/SoundDevice.h"
 #include "platform/base/ByteReader.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Resources.h"
 
 namespace {
 
@@ -138,6 +140,17 @@ size_t DecodeStereo(const uint8_t* source, size_t length, size_t blockSize, uint
 
 TWaveSample::TWaveSample(const uint8_t* data, uint32_t size, bool owns, uintptr_t clientValue)
         : TSoundSample(owns, clientValue), mData(data), mSize(data ? size : 0) {}
+
+TWaveSample::TWaveSample(UINT resourceId, bool skipToData, uintptr_t clientValue)
+        : TSoundSample(false, clientValue), mData(nullptr), mSize(0) {
+    const std::vector<uint8_t>* resource = platform::FindWaveResource(resourceId);
+    if (!resource || resource->empty())
+        throw CResourceException("no WAVE resource " + std::to_string(resourceId));
+    mData = resource->data();
+    mSize = static_cast<uint32_t>(resource->size());
+    if (skipToData)
+        FindWaveData(resource->data(), resource->size(), &mData, &mSize);
+}
 
 TWaveSample::~TWaveSample() { ReleaseData(); }
 

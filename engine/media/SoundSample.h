@@ -64,6 +64,11 @@ class TWaveSample final : public TSoundSample {
 public:
     // Over a block; with `owns` the sample deletes[] it (it must come from new uint8_t[]).
     TWaveSample(const uint8_t* data, uint32_t size, bool owns, uintptr_t clientValue);
+    // Over the program's own "WAVE" resource of that id (not owned: the resource lives as long as
+    // the program's resources). With `skipToData` only its "data" chunk is played (the whole
+    // resource when it has none). CResourceException when the program has no such resource or an
+    // empty one.
+    TWaveSample(UINT resourceId, bool skipToData, uintptr_t clientValue);
     ~TWaveSample() override;
     bool HasData() const override { return mData != nullptr; }
     void ReleaseData() override;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/foundation/GraphicsPort.h"
 #include "engine/foundation/Picture.h"
 #include "engine/foundation/Purger.h"
 #include "engine/media/SoundChannel.h"
@@ -293,6 +294,16 @@ MCIERROR TMCIVideo::GetSourceSize(int32_t& width, int32_t& height) {
     return 0;
 }
 
+MCIERROR TMCIVideo::DrawCurrentFrame(HDC dc) {
+    if (!mDevice)
+        return MCIERR_DEVICE_NOT_READY;
+    if (mVideoWindow)
+        return 0;
+    MCI_DGV_UPDATE_PARMS update;
+    update.hDC = dc;
+    return mciSendCommand(mDevice, MCI_UPDATE, MCI_DGV_UPDATE_HDC, &update);
+}
+
 void TMCIVideo::OnNotice(WPARAM code) {
     if (code != MCI_NOTIFY_SUCCESSFUL && code != MCI_NOTIFY_SUPERSEDED && code != MCI_NOTIFY_FAILURE)
         return;
@@ -506,6 +517,17 @@ void TMoviePane::RewindMovie() {
 }
 
 void TMoviePane::OnMovieState(int32_t) {}
+
+void TMoviePane::DrawContent(TGraphicsPort& port, const TRect*) {
+    auto* gdi = dynamic_cast<TGdiPort*>(&port);
+    if (!mPlayer || !mPlayer->IsPlaying() || !gdi || !gdi->DC())
+        return;
+    // The player draws in the view window's coordinates, at the pane's offset from the root.
+    const TPoint saved = port.GetOrigin();
+    port.SetOrigin(saved.Subtract(GetRootOffset()));
+    mPlayer->DrawCurrentFrame(gdi->DC()->GetSafeHdc());
+    port.SetOrigin(saved);
+}
 
 TPopupMoviePane::TPopupMoviePane(uint32_t tag, TPane* parent, const TRect& rect, TViewAdapter* host)
         : TMoviePane(tag, parent, rect, host) {

@@ -53,6 +53,10 @@ public:
     void StopAndRewind();
     // MCIERR_DEVICE_NOT_READY (276) without a device.
     MCIERROR GetSourceSize(int32_t& width, int32_t& height);
+    // Draws the frame the device shows again into dc (whose coordinates are the parent window's)
+    // at the video's place, through the video's palette (MCI_UPDATE). Nothing on Win32s, whose
+    // video window paints itself; MCIERR_DEVICE_NOT_READY without a device.
+    MCIERROR DrawCurrentFrame(HDC dc);
 
     MCIDEVICEID DeviceId() const { return mDevice; }
     HWND ParentWindow() const { return mParent; }
@@ -177,6 +181,10 @@ public:
     virtual void RewindMovie();
     // 0 started playing, 1 stopped. Empty here.
     virtual void OnMovieState(int32_t state);
+    // While its movie plays, the pane shows the movie's current frame: a repaint of the stage
+    // under a playing movie (the pane's own arrival asks for one) never shows the stage or its
+    // colours in the movie's place. Nothing otherwise.
+    void DrawContent(TGraphicsPort& port, const TRect* clip) override;
 
     TAviPlayer* Player() const { return mPlayer; }
 

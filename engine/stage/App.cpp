@@ -87,26 +87,6 @@ HWND CBaseApp::ActiveViewWindow() const {
     return m_hMainWnd ? GetDlgItem(m_hMainWnd, static_cast<int>(AFX_IDW_PANE_FIRST)) : nullptr;
 }
 
-UINT CBaseApp::SetPalette(const RGBQUAD* colours, int count, int force) {
-    const HGDIOBJ before = mPalette.GetSafeHandle();
-    UINT realised = 0;
-    if (MakePaletteFromColors(colours, count, &mPalette, nullptr) && (force || mPalette.GetSafeHandle() != before) &&
-        m_hMainWnd) {
-        CClientDC dc(m_hMainWnd);
-        if (dc.GetSafeHdc()) {
-            HPALETTE old = dc.SelectPalette(&mPalette, FALSE);
-            realised = dc.RealizePalette();
-            dc.SelectPalette(old, TRUE);
-        }
-        if (realised > 0) {
-            if (HWND view = ActiveViewWindow())
-                InvalidateRect(view, nullptr, FALSE);
-        }
-    }
-    RefreshDibColorTables(0, 256, &mPalette);
-    return realised;
-}
-
 HPALETTE CBaseApp::SelectAppPalette(CDC& dc) {
     if (!mPalette.GetSafeHandle())
         return nullptr;

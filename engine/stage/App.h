@@ -53,11 +53,8 @@ public:
     BOOL PostExitCommand();
     // 1 when a top-level window other than the main window is owned by it.
     int32_t HasOwnedWindow() const;
-    // Builds (or animates) the application palette from the colours; when that worked and force is
-    // set or the palette handle changed, realises it in the foreground in a client DC of the main
-    // window and, when entries changed, invalidates the active view without erasing. The realised
-    // count is returned (0 otherwise). The drawing DIBs' colour tables are refreshed in every case.
-    UINT SetPalette(const RGBQUAD* colours, int count, int force);
+    // SetPalette (the engine host's) builds or animates this palette, realises it and refreshes the
+    // drawing DIBs' colour tables.
     // Selects the application palette in the foreground; the previous palette, or null (and
     // nothing selected) while the application palette has no GDI palette.
     HPALETTE SelectAppPalette(CDC& dc);

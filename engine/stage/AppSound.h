@@ -19,7 +19,7 @@ public:
     virtual uint32_t LastServiceTime(const CSoundDevice* device) = 0;
     // Delivers the device's pending reports and releases finished sounds.
     virtual void Service(CSoundDevice* device) = 0;
-    // The application became active (1) or inactive (0).
+    // The application became active (1) or inactive (0); the device is null while none is open.
     virtual void Activate(CSoundDevice* device, int active) = 0;
     // Closes and deletes the device; *device becomes null.
     virtual void Close(CSoundDevice** device) = 0;

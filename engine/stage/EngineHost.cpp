@@ -2,12 +2,16 @@
 
 #include <utility>
 
+#include "engine/foundation/ColorTable.h"
+#include "engine/foundation/Dib.h"
 #include "engine/foundation/GdiHelpers.h"
 #include "engine/foundation/Picture.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/SettingsStore.h"
 #include "engine/stage/StepScript.h"
 #include "engine/stage/SystemProbes.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/user/Window.h"
 
 namespace {
 
@@ -34,3 +38,28 @@ TEngineHost* SetEngineHost(TEngineHost* host) {
 }
 
 TEngineHost* EngineHost() { return gHost; }
+
+UINT TEngineHost::SetPalette(const RGBQUAD* colours, int count, int force) {
+    return SetApplicationPalette(AppPalette(), MainWindow(), colours, count, force);
+}
+
+UINT SetApplicationPalette(CPalette* palette, HWND main, const RGBQUAD* colours, int count, int force) {
+    if (!palette)
+        return 0;
+    const HGDIOBJ before = palette->GetSafeHandle();
+    UINT realised = 0;
+    if (MakePaletteFromColors(colours, count, palette, nullptr) && (force || palette->GetSafeHandle() != before) && main) {
+        CClientDC dc(main);
+        if (dc.GetSafeHdc()) {
+            HPALETTE old = dc.SelectPalette(palette, FALSE);
+            realised = dc.RealizePalette();
+            dc.SelectPalette(old, TRUE);
+        }
+        if (realised > 0) {
+            if (HWND view = GetDlgItem(main, static_cast<int>(AFX_IDW_PANE_FIRST)))
+                InvalidateRect(view, nullptr, FALSE);
+        }
+    }
+    RefreshDibColorTables(0, 256, palette);
+    return realised;
+}

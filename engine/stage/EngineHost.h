@@ -40,6 +40,9 @@ public:
     // Where scripted sprites play their sounds (the sound layer's pool, PoolScriptSounds), or null
     // for silent scripts. Asked once, when the host is installed.
     virtual TScriptSoundService* ScriptSounds() { return nullptr; }
+
+    // SetApplicationPalette on this host's palette and main window.
+    UINT SetPalette(const RGBQUAD* colours, int count, int force);
 };
 
 // Installs the host (not owned; null: none) and returns the previous one. MainWindow is asked by
@@ -57,3 +60,12 @@ public:
 TEngineHost* SetEngineHost(TEngineHost* host);
 TEngineHost* EngineHost();
 using ScopedEngineHost = platform::ScopedSeam<&SetEngineHost>;
+
+// Makes the colours the application palette: builds it, or animates it when it exists
+// (MakePaletteFromColors: the static colours at both ends, black past the count; no colours: all
+// black between them). When that worked, a main window is given and force is set or the palette
+// handle changed, realises it in the foreground in a client DC of the main window and, when
+// entries changed, invalidates the main window's view (its child AFX_IDW_PANE_FIRST) without
+// erasing. The drawing DIBs' colour tables are refreshed from it in every case. The realised
+// count, or 0 (also without a palette object).
+UINT SetApplicationPalette(CPalette* palette, HWND main, const RGBQUAD* colours, int count, int force);

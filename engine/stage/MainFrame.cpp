@@ -386,10 +386,11 @@ void CWXMainFrame::OnClose() {
 
 void CWXMainFrame::OnActivateApp(BOOL active) {
     CBaseSDIMainFrame::OnActivateApp(active);
+    // Told even before the device exists (the frame is activated before the sound starts): the
+    // sound layer keeps the state, and the device opened later plays as the active program's.
     CWXApp* app = CurrentEngineApp();
-    TAppSoundService* sound = AppSoundService();
-    if (app && sound && app->SoundDevice())
-        sound->Activate(app->SoundDevice(), active ? 1 : 0);
+    if (TAppSoundService* sound = AppSoundService())
+        sound->Activate(app ? app->SoundDevice() : nullptr, active ? 1 : 0);
 }
 
 LRESULT CWXMainFrame::OnActivityRequest(uint32_t code) {

@@ -35,32 +35,6 @@ HWND MainWindow() {
     return host ? host->MainWindow() : nullptr;
 }
 
-// The activity's colours become the application palette's (reserved, so that fades can animate
-// them); entries past the count keep what they hold.
-void SetAppPaletteColours(const RGBQUAD* quads, int32_t count) {
-    CPalette* palette = DrawPalette();
-    if (!palette || !quads || count <= 0)
-        return;
-    if (count > 256)
-        count = 256;
-    PALETTEENTRY entries[256] = {};
-    if (palette->GetSafeHandle())
-        palette->GetPaletteEntries(0, 256, entries);
-    for (int32_t i = 0; i < count; ++i)
-        entries[i] = {quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue, PC_RESERVED};
-    if (palette->GetSafeHandle()) {
-        palette->AnimatePalette(0, UINT(count), entries);
-        return;
-    }
-    struct {
-        WORD version;
-        WORD count;
-        PALETTEENTRY entries[256];
-    } logical{0x300, 256, {}};
-    std::copy(std::begin(entries), std::end(entries), logical.entries);
-    palette->CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
-}
-
 } // namespace
 
 // --- TActivity --------------------------------------------------------------------------------
@@ -138,8 +112,15 @@ void TActivity::Activate() {
                 scope.SetRestoreColours(mPalette->count > 0 ? mPalette->entries : nullptr,
                                         mPalette->count > 0 ? mPalette->count : 0);
         } // paints the new screen while dark, then fades up
-        if (mPalette && mPalette->count > 0)
-            SetAppPaletteColours(mPalette->entries, mPalette->count);
+        // The application palette becomes the screen's (all dark between the static colours for a
+        // screen without colours), realised, and the drawing DIBs take its colours.
+        const bool colours = mPalette && mPalette->count > 0;
+        const RGBQUAD* entries = colours ? mPalette->entries : nullptr;
+        const int count = colours ? mPalette->count : 0;
+        if (TEngineHost* host = EngineHost())
+            host->SetPalette(entries, count, 0);
+        else
+            SetApplicationPalette(DrawPalette(), nullptr, entries, count, 0);
         OnAfterActivate();
     } catch (...) {
         Deactivate();

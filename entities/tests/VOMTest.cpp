@@ -165,6 +165,26 @@ TEST_F(VOMManager, FlushCompletesQueuedSpecialEventsAndDeletesTheRest) {
     EXPECT_EQ(VIN(1).GetVOMState(), kVOMStateIdle);
 }
 
+// A suspended manager takes no Game events (they would all play at once when it runs again);
+// Special and Clock events still queue. A suspended list around it does not count: what a panel
+// posts while the board has the world's lists suspended plays when they run again.
+TEST_F(VOMManager, GameEventsPostedWhileTheManagerIsSuspendedAreDroppedOthersQueue) {
+    vom->SetSuspended(true);
+    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+    EXPECT_TRUE(vom->Queue().IsEmpty());
+    vom->PostEvent(CVOMPlainEvent(kSpecial, kEventClassSpecial));
+    vom->PostEvent(CVOMTimerEvent(kClock, kEventClassClock));
+    EXPECT_EQ(vom->Queue().Count(), 2);
+    vom->Flush();
+    vom->SetSuspended(false);
+
+    world.SetSuspended(true);
+    vom->PostEvent(CVOMPlainEvent(kGame, kEventClassGame));
+    world.SetSuspended(false);
+    ASSERT_EQ(vom->Queue().Count(), 1);
+    EXPECT_EQ(vom->Queue().At(0)->mId, kGame);
+}
+
 TEST_F(VOMManager, FlushDropsTheSuspendedTransactionSoItNeverResumes) {
     VIN(1).AddResponse({.responseId = 1001, .eventId = kGame, .sequenceMask = 1});
     VIN(1).AddResponse({.responseId = 1002, .eventId = kGame, .sequenceMask = 2});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/foundation/Picture.h"
+#include "engine/stage/DeferredCall.h"
 #include "engine/stage/Layer.h"
 #include "engine/stage/ModalPane.h"
 #include "engine/stage/Scene.h"
@@ -33,6 +34,7 @@ using framework_testing::Bytes;
 using framework_testing::FakeUser;
 using framework_testing::GameModuleTest;
 using framework_testing::kSavePath;
+using framework_testing::kSetAsidePath;
 using framework_testing::kTestSaveFileName;
 using framework_testing::SaveBytes;
 using framework_testing::TestGameModule;
@@ -89,9 +91,9 @@ struct LoadCase {
 
 class GameModuleLoad : public GameModuleTest, public testing::WithParamInterface<LoadCase> {};
 
-// Damaged content deletes the file and passes the error on; a file of another version is kept and
-// the screen opens as a new game.
-TEST_P(GameModuleLoad, DeletesOnlyDamagedContent) {
+// Damaged content takes the file out of the game's way (kept aside as TSQTest.BAD) and passes the
+// error on; a file of another version is kept and the screen opens as a new game.
+TEST_P(GameModuleLoad, SetsAsideOnlyDamagedContent) {
     const LoadCase& c = GetParam();
     platform::SafeSaveBytes(kSavePath, c.bytes);
     if (c.throws)
@@ -99,9 +101,45 @@ TEST_P(GameModuleLoad, DeletesOnlyDamagedContent) {
     else
         EXPECT_NO_THROW(module->LoadGame(kTestSaveFileName));
     EXPECT_EQ(Saved(), c.fileKept);
+    EXPECT_EQ(platform::FileExists(kSetAsidePath), !c.fileKept);
+    if (!c.fileKept) {
+        EXPECT_EQ(platform::ReadWholeFile(kSetAsidePath), c.bytes);
+    }
     EXPECT_FALSE(module->IsLoading());
     if (!c.throws) {
         EXPECT_EQ(module->record, TLevelRecord{});
+    }
+}
+
+// As the screen opens a damaged saved game does not stop it: what was read is discarded, the level
+// record is as before, the file is aside (an older one there replaced), and the child is told
+// through the application's report once the current message is done.
+TEST_P(GameModuleLoad, OpeningTheScreenStartsAfreshAndTellsTheChildAboutADamagedFile) {
+    const LoadCase& c = GetParam();
+    static std::vector<int> reported;
+    reported.clear();
+    const ScopedDeferredCallReportHook hook([](CException& e) {
+        auto* file = dynamic_cast<CFileException*>(&e);
+        reported.push_back(file ? file->m_cause : -1);
+    });
+    platform::SafeSaveBytes(kSetAsidePath, Bytes{1, 2, 3}); // an older damaged file
+    platform::SafeSaveBytes(kSavePath, c.bytes);
+    module->record = TLevelRecord{2, 1, 0, 0, 4};
+    EXPECT_NO_THROW(module->LoadSavedGame());
+    if (c.throws) {
+        EXPECT_EQ(module->record, (TLevelRecord{2, 1, 0, 0, 4}));
+        EXPECT_EQ(module->discarded, 1);
+        EXPECT_FALSE(Saved());
+        EXPECT_EQ(platform::ReadWholeFile(kSetAsidePath), c.bytes);
+        EXPECT_TRUE(reported.empty()) << "not before the screen stands";
+        RunDeferredCalls();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_TRUE(reported[0] == CFileException::endOfFile || reported[0] == CFileException::invalidFile);
+    } else {
+        EXPECT_EQ(module->discarded, 0);
+        EXPECT_TRUE(Saved());
+        RunDeferredCalls();
+        EXPECT_TRUE(reported.empty());
     }
 }
 

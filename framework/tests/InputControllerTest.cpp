@@ -336,7 +336,7 @@ TEST_F(InputController, PressingABarButtonAndSlidingOffSuspendsAndResumesWithout
     EXPECT_TRUE(ListsRunning()) << "the undo command resumes";
 }
 
-TEST_F(InputController, ABarButtonRefusesPressesWhileAMovieOrAPromptRunsOrALeaveIsPending) {
+TEST_F(InputController, ABarButtonRefusesPressesOnlyWhileAMovieCoversItOrTheScreenIsLeft) {
     OpenScreen();
     SaveMovie(16600);
     TButtonBarButton& second = *bar->FindButton(kSecondMovieCommand);
@@ -349,17 +349,68 @@ TEST_F(InputController, ABarButtonRefusesPressesWhileAMovieOrAPromptRunsOrALeave
     EXPECT_EQ(second.HandleButtonDown(onPicture), 0) << "a movie plays";
     module->StopMovie(0);
 
-    board->mPromptRequest = kAltPromptRequest;
-    EXPECT_EQ(second.HandleButtonDown(onPicture), 0) << "a prompt is requested";
-    board->mPromptRequest = kNoPromptRequest;
     module->SetStartState(kStartStatePending);
+    board->mLeavePending = 1;
     EXPECT_EQ(second.HandleButtonDown(onPicture), 0) << "a leave is pending";
     EXPECT_EQ(gMouseTracker, nullptr);
     EXPECT_TRUE(ListsRunning()) << "a refused press suspends nothing";
+    board->mLeavePending = 0;
 
+    second.SetDisabled(true, false);
+    EXPECT_EQ(second.HandleButtonDown(onPicture), 0) << "it shows disabled";
+    second.SetDisabled(false, false);
+
+    // A new game waiting to start (the options' Play! until the characters have greeted) takes the
+    // press: the button looks enabled.
+    Click(ButtonPoint(kSecondMovieCommand));
+    EXPECT_TRUE(Logged("second movie")) << "a restart is pending";
+    game->log.clear();
     module->SetStartState(kStartStateNoGame);
     Click(ButtonPoint(kSecondMovieCommand));
     EXPECT_TRUE(Logged("second movie")) << "a screen without a game still plays its movies";
+}
+
+// A press on a bar button while the movie prompt is up in any of its phases is the child's choice:
+// the prompt ends as its own end would (the video not counted as seen, no video started later)
+// and the button's command runs. Before, the press fell through to the screen and only moved the
+// prompt on (started its video, or cut its closing animation short): the click was lost.
+TEST_F(InputController, APressOnABarButtonEndsTheMoviePromptAndActs) {
+    OpenScreen();
+    SaveMovie(7003);
+    struct Phase {
+        const char* name;
+        uint32_t runMs; // after the request
+        int32_t state;
+    };
+    for (const Phase phase : {Phase{"requested, not yet shown", 0, kPromptNone}, Phase{"animating", 100, kPromptAnimating},
+                              Phase{"waiting with its preview", 600, kPromptWaiting}}) {
+        SCOPED_TRACE(phase.name);
+        game->log.clear();
+        controller->SetVideoId(7003);
+        board->RequestMoviePrompt(kAltPromptRequest);
+        Run(phase.runMs);
+        ASSERT_EQ(board->mPromptRequest, kAltPromptRequest);
+        ASSERT_EQ(board->mPromptState, phase.state);
+        Click(ButtonPoint(kSecondMovieCommand));
+        EXPECT_TRUE(Logged("second movie")) << "the button acted";
+        board->ResumeEverything(); // as the movie's end does
+        Run(3500);                 // the closing animation, and the 3 s the preview would have waited
+        EXPECT_EQ(board->mPromptRequest, kNoPromptRequest);
+        EXPECT_EQ(board->mPromptState, kPromptNone);
+        EXPECT_TRUE(controller->VideoPane() == nullptr || !controller->VideoPane()->IsMoviePlaying()) << "no video started";
+        EXPECT_TRUE(ListsRunning());
+    }
+    // While the prompt closes after its video the press acts too.
+    game->log.clear();
+    board->RequestMoviePrompt(kAltPromptRequest);
+    Run(600);
+    board->EndMoviePrompt(0);
+    ASSERT_EQ(board->mPromptState, kPromptClosing);
+    Click(ButtonPoint(kSecondMovieCommand));
+    EXPECT_TRUE(Logged("second movie"));
+    board->ResumeEverything();
+    Run(500);
+    EXPECT_EQ(board->mPromptRequest, kNoPromptRequest);
 }
 
 // --- Video choice -----------------------------------------------------------------------------

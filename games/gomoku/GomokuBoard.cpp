@@ -41,6 +41,12 @@ bool IsAdviceHighlight(int32_t responseId) {
     }
 }
 
+// The behaviours that place a stone, clear the board or choose the players: done once, when their
+// event first comes.
+bool ActsOnGame(int32_t responseId) {
+    return responseId == kGomBrdOppPlacesPiece || responseId == kGomBrdClearBoard || responseId == kGomBrdOppMovesFirst;
+}
+
 } // namespace
 
 TGomokuBoard::TGomokuBoard(TGomokuPosition& position, const TLevelRecord& record, TGomokuGame& module,
@@ -212,6 +218,10 @@ void TGomokuBoard::ExhibitForcedBehavior(int32_t responseId) {
         }
     }
     TraceBehavior("BEHAVIOR:  %s (%s)", responseId);
+    if (ActsOnGame(responseId) && AnswersReplayedEvent()) {
+        CompleteAtOnce(responseId);
+        return;
+    }
     TGomokuScene* scene = Scene();
     switch (responseId) {
     case kGomBrdOppPlacesPiece: {
@@ -275,6 +285,8 @@ void TGomokuBoard::ExhibitForcedBehavior(int32_t responseId) {
 }
 
 void TGomokuBoard::FinishForcedBehavior(int32_t responseId) {
+    if (ActsOnGame(responseId) && AnswersReplayedEvent())
+        return;
     switch (responseId) {
     case kGomBrdOppPlacesPiece:
         if (mTurnOpen)

@@ -136,7 +136,7 @@ void TGomokuGame::OnScreenOpened() {
     TGameModule::OnScreenOpened();
     mPosition = std::make_unique<TGomokuPosition>();
     SizePosition(true);
-    LoadGame(GetSaveFileName());
+    LoadSavedGame();
     if (!mBoard)
         CreateBoard();
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mRecord.level, GetTeachingTableBase()));
@@ -214,15 +214,19 @@ void TGomokuGame::LoadModuleData(TGameStreamReader& reader) {
             mAdvisor->AttachPosition(*mPosition);
     } catch (...) {
         // Nothing of a damaged file stays: the screen opens as it was before the load.
-        if (mController)
-            mController->SetBoard(nullptr);
-        mBoard.reset();
-        mAdvisor.reset();
         mRecord = before;
-        mHasBoard = 0;
-        SizePosition(true);
+        DiscardLoadedGame();
         throw;
     }
+}
+
+void TGomokuGame::DiscardLoadedGame() {
+    if (mController)
+        mController->SetBoard(nullptr);
+    mBoard.reset();
+    mAdvisor.reset();
+    mHasBoard = 0;
+    SizePosition(true);
 }
 
 void TGomokuGame::SaveModuleData(TGameStreamWriter& writer) {

@@ -78,6 +78,9 @@ public:
     void StartNewGame() override;
     void ApplyOptions(const TLevelRecord& record) override;
     void LoadModuleData(TGameStreamReader& reader) override;
+    // A saved game that could not be read: its board and advisor go, the position is a new game
+    // of the record's size.
+    void DiscardLoadedGame() override;
     void SaveModuleData(TGameStreamWriter& writer) override;
     void ListCharacters(TCharacterPlacements& wanted) override;
     std::unique_ptr<CVIN> CreateCharacter(int32_t type) override;

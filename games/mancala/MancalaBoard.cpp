@@ -25,6 +25,27 @@ constexpr int32_t kTraceOnlyEventKind = 10;
 
 const char* ResponseName(int32_t id) { return gResponseNames.Lookup(id); }
 
+// The behaviours that sow, capture, collect or count stones, set the board up or choose the
+// players: done once, when their event first comes.
+bool ActsOnGame(int32_t id) {
+    switch (id) {
+    case kMancalaBoardChildMoveRegular:
+    case kMancalaBoardOppMoveRegular:
+    case kMancalaBoardChildMoveQuickPlay:
+    case kMancalaBoardOppMoveQuickPlay:
+    case kMancalaBoardBoardSetUp:
+    case kMancalaBoardOppCapture:
+    case kMancalaBoardChildCapture:
+    case kMancalaBoardMoveChildStonesToStore:
+    case kMancalaBoardMoveOppStonesToStore:
+    case kMancalaBoardPlayer2PiecesToStore:
+    case kMancalaBoardPlayer1PiecesToStore:
+    case kMancalaBoardStonesGetCounted:
+    case kMancalaBoardOppMovesFirst: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 TMancalaBoard::TMancalaBoard(TMancalaPosition* position, const TLevelRecord& record, TMancalaGame* module,
@@ -242,6 +263,10 @@ void TMancalaBoard::ExhibitForcedBehavior(int32_t id) {
     const auto* message = event ? dynamic_cast<const TMancalaGameMsg*>(event->GetPayload()) : nullptr;
     const auto* advice =
         event && event->mKind == kEventKindMancalaAdvice ? dynamic_cast<const TMancalaAdviceEvent*>(event) : nullptr;
+    if (ActsOnGame(id) && AnswersReplayedEvent()) {
+        OnAnimationComplete(id);
+        return;
+    }
     TMancalaInputController* pane = mController;
     const int32_t animate = AnimateFlag();
 
@@ -330,6 +355,8 @@ void TMancalaBoard::ExhibitForcedBehavior(int32_t id) {
 }
 
 void TMancalaBoard::FinishForcedBehavior(int32_t id) {
+    if (ActsOnGame(id) && AnswersReplayedEvent())
+        return;
     switch (id) {
     case kMancalaBoardChildMoveRegular:
     case kMancalaBoardOppMoveRegular:

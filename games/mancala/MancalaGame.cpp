@@ -17,14 +17,6 @@
 #include "games/mancala/MancalaScreenController.h"
 #include "platform/base/Exceptions.h"
 
-namespace {
-
-bool IsDamaged(const CFileException& error) {
-    return error.m_cause == CFileException::endOfFile || error.m_cause == CFileException::invalidFile;
-}
-
-} // namespace
-
 int32_t MancalaStonesFor(int32_t option) {
     return option >= TMancalaPosition::kMinStonesPerPit && option <= TMancalaPosition::kMaxStonesPerPit
                ? option
@@ -85,15 +77,7 @@ void TMancalaGame::NewBoard() { mBoard = MakeBoard(mPosition.get(), mRecord); }
 void TMancalaGame::OnScreenOpened() {
     TGameModule::OnScreenOpened();
     mPosition = std::make_unique<TMancalaPosition>();
-    const TLevelRecord before = mRecord;
-    try {
-        LoadGame(GetSaveFileName());
-    } catch (const CFileException& error) {
-        // The base has deleted the damaged file; the screen opens as on a first visit.
-        if (!IsDamaged(error))
-            throw;
-        DiscardLoadedGame(before);
-    }
+    LoadSavedGame();
     if (!mBoard)
         NewBoard();
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mRecord.level, kMancalaTeachingBase));
@@ -102,12 +86,11 @@ void TMancalaGame::OnScreenOpened() {
     PostOpeningEvent(mPosition->SideToMove());
 }
 
-void TMancalaGame::DiscardLoadedGame(const TLevelRecord& before) {
+void TMancalaGame::DiscardLoadedGame() {
     if (mController)
         mController->SetBoard(nullptr);
     mBoard.reset();
     mAdvisor.reset();
-    mRecord = before;
     mHasBoard = 0;
     mPosition = std::make_unique<TMancalaPosition>();
 }

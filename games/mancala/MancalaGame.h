@@ -80,6 +80,8 @@ public:
     virtual TMancalaInputController* MakePlayPane(TPane* rootPane);
     std::string GetSaveFileName() override { return kMancalaSaveFileName; }
     void LoadModuleData(TGameStreamReader& reader) override;
+    // Back to a first visit after a saved game that could not be read.
+    void DiscardLoadedGame() override;
     void SaveModuleData(TGameStreamWriter& writer) override;
     void ListCharacters(TCharacterPlacements& wanted) override;
     std::unique_ptr<CVIN> CreateCharacter(int32_t type) override;
@@ -100,8 +102,6 @@ private:
     std::unique_ptr<TMancalaBoard> MakeBoard(TMancalaPosition* position, const TLevelRecord& record);
     void NewBoard();
     std::unique_ptr<TMancalaAdvisor> MakeAdvisor(int16_t level);
-    // Back to a first visit after a saved game that could not be read.
-    void DiscardLoadedGame(const TLevelRecord& before);
 
     std::unique_ptr<TMancalaPosition> mPosition;
     TLevelRecord mRecord{1, 0, 0, 0, 3};

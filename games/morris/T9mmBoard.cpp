@@ -31,6 +31,13 @@ bool IsOpponentMoveBehavior(int32_t id) {
     return id == k9mmBehaviorOppPlaceMove || id == k9mmBehaviorOppLeapMove || id == k9mmBehaviorOppSlideMove;
 }
 
+// The behaviours that show a move, clear the board, choose the players or count the hand: done
+// once, when their event first comes.
+bool ActsOnGame(int32_t id) {
+    return id == k9mmBehaviorChildPieceCaptured || id == k9mmBehaviorOppPieceCaptured || IsOpponentMoveBehavior(id) ||
+           id == k9mmBehaviorClearBoard || id == k9mmBehaviorOppMovesFirst || id == k9mmBehaviorDecrementBucketCounter;
+}
+
 bool IsEndState(int32_t state) { return state == k9mmPlayer1Won || state == k9mmPlayer2Won; }
 
 } // namespace
@@ -311,6 +318,10 @@ void T9mmBoard::ExhibitForcedBehavior(int32_t responseId) {
         CompleteAtOnce(responseId);
         return;
     }
+    if (ActsOnGame(responseId) && AnswersReplayedEvent()) {
+        CompleteAtOnce(responseId);
+        return;
+    }
     const int32_t animate = mLevelRecord.firstOption == 0 ? 1 : 0;
     if (IsAdviceListBehavior(responseId)) {
         HighlightAdvice(responseId, false);
@@ -384,6 +395,8 @@ void T9mmBoard::ExhibitForcedBehavior(int32_t responseId) {
 }
 
 void T9mmBoard::FinishForcedBehavior(int32_t responseId) {
+    if (ActsOnGame(responseId) && AnswersReplayedEvent())
+        return;
     T9mmMove move;
     if (responseId == k9mmBehaviorChildPieceCaptured || responseId == k9mmBehaviorOppPieceCaptured ||
         (IsOpponentMoveBehavior(responseId) && mTurnOpen)) {

@@ -9,6 +9,8 @@
 // - A refused click is broadcast by the rules as a refusal for the teacher; a click the rules would
 //   accept as it stands is never played from there (no man moved): the refusal of {28, 28, 1} is
 //   broadcast instead.
+// - An event that comes again because a character was clicked after answering it moves no man,
+//   clears nothing, chooses no players and counts no hand again: those behaviours complete at once.
 // - 'CMH9' holds the world's computer-player list until it is handled; a board deleted first lets
 //   the list run again.
 // Main thread only.

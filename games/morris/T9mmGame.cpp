@@ -14,7 +14,6 @@
 #include "games/morris/T9mmAdvisor.h"
 #include "games/morris/T9mmInputController.h"
 #include "games/morris/T9mmPlayPane.h"
-#include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 
 #include <string>
@@ -97,12 +96,7 @@ void T9mmGame::ConnectAdvisor() {
 void T9mmGame::OnScreenOpened() {
     TGameModule::OnScreenOpened();
     mPosition = std::make_unique<T9mmPosition>();
-    try {
-        LoadGame(GetSaveFileName());
-    } catch (const CFileException& error) {
-        // The base has deleted the damaged save; the screen opens as on a first visit.
-        platform::DebugPrint("T9mmGame: the saved game was damaged and is gone (%s)", error.what());
-    }
+    LoadSavedGame();
     if (!mBoard)
         MakeBoard(mLevelRecord);
     SetVideoCatalogue(std::make_unique<TVideoCatalogue>(mLevelRecord.level, k9mmTeachingBase));
@@ -200,18 +194,24 @@ void T9mmGame::LoadModuleData(TGameStreamReader& reader) {
             mBoard->LoadBoard(reader);
         } catch (...) {
             // Nothing made for a damaged save survives it.
-            if (mPlayPane)
-                mPlayPane->SetBoard(nullptr);
-            mBoard.reset();
-            mAdviceToPlayPane.reset();
-            mAdvisor.reset();
             mLevelRecord = before;
-            mPosition->Configure(T9mmRulesConfig());
+            DiscardLoadedGame();
             throw;
         }
     }
     mLevelRecord = header.record;
     mHasBoard = header.hasBoard == 1 ? 1 : 0;
+}
+
+void T9mmGame::DiscardLoadedGame() {
+    if (mPlayPane)
+        mPlayPane->SetBoard(nullptr);
+    mBoard.reset();
+    mAdviceToPlayPane.reset();
+    mAdvisor.reset();
+    mHasBoard = 0;
+    if (mPosition)
+        mPosition->Configure(T9mmRulesConfig());
 }
 
 void T9mmGame::ListCharacters(TCharacterPlacements& wanted) {

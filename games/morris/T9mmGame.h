@@ -75,6 +75,8 @@ public:
     TInputController* CreateInputController(TPane* rootPane) override;
     std::string GetSaveFileName() override { return k9mmSaveFileName; }
     void LoadModuleData(TGameStreamReader& reader) override;
+    // A saved game that could not be read: its board and coach go, the position is a new game.
+    void DiscardLoadedGame() override;
     void SaveModuleData(TGameStreamWriter& writer) override;
     void ListCharacters(TCharacterPlacements& wanted) override;
     std::unique_ptr<CVIN> CreateCharacter(int32_t type) override;

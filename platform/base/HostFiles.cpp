@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -39,6 +42,23 @@ std::vector<uint8_t> ReadHostFile(const std::string& hostPath) {
     return bytes;
 }
 
+bool WriteHostDescriptor(int fd, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t size) {
     std::string temp = hostPath + ".tmp-XXXXXX";
     int fd = ::mkstemp(temp.data());
@@ -49,18 +69,8 @@ void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t s
         ::unlink(temp.c_str());
         CFileException::ThrowOsError(error, hostPath);
     };
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    if (!WriteHostDescriptor(fd, data, size))
+        fail(errno);
     if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0)
         fail(errno);
     if (::close(fd) != 0) {
@@ -163,7 +173,7 @@ std::vector<std::string> ListHostDirectory(const std::string& hostPath, bool rec
 
 bool RemoveHostFile(const std::string& hostPath) { return ::remove(hostPath.c_str()) == 0; }
 
-int RunHostProgram(const std::vector<std::string>& arguments, std::string& output) {
+int RunHostProgram(const std::vector<std::string>& arguments, std::string& output, int timeoutMilliseconds) {
     output.clear();
     if (arguments.empty())
         return -1;
@@ -175,20 +185,46 @@ int RunHostProgram(const std::vector<std::string>& arguments, std::string& outpu
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    // A group of its own, so a program that hangs is stopped with whatever it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
         return -1;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    bool timedOut = false;
     char buffer[65536];
     for (;;) {
+        int wait = -1;
+        if (timeoutMilliseconds >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0) {
+                timedOut = true;
+                break;
+            }
+            wait = static_cast<int>(left);
+        }
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, wait);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled < 0)
+            break;
+        if (polled == 0)
+            continue; // the deadline is checked above
         const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -197,10 +233,14 @@ int RunHostProgram(const std::vector<std::string>& arguments, std::string& outpu
         output.append(buffer, size_t(n));
     }
     ::close(pipeFds[0]);
+    if (timedOut)
+        ::kill(-pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return -1;
+    if (timedOut)
+        return kHostProgramTimedOut;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -16,6 +16,9 @@ void WriteHostFileAtomic(const std::string& hostPath, const void* data, size_t s
 inline void WriteHostFileAtomic(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
     WriteHostFileAtomic(hostPath, bytes.data(), bytes.size());
 }
+// Writes all the bytes to an open descriptor (short writes and interruptions continued); false with
+// errno when it cannot.
+bool WriteHostDescriptor(int fd, const void* data, size_t size);
 bool HostPathExists(const std::string& hostPath);
 bool HostIsDirectory(const std::string& hostPath);
 // Creates the folder and missing parents; throws CFileException when it cannot.
@@ -41,7 +44,10 @@ bool RemoveHostFile(const std::string& hostPath);
 // Runs a host program with these arguments, found on PATH, with no shell between: nothing in an
 // argument is ever read as a command. Its standard output is gathered into `output`, its standard
 // input and error go to /dev/null. Answers its exit status, or -1 when it could not be started or
-// did not exit normally. For build tools; the programs start processes through the machine layer.
-int RunHostProgram(const std::vector<std::string>& arguments, std::string& output);
+// did not exit normally. With a time-out (milliseconds; negative: none), a program still running
+// then is killed with everything it started and kHostProgramTimedOut is answered. For build tools
+// and the print service; the programs start processes through the machine layer.
+inline constexpr int kHostProgramTimedOut = -2;
+int RunHostProgram(const std::vector<std::string>& arguments, std::string& output, int timeoutMilliseconds = -1);
 
 } // namespace platform

@@ -19,6 +19,7 @@ inline constexpr LONG ERROR_CHILD_MUST_BE_VOLATILE = 1021;
 inline constexpr LONG ERROR_PATH_NOT_FOUND = 3;
 inline constexpr LONG ERROR_CURRENT_DIRECTORY = 16;
 inline constexpr LONG ERROR_NO_MORE_FILES = 18;
+inline constexpr LONG ERROR_WRITE_PROTECT = 19;
 inline constexpr LONG ERROR_NOT_READY = 21;
 inline constexpr LONG ERROR_SHARING_VIOLATION = 32;
 inline constexpr LONG ERROR_FILE_EXISTS = 80;

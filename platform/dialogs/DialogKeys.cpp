@@ -157,6 +157,11 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             }
         }
     }
+    // Alt+Space: the dialog's system menu, under the left end of its caption.
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == static_cast<WPARAM>(VK_SPACE)) {
+        platform::OpenDialogSystemMenu(dialog, POINT{0, 0});
+        return TRUE;
+    }
     // Mnemonics: Alt with the letter, or the letter alone while the focus takes no characters.
     if (msg->message == WM_SYSKEYDOWN && msg->wParam != static_cast<WPARAM>(VK_MENU)) {
         const int key = static_cast<int>(msg->wParam);

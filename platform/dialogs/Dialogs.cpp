@@ -139,6 +139,14 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
+    case WM_RBUTTONUP: {
+        // A right click on the caption shows the system menu there.
+        const POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+        const int caption = CaptionHeight(GetWindowStyle(hwnd));
+        if (caption > 0 && at.y >= kDialogFrame && at.y < kDialogFrame + caption)
+            OpenDialogSystemMenu(hwnd, at);
+        return 0;
+    }
     case WM_PAINT: PaintDialog(hwnd, *state); return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(state->font);
@@ -254,6 +262,13 @@ void RunOpenedHook(HWND dialog, UINT templateId) {
 }
 
 } // namespace
+
+void OpenDialogSystemMenu(HWND dialog, POINT client) {
+    if (client.x == 0 && client.y == 0)
+        client = POINT{kDialogFrame, kDialogFrame + CaptionHeight(GetWindowStyle(dialog))};
+    ClientToScreen(dialog, &client);
+    OpenSystemMenu(dialog, client);
+}
 
 SIZE DialogBaseUnits(const DialogTemplate& dialogTemplate) {
     HFONT font = MakeFont(dialogTemplate);

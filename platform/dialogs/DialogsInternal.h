@@ -37,5 +37,8 @@ void ArrowButton(HDC dc, RECT r, int direction, bool pushed, bool enabled);
 void Notify(HWND control, WORD code);
 // The pixel width of text[0, count) in the font (the DC's font when null).
 int TextWidth(HDC dc, HFONT font, const std::string& text, size_t count);
+// Drops the dialog's system menu down at a point of its client area; (0, 0) stands for the left
+// end of the caption (the menu then opens below it).
+void OpenDialogSystemMenu(HWND dialog, POINT client);
 
 } // namespace platform

@@ -100,6 +100,68 @@ for name, data in seeds.items():
         f.write(data)
 PY
   ;;
+MachineTablesFuzz)
+  # The selector byte (00 the registry, 01 the drive table, 02 the attribute store), then the file:
+  # good tables, and damaged ones whose bad lines lose only themselves.
+  printf '\0TSQREG 1\nK\tHKEY_LOCAL_MACHINE\\Software\\A\nV\t4\tN\t07000000\nV\t1\t\t6100\nK\tHKEY_LOCAL_MACHINE\\Software\\A\\B\nK\tHKEY_CURRENT_USER\\Software\n' > "$out/registry"
+  printf '\0\357\273\277TSQREG 1\r\nK\tHKEY_LOCAL_MACHINE\\Software\\A\r\nV\t4\tBad\t0Z\r\ngarbage\r\nV\t4\tN\t07000000\r\nK\tNOT_A_ROOT\\X\r\n' > "$out/registry-damaged"
+  printf '\1# letter type folder\nC fixed C\nD cdrom disc - 123456 "LABEL X"\nE fixed e 10 20\nF floppy f\n' > "$out/drives"
+  printf '\2%s\n0000000Z /bad\nnot a line\n00000001 /x/y\n' '00000002 /tmp/somewhere' > "$out/attributes"
+  ;;
+ProfileFuzz)
+  # The selector byte (00 an INI file, 01 WinInit.ini, 02 the restart record), then the file.
+  printf '\0[windows]\r\nload=a b\r\n\r\n[Fuzz]\r\nkey = "quoted" \r\n;comment\r\nnovalue\r\n[empty]\r\n' > "$out/ini"
+  printf '\1[rename]\r\nNUL=C:\\T\\B.TMP\r\nC:\\T\\C.DLL=C:\\T\\A.DLL\r\n[other]\r\nx=y\r\n' > "$out/wininit"
+  printf '\2restart 1\n  deleted C:\\X\nrestart 2\n' > "$out/record"
+  ;;
+LaunchFilesFuzz)
+  # The selector byte (00 a shell link, 01 a program stub), then the file.
+  printf '\0TSQ-LINK 1\r\ntarget C:\\FUZZ.EXE\r\ndescription Play\r\nicon C:\\FUZZ.EXE,0\r\narguments -x\r\nfolder C:\\\r\n' > "$out/link"
+  printf '\1TSQ-PROGRAM 1\r\nprogram tsq\r\nversion 1.2.3.4\r\n' > "$out/stub"
+  ;;
+HostTextsFuzz)
+  # The selector byte (00 lpstat's output, 01 user-dirs.dirs, 02 a shared window list), then the text.
+  printf '\0office\nlab-2\n-evil\n' > "$out/lpstat-e"
+  printf '\0system default destination: office\n' > "$out/lpstat-d"
+  printf '\0office accepting requests since Mon\nold not accepting requests since Tue\n' > "$out/lpstat-a"
+  printf '\1XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_DOCUMENTS_DIR="$HOME/My Documents"\n' > "$out/user-dirs"
+  printf '\1XDG_DOCUMENTS_DIR="/srv/documents"\n' > "$out/user-dirs-absolute"
+  printf '\0021\tMainFrame\tTSQ\n2\tOther\tsecond window\n' > "$out/window-list"
+  ;;
+CursorFileFuzz)
+  # A .cur with one 2 x 2 frame, and an animated cursor of two such frames with rates and a sequence.
+  python3 - "$out" <<'PY'
+import struct, sys, os
+out = sys.argv[1]
+def row(d): return d + b'\0' * ((-len(d)) % 4)
+pal1 = b'\0\0\0\0' + b'\xff\xff\xff\0'
+dib = struct.pack('<IiiHHIIiiII', 40, 2, 4, 1, 1, 0, 0, 0, 0, 2, 0) + pal1 + row(b'\x80') + row(b'\x40') + row(b'\x40') + row(b'\x00')
+cur = struct.pack('<HHH', 0, 2, 1) + struct.pack('<BBBBHHII', 2, 2, 0, 0, 1, 0, len(dib), 22) + dib
+def chunk(cid, data): return cid + struct.pack('<I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+anih = struct.pack('<9I', 36, 2, 3, 0, 0, 0, 0, 6, 1)
+frames = b'fram' + chunk(b'icon', cur) + chunk(b'icon', cur)
+body = b'ACON' + chunk(b'anih', anih) + chunk(b'rate', struct.pack('<3I', 6, 12, 6)) + chunk(b'seq ', struct.pack('<3I', 0, 1, 0)) + chunk(b'LIST', frames)
+ani = b'RIFF' + struct.pack('<I', len(body)) + body
+open(os.path.join(out, 'one.cur'), 'wb').write(cur)
+open(os.path.join(out, 'two.ani'), 'wb').write(ani)
+PY
+  ;;
+WaveImageFuzz)
+  # WAVE files PlaySound and WaveMix read: 8-bit mono, 16-bit stereo, and one with an extra chunk.
+  python3 - "$out" <<'PY'
+import struct, sys, os
+out = sys.argv[1]
+def chunk(cid, data): return cid + struct.pack('<I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+def wave(ch, rate, bits, samples, extra=b''):
+    align = ch * bits // 8
+    fmt = struct.pack('<HHIIHH', 1, ch, rate, rate * align, align, bits)
+    body = b'WAVE' + chunk(b'fmt ', fmt) + extra + chunk(b'data', samples)
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+open(os.path.join(out, 'mono8.wav'), 'wb').write(wave(1, 11025, 8, bytes(range(0, 250, 25))))
+open(os.path.join(out, 'stereo16.wav'), 'wb').write(wave(2, 22050, 16, struct.pack('<8h', 0, 1000, -1000, 32767, -32768, 5, 6, 7)))
+open(os.path.join(out, 'extra.wav'), 'wb').write(wave(1, 8000, 8, b'\x80\x81\x82', chunk(b'LIST', b'INFOxxxx')))
+PY
+  ;;
 *)
   echo "seeds.sh: no seeds known for $name" >&2
   exit 2

@@ -1,7 +1,11 @@
 #include "platform/machine/AttributeStoreInternal.h"
 
 #include "platform/base/HostFiles.h"
+#include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +21,10 @@ bool Under(const std::string& path, const std::string& folder) {
            (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
-void Save(const Table& table) {
+void Save(const Table& table, bool writable) {
+    if (!writable)
+        throw CFileException(CFileException::accessDenied, -1, TablePath(),
+                             "a damaged table that could not be kept is not written over");
     std::string text;
     char bits[16];
     for (const auto& [path, value] : table) {
@@ -27,27 +34,45 @@ void Save(const Table& table) {
     WriteHostFileAtomic(TablePath(), text.data(), text.size());
 }
 
+// The table as stored; `writable` false when a damaged table could not be kept beside itself
+// (then it is not written over). A damaged line is reported and loses only itself; a table that
+// cannot be read throws CFileException and is never written.
+Table LoadTable(bool* writable) {
+    Table table;
+    *writable = true;
+    const std::string path = TablePath();
+    if (!HostPathExists(path))
+        return table;
+    const std::vector<uint8_t> bytes = ReadOwnFile(path);
+    std::vector<DamagedLine> damage;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        const bool hexDigits = line.size() >= 10 && line[8] == ' ' && std::all_of(line.begin(), line.begin() + 8, [](char c) {
+                                   return std::isxdigit(static_cast<unsigned char>(c));
+                               });
+        if (!hexDigits || line[9] != '/') {
+            damage.push_back(DamagedLine{number, "expected eight hex digits, a blank and a host path"});
+            continue;
+        }
+        table[line.substr(9)] = static_cast<DWORD>(std::strtoul(line.substr(0, 8).c_str(), nullptr, 16));
+    }
+    if (!damage.empty())
+        *writable = !ReportDamagedFile(path, bytes, damage).empty();
+    return table;
+}
+
 } // namespace
 
 Table Load() {
-    Table table;
-    if (!HostPathExists(TablePath()))
-        return table;
-    std::vector<uint8_t> bytes = ReadHostFile(TablePath());
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    while (std::getline(in, line)) {
-        // A damaged line is skipped: the path then has its file system's attributes.
-        if (line.size() < 10 || line[8] != ' ')
-            continue;
-        const std::string digits = line.substr(0, 8);
-        char* end = nullptr;
-        unsigned long value = std::strtoul(digits.c_str(), &end, 16);
-        if (!end || *end)
-            continue;
-        table[line.substr(9)] = static_cast<DWORD>(value);
-    }
-    return table;
+    bool writable = true;
+    return LoadTable(&writable);
 }
 
 std::optional<DWORD> Lookup(const Table& table, const std::string& hostPath) {
@@ -60,13 +85,15 @@ std::optional<DWORD> Lookup(const Table& table, const std::string& hostPath) {
 std::optional<DWORD> Stored(const std::string& hostPath) { return Lookup(Load(), hostPath); }
 
 void Store(const std::string& hostPath, DWORD bits) {
-    Table table = Load();
+    bool writable = true;
+    Table table = LoadTable(&writable);
     table[hostPath] = bits;
-    Save(table);
+    Save(table, writable);
 }
 
 void Forget(const std::string& hostPath) {
-    Table table = Load();
+    bool writable = true;
+    Table table = LoadTable(&writable);
     bool changed = false;
     for (auto it = table.begin(); it != table.end();) {
         if (Under(it->first, hostPath)) {
@@ -77,11 +104,12 @@ void Forget(const std::string& hostPath) {
         }
     }
     if (changed)
-        Save(table);
+        Save(table, writable);
 }
 
 void Move(const std::string& fromHost, const std::string& toHost) {
-    Table table = Load();
+    bool writable = true;
+    Table table = LoadTable(&writable);
     Table moved;
     bool changed = false;
     for (auto it = table.begin(); it != table.end();) {
@@ -98,7 +126,7 @@ void Move(const std::string& fromHost, const std::string& toHost) {
     }
     table.insert(moved.begin(), moved.end());
     if (changed)
-        Save(table);
+        Save(table, writable);
 }
 
 } // namespace platform::attributes

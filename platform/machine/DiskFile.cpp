@@ -36,19 +36,6 @@ int CauseFor(int error, const std::string& hostPath) {
     return CFileException::OsErrorToCause(error);
 }
 
-DWORD LastErrorFor(int cause) {
-    switch (cause) {
-    case CFileException::fileNotFound: return ERROR_FILE_NOT_FOUND;
-    case CFileException::badPath: return ERROR_PATH_NOT_FOUND;
-    case CFileException::accessDenied: return ERROR_ACCESS_DENIED;
-    case CFileException::hardIO: return ERROR_NOT_READY;
-    case CFileException::sharingViolation: return ERROR_SHARING_VIOLATION;
-    case CFileException::diskFull: return ERROR_DISK_FULL;
-    case CFileException::removeCurrentDir: return ERROR_CURRENT_DIRECTORY;
-    default: return ERROR_ACCESS_DENIED;
-    }
-}
-
 // Runs a BOOL call: a CFileException becomes FALSE with the matching last error.
 template <typename F>
 BOOL Guarded(F body) {
@@ -58,7 +45,7 @@ BOOL Guarded(F body) {
             gLastError = ERROR_SUCCESS;
         return result;
     } catch (const CFileException& e) {
-        gLastError = LastErrorFor(e.m_cause);
+        gLastError = platform::LastErrorFor(e.m_cause);
         return FALSE;
     }
 }
@@ -72,6 +59,57 @@ std::string Host(const char* path) {
     if (!path || !*path)
         throw CFileException(CFileException::badPath, -1, "", "empty path");
     return platform::CurrentMachine().HostPath(path);
+}
+
+// The host path of a path about to be changed: a path on a read-only disc is refused.
+std::string HostForChange(const char* path) {
+    if (!path || !*path)
+        throw CFileException(CFileException::badPath, -1, "", "empty path");
+    return platform::CurrentMachine().HostPathForChange(path);
+}
+
+// Creates a new, empty file that did not exist, never through a link; the open descriptor, or -1
+// with errno.
+int CreateFreshFile(const std::string& hostPath) {
+    return ::open(hostPath.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0644);
+}
+
+// Creates "<folder>\<prefix up to 3 chars><hex>.TMP" under a free number; answers the number and
+// the descriptor (left open), or 0 with the last error set.
+UINT CreateTempFile(const std::string& windowsFolder, const char* prefix, std::string* name, int* fd) {
+    std::string folder = platform::CurrentMachine().FullPath(windowsFolder.empty() ? "." : windowsFolder);
+    if (folder.back() != '\\')
+        folder += '\\';
+    const std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
+    static UINT counter = static_cast<UINT>(::getpid());
+    for (int attempt = 0; attempt < 0x10000; ++attempt) {
+        const UINT number = (++counter & 0xFFFF);
+        if (number == 0)
+            continue;
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "%X.TMP", number);
+        const std::string candidate = folder + pre + tail;
+        std::string host;
+        try {
+            host = HostForChange(candidate.c_str());
+        } catch (const CFileException& e) {
+            if (e.m_cause == CFileException::accessDenied)
+                continue; // a link planted at the name, leading off the drive: the name is taken
+            throw;
+        }
+        const int made = CreateFreshFile(host);
+        if (made >= 0) {
+            *name = candidate;
+            *fd = made;
+            return number;
+        }
+        if (errno != EEXIST) {
+            gLastError = errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+            return 0;
+        }
+    }
+    gLastError = ERROR_FILE_EXISTS;
+    return 0;
 }
 
 int64_t ToUnixSeconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec); }
@@ -148,16 +186,16 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error) {
         return FALSE;
     };
     std::string host;
+    UINT access = flags & 3;
+    bool writing = access == modeWrite || access == modeReadWrite;
     try {
         windowsPath = platform::CurrentMachine().FullPath(windowsPath);
-        host = Host(windowsPath.c_str());
+        host = writing || (flags & modeCreate) ? HostForChange(windowsPath.c_str()) : Host(windowsPath.c_str());
     } catch (const CFileException& e) {
         if (error)
             *error = e;
         return FALSE;
     }
-    UINT access = flags & 3;
-    bool writing = access == modeWrite || access == modeReadWrite;
     int oflags = O_CLOEXEC | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
     if (flags & modeCreate) {
         oflags |= O_CREAT;
@@ -297,6 +335,7 @@ void CFile::Remove(const char* name) {
         int cause = error == ERROR_FILE_NOT_FOUND   ? CFileException::fileNotFound
                     : error == ERROR_PATH_NOT_FOUND ? CFileException::badPath
                     : error == ERROR_NOT_READY      ? CFileException::hardIO
+                    : error == ERROR_WRITE_PROTECT  ? CFileException::lockViolation
                                                     : CFileException::accessDenied;
         throw CFileException(cause, -1, name ? name : "");
     }
@@ -324,18 +363,35 @@ BOOL CFile::GetStatus(const char* path, CFileStatus& status) {
 
 namespace platform {
 
+DWORD LastErrorFor(int cause) {
+    switch (cause) {
+    case CFileException::fileNotFound: return ERROR_FILE_NOT_FOUND;
+    case CFileException::badPath: return ERROR_PATH_NOT_FOUND;
+    case CFileException::accessDenied: return ERROR_ACCESS_DENIED;
+    case CFileException::hardIO: return ERROR_NOT_READY;
+    case CFileException::sharingViolation: return ERROR_SHARING_VIOLATION;
+    case CFileException::diskFull: return ERROR_DISK_FULL;
+    case CFileException::lockViolation: return ERROR_WRITE_PROTECT;
+    case CFileException::removeCurrentDir: return ERROR_CURRENT_DIRECTORY;
+    default: return ERROR_ACCESS_DENIED;
+    }
+}
+
 void SafeSave(const std::string& path, const std::function<void(CFile&)>& write) {
     Machine& machine = CurrentMachine();
     std::string full = machine.FullPath(path);
-    std::string host = machine.HostPath(full);
+    std::string host = machine.HostPathForChange(full);
     struct stat st;
     if (::stat(host.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ReadOnlyMode(st.st_mode)))
         throw CFileException(CFileException::accessDenied, EACCES, full, "cannot replace");
     std::string folder = full.substr(0, full.rfind('\\'));
     if (folder.size() == 2)
         folder += '\\';
-    char temp[260];
-    if (!GetTempFileName(folder.c_str(), "~sv", 0, temp)) {
+    // The temporary file is made new under a free name and written through the descriptor that
+    // made it, so nothing planted at its name (a link) is ever written through.
+    std::string temp;
+    int fd = -1;
+    if (!CreateTempFile(folder, "~sv", &temp, &fd)) {
         DWORD error = GetLastError();
         throw CFileException(error == ERROR_PATH_NOT_FOUND ? CFileException::badPath
                              : error == ERROR_NOT_READY    ? CFileException::hardIO
@@ -344,7 +400,7 @@ void SafeSave(const std::string& path, const std::function<void(CFile&)>& write)
     }
     std::string tempHost = machine.HostPath(temp);
     try {
-        CFile file(temp, CFile::modeReadWrite | CFile::modeCreate);
+        CFile file(fd, CFile::modeReadWrite, temp);
         write(file);
         file.Flush();
         file.Close();
@@ -441,7 +497,7 @@ DWORD GetFileAttributes(const char* path) {
 
 BOOL SetFileAttributes(const char* path, DWORD attributes) {
     return Guarded([&] {
-        std::string host = Host(path);
+        std::string host = HostForChange(path);
         struct stat st;
         if (::stat(host.c_str(), &st) != 0)
             return Fail(ERROR_FILE_NOT_FOUND);
@@ -459,7 +515,7 @@ BOOL SetFileAttributes(const char* path, DWORD attributes) {
 
 BOOL DeleteFile(const char* path) {
     return Guarded([&] {
-        std::string host = Host(path);
+        std::string host = HostForChange(path);
         struct stat st;
         if (::lstat(host.c_str(), &st) != 0)
             return Fail(CauseFor(errno, host) == CFileException::badPath ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
@@ -476,7 +532,7 @@ BOOL DeleteFile(const char* path) {
 
 BOOL CreateDirectory(const char* path, void* /*securityAttributes*/) {
     return Guarded([&] {
-        std::string host = Host(path);
+        std::string host = HostForChange(path);
         if (::mkdir(host.c_str(), 0755) != 0) {
             int e = errno;
             if (e == EEXIST)
@@ -495,7 +551,7 @@ BOOL RemoveDirectory(const char* path) {
     return Guarded([&] {
         platform::Machine& machine = platform::CurrentMachine();
         std::string full = machine.FullPath(path ? path : "");
-        std::string host = Host(full.c_str());
+        std::string host = HostForChange(full.c_str());
         std::string current = machine.FullPath(std::string(1, full[0]) + ":");
         auto lower = [](std::string s) {
             for (char& c : s)
@@ -521,8 +577,8 @@ BOOL RemoveDirectory(const char* path) {
 
 BOOL MoveFileEx(const char* existing, const char* newName, DWORD flags) {
     return Guarded([&] {
-        std::string from = Host(existing);
-        std::string to = Host(newName);
+        std::string from = HostForChange(existing);
+        std::string to = HostForChange(newName);
         struct stat st;
         if (::lstat(from.c_str(), &st) != 0)
             return Fail(ERROR_FILE_NOT_FOUND);
@@ -556,7 +612,7 @@ BOOL MoveFile(const char* existing, const char* newName) { return MoveFileEx(exi
 
 BOOL CopyFile(const char* existing, const char* newName, BOOL failIfExists) {
     return Guarded([&] {
-        std::string to = Host(newName);
+        std::string to = HostForChange(newName);
         struct stat target;
         if (::stat(to.c_str(), &target) == 0) {
             if (failIfExists)
@@ -692,41 +748,26 @@ DWORD GetTempPath(DWORD size, char* buffer) {
 UINT GetTempFileName(const char* path, const char* prefix, UINT unique, char* out) {
     UINT result = 0;
     Guarded([&] {
-        std::string folder = platform::CurrentMachine().FullPath(path ? path : ".");
-        if (folder.back() != '\\')
-            folder += '\\';
-        std::string pre = prefix ? std::string(prefix).substr(0, 3) : std::string();
-        auto nameFor = [&](UINT number) {
-            char tail[16];
-            std::snprintf(tail, sizeof tail, "%X.TMP", number & 0xFFFF);
-            return folder + pre + tail;
-        };
         if (unique != 0) {
-            std::string name = nameFor(unique);
+            std::string folder = platform::CurrentMachine().FullPath(path ? path : ".");
+            if (folder.back() != '\\')
+                folder += '\\';
+            char tail[16];
+            std::snprintf(tail, sizeof tail, "%X.TMP", unique & 0xFFFF);
             if (out)
-                CopyName(out, 260, name);
+                CopyName(out, 260, folder + (prefix ? std::string(prefix).substr(0, 3) : std::string()) + tail);
             result = unique & 0xFFFF;
             return TRUE;
         }
-        static UINT counter = static_cast<UINT>(::getpid());
-        for (int attempt = 0; attempt < 0x10000; ++attempt) {
-            UINT number = (++counter & 0xFFFF);
-            if (number == 0)
-                continue;
-            std::string name = nameFor(number);
-            std::string host = Host(name.c_str());
-            int fd = ::open(host.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd >= 0) {
-                ::close(fd);
-                if (out)
-                    CopyName(out, 260, name);
-                result = number;
-                return TRUE;
-            }
-            if (errno != EEXIST)
-                return Fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-        }
-        return Fail(ERROR_FILE_EXISTS);
+        std::string name;
+        int fd = -1;
+        result = CreateTempFile(path ? path : ".", prefix, &name, &fd);
+        if (!result)
+            return FALSE;
+        ::close(fd);
+        if (out)
+            CopyName(out, 260, name);
+        return TRUE;
     });
     return result;
 }

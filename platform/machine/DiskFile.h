@@ -9,6 +9,8 @@
 //   Windows path. CFile::Read returns fewer bytes at the end of the file (as the class library
 //   does); CFile::ReadAll throws endOfFile when the file ends first.
 // - Share flags are accepted and not enforced (one program runs at a time on this machine).
+// - Every call that creates, writes, deletes, renames or changes attributes refuses a path on a
+//   CD-ROM drive: CFileException lockViolation, or the last error ERROR_WRITE_PROTECT.
 // - A read-only file (FILE_ATTRIBUTE_READONLY) refuses writing, deleting and replacing with
 //   accessDenied, whoever runs the program.
 // - Main thread only; a CFile object belongs to one user at a time.
@@ -20,7 +22,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+class CFile;
+namespace platform {
+void SafeSave(const std::string& path, const std::function<void(CFile&)>& write);
+}
 
 struct CFileStatus {
     int64_t m_ctime = 0; // seconds since 1970-01-01 UTC
@@ -82,6 +90,9 @@ public:
     static BOOL GetStatus(const char* path, CFileStatus& status);
 
 private:
+    friend void platform::SafeSave(const std::string& path, const std::function<void(CFile&)>& write);
+    // Takes over a descriptor the layer opened itself.
+    CFile(int fd, UINT flags, std::string path) : mFd(fd), mFlags(flags), mPath(std::move(path)) {}
     void CheckOpen() const;
     [[noreturn]] void ThrowErrno(int error) const;
 
@@ -92,16 +103,18 @@ private:
 
 namespace platform {
 
-// Writes a file so that it is either the old one or the whole new one: `write` fills a temporary
-// file in the same folder, which is flushed to disk and then renamed over the target. When
-// `write` throws or anything fails, the temporary file is removed, the target is untouched, and
-// the exception passes on.
+// Writes a file so that it is either the old one or the whole new one: `write` fills a new
+// temporary file under a free name in the same folder (made with O_EXCL, never through a link), which is flushed to disk and then
+// renamed over the target. When `write` throws or anything fails, the temporary file is removed, the target is untouched, and the
+// exception passes on.
 void SafeSave(const std::string& path, const std::function<void(CFile&)>& write);
 void SafeSaveBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 // Reads a whole file (CFileException when it cannot).
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
+// The last error a BOOL call leaves for a CFileException cause.
+DWORD LastErrorFor(int cause);
 
 } // namespace platform
 

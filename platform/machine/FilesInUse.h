@@ -21,4 +21,27 @@ bool IsHostFileInUse(const std::string& hostPath);
 // Frees every file (a restart, a new machine).
 void FreeAllFilesInUse();
 
+// A hold on a file that every program on the machine can see (a host file lock, so it ends with
+// the object or with the program, however the program ends): a program holds its own working file
+// while it runs, and a later program tells one left behind by a killed program from one in use.
+class FileHold {
+public:
+    FileHold() = default;
+    // Holds the file when it exists and nobody else holds it (see IsHeld).
+    explicit FileHold(const std::string& windowsPath);
+    ~FileHold();
+    FileHold(FileHold&& other) noexcept;
+    FileHold& operator=(FileHold&& other) noexcept;
+    FileHold(const FileHold&) = delete; // one owner per hold
+    FileHold& operator=(const FileHold&) = delete;
+    bool IsHeld() const { return mFd >= 0; }
+    void Release();
+
+private:
+    int mFd = -1;
+};
+
+// Whether a program (this one or another) holds the file; false when it is missing.
+bool IsFileHeld(const std::string& windowsPath);
+
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
+#include "platform/machine/DamageReport.h"
 #include "platform/machine/SystemInfo.h"
 
 #include <algorithm>
@@ -101,6 +102,8 @@ std::string DefaultRoot() {
     return data + "/tessary/machine";
 }
 
+int gDiscPressings = 0; // ScopedDiscPressing objects alive
+
 std::unique_ptr<Machine>& CurrentSlot() {
     static std::unique_ptr<Machine> machine;
     return machine;
@@ -131,71 +134,83 @@ void Machine::LoadTable() {
         SaveTable();
         return;
     }
-    std::vector<uint8_t> bytes = ReadHostFile(table);
+    // A table that cannot be read stops the machine rather than being written over; a damaged
+    // line is reported and loses only itself, and the damaged table is kept beside it.
+    const std::vector<uint8_t> bytes = ReadOwnFile(table);
+    std::vector<DamagedLine> damage;
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     int lineNumber = 0;
+    struct BadLine {};
     while (std::getline(in, line)) {
         ++lineNumber;
         if (auto hash = line.find('#'); hash != std::string::npos)
             line.erase(hash);
         auto bad = [&](const char* why) {
-            throw CFileException(CFileException::invalidFile, -1, table + " line " + std::to_string(lineNumber) + ": " + why);
+            damage.push_back(DamagedLine{lineNumber, why});
+            throw BadLine{};
         };
-        // Words split at blanks; a word in double quotes may hold blanks.
-        std::vector<std::string> f;
-        for (size_t i = 0; i < line.size();) {
-            if (std::isspace(static_cast<unsigned char>(line[i]))) {
-                ++i;
+        try {
+            // Words split at blanks; a word in double quotes may hold blanks.
+            std::vector<std::string> f;
+            for (size_t i = 0; i < line.size();) {
+                if (std::isspace(static_cast<unsigned char>(line[i]))) {
+                    ++i;
+                    continue;
+                }
+                std::string word;
+                if (line[i] == '"') {
+                    size_t close = line.find('"', i + 1);
+                    if (close == std::string::npos)
+                        bad("unclosed quote");
+                    word = line.substr(i + 1, close - i - 1);
+                    i = close + 1;
+                } else {
+                    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                        word += line[i++];
+                }
+                f.push_back(word);
+            }
+            if (f.empty())
                 continue;
+            if (f.size() < 3 || f[2].empty() || f[0].size() != 1 || !std::isalpha(static_cast<unsigned char>(f[0][0])))
+                bad("expected <letter> <type> <folder>");
+            DriveInfo d;
+            d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(f[0][0])));
+            auto type = TypeFromName(f[1]);
+            if (!type)
+                bad("unknown drive type");
+            d.type = *type;
+            d.hostFolder = f[2].front() == '/' ? f[2] : mRoot + "/" + f[2];
+            size_t next = 3;
+            if (f.size() >= 5) {
+                auto figure = [&](const std::string& s) -> std::optional<uint64_t> {
+                    if (s == "-")
+                        return std::nullopt;
+                    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                        bad("space figures are decimal numbers or '-'");
+                    errno = 0;
+                    unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+                    if (errno == ERANGE)
+                        bad("space figure too large");
+                    return static_cast<uint64_t>(v);
+                };
+                d.freeBytes = figure(f[3]);
+                d.totalBytes = figure(f[4]);
+                next = 5;
             }
-            std::string word;
-            if (line[i] == '"') {
-                size_t close = line.find('"', i + 1);
-                if (close == std::string::npos)
-                    bad("unclosed quote");
-                word = line.substr(i + 1, close - i - 1);
-                i = close + 1;
-            } else {
-                while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-                    word += line[i++];
-            }
-            f.push_back(word);
-        }
-        if (f.empty())
+            if (f.size() > next)
+                d.label = f[next];
+            mDrives.erase(
+                std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == d.letter; }),
+                mDrives.end());
+            mDrives.push_back(d);
+        } catch (const BadLine&) {
             continue;
-        if (f.size() < 3 || f[2].empty() || f[0].size() != 1 || !std::isalpha(static_cast<unsigned char>(f[0][0])))
-            bad("expected <letter> <type> <folder>");
-        DriveInfo d;
-        d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(f[0][0])));
-        auto type = TypeFromName(f[1]);
-        if (!type)
-            bad("unknown drive type");
-        d.type = *type;
-        d.hostFolder = f[2].front() == '/' ? f[2] : mRoot + "/" + f[2];
-        size_t next = 3;
-        if (f.size() >= 5) {
-            auto figure = [&](const std::string& s) -> std::optional<uint64_t> {
-                if (s == "-")
-                    return std::nullopt;
-                if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                    bad("space figures are decimal numbers or '-'");
-                errno = 0;
-                unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
-                if (errno == ERANGE)
-                    bad("space figure too large");
-                return static_cast<uint64_t>(v);
-            };
-            d.freeBytes = figure(f[3]);
-            d.totalBytes = figure(f[4]);
-            next = 5;
         }
-        if (f.size() > next)
-            d.label = f[next];
-        mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == d.letter; }),
-                      mDrives.end());
-        mDrives.push_back(d);
     }
+    if (!damage.empty() && ReportDamagedFile(table, bytes, damage).empty())
+        mTableWritable = false;
 }
 
 void Machine::SaveTable() const {
@@ -219,6 +234,9 @@ void Machine::SaveTable() const {
         out << '\n';
     }
     std::string text = out.str();
+    if (!mTableWritable)
+        throw CFileException(CFileException::accessDenied, -1, mRoot + "/drives.txt",
+                             "a damaged table that could not be kept is not written over");
     WriteHostFileAtomic(mRoot + "/drives.txt", text.data(), text.size());
 }
 
@@ -382,6 +400,21 @@ std::string Machine::HostPath(const std::string& windowsPath) const {
         Refuse(CFileException::badPath, windowsPath, "the drive's folder is missing");
     }
     return ResolveOnDrive(*drive, SplitComponents(full.substr(3)));
+}
+
+bool Machine::IsWriteProtected(const std::string& windowsPath) const {
+    const DriveInfo* drive = Drive(FullPath(windowsPath)[0]);
+    return drive && drive->type == DRIVE_CDROM && gDiscPressings == 0;
+}
+
+ScopedDiscPressing::ScopedDiscPressing() { ++gDiscPressings; }
+ScopedDiscPressing::~ScopedDiscPressing() { --gDiscPressings; }
+
+std::string Machine::HostPathForChange(const std::string& windowsPath) const {
+    std::string host = HostPath(windowsPath);
+    if (IsWriteProtected(windowsPath))
+        throw CFileException(CFileException::lockViolation, EROFS, FullPath(windowsPath), "the disc is write-protected");
+    return host;
 }
 
 bool Machine::PathHasLink(const std::string& windowsPath) const {

@@ -11,7 +11,9 @@
 //   type: fixed | removable | cdrom | network | ram | none; folder: relative to the root or an
 //   absolute host path (a stand-in disc mounted from elsewhere); free/total: decimal 64-bit
 //   figures or '-' (measure the host folder). A missing table is created with "C fixed C", and
-//   the folders C:\WINDOWS\SYSTEM with it.
+//   the folders C:\WINDOWS\SYSTEM with it. A damaged line is reported with its number and loses
+//   only itself; the damaged table is kept beside it (DamageReport.h). A table that cannot be
+//   read throws and is never written over.
 // - Paths: "X:\A\B.EXT", "X:" + relative, "\A" (current drive) and relative paths (current drive and
 //   folder); '/' counts as '\'. Names compare without regard to case: an existing host entry that
 //   matches is used; missing components keep the case given (so files are created as named).
@@ -19,6 +21,9 @@
 //   ".." above its drive's root, a UNC path, a bad character or more than 259 characters (badPath);
 //   a symbolic link that leads outside the drive's folder (accessDenied); a CD-ROM or removable
 //   drive whose folder is missing (no disc: hardIO).
+// - A CD-ROM drive is read-only: HostPathForChange refuses every path on it with
+//   CFileException(lockViolation, EROFS), the cause a write-protected disc gives, and every call
+//   that creates, writes, deletes, renames or changes attributes goes through it.
 // - Main thread only.
 
 #include "platform/base/Exceptions.h"
@@ -75,6 +80,11 @@ public:
     // The host path the Windows path stands for (see the contract). Components that do not exist
     // yet are appended as given, so the result also serves for creating.
     std::string HostPath(const std::string& windowsPath) const;
+    // HostPath for a path about to be created, written, deleted, renamed or given attributes; a
+    // path on a CD-ROM drive throws CFileException(lockViolation, EROFS).
+    std::string HostPathForChange(const std::string& windowsPath) const;
+    // Whether the path lies on a drive that cannot be written (a CD-ROM).
+    bool IsWriteProtected(const std::string& windowsPath) const;
     // The Windows path of a host path inside some drive's folder, or empty.
     std::string WindowsPathOf(const std::string& hostPath) const;
 
@@ -108,6 +118,7 @@ private:
     std::string mCurrentFolders[26]; // per drive, "\" + folder path without a trailing '\'
     std::string mModuleFileName = "C:\\TSQ\\TSQ.EXE";
     std::set<std::string> mFilesInUse;
+    bool mTableWritable = true; // false: a damaged table could not be kept beside itself
 };
 
 // The machine in use: made from the setting on first use. In a headless run without the setting it
@@ -117,6 +128,16 @@ Machine& CurrentMachine();
 // Replaces the machine in use (null: the setting's, made again on next use) and returns the
 // previous one.
 std::unique_ptr<Machine> SetCurrentMachine(std::unique_ptr<Machine> machine);
+
+// For test fixtures that lay out a disc's files through machine paths: while one lives, CD-ROM
+// drives accept changes. No program makes one.
+class ScopedDiscPressing {
+public:
+    ScopedDiscPressing();
+    ~ScopedDiscPressing();
+    ScopedDiscPressing(const ScopedDiscPressing&) = delete; // counts one pressing
+    ScopedDiscPressing& operator=(const ScopedDiscPressing&) = delete;
+};
 
 // A machine in a fresh temporary root for one test, with the default table; removed with
 // everything in it afterwards, and the previous machine restored.

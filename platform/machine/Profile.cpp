@@ -177,6 +177,10 @@ public:
         try {
             platform::SafeSaveBytes(mPath, std::vector<uint8_t>(text.begin(), text.end()));
             return true;
+        } catch (const CFileException& e) {
+            platform::DebugPrint("profile: cannot write %s: %s\n", mPath.c_str(), e.what());
+            SetLastError(platform::LastErrorFor(e.m_cause));
+            return false;
         } catch (const CException& e) {
             platform::DebugPrint("profile: cannot write %s: %s\n", mPath.c_str(), e.what());
             return false;

@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include "platform/base/DebugPrint.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
+#include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
 
 namespace {
@@ -161,6 +164,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
+// Reads a whole file; false with errno when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out) {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -171,7 +175,13 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        if (n == 0)
             break;
         out.append(buffer, size_t(n));
     }
@@ -179,34 +189,17 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// Writes the text beside the target and renames it into place, so readers see the old or the new
-// file whole.
+// Writes the text to a new temporary file beside the target (a fresh name made with O_EXCL, so a
+// link planted there is never written through), flushes it and renames it into place, so readers
+// see the old or the new file whole.
 bool ReplaceFile(const std::string& path, const std::string& text) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    try {
+        platform::WriteHostFileAtomic(path, text.data(), text.size());
+        return true;
+    } catch (const CFileException& e) {
+        platform::DebugPrint("registry: cannot write %s: %s\n", path.c_str(), e.what());
         return false;
-    size_t done = 0;
-    bool ok = true;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
     }
-    if (ok && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0)
-        ok = false;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
 }
 
 std::string HostBootId() {
@@ -242,9 +235,11 @@ public:
         return key;
     }
 
-    void Load(const std::string& mainText, const std::string& volatileText, const std::string& bootId) {
-        ParseLines(mainText, kMainMagic, false, "");
-        ParseLines(volatileText, kVolatileMagic, true, bootId);
+    // Reads both files; answers the damaged lines of each (the main file's, the volatile file's).
+    void Load(const std::string& mainText, const std::string& volatileText, const std::string& bootId,
+              std::vector<platform::DamagedLine>* mainDamage, std::vector<platform::DamagedLine>* volatileDamage) {
+        ParseLines(mainText, kMainMagic, false, "", mainDamage);
+        ParseLines(volatileText, kVolatileMagic, true, bootId, volatileDamage);
     }
 
     std::string SaveMain() const {
@@ -283,35 +278,57 @@ private:
         return -1;
     }
 
-    void ParseLines(const std::string& text, const char* magic, bool volatileFile, const std::string& bootId) {
+    // A damaged line loses only itself: it is skipped and reported, and the lines after it are
+    // read as usual (values after a damaged key line have no key to go to and are reported too).
+    // A byte-order mark and line ends of CR LF are read as the plain text they stand for.
+    void ParseLines(std::string text, const char* magic, bool volatileFile, const std::string& bootId,
+                    std::vector<platform::DamagedLine>* damage) {
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            text.erase(0, 3);
         size_t pos = 0;
-        bool first = true;
+        int number = 0;
         RegKey* current = nullptr;
+        bool keyKnown = false; // no key line yet, or the last one was read
+        auto bad = [&](const std::string& why) { damage->push_back(platform::DamagedLine{number, why}); };
         while (pos < text.size()) {
             size_t end = text.find('\n', pos);
             if (end == std::string::npos)
                 end = text.size();
-            const std::string line = text.substr(pos, end - pos);
+            std::string line = text.substr(pos, end - pos);
             pos = end + 1;
+            ++number;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
             const auto fields = SplitTabs(line);
-            if (first) {
-                first = false;
-                if (fields[0] != magic) {
-                    platform::DebugPrint("registry: unknown file header, file ignored\n");
-                    return;
+            if (number == 1) {
+                if (fields[0] == magic) {
+                    if (volatileFile && (fields.size() < 2 || fields[1] != bootId))
+                        return; // written before the machine last started
+                    continue;
                 }
-                if (volatileFile && (fields.size() < 2 || fields[1] != bootId))
-                    return; // written before the machine last started
-                continue;
+                bad(std::string("the first line is not \"") + magic + "\"");
+                if (volatileFile)
+                    return; // no boot stamp: volatile keys of an unknown start are not kept
+                if (fields[0] != "K" && fields[0] != "V")
+                    continue;
             }
             if (fields[0] == "K" && fields.size() == 2) {
                 current = KeyLine(fields[1], volatileFile);
-            } else if (fields[0] == "V" && fields.size() == 4 && current) {
+                keyKnown = current != nullptr;
+                if (!current)
+                    bad("a key line with a damaged or unknown key path");
+            } else if (fields[0] == "V" && fields.size() == 4) {
+                if (!current) {
+                    bad(keyKnown ? "a value before any key" : "a value of a damaged key line");
+                    continue;
+                }
                 RegValue value;
                 char* endNumber = nullptr;
+                errno = 0;
                 const unsigned long type = std::strtoul(fields[1].c_str(), &endNumber, 10);
-                if (!endNumber || *endNumber || !Unescape(fields[2], value.name) || !FromHex(fields[3], value.data)) {
-                    platform::DebugPrint("registry: damaged value line skipped\n");
+                if (fields[1].empty() || !endNumber || *endNumber || errno == ERANGE || type > 0xFFFFFFFFul ||
+                    !Unescape(fields[2], value.name) || !FromHex(fields[3], value.data)) {
+                    bad("a damaged value line");
                     continue;
                 }
                 value.type = DWORD(type);
@@ -320,8 +337,7 @@ private:
                 else
                     current->values.push_back(std::move(value));
             } else if (!line.empty()) {
-                platform::DebugPrint("registry: damaged line skipped\n");
-                current = nullptr;
+                bad("not a key or value line");
             }
         }
     }
@@ -357,24 +373,40 @@ private:
     RegKey mRoots[kRootCount];
 };
 
-// One call's view of the registry: the files read under the lock; Commit writes them back.
+// One call's view of the registry: the files read under the lock; Commit writes them back. A
+// registry file that exists and cannot be read is never written: Commit fails. A damaged one is
+// read line by line, reported, and kept beside itself before it is written again.
 class RegSession {
 public:
     explicit RegSession(bool write) {
         mFolder = platform::RegistryFolder();
         if (write)
             ::mkdir(mFolder.c_str(), 0755);
-        mLockFd = ::open((mFolder + "/" + kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // The lock file is never a link: a planted one leaves the registry unwritable, not the
+        // link's target truncated or locked.
+        const std::string lockPath = mFolder + "/" + kLockFile;
+        mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (mLockFd >= 0) {
+            struct stat st;
+            if (::fstat(mLockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(mLockFd);
+                mLockFd = -1;
+            }
+        }
         if (mLockFd >= 0) {
             while (::flock(mLockFd, write ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) {}
+        } else if (errno != ENOENT || write) {
+            platform::ReportUnreadableFile(lockPath, "the lock file is not a plain file; the registry is not written");
         }
         mBootId = HostBootId();
         std::string mainText, volatileText;
-        const bool exists = ReadWholeFile(mFolder + "/" + kMainFile, mainText);
-        ReadWholeFile(mFolder + "/" + kVolatileFile, volatileText);
-        if (!exists)
+        const bool exists = ReadFile(kMainFile, mainText);
+        const bool volatileRead = ReadFile(kVolatileFile, volatileText);
+        if (!exists && !mUnreadable)
             Seed();
-        mTree.Load(mainText, volatileText, mBootId);
+        std::vector<platform::DamagedLine> mainDamage, volatileDamage;
+        mTree.Load(mainText, volatileRead ? volatileText : std::string(), mBootId, &mainDamage, &volatileDamage);
+        mKept = Keep(kMainFile, mainText, mainDamage) && Keep(kVolatileFile, volatileText, volatileDamage);
     }
     ~RegSession() {
         if (mLockFd >= 0) {
@@ -388,7 +420,7 @@ public:
     RegTree& Tree() { return mTree; }
 
     bool Commit() {
-        if (mLockFd < 0)
+        if (mLockFd < 0 || mUnreadable || !mKept)
             return false;
         return ReplaceFile(mFolder + "/" + kMainFile, mTree.SaveMain()) &&
                ReplaceFile(mFolder + "/" + kVolatileFile, mTree.SaveVolatile(mBootId));
@@ -411,9 +443,32 @@ private:
         return made;
     }
 
+    // Reads one of the files; false when it is missing or unreadable (then noted and reported).
+    bool ReadFile(const char* name, std::string& text) {
+        const std::string path = mFolder + "/" + name;
+        if (ReadWholeFile(path, text))
+            return true;
+        const int error = errno;
+        text.clear();
+        if (error != ENOENT) {
+            mUnreadable = true;
+            platform::ReportUnreadableFile(path, std::strerror(error));
+        }
+        return false;
+    }
+    // Reports damage and keeps the damaged bytes beside the file; false when they could not be kept.
+    bool Keep(const char* name, const std::string& text, const std::vector<platform::DamagedLine>& damage) {
+        if (damage.empty())
+            return true;
+        const std::string path = mFolder + "/" + name;
+        return !platform::ReportDamagedFile(path, std::vector<uint8_t>(text.begin(), text.end()), damage).empty();
+    }
+
     std::string mFolder;
     std::string mBootId;
     int mLockFd = -1;
+    bool mUnreadable = false; // a file exists that could not be read: nothing is written
+    bool mKept = true;        // every damaged file is kept beside itself
     RegTree mTree;
 };
 

@@ -40,4 +40,9 @@ AudioOutput* SetAudioOutput(AudioOutput* output);
 AudioOutput* CurrentAudioOutput();
 using ScopedAudioOutput = ScopedSeam<&SetAudioOutput>;
 
+// Scales a block of output by the wave volume of device 0 (waveOutSetVolume with a null handle),
+// as the card's own wave volume does to everything it plays: every player that starts the output
+// (the wave streams, DirectSound's mix, WaveMix's mix) calls it on each block it fills. Any thread.
+void ScaleByWaveVolume(const AudioFormat& format, uint8_t* out, size_t bytes);
+
 } // namespace platform

@@ -55,6 +55,8 @@ AviWriter::AviWriter(const AviWriterSettings& settings) : mSettings(settings) {
     if (settings.width <= 0 || settings.height <= 0 || settings.width > kAviMaxDimension || settings.height > kAviMaxDimension ||
         settings.microSecondsPerFrame == 0)
         throw CNotSupportedException("movie size or frame time out of range");
+    if (settings.colorCount < 1 || settings.colorCount > 256)
+        throw CNotSupportedException("a movie's colour table holds 1 to 256 colours");
     if (settings.sound) {
         const WAVEFORMATEX& w = *settings.sound;
         if (w.wFormatTag != WAVE_FORMAT_PCM || (w.nChannels != 1 && w.nChannels != 2) ||
@@ -157,9 +159,10 @@ std::vector<uint8_t> AviWriter::Bytes() const {
         out.U32(stride * h);
         out.U32(0);
         out.U32(0);
-        out.U32(256);
+        out.U32(uint32_t(mSettings.colorCount));
         out.U32(0);
-        for (const RGBQUAD& c : mSettings.colors) {
+        for (int i = 0; i < mSettings.colorCount; ++i) {
+            const RGBQUAD& c = mSettings.colors[size_t(i)];
             out.U8(c.rgbBlue);
             out.U8(c.rgbGreen);
             out.U8(c.rgbRed);

@@ -10,9 +10,9 @@
 // - Sound is PCM in the given format; each AddSound call becomes one sound chunk placed after the
 //   frames added so far, so callers interleave by calling in turn.
 // - Bytes() gives the whole file; Save writes it to a Windows path of the machine as one safe save.
-// - Settings the reader would refuse (a size out of range, sound that is not PCM), a frame of the
-//   wrong size, or sound without a sound stream throw CNotSupportedException; nothing half-written
-//   is ever saved.
+// - Settings the reader would refuse (a size out of range, a colour count outside 1 to 256, sound
+//   that is not PCM), a frame of the wrong size, or sound without a sound stream throw
+//   CNotSupportedException; nothing half-written is ever saved.
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/mmsystem/WaveOut.h"
@@ -32,6 +32,7 @@ struct AviWriterSettings {
     uint32_t microSecondsPerFrame = 66667; // 15 frames a second
     bool rle8 = false;
     std::array<RGBQUAD, 256> colors{};
+    int colorCount = 256;              // the colour table holds the first colorCount colours
     std::optional<WAVEFORMATEX> sound; // PCM
 };
 

@@ -254,6 +254,7 @@ void Mix(uint8_t* out, size_t bytes) {
     }
     if (bytes & 1)
         out[bytes - 1] = 0;
+    platform::ScaleByWaveVolume(kMixFormat, out, bytes);
 }
 
 HRESULT CreateDevice(const void* guid, IDirectSound** device, void* outer) {

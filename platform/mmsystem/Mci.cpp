@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
+#include "platform/gdi/Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mmsystem/AviFile.h"
 #include "platform/user/Backend.h"
@@ -53,6 +54,8 @@ public:
     void Realize(bool background);
     void DrawFrame(uint32_t frame);
     void Repaint(HDC hdc);
+    // MCI_UPDATE: the frame shown (else the one at the position) drawn again into hdc.
+    MCIERROR Update(HDC hdc);
 
     // A notification waiting for the end of a play.
     HWND notifyWindow = nullptr;
@@ -75,7 +78,7 @@ private:
     HWND mOwnWindow = nullptr;
     HWND mTarget = nullptr;
     HPALETTE mOwnPalette = nullptr;
-    bool mBackground = false;
+    bool mForeground = false; // MCI_REALIZE asked for the foreground
 
     bool mPlaying = false;
     uint32_t mPosition = 0;
@@ -163,21 +166,45 @@ bool AviDevice::MakeWindow(HWND parent, DWORD style) {
 
 HPALETTE AviDevice::OwnPalette() {
     if (!mOwnPalette) {
-        std::vector<uint8_t> block(LogPaletteSize(256));
+        // The movie's own colours and no more: entries past a short table would be realized as
+        // black over the screen's colours.
+        const int count = std::max(1, mFile->ColorCount());
+        std::vector<PALETTEENTRY> entries;
+        for (int i = 0; i < count; ++i) {
+            const RGBQUAD& c = mFile->Colors()[i];
+            entries.push_back(PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0});
+        }
+        // A colour kept in an entry that the display reserves for a static colour cannot be shown
+        // there. A short table has free entries in the middle: such colours are given one of them
+        // too (after black padding up to the middle), so that they show exactly; in a full table
+        // they show as the nearest colour of the system palette.
+        constexpr int kReservedLow = 10, kReservedHigh = 246;
+        std::vector<PALETTEENTRY> moved;
+        for (int i = 0; i < count; ++i) {
+            if (i >= kReservedLow && i < kReservedHigh)
+                continue;
+            const PALETTEENTRY& e = entries[size_t(i)];
+            const PALETTEENTRY& fixed =
+                platform::StaticColors()[size_t(i < kReservedLow ? i : i - (kReservedHigh - kReservedLow))];
+            if (e.peRed != fixed.peRed || e.peGreen != fixed.peGreen || e.peBlue != fixed.peBlue)
+                moved.push_back(e);
+        }
+        if (!moved.empty() && std::max(count, kReservedLow) + int(moved.size()) <= kReservedHigh) {
+            entries.resize(size_t(std::max(count, kReservedLow)), PALETTEENTRY{0, 0, 0, 0});
+            entries.insert(entries.end(), moved.begin(), moved.end());
+        }
+        std::vector<uint8_t> block(LogPaletteSize(int(entries.size())));
         auto* log = reinterpret_cast<LOGPALETTE*>(block.data());
         log->palVersion = 0x300;
-        log->palNumEntries = 256;
-        for (int i = 0; i < 256; ++i) {
-            const RGBQUAD& c = mFile->Colors()[i];
-            log->palPalEntry[i] = PALETTEENTRY{c.rgbRed, c.rgbGreen, c.rgbBlue, 0};
-        }
+        log->palNumEntries = WORD(entries.size());
+        std::copy(entries.begin(), entries.end(), log->palPalEntry);
         mOwnPalette = CreatePalette(log);
     }
     return mOwnPalette;
 }
 
 void AviDevice::Realize(bool background) {
-    mBackground = background;
+    mForeground = !background;
     HWND window = Window();
     HDC hdc = GetDC(window);
     if (!hdc)
@@ -192,11 +219,28 @@ void AviDevice::Repaint(HDC hdc) {
     if (mShown < 0)
         return;
     const RECT d = Destination();
-    HPALETTE old = SelectPalette(hdc, DrawingPalette(), TRUE);
+    // Realized again for every picture: since the last one another window may have realized its
+    // own palette, which leaves this one's mapping to the system palette stale.
+    HPALETTE old = SelectPalette(hdc, DrawingPalette(), mForeground ? FALSE : TRUE);
+    RealizePalette(hdc);
     const std::span<const uint8_t> picture = mFile->DecodeFrame(uint32_t(mShown));
     StretchDIBits(hdc, d.left, d.top, d.right, d.bottom, 0, 0, mFile->Width(), mFile->Height(), picture.data(), mFile->Info(),
                   DIB_RGB_COLORS, SRCCOPY);
     SelectPalette(hdc, old, TRUE);
+}
+
+MCIERROR AviDevice::Update(HDC hdc) {
+    try {
+        if (mShown < 0) {
+            mFile->DecodeFrame(mPosition);
+            mShown = mPosition;
+        }
+        Repaint(hdc);
+    } catch (const CException& e) {
+        platform::DebugPrint("mci: %s\n", e.what());
+        return MCIERR_INVALID_FILE;
+    }
+    return 0;
 }
 
 void AviDevice::DrawFrame(uint32_t frame) {
@@ -474,6 +518,14 @@ MCIERROR mciSendCommand(MCIDEVICEID id, UINT message, DWORD flags, void* param) 
         return done(0);
     }
     case MCI_REALIZE: device->Realize((flags & MCI_ANIM_REALIZE_BKGD) != 0); return done(0);
+    case MCI_UPDATE: {
+        auto* update = static_cast<MCI_DGV_UPDATE_PARMS*>(param);
+        if (!(flags & MCI_DGV_UPDATE_HDC))
+            return MCIERR_UNSUPPORTED_FUNCTION;
+        if (!update || !update->hDC)
+            return MCIERR_NULL_PARAMETER_BLOCK;
+        return done(device->Update(update->hDC));
+    }
     default: return MCIERR_UNRECOGNIZED_COMMAND;
     }
 }

@@ -14,7 +14,17 @@
 // - The picture is drawn with StretchDIBits into the video window at the destination rectangle
 //   (MCI_PUT; by default the movie's size at 0, 0) through the palette given by MCI_SETVIDEO
 //   (MCI_DGV_SETVIDEO_PALHANDLE; none: a palette of the movie's own colours), which MCI_REALIZE
-//   realizes in a DC of the video window (MCI_ANIM_REALIZE_BKGD: in the background).
+//   realizes in a DC of the video window (MCI_ANIM_REALIZE_BKGD: in the background). A palette of
+//   the movie's own holds the movie's colour table; when the table is short, colours it keeps in
+//   the entries the display reserves for the static colours are repeated in free middle entries,
+//   where a foreground realization can show them. Every picture drawn realizes
+//   that palette again, in the foreground when MCI_REALIZE asked for it (a playing movie takes the
+//   system palette back from a window that realized another one meanwhile), else in the
+//   background (its colours matched to the system palette as it stands).
+// - MCI_UPDATE with MCI_DGV_UPDATE_HDC draws the frame last shown (before any play: the frame at
+//   the position) into the given DC at the destination rectangle, for the owner of the window to
+//   repaint a movie that its own drawing covered; a frame that cannot be decoded answers
+//   MCIERR_INVALID_FILE.
 // - MCI_PLAY draws the frame at the position at once, then the frame that the clock says is due on
 //   every timer tick (a thread timer of the message queue, so frames advance with the virtual clock
 //   in tests, and only while messages are dispatched). At the end (or MCI_TO) the device stops.
@@ -51,6 +61,7 @@ inline constexpr UINT MCI_REALIZE = 0x0840;
 inline constexpr UINT MCI_WINDOW = 0x0841;
 inline constexpr UINT MCI_PUT = 0x0842;
 inline constexpr UINT MCI_WHERE = 0x0843;
+inline constexpr UINT MCI_UPDATE = 0x0854;
 inline constexpr UINT MCI_SETVIDEO = 0x0873;
 
 inline constexpr UINT MM_MCINOTIFY = 0x3B9;
@@ -82,6 +93,7 @@ inline constexpr DWORD MCI_SEEK_TO_END = 0x00000200;
 inline constexpr DWORD MCI_STATUS_ITEM = 0x00000100;
 inline constexpr DWORD MCI_DGV_SETVIDEO_ITEM = 0x00100000;
 inline constexpr DWORD MCI_DGV_SETVIDEO_VALUE = 0x01000000;
+inline constexpr DWORD MCI_DGV_UPDATE_HDC = 0x00020000;
 
 // Items.
 inline constexpr DWORD MCI_STATUS_LENGTH = 0x00000001;
@@ -160,6 +172,12 @@ struct MCI_DGV_SETVIDEO_PARMS {
     DWORD dwSourceNumber = 0;
     // The palette itself: a handle does not fit in the 32-bit value word here.
     HPALETTE hPalette = nullptr;
+};
+
+struct MCI_DGV_UPDATE_PARMS {
+    DWORD_PTR dwCallback = 0;
+    RECT rc{}; // not used: the DC's clipping limits the drawing
+    HDC hDC = nullptr;
 };
 
 // `param` points at the command's parameter block (may be null for MCI_STOP and MCI_CLOSE).

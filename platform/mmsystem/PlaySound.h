@@ -13,6 +13,7 @@
 //   playing (nothing here waits for sound).
 // - FALSE when the image cannot be read, is not playable PCM, or the output refuses it; SND_NODEFAULT
 //   is accepted (no default sound is ever played instead).
+// - SND_NOSTOP: while a sound is sounding nothing is stopped and the answer is FALSE.
 // - Main thread only.
 
 #include "platform/mmsystem/WaveOut.h"
@@ -36,4 +37,9 @@ namespace platform {
 bool PlaySoundIsSounding();
 // Stops the sound and gives the wave output back (tests).
 void ResetPlaySound();
+// The system's beep of a message-box kind (MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
+// MB_ICONASTERISK; anything else, 0xFFFFFFFF included, is the simple beep): a short tone of its
+// own pitch through PlaySoundA with SND_NOSTOP, so it never cuts a sound already playing and is
+// left out while the wave output is another player's. True when it sounds.
+bool PlayMessageBeep(UINT type);
 } // namespace platform

@@ -52,8 +52,11 @@ bool IsSession(HANDLE handle) { return handle && handle == gSession; }
 void MixWaveMix(uint8_t* out, size_t bytes) {
     const size_t samples = bytes / 2;
     std::vector<int32_t> sum(samples, 0);
+    platform::AudioFormat format{22050, 1, 16};
     {
         std::lock_guard<std::mutex> hold(gWaveMixLock);
+        if (gSession)
+            format = gSession->format;
         if (gSession)
             for (auto& queue : gSession->queues) {
                 size_t done = 0;
@@ -82,6 +85,7 @@ void MixWaveMix(uint8_t* out, size_t bytes) {
     }
     if (bytes & 1)
         out[bytes - 1] = 0;
+    platform::ScaleByWaveVolume(format, out, bytes);
 }
 
 void Deactivate(Session& session) {

@@ -39,27 +39,6 @@ void Notify(HWAVEOUT wave, UINT message, DWORD_PTR param) {
         wave->callback(wave, message, wave->instance, param, 0);
 }
 
-// Scales one block of output by the device volume, left from the low word, right from the high.
-void ApplyVolume(const platform::AudioFormat& format, uint8_t* out, size_t bytes) {
-    const DWORD volume = gVolume.load();
-    if (volume == 0xFFFFFFFF)
-        return;
-    const uint32_t sides[2] = {volume & 0xFFFF, volume >> 16};
-    const size_t sampleBytes = format.bits / 8;
-    for (size_t i = 0, n = 0; i + sampleBytes <= bytes; i += sampleBytes, ++n) {
-        const uint32_t gain = sides[format.channels == 2 ? n % 2 : 0];
-        if (sampleBytes == 1) {
-            const int v = (int(out[i]) - 128) * int(gain) / 0xFFFF;
-            out[i] = uint8_t(v + 128);
-        } else {
-            const int16_t s = int16_t(out[i] | (out[i + 1] << 8));
-            const int v = int(s) * int(gain) / 0xFFFF;
-            out[i] = uint8_t(v & 0xFF);
-            out[i + 1] = uint8_t((v >> 8) & 0xFF);
-        }
-    }
-}
-
 // The plays owed by the buffer now at the head of the queue.
 void StartHead(HWAVEOUT wave) {
     wave->loopsLeft = 1;
@@ -97,7 +76,7 @@ void Pull(HWAVEOUT wave, uint8_t* out, size_t bytes) {
         }
     }
     std::memset(out + done, wave->format.bits == 8 ? 0x80 : 0, bytes - done);
-    ApplyVolume(wave->format, out, done);
+    platform::ScaleByWaveVolume(wave->format, out, done);
 }
 
 } // namespace
@@ -160,7 +139,8 @@ MMRESULT waveOutClose(HWAVEOUT wave) {
         if (!wave->queue.empty())
             return WAVERR_STILLPLAYING;
     }
-    gOutput->Stop(); // outside the lock: the output's thread may be waiting for it
+    if (gOutput)
+        gOutput->Stop(); // outside the lock: the output's thread may be waiting for it
     gOpen = nullptr;
     Notify(wave, WOM_CLOSE, 0);
     delete wave;
@@ -261,6 +241,27 @@ MMRESULT waveOutSetVolume(HWAVEOUT wave, DWORD volume) {
 namespace platform {
 
 AudioOutput* SetAudioOutput(AudioOutput* output) { return std::exchange(gOutput, output); }
+
+// Left from the low word, right from the high.
+void ScaleByWaveVolume(const AudioFormat& format, uint8_t* out, size_t bytes) {
+    const DWORD volume = gVolume.load();
+    if (volume == 0xFFFFFFFF)
+        return;
+    const uint32_t sides[2] = {volume & 0xFFFF, volume >> 16};
+    const size_t sampleBytes = format.bits / 8;
+    for (size_t i = 0, n = 0; i + sampleBytes <= bytes; i += sampleBytes, ++n) {
+        const uint32_t gain = sides[format.channels == 2 ? n % 2 : 0];
+        if (sampleBytes == 1) {
+            const int v = (int(out[i]) - 128) * int(gain) / 0xFFFF;
+            out[i] = uint8_t(v + 128);
+        } else {
+            const int16_t s = int16_t(out[i] | (out[i + 1] << 8));
+            const int v = int(s) * int(gain) / 0xFFFF;
+            out[i] = uint8_t(v & 0xFF);
+            out[i + 1] = uint8_t((v >> 8) & 0xFF);
+        }
+    }
+}
 AudioOutput* CurrentAudioOutput() { return gOutput; }
 
 void ResetWaveOut() {

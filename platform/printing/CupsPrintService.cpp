@@ -32,10 +32,10 @@ std::string CleanTitle(const std::string& title) {
 
 namespace platform {
 
-CupsPrintService::CupsPrintService(HostProgramRunner runner) : mRunner(std::move(runner)) {
+CupsPrintService::CupsPrintService(HostProgramRunner runner, int timeoutMilliseconds) : mRunner(std::move(runner)) {
     if (!mRunner)
-        mRunner = [](const std::vector<std::string>& arguments, std::string& output) {
-            return RunHostProgram(arguments, output);
+        mRunner = [timeoutMilliseconds](const std::vector<std::string>& arguments, std::string& output) {
+            return RunHostProgram(arguments, output, timeoutMilliseconds);
         };
 }
 
@@ -103,8 +103,9 @@ bool CupsPrintService::Submit(const std::string& queue, const std::string& hostF
     if (status == 0)
         return true;
     if (error)
-        *error = status < 0 ? "The print service could not be reached."
-                            : "The print service refused the page (lp ended with " + std::to_string(status) + ").";
+        *error = status == kHostProgramTimedOut ? "The print service did not answer in time; nothing was printed."
+                 : status < 0                   ? "The print service could not be reached."
+                              : "The print service refused the page (lp ended with " + std::to_string(status) + ").";
     return false;
 }
 

@@ -44,15 +44,7 @@ DIALOG 1540
 END
 )";
 
-void RegisterTemplates() {
-    static bool done = false;
-    if (done)
-        return;
-    const platform::ResourceSet set = platform::ParseResourceScript(kTemplates, "print dialogs");
-    for (const auto& [id, dialogTemplate] : set.dialogs)
-        platform::RegisterLayerDialogTemplate(id, dialogTemplate);
-    done = true;
-}
+void RegisterTemplates() { platform::RegisterLayerDialogScript(kTemplates, "print dialogs"); }
 
 struct Choice {
     std::vector<platform::PrintDestination> destinations;

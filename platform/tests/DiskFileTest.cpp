@@ -2,6 +2,7 @@
 #include "platform/base/HostFiles.h"
 #include "platform/machine/Machine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -104,6 +105,31 @@ TEST_F(DiskFileTest, OpenModesAndTheirFailures) {
     CFile readOnly("C:\\Kid00001\\Locked.dat", CFile::modeRead);
     char byte = 0;
     EXPECT_THROW(readOnly.Write(&byte, 1), CFileException);
+}
+
+// Links planted at the names the safe save's next temporary files will take: each is passed over,
+// the link's target is untouched, and the save still succeeds.
+TEST_F(DiskFileTest, SafeSaveNeverWritesThroughALinkAtItsTemporaryName) {
+    // One file off the drive, one on it.
+    const std::string text = "someone else's file\n";
+    const std::string victims[] = {machine.Root() + "/victim.txt", machine->HostPath("C:\\VICTIM.TXT")};
+    for (const std::string& victim : victims)
+        platform::WriteHostFileAtomic(victim, text.data(), text.size());
+    char probe[260];
+    const UINT last = GetTempFileName("C:\\Kid00001", "~sv", 0, probe);
+    ASSERT_NE(last, 0u);
+    ASSERT_TRUE(DeleteFile(probe));
+    for (UINT next = last + 1; next <= last + 4; ++next) {
+        char name[32];
+        std::snprintf(name, sizeof name, "~sv%X.TMP", next & 0xFFFF);
+        ASSERT_TRUE(platform::MakeHostSymbolicLink(victims[next % 2], machine->HostPath("C:\\Kid00001") + "/" + name));
+    }
+    platform::SafeSaveBytes("C:\\Kid00001\\SAVE.DAT", {'n', 'e', 'w'});
+    EXPECT_EQ(platform::ReadWholeFile("C:\\Kid00001\\SAVE.DAT"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    for (const std::string& victim : victims) {
+        const std::vector<uint8_t> after = platform::ReadHostFile(victim);
+        EXPECT_EQ(std::string(after.begin(), after.end()), text);
+    }
 }
 
 TEST_F(DiskFileTest, SafeSaveReplacesWholeOrNotAtAll) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/HostFiles.h"
+#include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
 
 #include <string>
@@ -63,6 +65,29 @@ TEST_F(FileAttributesTest, AttributesFollowMovesAndGoWithDeletes) {
     ASSERT_TRUE(SetFileAttributes("C:\\APP\\MOVED\\B.TXT", FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(DeleteFile("C:\\APP\\MOVED\\B.TXT"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// A damaged line of the attribute store loses only itself and is reported with its number; the
+// damaged store is kept beside it before it is written again.
+TEST_F(FileAttributesTest, ADamagedStoreLosesOnlyItsBadLines) {
+    ASSERT_TRUE(SetFileAttributes("C:\\APP\\A.TXT", FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(SetFileAttributes("C:\\APP\\SUB", FILE_ATTRIBUTE_SYSTEM));
+    const std::string table = machine.Root() + "/attributes.txt";
+    const std::vector<uint8_t> good = platform::ReadHostFile(table);
+    std::string text(good.begin(), good.end());
+    text.insert(text.find('\n') + 1, "0000000Z /bad/digits\nnot a line at all\n");
+    platform::WriteHostFileAtomic(table, text.data(), text.size());
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    EXPECT_EQ(GetFileAttributes("C:\\APP\\A.TXT"), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(GetFileAttributes("C:\\APP\\SUB"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM)
+        << "the line after the damaged ones is read";
+    EXPECT_NE(reports.find(table + " line 2: "), std::string::npos) << reports;
+    EXPECT_NE(reports.find(table + " line 3: "), std::string::npos) << reports;
+    ASSERT_TRUE(SetFileAttributes("C:\\APP\\A.TXT", FILE_ATTRIBUTE_ARCHIVE));
+    const std::vector<uint8_t> kept = platform::ReadHostFile(table + ".damaged");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+    EXPECT_EQ(GetFileAttributes("C:\\APP\\SUB"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM);
 }
 
 TEST_F(FileAttributesTest, WildcardsIgnoreCaseAndListTheirAttributes) {

@@ -1,6 +1,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
+#include "platform/machine/DamageReport.h"
 #include "platform/machine/DiskFile.h"
 
 #include <cstring>
@@ -154,6 +155,8 @@ TEST_F(MachineTest, DriveTableRoundTripsAndRejectsDamage) {
         EXPECT_EQ(d->totalBytes.value_or(0), 123456789012ull);
         EXPECT_EQ(d->label, "LABEL");
     }
+    // A damaged line loses only itself: it is reported with the file and its number, the good
+    // lines are read, and the damaged table is kept beside it before the table is written again.
     const char* damaged[] = {
         "C fixed\n",                             // no folder
         "C floppy C\n",                          // unknown type
@@ -162,17 +165,37 @@ TEST_F(MachineTest, DriveTableRoundTripsAndRejectsDamage) {
         "C fixed C 99999999999999999999999 1\n", // too large
         "C fixed \"unclosed\n",                  // a quote that never ends
     };
-    for (const char* text : damaged) {
-        std::string root = platform::MakeHostTempDirectory("tsq-table");
-        platform::WriteHostFileAtomic(root + "/drives.txt", text, std::strlen(text));
-        try {
+    for (const char* line : damaged) {
+        SCOPED_TRACE(line);
+        const std::string root = platform::MakeHostTempDirectory("tsq-table");
+        const std::string text = std::string("E fixed E\n") + line + "G fixed G\n";
+        const std::string table = root + "/drives.txt";
+        platform::WriteHostFileAtomic(table, text.data(), text.size());
+        std::string reports;
+        {
+            platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
             platform::Machine bad(root);
-            ADD_FAILURE() << "accepted: " << text;
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_cause, CFileException::invalidFile) << text;
+            EXPECT_NE(bad.Drive('E'), nullptr);
+            EXPECT_NE(bad.Drive('G'), nullptr) << "the lines after the damaged one are read";
+            EXPECT_EQ(bad.Drive('C'), nullptr);
+            EXPECT_NE(reports.find(table + " line 2: "), std::string::npos) << reports;
+            bad.MountDrive(platform::DriveInfo{'H', DRIVE_FIXED, "H", {}, {}, {}});
         }
+        const std::vector<uint8_t> kept = platform::ReadHostFile(table + ".damaged");
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), text) << "the original bytes are still on disk";
         platform::RemoveHostTree(root);
     }
+}
+
+TEST_F(MachineTest, AnUnreadableDriveTableIsNeverWrittenOver) {
+    const std::string root = platform::MakeHostTempDirectory("tsq-table");
+    platform::MakeHostDirectories(root + "/drives.txt"); // a folder cannot be read as the table
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    EXPECT_THROW(platform::Machine unreadable(root), CFileException);
+    EXPECT_TRUE(platform::HostIsDirectory(root + "/drives.txt"));
+    EXPECT_NE(reports.find(root + "/drives.txt: cannot be read"), std::string::npos) << reports;
+    platform::RemoveHostTree(root);
 }
 
 TEST_F(MachineTest, WindowsFoldersAndModulePath) {

@@ -346,6 +346,47 @@ TEST_F(Mci, StatusAndUnknownCommands) {
     EXPECT_EQ(gNotices[0].code, MCI_NOTIFY_SUCCESSFUL);
 }
 
+// Another palette realized in the foreground while a movie plays: the next picture takes the
+// system palette back, and MCI_UPDATE draws the frame shown into a DC whose owner painted over it.
+TEST_F(Mci, APlayingMovieTakesItsPaletteBackAndUpdateRepaintsItsFrame) {
+    Write("C:\\movie.avi", movies::MovieBytes(kWidth, kHeight, kFrames, false));
+    ASSERT_EQ(Open("C:\\movie.avi"), 0u);
+    Place(0, 0);
+    HDC dc = GetDC(parent);
+    MCI_DGV_UPDATE_PARMS update;
+    update.hDC = dc;
+    ASSERT_EQ(mciSendCommand(device, MCI_UPDATE, MCI_DGV_UPDATE_HDC, &update), 0u);
+    EXPECT_EQ(Mismatch(0, 0, 0), "") << "before a play: the frame at the position";
+    ASSERT_EQ(Play(), 0u);
+    session.RunFor(250);
+
+    std::vector<uint8_t> block(LogPaletteSize(256));
+    auto* grey = reinterpret_cast<LOGPALETTE*>(block.data());
+    grey->palVersion = 0x300;
+    grey->palNumEntries = 256;
+    for (int i = 0; i < 256; ++i)
+        grey->palPalEntry[i] = PALETTEENTRY{BYTE(i), BYTE(i), BYTE(i), 0};
+    HPALETTE other = CreatePalette(grey);
+    HPALETTE old = SelectPalette(dc, other, FALSE);
+    RealizePalette(dc);
+    PatBlt(dc, 0, 0, kWidth, kHeight, BLACKNESS);
+    SelectPalette(dc, old, TRUE);
+    ASSERT_EQ(mciSendCommand(device, MCI_UPDATE, MCI_DGV_UPDATE_HDC, &update), 0u);
+    EXPECT_EQ(Mismatch(2, 0, 0), "") << "the frame shown, in its own colours";
+
+    SelectPalette(dc, other, FALSE);
+    RealizePalette(dc);
+    SelectPalette(dc, old, TRUE);
+    session.RunFor(100);
+    EXPECT_EQ(Mismatch(3, 0, 0), "") << "the next picture took the palette back";
+
+    EXPECT_EQ(mciSendCommand(device, MCI_UPDATE, 0, &update), MCIERR_UNSUPPORTED_FUNCTION);
+    update.hDC = nullptr;
+    EXPECT_EQ(mciSendCommand(device, MCI_UPDATE, MCI_DGV_UPDATE_HDC, &update), MCIERR_NULL_PARAMETER_BLOCK);
+    ReleaseDC(parent, dc);
+    DeleteObject(other);
+}
+
 TEST(MciString, AnswersTheCapabilityQuestion) {
     char reply[8] = "x";
     EXPECT_EQ(mciSendString("capability avivideo can play wait", reply, sizeof reply, nullptr), 0u);

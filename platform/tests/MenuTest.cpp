@@ -56,7 +56,7 @@ protected:
         WNDCLASS wc;
         wc.lpszClassName = "MenuOwner";
         wc.lpfnWndProc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-            if (m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_COMMAND)
+            if (m == WM_INITMENU || m == WM_INITMENUPOPUP || m == WM_COMMAND || m == WM_SYSCOMMAND)
                 seen.push_back({m, w, l});
             if (m == WM_INITMENUPOPUP && onInitPopup)
                 onInitPopup(reinterpret_cast<HMENU>(w));
@@ -246,6 +246,45 @@ TEST_F(MenuTest, BarShowsAlongTheTopAndItsPopupChoosesByClick) {
     // The bar's menu goes with its window.
     DestroyWindow(window);
     EXPECT_FALSE(IsMenu(menu));
+}
+
+// The system menu: the default made on the first ask and changed by the program, its choice a
+// WM_SYSCOMMAND, revert back to the default, none for a window without WS_SYSMENU, gone with the
+// window.
+TEST_F(MenuTest, SystemMenuIsTheWindowsOwnAndItsChoiceIsASystemCommand) {
+    EXPECT_EQ(platform::OpenSystemMenu(window, POINT{10, 10}), nullptr) << "no WS_SYSMENU";
+    HWND boxed = CreateWindow("MenuOwner", "boxed", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU, 100, 100, 200, 100, nullptr,
+                              0, nullptr);
+    HMENU menu = GetSystemMenu(boxed, FALSE);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GetSystemMenu(boxed, FALSE), menu) << "the same menu each time";
+    ASSERT_EQ(GetMenuItemCount(menu), 1);
+    EXPECT_EQ(GetMenuItemID(menu, 0), static_cast<UINT>(SC_CLOSE));
+    AppendMenu(menu, MF_STRING, 0x0010, "&Extra");
+
+    seen.clear();
+    ASSERT_EQ(platform::OpenSystemMenu(boxed, POINT{100, 120}), menu);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, WM_INITMENUPOPUP);
+    EXPECT_EQ(HIWORD(seen[1].lParam), TRUE) << "it says the system menu drops down";
+    RECT p;
+    GetWindowRect(platform::MenuPopupWindow(), &p);
+    EXPECT_EQ(p.left, 100);
+    EXPECT_EQ(p.top, 120);
+    session.Click(p.left + 20, p.top + 2 + 18 + 5); // the second line: Extra
+    session.DispatchPending();
+    EXPECT_EQ(platform::MenuPopupWindow(), nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().message, WM_SYSCOMMAND);
+    EXPECT_EQ(seen.back().wParam, 0x0010u);
+    EXPECT_TRUE(Commands().empty());
+
+    EXPECT_EQ(GetSystemMenu(boxed, TRUE), nullptr);
+    EXPECT_FALSE(IsMenu(menu)) << "the changed menu is destroyed";
+    HMENU fresh = GetSystemMenu(boxed, FALSE);
+    EXPECT_EQ(GetMenuItemCount(fresh), 1);
+    DestroyWindow(boxed);
+    EXPECT_FALSE(IsMenu(fresh));
 }
 
 class MenuGolden : public MenuTest {};

@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace printing_test {
@@ -319,6 +322,30 @@ TEST_F(PrintingTest, UnsafeQueueNameNeverReachesLp) {
         EXPECT_FALSE(error.empty());
     }
     EXPECT_TRUE(script.runs.empty());
+}
+
+// A print service that hangs: lp and lpstat are given up on after the time-out, with everything they
+// started, and the print fails with a clear error instead of hanging the program.
+TEST_F(PrintingTest, AHungPrintServiceIsGivenUpOnAfterItsTimeOut) {
+    const std::string bin = platform::MakeHostTempDirectory("tsq-hung-lp");
+    const std::string hang = "#!/bin/sh\nsleep 30 &\nwait\n";
+    for (const char* name : {"lp", "lpstat"}) {
+        platform::WriteHostFileAtomic(bin + "/" + name, hang.data(), hang.size());
+        ASSERT_EQ(::chmod((bin + "/" + name).c_str(), 0755), 0);
+    }
+    const std::string oldPath = ::getenv("PATH") ? ::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    platform::CupsPrintService service({}, 300);
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    EXPECT_FALSE(service.Submit("office", "/tmp/x.pdf", "t", &error));
+    EXPECT_EQ(error, "The print service did not answer in time; nothing was printed.");
+    EXPECT_TRUE(service.Queues().empty());
+    EXPECT_EQ(service.DefaultQueue(), "");
+    const auto took = std::chrono::steady_clock::now() - start;
+    ::setenv("PATH", oldPath.c_str(), 1);
+    platform::RemoveHostTree(bin);
+    EXPECT_LT(took, std::chrono::seconds(10)) << "each program is stopped at its time-out";
 }
 
 TEST_F(PrintingTest, FileNamesAndDocumentsFolder) {

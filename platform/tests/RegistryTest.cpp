@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/base/HostFiles.h"
+#include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
 
 namespace {
@@ -193,25 +198,158 @@ TEST_F(RegistryTest, VolatileKeysLiveInTheirOwnFileUntilTheMachineRestarts) {
     EXPECT_FALSE(Exists("Software\\Corvane\\Temp Disable Autoplay"));
 }
 
-TEST_F(RegistryTest, DamagedLinesAreSkippedAndTheRestIsKept) {
-    const char text[] = "TSQREG 1\n"
-                        "K\tHKEY_LOCAL_MACHINE\\Software\\Good\n"
-                        "V\t4\tNumber\t07000000\n"
-                        "V\t4\tBadHex\t0Z\n"
-                        "garbage line\n"
-                        "V\t1\tOrphan\t00\n"
-                        "K\tNOT_A_ROOT\\X\n"
-                        "K\tHKEY_LOCAL_MACHINE\\Software\\Also\n";
-    platform::WriteHostFileAtomic(folder + "/Registry.dat", text, sizeof text - 1);
+std::string RegFileText(const std::string& path) {
+    const std::vector<uint8_t> bytes = platform::ReadHostFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool RegSetNumber(const char* path, const char* name, DWORD number) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Good", 0, KEY_READ, &key), ERROR_SUCCESS);
-    DWORD value = 0, size = 4;
-    EXPECT_EQ(RegQueryValueEx(key, "Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
-    EXPECT_EQ(value, 7u);
-    EXPECT_EQ(RegQueryValueEx(key, "BadHex", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueEx(key, "Orphan", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const LONG rc = RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
     RegCloseKey(key);
-    EXPECT_TRUE(Exists("Software\\Also"));
+    return rc == ERROR_SUCCESS;
+}
+
+LONG RegNumber(const char* path, const char* name, DWORD* number) {
+    HKEY key = nullptr;
+    LONG rc = RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    DWORD size = 4;
+    rc = RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(number), &size);
+    RegCloseKey(key);
+    return rc;
+}
+
+// A damaged registry file loses only its bad lines; each is reported with the file and its line,
+// and the file's bytes are kept beside it before the registry is written again.
+TEST_F(RegistryTest, DamagedLinesLoseOnlyThemselvesAndTheFileIsKept) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> badLines;
+    } cases[] = {
+        {"bad lines among good ones",
+         "TSQREG 1\n"
+         "K\tHKEY_LOCAL_MACHINE\\Software\\Good\n"
+         "V\t4\tNumber\t07000000\n"
+         "V\t4\tBadHex\t0Z\n"
+         "garbage line\n"
+         "V\t4\tAfter\t08000000\n"
+         "K\tNOT_A_ROOT\\X\n"
+         "V\t4\tLost\t09000000\n"
+         "K\tHKEY_LOCAL_MACHINE\\Software\\Also\n",
+         {4, 5, 7, 8}},
+        {"a byte-order mark and CR LF line ends",
+         "\xEF\xBB\xBFTSQREG 1\r\nK\tHKEY_LOCAL_MACHINE\\Software\\Good\r\nV\t4\tNumber\t07000000\r\n"
+         "V\t4\tAfter\t08000000\r\nK\tHKEY_LOCAL_MACHINE\\Software\\Also\r\n",
+         {}},
+        {"a damaged first line",
+         "TSQREG 9\nK\tHKEY_LOCAL_MACHINE\\Software\\Good\nV\t4\tNumber\t07000000\nV\t4\tAfter\t08000000\n"
+         "K\tHKEY_LOCAL_MACHINE\\Software\\Also\n",
+         {1}},
+        {"a key line as the first line",
+         "K\tHKEY_LOCAL_MACHINE\\Software\\Good\nV\t4\tNumber\t07000000\nV\t4\tAfter\t08000000\n"
+         "K\tHKEY_LOCAL_MACHINE\\Software\\Also\n",
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::RemoveHostTree(folder);
+        platform::MakeHostDirectories(folder);
+        const std::string file = folder + "/Registry.dat";
+        platform::WriteHostFileAtomic(file, c.text.data(), c.text.size());
+        std::string reports;
+        platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+
+        DWORD number = 0;
+        EXPECT_EQ(RegNumber("Software\\Good", "Number", &number), ERROR_SUCCESS);
+        EXPECT_EQ(number, 7u);
+        EXPECT_EQ(RegNumber("Software\\Good", "After", &number), ERROR_SUCCESS) << "a bad line loses only itself";
+        EXPECT_EQ(number, 8u);
+        EXPECT_TRUE(Exists("Software\\Also"));
+        EXPECT_EQ(RegNumber("Software\\Good", "BadHex", &number), ERROR_FILE_NOT_FOUND);
+        // Reading changes nothing on the disk.
+        EXPECT_EQ(RegFileText(file), c.text);
+
+        ASSERT_TRUE(RegSetNumber("Software\\New", "Set", 1));
+        EXPECT_EQ(RegNumber("Software\\Good", "After", &number), ERROR_SUCCESS);
+        for (int line : c.badLines)
+            EXPECT_NE(reports.find(file + " line " + std::to_string(line) + ": "), std::string::npos) << reports;
+        if (c.badLines.empty()) {
+            EXPECT_EQ(reports, "");
+            EXPECT_FALSE(platform::HostPathExists(file + ".damaged"));
+        } else {
+            ASSERT_TRUE(platform::HostPathExists(file + ".damaged")) << reports;
+            EXPECT_EQ(RegFileText(file + ".damaged"), c.text) << "the original bytes are still on disk";
+            EXPECT_NE(reports.find("kept as " + file + ".damaged"), std::string::npos) << reports;
+        }
+    }
+}
+
+// A registry file that cannot be read is never replaced: writes fail and it stays as it is.
+TEST_F(RegistryTest, AnUnreadableRegistryIsNeverOverwritten) {
+    RegCloseKey(Create("Software\\Before"));
+    const std::string file = folder + "/Registry.dat";
+    const std::string saved = RegFileText(file);
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    // A folder where the file should be: the same as a file without read permission, for any user.
+    ASSERT_EQ(std::rename(file.c_str(), (folder + "/saved").c_str()), 0);
+    platform::MakeHostDirectories(file);
+    platform::WriteHostFileAtomic(file + "/inside", saved.data(), saved.size());
+    HKEY key = nullptr;
+    EXPECT_NE(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\After", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                             &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(RegSetNumber("Software", "Number", 1));
+    EXPECT_TRUE(platform::HostIsDirectory(file));
+    EXPECT_EQ(RegFileText(file + "/inside"), saved);
+    EXPECT_NE(reports.find(file + ": cannot be read"), std::string::npos) << reports;
+    if (::geteuid() != 0) {
+        platform::RemoveHostTree(file);
+        ASSERT_EQ(std::rename((folder + "/saved").c_str(), file.c_str()), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+        EXPECT_FALSE(RegSetNumber("Software", "Number", 1));
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        EXPECT_EQ(RegFileText(file), saved);
+    }
+}
+
+// Links planted at the registry's temporary and lock paths: the link's target is never touched.
+TEST_F(RegistryTest, LinksAtTheTemporaryAndLockPathsAreNeverFollowed) {
+    RegCloseKey(Create("Software\\Before"));
+    const std::string victim = folder + "/victim.txt";
+    const std::string text = "someone else's file\n";
+    struct Case {
+        const char* name;
+        bool writes; // whether the registry is still written
+    } cases[] = {
+        {"Registry.dat.tmp", true},
+        {"Registry.vol.tmp", true},
+        {"Registry.lock", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::WriteHostFileAtomic(victim, text.data(), text.size());
+        const std::string link = folder + "/" + c.name;
+        platform::RemoveHostFile(link);
+        ASSERT_TRUE(platform::MakeHostSymbolicLink(victim, link));
+        std::string reports;
+        platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+        EXPECT_EQ(RegSetNumber("Software\\Before", c.name, 5), c.writes);
+        EXPECT_EQ(RegFileText(victim), text);
+        DWORD number = 0;
+        EXPECT_EQ(RegNumber("Software\\Before", c.name, &number), c.writes ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (!c.writes) {
+            EXPECT_NE(reports.find(link), std::string::npos) << "the refusal names the lock file";
+        }
+        platform::RemoveHostFile(link);
+    }
+    EXPECT_TRUE(RegSetNumber("Software\\Before", "AfterTheLink", 6)) << "a plain lock file again";
 }
 
 TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue) {

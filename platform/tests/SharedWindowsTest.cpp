@@ -1,4 +1,5 @@
 #include "platform/user/SharedWindows.h"
+#include "platform/base/HostFiles.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
@@ -70,5 +71,37 @@ TEST(SharedWindowsTest, WithoutSharingOnlyThisProgramsWindowsAreSeen) {
     EXPECT_EQ(FindWindow(nullptr, "TSQ"), nullptr);
     EXPECT_FALSE(BringWindowToTop(reinterpret_cast<HWND>(uintptr_t{1} << 62 | (uintptr_t{1} << 32) | 0x1000)));
 }
+
+namespace shared_windows_link_test {
+
+// A link planted where the window list's temporary file used to be: the list is still written and
+// the link's target is untouched.
+TEST(SharedWindowsTest, ALinkBesideTheListIsNeverWrittenThrough) {
+    platform::ScopedTestMachine machine;
+    const std::string folder = machine.Root() + "/windows";
+    platform::MakeHostDirectories(folder);
+    const std::string victim = machine.Root() + "/victim.txt";
+    const std::string text = "someone else's file\n";
+    platform::WriteHostFileAtomic(victim, text.data(), text.size());
+    const std::string list = folder + "/" + std::to_string(::getpid()) + ".txt";
+    ASSERT_TRUE(platform::MakeHostSymbolicLink(victim, list + ".tmp"));
+
+    platform::HeadlessSession session;
+    platform::ShareTopLevelWindows(true);
+    WNDCLASS wc;
+    wc.lpszClassName = "MainFrame";
+    wc.lpfnWndProc = DefWindowProc;
+    RegisterClass(&wc);
+    HWND window = CreateWindow("MainFrame", "Listed", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, 0, nullptr);
+    ASSERT_NE(window, nullptr);
+    const std::vector<uint8_t> written = platform::ReadHostFile(list);
+    EXPECT_NE(std::string(written.begin(), written.end()).find("Listed"), std::string::npos);
+    const std::vector<uint8_t> after = platform::ReadHostFile(victim);
+    EXPECT_EQ(std::string(after.begin(), after.end()), text);
+    DestroyWindow(window);
+    platform::ShareTopLevelWindows(false);
+}
+
+} // namespace shared_windows_link_test
 
 } // namespace

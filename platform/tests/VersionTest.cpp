@@ -18,7 +18,9 @@ namespace version_test {
 
 namespace {
 
+// The helpers lay out the disc's files too, before it is read.
 void Write(const std::string& path, const std::string& text) {
+    platform::ScopedDiscPressing pressing;
     platform::SafeSaveBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
@@ -32,6 +34,7 @@ void Program(const std::string& path, uint16_t a, uint16_t b) {
     exe.program = "tsq";
     exe.version[0] = a;
     exe.version[1] = b;
+    platform::ScopedDiscPressing pressing;
     platform::WriteEmulatedExecutable(path, exe);
 }
 
@@ -42,6 +45,7 @@ void Library(const std::string& path, uint16_t major, DWORD type = VFT_DLL, uint
     stamp.type = type;
     stamp.language = language;
     stamp.codePage = codePage;
+    platform::ScopedDiscPressing pressing;
     platform::WriteLibraryStandIn(path, stamp);
 }
 
@@ -64,6 +68,7 @@ protected:
         machine.MountFolder('D', DRIVE_CDROM, "disc", {}, {}, "DISC");
         machine.MountFolder('E', DRIVE_FIXED, "small", 10, 1000);
         CreateDirectory("C:\\APP", nullptr);
+        platform::ScopedDiscPressing pressing;
         CreateDirectory("D:\\SRC", nullptr);
     }
     DWORD Install(DWORD flags, const char* name, const char* dest = "C:\\APP", const char* cur = "") {
@@ -245,6 +250,32 @@ TEST_F(VersionTest, InstallFileResultBits) {
         SetFileAttributes("C:\\APP\\F.TXT", FILE_ATTRIBUTE_NORMAL);
         DeleteFile("C:\\APP\\F.TXT");
         DeleteFile("C:\\APP\\L.DLL");
+    }
+}
+
+// Versions that differ in any one of their four parts, the last included, compare as different.
+TEST_F(VersionTest, EveryPartOfTheVersionCounts) {
+    for (int part = 0; part < 4; ++part) {
+        SCOPED_TRACE(part);
+        platform::VersionStamp older;
+        older.type = VFT_DLL;
+        older.version[0] = 1;
+        platform::VersionStamp newer = older;
+        newer.version[part] += 1;
+        {
+            platform::ScopedDiscPressing pressing;
+            platform::WriteLibraryStandIn("D:\\SRC\\V.DLL", older);
+        }
+        platform::WriteLibraryStandIn("C:\\APP\\V.DLL", newer);
+        EXPECT_EQ(Install(0, "V.DLL"), VIF_MISMATCH | VIF_SRCOLD | VIF_TEMPFILE) << "an older file is not installed";
+        EXPECT_EQ(platform::ReadVersionStamp("C:\\APP\\V.DLL")->version[part], newer.version[part]);
+        {
+            platform::ScopedDiscPressing pressing;
+            platform::WriteLibraryStandIn("D:\\SRC\\V.DLL", newer);
+        }
+        platform::WriteLibraryStandIn("C:\\APP\\V.DLL", older);
+        EXPECT_EQ(Install(0, "V.DLL"), 0u) << "a newer file is";
+        EXPECT_EQ(platform::ReadVersionStamp("C:\\APP\\V.DLL")->version[part], newer.version[part]);
     }
 }
 

@@ -563,6 +563,65 @@ TEST_F(WindowTest, ActivationSendsActivateAndActivateApp) {
     EXPECT_EQ(GetActiveWindow(), first) << "activation fell back to a remaining window";
 }
 
+// The session's end: the next GetMessage asks the unowned top-level windows in turn, stops at the
+// first refusal, tells each asked window the outcome, and only an agreement ends the loop.
+TEST_F(WindowTest, SessionEndAsksTheTopLevelWindowsAndQuitsOnlyWhenAllAgree) {
+    HWND first = Top(0, 0, 100, 50);
+    HWND second = Top(200, 0, 100, 50);
+    HWND owned = Top(10, 10, 50, 50, first, "owned");
+    bool secondAgrees = false;
+    answers[second] = [&](UINT m, WPARAM, LPARAM, LRESULT* result) {
+        if (m != WM_QUERYENDSESSION)
+            return false;
+        *result = secondAgrees ? TRUE : FALSE;
+        return true;
+    };
+    const auto sessionMessages = [&](HWND h) {
+        std::vector<std::pair<UINT, WPARAM>> out;
+        for (const Logged& l : log)
+            if (l.hwnd == h && (l.message == WM_QUERYENDSESSION || l.message == WM_ENDSESSION))
+                out.emplace_back(l.message, l.wParam);
+        return out;
+    };
+    MSG msg;
+    for (bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        secondAgrees = agree;
+        log.clear();
+        platform::InputSessionEnd();
+        EXPECT_TRUE(sessionMessages(first).empty()) << "nothing before a message loop asks for a message";
+        PostMessage(first, WM_USER, 0, 0);
+        const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        const std::vector<std::pair<UINT, WPARAM>> asked = {{WM_QUERYENDSESSION, 0}, {WM_ENDSESSION, agree ? TRUE : FALSE}};
+        EXPECT_EQ(sessionMessages(second), asked);
+        if (agree) {
+            EXPECT_EQ(sessionMessages(first), asked) << "DefWindowProc agrees";
+        } else {
+            ASSERT_FALSE(sessionMessages(first).empty());
+            EXPECT_EQ(sessionMessages(first).back(), std::make_pair(WM_ENDSESSION, WPARAM(FALSE)));
+        }
+        EXPECT_TRUE(sessionMessages(owned).empty()) << "owned windows are not asked";
+        EXPECT_EQ(got, TRUE) << "the posted message comes first";
+        EXPECT_EQ(msg.message, WM_USER);
+        EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT, agree);
+    }
+    // The first refusal ends the asking: a window after it hears only the outcome.
+    secondAgrees = false;
+    answers[first] = [](UINT m, WPARAM, LPARAM, LRESULT* result) {
+        if (m != WM_QUERYENDSESSION)
+            return false;
+        *result = FALSE;
+        return true;
+    };
+    log.clear();
+    platform::InputSessionEnd();
+    PostMessage(first, WM_USER, 0, 0);
+    GetMessage(&msg, nullptr, 0, 0);
+    const size_t asked = sessionMessages(first).size() + sessionMessages(second).size();
+    EXPECT_EQ(asked, 3u) << "one window asked and refused, both told FALSE";
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(WindowTest, ProceduresMayDestroyTheirOwnWindowWhileHandlingAMessage) {
     HWND frame = Top(0, 0, 100, 100);
     HWND child = Child(frame, 0, 0, 10, 10);

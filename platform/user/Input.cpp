@@ -244,4 +244,29 @@ void InputCloseRequest() {
         PostMessage(target, WM_CLOSE, 0, 0);
 }
 
+void InputSessionEnd() { S().sessionEnding = true; }
+
+void RunRequestedSessionEnd() {
+    State& s = S();
+    if (!s.sessionEnding)
+        return;
+    s.sessionEnding = false;
+    std::vector<HWND> asked;
+    for (HWND t : std::vector<HWND>(s.topLevels))
+        if (Window* w = W(t); w && !w->owner && !w->destroying)
+            asked.push_back(t);
+    bool agreed = true;
+    for (HWND t : asked) {
+        if (IsWindow(t) && !SendMessage(t, WM_QUERYENDSESSION, 0, 0)) {
+            agreed = false;
+            break;
+        }
+    }
+    for (HWND t : asked)
+        if (IsWindow(t))
+            SendMessage(t, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
+    if (agreed)
+        PostQuitMessage(0);
+}
+
 } // namespace platform

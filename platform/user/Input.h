@@ -25,6 +25,13 @@ void InputAppActive(bool active);
 // The user asked to close the program's window (window manager close button): WM_CLOSE is posted
 // to the active top-level window's topmost owner, else to the first unowned top-level window.
 void InputCloseRequest();
+// The desktop session is ending (on this system: the session manager's SIGTERM or SIGHUP, which
+// the backend turns into this call on the main thread). The next GetMessage (a message loop, never
+// a bare PeekMessage in the middle of other work) asks every unowned top-level window with
+// WM_QUERYENDSESSION in turn, stopping at the first that answers FALSE; then each of them hears
+// WM_ENDSESSION with wParam TRUE when all agreed, FALSE otherwise. When all agreed the program is
+// asked to end: WM_QUIT is posted, so it leaves its message loop and runs its own exit.
+void InputSessionEnd();
 
 inline constexpr uint32_t kDoubleClickMs = 500;
 

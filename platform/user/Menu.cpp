@@ -38,10 +38,12 @@ constexpr int kTitlePadding = 8;
 struct MenuState {
     std::unordered_map<uintptr_t, std::unique_ptr<Menu>> menus;
     std::map<HWND, HMENU> bars;                   // a window's bar menu
+    std::map<HWND, HMENU> systemMenus;            // a window's system menu, once asked for
     std::map<UINT, std::unique_ptr<char>> tables; // accelerator tables handed out, by id (a handle each)
     HWND popupWindow = nullptr;
     HWND popupOwner = nullptr;
     HMENU popupMenu = nullptr;
+    bool popupIsSystemMenu = false; // its choice comes as WM_SYSCOMMAND
 };
 
 MenuState& M() {
@@ -223,8 +225,9 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const MenuItem item = m->items[static_cast<size_t>(index)];
         if (!Usable(item))
             return 0;
+        const bool system = M().popupIsSystemMenu;
         platform::CloseMenuPopup();
-        PostMessage(owner, WM_COMMAND, item.id, 0);
+        PostMessage(owner, system ? WM_SYSCOMMAND : WM_COMMAND, item.id, 0);
         return 0;
     }
     case WM_KEYDOWN:
@@ -298,6 +301,43 @@ bool EnsureClass(const char* name, WNDPROC proc) {
     return RegisterClass(&wc) != 0;
 }
 
+void DestroyMenuTree(HMENU h);
+
+// Shows a popup of the owner's with its top-left corner at a screen point; the popup window takes
+// every click until it goes. False when the window cannot be made.
+bool ShowPopup(HWND owner, HMENU popup, POINT origin, bool systemMenu) {
+    if (!EnsureClass(kPopupClass, PopupProc))
+        return false;
+    Menu* m = Find(popup);
+    if (!m)
+        return false;
+    HDC dc = GetDC(owner);
+    int width = 60, height = 4;
+    for (const MenuItem& item : m->items) {
+        std::string keyText;
+        const std::string label = Shown(item.text, &keyText);
+        width = std::max(width, TextWidth(dc, label) + TextWidth(dc, keyText) + 48);
+        height += (item.flags & MF_SEPARATOR) ? kPopupSeparatorHeight : kPopupItemHeight;
+    }
+    ReleaseDC(owner, dc);
+    MenuState& s = M();
+    s.popupOwner = owner;
+    s.popupMenu = popup;
+    s.popupIsSystemMenu = systemMenu;
+    s.popupWindow =
+        CreateWindowEx(WS_EX_TOPMOST, kPopupClass, "", WS_POPUP, origin.x, origin.y, width, height, owner, 0, nullptr);
+    if (!s.popupWindow) {
+        s.popupOwner = nullptr;
+        s.popupMenu = nullptr;
+        s.popupIsSystemMenu = false;
+        return false;
+    }
+    ShowWindow(s.popupWindow, SW_SHOWNA);
+    // Every click goes to the popup while it shows: one outside it takes it away.
+    SetCapture(s.popupWindow);
+    return true;
+}
+
 void DestroyMenuTree(HMENU h) {
     auto it = M().menus.find(reinterpret_cast<uintptr_t>(h));
     if (it == M().menus.end())
@@ -318,6 +358,11 @@ void ForgetWindowMenu(HWND hwnd) {
     MenuState& m = M();
     if (m.popupOwner == hwnd)
         platform::CloseMenuPopup();
+    if (auto system = m.systemMenus.find(hwnd); system != m.systemMenus.end()) {
+        HMENU menu = system->second;
+        m.systemMenus.erase(system);
+        DestroyMenuTree(menu);
+    }
     auto it = m.bars.find(hwnd);
     if (it == m.bars.end())
         return;
@@ -330,6 +375,7 @@ void ResetMenus() {
     MenuState& m = M();
     m.menus.clear();
     m.bars.clear();
+    m.systemMenus.clear();
     m.tables.clear();
     m.popupWindow = nullptr;
     m.popupOwner = nullptr;
@@ -490,6 +536,27 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
     return TRUE;
 }
 
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+    if (!IsWindow(hwnd))
+        return nullptr;
+    MenuState& m = M();
+    auto it = m.systemMenus.find(hwnd);
+    if (revert) {
+        if (it != m.systemMenus.end()) {
+            HMENU menu = it->second;
+            m.systemMenus.erase(it);
+            DestroyMenuTree(menu);
+        }
+        return nullptr;
+    }
+    if (it != m.systemMenus.end())
+        return it->second;
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+    m.systemMenus.emplace(hwnd, menu);
+    return menu;
+}
+
 HMENU GetMenu(HWND hwnd) {
     auto it = M().bars.find(hwnd);
     return it == M().bars.end() ? nullptr : it->second;
@@ -599,19 +666,7 @@ HMENU OpenMenuPopup(HWND hwnd, int position) {
     InitPopup(hwnd, bar, popup, position);
     if (!Find(popup) || GetMenu(hwnd) != bar)
         return nullptr; // the owner changed its menu while initialising it
-    if (!EnsureClass(kPopupClass, PopupProc))
-        return nullptr;
     HWND barWindow = GetDlgItem(hwnd, static_cast<int>(kMenuBarId));
-    Menu* m = Find(popup);
-    HDC dc = GetDC(barWindow ? barWindow : hwnd);
-    int width = 60, height = 4;
-    for (const MenuItem& item : m->items) {
-        std::string keyText;
-        const std::string label = Shown(item.text, &keyText);
-        width = std::max(width, TextWidth(dc, label) + TextWidth(dc, keyText) + 48);
-        height += (item.flags & MF_SEPARATOR) ? kPopupSeparatorHeight : kPopupItemHeight;
-    }
-    ReleaseDC(barWindow ? barWindow : hwnd, dc);
     POINT origin{0, kMenuBarHeight};
     if (barWindow) {
         const auto spans = TitleSpans(barWindow, bar);
@@ -621,19 +676,19 @@ HMENU OpenMenuPopup(HWND hwnd, int position) {
     } else {
         ClientToScreen(hwnd, &origin);
     }
-    MenuState& s = M();
-    s.popupOwner = hwnd;
-    s.popupMenu = popup;
-    s.popupWindow = CreateWindowEx(WS_EX_TOPMOST, kPopupClass, "", WS_POPUP, origin.x, origin.y, width, height, hwnd, 0, nullptr);
-    if (!s.popupWindow) {
-        s.popupOwner = nullptr;
-        s.popupMenu = nullptr;
+    return ShowPopup(hwnd, popup, origin, false) ? popup : nullptr;
+}
+
+HMENU OpenSystemMenu(HWND hwnd, POINT screen) {
+    if (!IsWindow(hwnd) || !(GetWindowStyle(hwnd) & WS_SYSMENU))
         return nullptr;
-    }
-    ShowWindow(s.popupWindow, SW_SHOWNA);
-    // Every click goes to the popup while it shows: one outside it takes it away.
-    SetCapture(s.popupWindow);
-    return popup;
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
+    CloseMenuPopup();
+    SendMessage(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+    SendMessage(hwnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(0, TRUE));
+    if (!Find(menu) || !IsWindow(hwnd))
+        return nullptr;
+    return ShowPopup(hwnd, menu, screen, true) ? menu : nullptr;
 }
 
 void CloseMenuPopup() {
@@ -642,6 +697,7 @@ void CloseMenuPopup() {
     s.popupWindow = nullptr;
     s.popupOwner = nullptr;
     s.popupMenu = nullptr;
+    s.popupIsSystemMenu = false;
     if (window) {
         if (GetCapture() == window)
             ReleaseCapture();

@@ -84,6 +84,12 @@ HMENU LoadMenu(void* instance, UINT id);
 // windows only. The bar window is made, shown and placed over the top of the client area.
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
+// The window's system menu (the menu of its caption): made on the first call with revert FALSE as
+// the default one ("&Close\tAlt+F4", SC_CLOSE), which the program may then change; a chosen item
+// comes to the window as WM_SYSCOMMAND with the item's id. revert TRUE goes back to the default
+// (the changed menu is destroyed) and answers null. The menu goes with the window. A dialog shows
+// it on Alt+Space and on a right click on its caption (platform/dialogs).
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // Draws the bar again after its items changed.
 BOOL DrawMenuBar(HWND hwnd);
 
@@ -105,6 +111,10 @@ BOOL ChooseMenuCommand(HWND hwnd, UINT command);
 // Drops down the bar's popup at the position (the initialising messages, then the popup window
 // shows); the popup, or null. CloseMenuPopup takes it away again.
 HMENU OpenMenuPopup(HWND hwnd, int position);
+// Drops the window's system menu down with its top-left corner at a screen point: WM_INITMENU and
+// WM_INITMENUPOPUP (the high word of lParam TRUE) first, then the popup shows; the chosen item is
+// posted as WM_SYSCOMMAND. The popup, or null for a window without WS_SYSMENU.
+HMENU OpenSystemMenu(HWND hwnd, POINT screen);
 void CloseMenuPopup();
 // The popup window showing now, or null.
 HWND MenuPopupWindow();

@@ -222,6 +222,7 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT fmin, UINT fmax, UINT removeFlags) 
 
 BOOL GetMessage(MSG* msg, HWND filter, UINT fmin, UINT fmax) {
     for (;;) {
+        platform::RunRequestedSessionEnd();
         if (PeekMessage(msg, filter, fmin, fmax, PM_REMOVE))
             return msg->message == WM_QUIT ? FALSE : TRUE;
         platform::CurrentBackend().WaitEvents(platform::TimeToNextTimer(filter));

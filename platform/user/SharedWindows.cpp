@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -62,16 +64,18 @@ HWND ForeignHandle(long pid, uintptr_t local) {
 long PidOf(HWND hwnd) { return static_cast<long>((reinterpret_cast<uintptr_t>(hwnd) & ~kForeignTag) >> 32); }
 uintptr_t LocalOf(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd) & 0xFFFFFFFFu; }
 
-// Writes without forcing to disk: the list is advisory and rewritten often.
+// Writes without forcing to disk: the list is advisory and rewritten often. The temporary file
+// is new under a unique name (O_EXCL), so a link planted beside the list is never written through.
 void WriteQuickly(const std::string& path, const std::string& text) {
-    std::string temp = path + ".tmp";
-    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
-            return;
-        std::remove(temp.c_str());
-    }
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return;
+    bool ok = WriteHostDescriptor(fd, text.data(), text.size());
+    ok = ::fchmod(fd, 0644) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0)
+        ::unlink(temp.c_str());
 }
 
 struct Entry {

@@ -136,7 +136,8 @@ BOOL IsWindow(HWND hwnd);
 
 // The default processing: WM_CLOSE destroys the window, WM_PAINT validates it, WM_SETCURSOR
 // shows the class cursor over the client area (TRUE), WM_ERASEBKGND answers 0, WM_MOUSEACTIVATE
-// answers "activate", WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE; everything else answers 0.
+// answers "activate", WM_SYSCOMMAND SC_CLOSE sends WM_CLOSE, WM_QUERYENDSESSION answers TRUE;
+// everything else answers 0.
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Replaces the window procedure (subclassing); returns the previous one to chain to.
 WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc);

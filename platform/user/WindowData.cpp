@@ -36,6 +36,7 @@ LRESULT DefWindowProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     switch (message) {
     case WM_NCCREATE: return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_CLOSE: DestroyWindow(h); return 0;
     case WM_PAINT: ValidateRect(h, nullptr); return 0;
     case WM_SYSCOMMAND:

@@ -64,6 +64,7 @@ struct State {
     std::deque<MSG> input;
     bool quit = false;
     int quitCode = 0;
+    bool sessionEnding = false; // InputSessionEnd asked; the next GetMessage asks the windows
     std::vector<Timer> timers;
     UINT_PTR nextThreadTimer = kFirstThreadTimer;
     HWND capture = nullptr;
@@ -144,5 +145,8 @@ bool RaiseForeignWindow(HWND hwnd);
 // A raise request from another program waiting for us (checked at most every 250 ms): the local
 // window to raise, or null.
 HWND TakeRaiseRequest();
+
+// Input.cpp: the session's end that InputSessionEnd asked for, run by GetMessage (Input.h).
+void RunRequestedSessionEnd();
 
 } // namespace platform

@@ -6,6 +6,8 @@
 
 #include "platform/base/ByteReader.h"
 #include "platform/base/Exceptions.h"
+#include "platform/classlib/Archive.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/user/MessageBox.h"
 
@@ -162,13 +164,13 @@ int CDIB::ColorCount() const {
 
 BOOL CDIB::ReadBytes(std::span<const uint8_t> bytes, std::string* why) {
     TBmpImage image;
-    if (!ParseBmp(bytes, TBmpDepths::eightBits, &image, why))
+    if (!ParseBmp(bytes, TBmpDepths::palettes, &image, why))
         return FALSE;
     auto info = std::make_unique<TDibInfo>();
     info->header = image.header;
     std::copy(image.colors.begin(), image.colors.end(), info->colors);
     mInfo = std::move(info);
-    // The rows are kept as the file stores them: row bytes equal the storage width at 8 bits.
+    // The rows are kept as the file stores them (at 8 bits their bytes are the storage width).
     mBits.assign(image.bits.begin(), image.bits.end());
     return TRUE;
 }
@@ -187,7 +189,25 @@ BOOL CDIB::Read(CFile& file) {
     }
 }
 
-BOOL CDIB::Load(const std::string& fileName) {
+namespace {
+
+constexpr char kPictureFilter[] = "Image files (*.DIB, *.BMP)|*.DIB;*.BMP|All files (*.*)|*.*||";
+
+// The name given, or the one the file dialog asks for; empty when the user cancels.
+std::string AskedName(const std::string& given, bool save) {
+    if (!given.empty())
+        return given;
+    OPENFILENAME ofn;
+    ofn.filter = kPictureFilter;
+    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
+    return chosen ? ofn.file : std::string();
+}
+
+} // namespace
+
+BOOL CDIB::Load(const std::string& given) {
+    const std::string fileName = AskedName(given, false);
     if (fileName.empty())
         return FALSE;
     CFile file;
@@ -200,8 +220,23 @@ BOOL CDIB::Load(const std::string& fileName) {
     return TRUE;
 }
 
+size_t CDIB::BitsSize() const { return DIBRowBytes(mInfo->header.biBitCount, GetWidth()) * static_cast<size_t>(GetHeight()); }
+
+void CDIB::Serialize(CArchive& archive) {
+    archive.Flush();
+    CFile* file = archive.GetFile();
+    if (!file)
+        CFileException::Throw(CFileException::generic);
+    if (archive.IsStoring()) {
+        if (!Write(*file))
+            CFileException::Throw(CFileException::generic, file->GetFilePath());
+    } else if (!Read(*file)) {
+        CFileException::Throw(CFileException::invalidFile, file->GetFilePath());
+    }
+}
+
 BOOL CDIB::Write(CFile& file) {
-    const size_t bitsSize = static_cast<size_t>(StorageWidth()) * static_cast<size_t>(GetHeight());
+    const size_t bitsSize = BitsSize();
     std::vector<uint8_t> out(kBitmapFileOffset + bitsSize);
     PutU16(&out[0], kBmpSignature);
     PutU32(&out[2], static_cast<uint32_t>(bitsSize + kBitmapFileOffset));
@@ -235,7 +270,8 @@ BOOL CDIB::Write(CFile& file) {
     }
 }
 
-BOOL CDIB::Save(const std::string& fileName) {
+BOOL CDIB::Save(const std::string& given) {
+    const std::string fileName = AskedName(given, true);
     if (fileName.empty())
         return FALSE;
     CFile file;
@@ -262,7 +298,7 @@ void CDIB::Draw(HDC dc, int x, int y) const {
 }
 
 BOOL CDIB::MapColorsToPalette(const CPalette* palette) {
-    if (!palette || !palette->GetSafeHandle())
+    if (!palette || !palette->GetSafeHandle() || !IsEightBit())
         return FALSE;
     BYTE map[256];
     for (int i = 0; i < 256; ++i) {
@@ -289,13 +325,13 @@ uint8_t* CDIB::GetPixelAddress(int x, int y) {
 }
 
 const uint8_t* CDIB::GetPixelAddress(int x, int y) const {
-    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+    if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight() || !IsEightBit())
         return nullptr;
     return mBits.data() + static_cast<size_t>(GetHeight() - y - 1) * static_cast<size_t>(StorageWidth()) + static_cast<size_t>(x);
 }
 
 void CDIB::CopyBits(CDIB* destination, int x, int y, int width, int height, int sourceX, int sourceY, int key) const {
-    if (!destination || width <= 0 || height <= 0)
+    if (!destination || width <= 0 || height <= 0 || !IsEightBit() || !destination->IsEightBit())
         return;
     // Clip the block to the source, then to the destination, moving both corners together.
     auto clip = [&](int& a, int& b, int& size, int limitA, int limitB) {

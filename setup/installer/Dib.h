@@ -11,7 +11,15 @@
 //   most kMaxBmpSide on each side, rows bottom-up (a positive height), one plane, uncompressed;
 //   the colour table has at most 256 entries (biClrUsed when given, else one per pixel value);
 //   and the bits hold row bytes x height bytes. Anything else is refused, with the reason.
-// - CDIB holds 8-bit pictures only; other depths are refused when read.
+// - CDIB reads 1-, 4- and 8-bit pictures and draws and writes them as they are; the pixel
+//   operations (GetPixelAddress, CopyBits, MapColorsToPalette) work on 8-bit pictures only and
+//   leave others alone (null, nothing copied, FALSE). Deeper pictures are refused when read: the
+//   display is a 256-colour device.
+// - Load and Save with an empty name ask for the file with the open-file and save-file dialogs;
+//   Cancel answers FALSE.
+// - Serialize reads or writes the picture through an archive; a picture that cannot be read or
+//   written throws CFileException (invalidFile, or the write's own error) instead of passing
+//   silently.
 // - Main thread only (the drawing calls).
 
 #include "platform/classlib/GdiClasses.h"
@@ -24,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class CArchive;
 class CFile;
 
 inline constexpr int kMaxBmpSide = 8192;
@@ -66,8 +75,11 @@ public:
     // A width x height picture of colour 0 (bits zeroed) with the grey ramp. FALSE when the size
     // is not 1 to kMaxBmpSide on each side (the old picture then stays).
     BOOL Create(int width, int height);
-    // Reads the file; FALSE (no message) when it cannot be opened or is empty (no file dialog on
-    // this system); when it cannot be read: the box "Failed to load file." and FALSE.
+    // The picture stored to or loaded from the archive's file (see the contract).
+    virtual void Serialize(CArchive& archive);
+    // Reads the file; an empty name asks for it first (the open-file dialog, Cancel: FALSE);
+    // FALSE (no message) when it cannot be opened; when it cannot be read: the box "Failed to load
+    // file." and FALSE.
     virtual BOOL Load(const std::string& fileName);
     // Reads a .bmp image from the file's position. FALSE, the picture unchanged, when the file
     // is refused (see the contract) or short.
@@ -76,8 +88,9 @@ public:
     BOOL ReadBytes(std::span<const uint8_t> bytes, std::string* why = nullptr);
     // Writes the file header, the whole info block and the bits; FALSE when a write fails.
     virtual BOOL Write(CFile& file);
-    // Creates the file and writes it; the boxes "Failed to open file." or "Failed to save file."
-    // and FALSE on failure.
+    // Creates the file and writes it; an empty name asks for it first (the save-file dialog, which
+    // asks before replacing a file; Cancel: FALSE); the boxes "Failed to open file." or "Failed to
+    // save file." and FALSE on failure.
     virtual BOOL Save(const std::string& fileName);
     // The whole picture, unscaled, with its top-left corner at (x, y).
     virtual void Draw(HDC dc, int x, int y) const;
@@ -100,6 +113,9 @@ public:
     const RGBQUAD* GetColorTable() const { return mInfo->colors; }
     int ColorCount() const;
     int StorageWidth() const { return (GetWidth() + 3) & ~3; }
+    // The bytes of the bits: rows of the picture's depth, each a multiple of 4 bytes.
+    size_t BitsSize() const;
+    bool IsEightBit() const { return mInfo->header.biBitCount == 8; }
     // The pixel at (x, y), y counted from the top row; null outside the picture.
     uint8_t* GetPixelAddress(int x, int y);
     const uint8_t* GetPixelAddress(int x, int y) const;

@@ -60,6 +60,15 @@ bool ReadProgramFilesDir(std::string* folder) {
 
 } // namespace
 
+std::string CSetstoneApp::ProgramFilesDir() const {
+    std::string folder;
+    if (!ReadProgramFilesDir(&folder) || folder.empty())
+        folder = "C:\\Program Files";
+    while (folder.size() > 3 && folder.back() == '\\')
+        folder.pop_back();
+    return folder;
+}
+
 int CSetstoneApp::CheckInstalled() {
     KeyCloser keys;
     mInstallPathFound = false;

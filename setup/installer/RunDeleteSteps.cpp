@@ -4,6 +4,7 @@
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
 
+#include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
@@ -11,8 +12,29 @@
 #include "platform/user/ExitWindows.h"
 #include "platform/user/MessageBox.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+
+namespace {
+
+bool ClimbsWithDots(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        while (!part.empty() && part.back() == ' ')
+            part.pop_back();
+        if (part.size() >= 2 && part.find_first_not_of('.') == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
 
 bool IsSafeToDelete(const std::string& path, std::string* why) {
     auto refuse = [&](const char* reason) {
@@ -30,6 +52,8 @@ bool IsSafeToDelete(const std::string& path, std::string* why) {
     const platform::DriveInfo* drive = machine.Drive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
     if (!drive || drive->type == DRIVE_NO_ROOT_DIR)
         return refuse("the drive is not mapped");
+    if (ClimbsWithDots(path))
+        return refuse("the path climbs out of its folder with \"..\"");
     try {
         const std::string full = machine.FullPath(path);
         if (full.size() <= 3)
@@ -40,6 +64,110 @@ bool IsSafeToDelete(const std::string& path, std::string* why) {
         return refuse("the path lies outside its drive or is not a valid path");
     }
     return true;
+}
+
+namespace {
+
+// The full path in capitals, for comparing folders; empty when the machine refuses the path.
+std::string ComparablePath(const std::string& path) {
+    try {
+        std::string full = platform::CurrentMachine().FullPath(path);
+        for (char& c : full)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return full;
+    } catch (const CFileException&) {
+        return {};
+    }
+}
+
+// Whether `path` is `folder` or lies inside it (both comparable paths).
+bool SameOrInside(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty())
+        return false;
+    if (path == folder)
+        return true;
+    const std::string prefix = folder.back() == '\\' ? folder : folder + "\\";
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+std::vector<std::string> CSetstoneApp::ProtectedFolders() const {
+    char system[kMaxPathChars] = {};
+    if (GetSystemDirectory(system, sizeof system) >= sizeof system)
+        system[0] = '\0';
+    std::string temp = TempDir();
+    while (!temp.empty() && temp.back() == '\\')
+        temp.pop_back();
+    const std::string windows = WindowsDir().empty() ? std::string("C:\\WINDOWS") : WindowsDir();
+    std::vector<std::string> folders = {
+        windows, system, temp, ProgramFilesDir(), windows + "\\Start Menu", windows + "\\Start Menu\\Programs"};
+    folders.erase(std::remove(folders.begin(), folders.end(), std::string()), folders.end());
+    return folders;
+}
+
+bool CSetstoneApp::IsProtectedFolder(const std::string& folder) const {
+    const std::string path = ComparablePath(folder);
+    if (path.size() <= 3)
+        return true; // a drive's root, or a path the machine refuses
+    for (const std::string& kept : ProtectedFolders())
+        if (path == ComparablePath(kept))
+            return true;
+    return false;
+}
+
+bool CSetstoneApp::GuardTreeDelete(const std::string& folder) {
+    if (!GuardDelete(folder))
+        return false;
+    std::string why;
+    const std::string path = ComparablePath(folder);
+    if (platform::CurrentMachine().IsWriteProtected(folder)) {
+        why = "the drive is a read-only disc";
+    } else {
+        // The maker's Start Menu group holds the other products' groups: it may go when emptied,
+        // never as a tree.
+        std::vector<std::string> kept = ProtectedFolders();
+        kept.push_back(WindowsDir() + "\\Start Menu\\Programs\\Corvane");
+        for (const std::string& folder : kept) {
+            if (SameOrInside(ComparablePath(folder), path)) {
+                why = "the folder is one of the system's own or holds one";
+                break;
+            }
+        }
+        if (why.empty() && !mInstallDir.empty() && SameOrInside(ComparablePath(mInstallDir), path))
+            why = "the folder holds the installation folder";
+    }
+    if (why.empty())
+        return true;
+    platform::DebugPrintOn(platform::TraceChannel::Setup, "delete refused: %s: %s\n", folder.c_str(), why.c_str());
+    ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, folder, why), 0);
+    return false;
+}
+
+bool CSetstoneApp::RemoveEmptyFolder(const std::string& folder) {
+    if (IsProtectedFolder(folder) || !::FileExists(folder.c_str()))
+        return false;
+    WIN32_FIND_DATA entry;
+    HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        bool empty = true;
+        do {
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..")
+                empty = false;
+        } while (empty && FindNextFile(find, &entry));
+        FindClose(find);
+        if (!empty)
+            return false;
+    }
+    // A folder that cannot go keeps the attributes it had.
+    const DWORD attributes = GetFileAttributes(folder.c_str());
+    ClearFileAttributes(folder.c_str());
+    if (RemoveDirectory(folder.c_str()))
+        return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributes(folder.c_str(), attributes);
+    return false;
 }
 
 bool CSetstoneApp::GuardDelete(const std::string& path) {
@@ -122,7 +250,7 @@ void CSetstoneApp::DoInstallDelTree(char* value) {
     std::string folder = value;
     if (!folder.empty() && folder.back() == '\\')
         folder.pop_back();
-    if (!GuardDelete(folder))
+    if (!GuardTreeDelete(folder))
         return;
     DeleteTree(folder);
     PruneUpward(folder);
@@ -150,10 +278,7 @@ void CSetstoneApp::DeleteTree(const std::string& folder) {
         } while (FindNextFile(find, &entry));
         FindClose(find);
     }
-    if (::FileExists(folder.c_str())) {
-        ClearFileAttributes(folder.c_str());
-        RemoveDirectory(folder.c_str());
-    }
+    RemoveEmptyFolder(folder);
 }
 
 void CSetstoneApp::PruneUpward(std::string path) {
@@ -161,11 +286,11 @@ void CSetstoneApp::PruneUpward(std::string path) {
         path.erase(slash);
         if (path.size() <= 2)
             return; // a drive's root stays
-        if (::FileExists(path.c_str())) {
-            ClearFileAttributes(path.c_str());
-            if (!RemoveDirectory(path.c_str()))
-                return;
-        }
+        // The system's and the products' shared folders stay, however empty.
+        if (IsProtectedFolder(path))
+            return;
+        if (::FileExists(path.c_str()) && !RemoveEmptyFolder(path))
+            return;
     }
 }
 
@@ -179,7 +304,11 @@ void CSetstoneApp::DoInstallErase(char* value) {
     const size_t slash = path.rfind('\\');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     const std::string pattern = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!GuardDelete(folder.empty() ? path : folder) || pattern.empty())
+    // A pattern that may match many files, or a run through the subfolders, is a delete of the
+    // folder's contents: it is guarded as a tree delete.
+    const bool wide = pattern.find_first_of("*?") != std::string::npos || flags.find('S') != std::string::npos;
+    const std::string target = folder.empty() ? path : folder;
+    if (!(wide ? GuardTreeDelete(target) : GuardDelete(target)) || pattern.empty())
         return;
     EraseFiles(folder, pattern, flags);
 }

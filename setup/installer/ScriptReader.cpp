@@ -87,9 +87,12 @@ BOOL CSetstoneApp::RunScriptPass(int pass) {
 }
 
 bool CSetstoneApp::OpenScriptCopy(const std::string& script) {
+    RemoveStaleScriptCopies();
     char copy[260] = {};
-    if (GetTempFileName(mTempDir.c_str(), "PDT", 0, copy) != 0)
+    if (GetTempFileName(mTempDir.c_str(), "PDT", 0, copy) != 0) {
         mScriptCopyName = copy;
+        mScriptCopyHold = platform::FileHold(copy);
+    }
     if (mScriptCopyName.empty() || !CopyFile(script.c_str(), copy, FALSE))
         FatalExit(LoadText(IDS_CANNOT_COPY, script, copy));
     if (!mScript.Open(mScriptCopyName, "r")) {
@@ -97,6 +100,29 @@ bool CSetstoneApp::OpenScriptCopy(const std::string& script) {
         return false;
     }
     return true;
+}
+
+void CSetstoneApp::RemoveStaleScriptCopies() {
+    if (mTempDir.empty())
+        return;
+    std::string folder = mTempDir;
+    if (folder.back() != '\\')
+        folder += '\\';
+    std::vector<std::string> stale;
+    WIN32_FIND_DATA entry;
+    HANDLE find = FindFirstFile((folder + "PDT*.TMP").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::string path = folder + entry.cFileName;
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !platform::IsFileHeld(path))
+            stale.push_back(path);
+    } while (FindNextFile(find, &entry));
+    FindClose(find);
+    for (const std::string& path : stale) {
+        SetFileAttributes(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFile(path.c_str());
+    }
 }
 
 void CSetstoneApp::SkipRestOfLine() {

@@ -11,12 +11,20 @@
 
 #include <cstring>
 
+namespace {
+
+// The program's own resources never change: they are parsed once, not by every run.
+const platform::ResourceSet& SetstoneResourceSet() {
+    static const platform::ResourceSet resources = platform::ParseResourceScript(SetstoneResources(), "Setstone.resources");
+    return resources;
+}
+
+} // namespace
+
 CWindowsVersion::CWindowsVersion() : mVersion(GetVersion()) {}
 
-CSetstoneApp::CSetstoneApp(CSetstoneHost& host, std::string commandLine)
-        : mHost(host), mCommandLine(std::move(commandLine)),
-          mResources(platform::ParseResourceScript(SetstoneResources(), "Setstone.resources")) {
-    mPreviousResources = platform::SetProgramResources(&mResources);
+CSetstoneApp::CSetstoneApp(CSetstoneHost& host, std::string commandLine) : mHost(host), mCommandLine(std::move(commandLine)) {
+    mPreviousResources = platform::SetProgramResources(&SetstoneResourceSet());
     InitDefaults();
 }
 
@@ -143,6 +151,7 @@ void CSetstoneApp::CleanUp() {
         DeleteFile(mScriptCopyName.c_str());
         mScriptCopyName.clear();
     }
+    mScriptCopyHold.Release();
     mHost.DestroyWindows(*this);
     mMainWindow = nullptr;
     mProgressOpen = false;

@@ -17,6 +17,7 @@
 
 #include "platform/base/Resources.h"
 #include "platform/base/WinTypes.h"
+#include "platform/machine/FilesInUse.h"
 #include "platform/machine/TextFile.h"
 
 #include <cstddef>
@@ -183,6 +184,20 @@ public:
     bool RunProgram(const std::string& commandLine, DWORD* exitCode);
     // Deletes the folder's tree and prunes emptied parents; `folder` must have passed the guard.
     void DeleteTree(const std::string& folder);
+    // Whether a delete of the whole folder (a tree delete, a wildcard erase) may go ahead: it
+    // passes the delete guard (which refuses "..") and lies on a writable drive, and it is neither
+    // one of Windows' own folders (ProtectedFolders) or the maker's Start Menu group nor a folder
+    // that holds one of them or the installation folder. A refusal is reported and the run goes on.
+    bool GuardTreeDelete(const std::string& folder);
+    // Windows' own folders, which are never deleted or pruned: the Windows, system and temporary
+    // folders, the program-files folder, the Start Menu and its Programs folder.
+    std::vector<std::string> ProtectedFolders() const;
+    bool IsProtectedFolder(const std::string& folder) const;
+    // Windows' program-files folder ("ProgramFilesDir"; "C:\Program Files" when it is not set).
+    std::string ProgramFilesDir() const;
+    // Removes the folder when it is empty and not protected; a folder that stays keeps its
+    // attributes. False when it stays.
+    bool RemoveEmptyFolder(const std::string& folder);
     // Deletes the files matching the pattern in the folder (S: and in its subfolders, D: and the
     // emptied folders); `folder` must have passed the guard.
     void EraseFiles(const std::string& folder, const std::string& pattern, const std::string& flags);
@@ -247,6 +262,9 @@ protected:
     // Copies the script to a new temporary file in TempDir and opens the copy; a failed copy is
     // fatal, a copy that cannot be opened is reported and answers false.
     bool OpenScriptCopy(const std::string& script);
+    // Deletes the script copies ("PDT*.TMP" in TempDir) that killed runs left behind: the ones
+    // that no running installer or uninstaller holds.
+    void RemoveStaleScriptCopies();
     void RewindScript() { mScript.Rewind(); }
 
 private:
@@ -264,13 +282,13 @@ private:
     CSetstoneHost& mHost;
     std::string mCommandLine;
     std::string mCaptionTail = " Installer";
-    platform::ResourceSet mResources;
     const platform::ResourceSet* mPreviousResources = nullptr;
     int mExitCode = 0;
 
     HWND mMainWindow = nullptr;
     platform::TextFile mScript;
     std::string mScriptCopyName;
+    platform::FileHold mScriptCopyHold; // tells other runs the copy is in use
     std::string mSourceDrive;
     std::string mSplashScreenTitle;
     std::string mSplashScreenArtBmp;

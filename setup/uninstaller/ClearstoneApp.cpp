@@ -13,6 +13,7 @@
 #include "setup/installer/SetstoneStrings.h"
 
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -75,12 +76,37 @@ void CClearstoneApp::RunUninstall() {
         ShowMessage(kMessageError, LoadText(IDS_NOT_INSTALLED, ProductName()), MB_ICONEXCLAMATION);
         return;
     }
+    SetInstallDir(InstalledFolder());
     if (ShowMessage(kMessagePlain, LoadText(IDS_CONFIRM_UNINSTALL, ProductName()), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     RunScriptPass(1);
     CloseScript();
     LowerCount(kMakerKey, "Uninstaller Count");
     FinishUninstall();
+}
+
+std::string CClearstoneApp::InstalledFolder() const {
+    // The product's folder is [InstallDir]\[ProductDir]: its program file's folder ("Install
+    // Path"), else the folder of the installed script on the command line. "Default Home" is only
+    // where the last product of the maker went.
+    std::string folder, name;
+    SplitPathName(InstalledProgramPath().c_str(), &folder, &name);
+    std::vector<char> line(CommandLine().begin(), CommandLine().end());
+    line.push_back('\0');
+    TrimQuotes(line.data());
+    for (const std::string& productFolder : {folder, std::string(line.data())}) {
+        if (productFolder.size() <= 3)
+            continue;
+        if (ProductDir().empty())
+            return productFolder;
+        std::string parent, last;
+        SplitPathName(productFolder.c_str(), &parent, &last);
+        if (!parent.empty() && strcasecmp(last.c_str(), ProductDir().c_str()) == 0)
+            return parent;
+    }
+    // Neither names the product's folder: [InstallDir] is left empty, so every delete through it is
+    // refused rather than aimed at another folder.
+    return {};
 }
 
 BOOL CClearstoneApp::RunScriptPass(int pass) {

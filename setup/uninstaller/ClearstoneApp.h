@@ -17,8 +17,9 @@
 //   its key only when left with no values and no subkeys.
 // - Files, folders, Start Menu entries and folders are deleted only on full paths that pass the
 //   installer's delete guard (IsSafeToDelete); a drive's root and Windows' own folders (the
-//   Windows, system and temporary folders, the Start Menu and its Programs folder) are never
-//   pruned.
+//   Windows, system, temporary and program-files folders, the Start Menu and its Programs folder)
+//   are never pruned. [InstallDir] is the product's own: the folder above the one its "Install
+//   Path" names, not the maker's "Default Home".
 // - No window of its own: every message box is ownerless. Main thread only.
 
 #include "setup/installer/SetstoneApp.h"
@@ -60,8 +61,12 @@ public:
     // line (see the contract); `name` may be empty.
     void DeleteEmptyRegistryKeys(const std::string& key, const std::string& name);
 
-    // Whether the folder is one of Windows' own (the Windows, system and temporary folders and the
-    // Start Menu's), which are never pruned.
+    // The [InstallDir] of the installed product: the parent of its folder as "Install Path" (or
+    // else the command line) names it; empty when neither ends with the product's folder name.
+    std::string InstalledFolder() const;
+
+    // Whether the folder is one of Windows' own (CSetstoneApp::IsProtectedFolder), which are never
+    // pruned.
     bool IsSystemFolder(const std::string& folder) const;
 
 private:

@@ -34,6 +34,23 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
+// Whether a key outside the maker's may be deleted when a line leaves it empty: never
+// HKEY_LOCAL_MACHINE\Software itself nor a key directly under it (another maker's, the system's
+// own), whatever empty names or separators the line's path holds.
+bool DeepEnoughToDelete(const std::string& keyPath) {
+    int names = 0;
+    size_t start = 0;
+    while (start <= keyPath.size()) {
+        size_t end = keyPath.find('\\', start);
+        if (end == std::string::npos)
+            end = keyPath.size();
+        if (end > start)
+            ++names;
+        start = end + 1;
+    }
+    return names >= 3;
+}
+
 // INI entries: WIN.INI through the WIN.INI calls (each write flushed), any other file by name.
 constexpr const char* kAbsent = "@#default#@";
 
@@ -118,19 +135,7 @@ void CClearstoneApp::UninstallFile(const std::string& path, const std::string& f
     PruneEmptyFolders(folder);
 }
 
-bool CClearstoneApp::IsSystemFolder(const std::string& folder) const {
-    char system[kMaxPathChars] = {};
-    if (GetSystemDirectory(system, sizeof system) >= sizeof system)
-        system[0] = '\0';
-    std::string temp = TempDir();
-    while (!temp.empty() && temp.back() == '\\')
-        temp.pop_back();
-    for (const std::string& kept :
-         {WindowsDir(), std::string(system), temp, WindowsDir() + "\\Start Menu", WindowsDir() + "\\Start Menu\\Programs"})
-        if (!kept.empty() && SameText(folder, kept))
-            return true;
-    return false;
-}
+bool CClearstoneApp::IsSystemFolder(const std::string& folder) const { return IsProtectedFolder(folder); }
 
 void CClearstoneApp::PruneEmptyFolders(std::string folder) {
     // Windows' own folders stay however empty the last file leaves them.
@@ -171,6 +176,15 @@ void CClearstoneApp::RemoveShortcut(const std::string& linkFile) {
         link = programs + "\\Corvane" + "\\" + ProductDir() + link;
     if (!FileExists(link.c_str()))
         return;
+    // Only a link inside the Start Menu's Programs folder, on a path that passes the delete guard
+    // and does not climb out with "..", is removed.
+    std::string why;
+    if (IsSafeToDelete(link, &why) && (link.find("..") != std::string::npos || !Inside(link, programs)))
+        why = "the link lies outside the Start Menu's programs";
+    if (!why.empty()) {
+        ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, link, why), 0);
+        return;
+    }
     if (!platform::DeleteShellLink(link)) {
         ShowMessage(kMessageError, LoadText(IDS_CANNOT_DELETE_SHORTCUT, link), 0);
         return;
@@ -214,7 +228,7 @@ void CClearstoneApp::DeleteEmptyRegistryKeys(const std::string& key, const std::
                                            nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
                            subKeys == 0 && values == 0;
         RegCloseKey(handle);
-        if (empty && !SameText(target.path, "Software"))
+        if (empty && DeepEnoughToDelete(target.path))
             RegDeleteKey(HKEY_LOCAL_MACHINE, target.path.c_str());
         return;
     }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/foundation/PictureWriter.h"
+#include "engine/media/SoundChannel.h"
+#include "engine/media/SoundDevice.h"
 #include "engine/stage/DeferredCall.h"
 #include "framework/Board.h"
 #include "platform/machine/Profile.h"
@@ -14,6 +16,8 @@
 #include "platform/testing/ImageCompare.h"
 #include "platform/user/Messages.h"
 #include "shell/AdultOptions.h"
+#include "shell/Application.h"
+#include "shell/GameWorld.h"
 #include "shell/InfoDialogs.h"
 #include "shell/MainFrame.h"
 #include "shell/MainMenu.h"
@@ -84,6 +88,37 @@ TEST_F(AdultOptionsTest, WithoutASelectionRenameAndRemoveAreDisabledAndDoNothing
         SendMessage(d, WM_COMMAND, MAKEWPARAM(kAdultRename, BN_CLICKED), 0);
     });
     EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The device owns every sample it is given and deletes it once the sound is done: each test sound
+// is a sample of its own, so the slider's second sound does not play one the device has deleted.
+TEST_F(AdultOptionsTest, EveryVolumeChangePlaysTheTestSoundOnTheDevice) {
+    TUserRoster& roster = Roster({});
+    TGameWorld world;
+    CWApp app(world);
+    app.Settings().Reset();
+    app.Settings().Read();
+    ASSERT_TRUE(app.StartSound());
+    CSoundDevice* device = app.SoundDevice();
+    ASSERT_NE(device, nullptr);
+    SetChanneledSoundDevice(device); // as the world's start does
+    SetSoundChannelCount(8);
+    const auto playing = [&] {
+        int channels = 0;
+        for (int c = 0; c < 8; ++c)
+            channels += device->IsPlaying(c);
+        return channels;
+    };
+    settings.SetUseSystemVolume(0);
+    Run(roster, [&](HWND d) {
+        for (int position : {3, 4, 5}) {
+            SendMessage(d, kScrollBarPositionMessage, WPARAM(position), 0);
+            device->Service();
+            EXPECT_GE(playing(), 1) << device->ClassName() << ": the test sound at " << position * 5 << " %";
+        }
+    });
+    EXPECT_EQ(settings.GetVolume(), 25);
+    SetChanneledSoundDevice(nullptr); // the application closes its device
 }
 
 TEST_F(AdultOptionsTest, NooktopModeLocksTheUsersButNotTheVolume) {

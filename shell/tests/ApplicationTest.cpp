@@ -155,6 +155,7 @@ TEST_F(ApplicationTest, DiscIsSoughtUnderTheResourcePathThenOnEveryDriveThatIsNo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.libraryOn ? c.libraryOn : '-'));
+        platform::ScopedDiscPressing pressing; // the last case's disc is taken away
         for (char drive : {'A', 'C', 'D', 'E'})
             DeleteFolderTree(std::string(1, drive) + ":\\Data");
         PlantSetting("1.0", "Resource Path", c.resourcePath ? c.resourcePath : "C:");

@@ -94,6 +94,87 @@ TEST_F(MainFrameTest, MenuBarShowsOnlyWhileTheFrameKeepsIt) {
     }
 }
 
+// Reading the settings again (Preferences, Read) reaches the frame that already stands.
+TEST_F(MainFrameTest, ReadingTheSettingsAgainAppliesTheDisplaySettingsToTheFrame) {
+    Start(); // Full Access off, Full Screen on
+    ASSERT_TRUE(Frame().IsFullScreen());
+    ASSERT_EQ(GetMenu(Main()), nullptr);
+    PlantSetting("Special", "Full Access", 1);
+    PlantSetting("Special", "Full Screen", 0);
+    PlantSetting("Special", "Display Resolution Switcher", 0);
+    app->Settings().Read();
+    EXPECT_TRUE(Frame().HasFullAccess());
+    EXPECT_FALSE(Frame().IsFullScreen());
+    EXPECT_FALSE(Frame().IsAutoSwitching());
+    EXPECT_TRUE(Frame().KeepsMenuBar());
+    EXPECT_NE(GetMenu(Main()), nullptr) << "the bar shows again";
+
+    PlantSetting("Special", "Full Screen", 1);
+    app->Settings().Read();
+    EXPECT_TRUE(Frame().IsFullScreen());
+    EXPECT_FALSE(Frame().KeepsMenuBar());
+    EXPECT_EQ(GetMenu(Main()), nullptr);
+}
+
+// The desktop session ends (the session manager's SIGTERM or SIGHUP): the frame asks the world, so
+// a screen that keeps the child (a game whose child chose to stay) keeps the program; once the
+// screen agrees the program leaves its message loop.
+TEST_F(MainFrameTest, SessionEndAsksTheCurrentScreenAndEndsTheProgramOnlyWhenItAgrees) {
+    Start();
+    ASSERT_TRUE(world->GoToActivity(kGomokuModule));
+    session.DispatchPending();
+    ASSERT_EQ(gCurrentActivity->Code(), kGomokuModule);
+    MSG msg;
+    for (bool stays : {true, false}) {
+        SCOPED_TRACE(stays);
+        mayLeave = !stays;
+        const int askedBefore = leaveAsked;
+        platform::InputSessionEnd();
+        PostMessage(Main(), WM_USER + 77, 0, 0);
+        EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), TRUE);
+        EXPECT_EQ(leaveAsked, askedBefore + 1) << "the screen was asked";
+        EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_QUIT, !stays);
+        EXPECT_TRUE(IsWindow(Main()));
+    }
+}
+
+// The View menu's Toolbar and Status Bar: enabled, checked while their bar shows (never in full
+// screen), and each toggles its bar.
+TEST_F(MainFrameTest, ToolbarAndStatusBarItemsToggleTheirBars) {
+    PlantSetting("Special", "Full Access", 1);
+    PlantSetting("Special", "Full Screen", 0);
+    Start();
+    const auto barOf = [this](UINT command) { return GetDlgItem(Main(), command == kCmdToolbar ? 0xE800 : 0xE801); };
+    for (UINT command : {kCmdToolbar, kCmdStatusBar}) {
+        SCOPED_TRACE(command);
+        HWND bar = barOf(command);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(IsWindowVisible(bar));
+        EXPECT_EQ(StateShown(command) & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
+        EXPECT_TRUE(platform::ChooseMenuCommand(Main(), command));
+        session.DispatchPending();
+        EXPECT_FALSE(IsWindowVisible(bar));
+        EXPECT_EQ(StateShown(command) & (MF_GRAYED | MF_CHECKED), 0u);
+        EXPECT_TRUE(platform::ChooseMenuCommand(Main(), command));
+        session.DispatchPending();
+        EXPECT_TRUE(IsWindowVisible(bar));
+    }
+    RECT client, tool, status;
+    GetClientRect(Main(), &client);
+    GetWindowRect(barOf(kCmdToolbar), &tool);
+    GetWindowRect(barOf(kCmdStatusBar), &status);
+    POINT origin{0, 0};
+    ClientToScreen(Main(), &origin);
+    EXPECT_EQ(tool.top - origin.y, kMenuBarHeight) << "below the menu bar";
+    EXPECT_EQ(status.bottom - origin.y, client.bottom) << "along the bottom";
+
+    EXPECT_TRUE(platform::ChooseMenuCommand(Main(), kCmdCoverDesktop)); // full screen: the bars go
+    session.DispatchPending();
+    EXPECT_FALSE(IsWindowVisible(barOf(kCmdToolbar)));
+    EXPECT_FALSE(IsWindowVisible(barOf(kCmdStatusBar)));
+    EXPECT_EQ(StateShown(kCmdToolbar) & (MF_GRAYED | MF_CHECKED), 0u);
+}
+
 TEST_F(MainFrameTest, CoverDesktopNeedsFullAccessAndTogglesTheSetting) {
     Start(); // Full Access off, Full Screen on
     EXPECT_EQ(StateShown(kCmdCoverDesktop) & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);

@@ -109,6 +109,30 @@ TEST_F(UserDialogsTest, RefusedNameIsReplacedByTheNextTry) {
     EXPECT_EQ(roster.Entry(roster.FindUser("Bea")).folder.Str(), "C:\\TSQ\\Kid00002");
 }
 
+// A user folder that cannot be made is reported over the dialog, which stays open for another try.
+TEST_F(UserDialogsTest, AddUserReportsAFolderThatCannotBeMadeAndStaysOpen) {
+    TUserRoster& roster = Roster({"Tom"});
+    // The program's folder is a file from now on, so no user folder can be made beside it.
+    machine->SetModuleFileName("C:\\Blocked\\TSQ.EXE");
+    platform::WriteHostFileAtomic(machine->HostPath("C:\\Blocked"), std::vector<uint8_t>{1});
+    CAddUserDlg dialog(roster);
+    platform::DialogScript script;
+    script.Then(kAddUserDialog, [&](HWND d) {
+        AnswerBoxes(1);
+        platform::TypeText("Bea");
+        platform::ClickDlgItem(d, IDOK);
+        ServeDialogInput(d);
+        EXPECT_EQ(platform::FindOpenDialog(kAddUserDialog), d);
+        EXPECT_EQ(GetFocus(), GetDlgItem(d, kUserNameEdit));
+        EXPECT_EQ(Selection(d, kUserNameEdit), std::make_pair(0, 3));
+        platform::PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The operation could not be completed because of a file access error."});
+    EXPECT_EQ(roster.Names(), (std::vector<std::string>{"Guest", "Tom"}));
+}
+
 TEST_F(UserDialogsTest, RenameUserShowsTheNameRefusesItselfAndAddsNobody) {
     TUserRoster& roster = Roster({"Tom"});
     CRenameUserDlg dialog(roster);

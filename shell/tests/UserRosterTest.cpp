@@ -359,12 +359,15 @@ TEST_F(UserRosterTest, PreferencesAreCachedPerFolderAndReplacedOnlyWhenDamaged) 
 class NooktopRosterTest : public UserRosterTest {
 protected:
     NooktopRosterTest() {
+        PlantDesktop();
+        PlantUser("C:\\TSQ\\Kid00000", "Guest");
+    }
+    void PlantDesktop() {
         platform::MakeHostDirectories(Host("C:\\NOOK\\GU1"));
         platform::WriteHostFileAtomic(Host("C:\\NOOK\\NOOKTOP.EXE"), std::vector<uint8_t>(256001, 0x90));
         platform::WriteHostFileAtomic(Host("C:\\NOOK\\GU1\\CHILDREN.INF"),
                                       NooktopChildrenList(2, {{"Annabelle", "Longfellow", 3}, {"Bo", "Ek", 40000}}));
         PlantSwap({"Annabelle", "Longfellow", 3});
-        PlantUser("C:\\TSQ\\Kid00000", "Guest");
     }
     void PlantSwap(const TChildRecord& current) {
         platform::WriteHostFileAtomic(Host("C:\\NOOKTOP.SWP"), NooktopSwapBytes("C:\\NOOK", 0, 1, current));
@@ -421,6 +424,35 @@ TEST_F(NooktopRosterTest, StaleSwapFileLeavesTheRosterOnItsOwnUsers) {
     EXPECT_FALSE(roster.IsNooktopMode());
     EXPECT_EQ(settings.GetNooktop(), 0);
     EXPECT_EQ(roster.Names(), std::vector<std::string>{"Guest"});
+}
+
+// A fresh swap file whose desktop cannot be used, or whose current child cannot be given a
+// folder, would let nobody sign in: the roster falls back to the program's own users.
+TEST_F(NooktopRosterTest, UnusableDesktopFallsBackToTheProgramsOwnUsers) {
+    struct Case {
+        const char* name;
+        const char* removed; // a file or folder taken away from the desktop
+        bool nooktopAtStart;
+    } cases[] = {
+        {"no NOOKTOP.EXE", "C:\\NOOK\\NOOKTOP.EXE", false},
+        {"no grown-up folder for the child", "C:\\NOOK\\GU1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlantDesktop();
+        platform::RemoveHostTree(Host(c.removed));
+        settings.SetCurrentUser("Guest");
+        TUserRoster& roster = Create();
+        EXPECT_EQ(roster.IsNooktopMode(), c.nooktopAtStart);
+        roster.SignIn();
+        EXPECT_FALSE(roster.IsNooktopMode());
+        EXPECT_EQ(settings.GetNooktop(), 0);
+        EXPECT_TRUE(roster.IsSignedIn());
+        EXPECT_EQ(roster.GetCurrentUserName(), "Guest");
+        EXPECT_EQ(roster.GetCurrentUserFolder(), "C:\\TSQ\\Kid00000");
+        EXPECT_EQ(roster.Names(), std::vector<std::string>{"Guest"});
+        EXPECT_TRUE(roster.MayAdd());
+    }
 }
 
 TEST_F(NooktopRosterTest, DamagedChildListGivesNoChildren) {

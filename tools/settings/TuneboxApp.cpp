@@ -1,12 +1,15 @@
 #include "tools/settings/TuneboxApp.h"
 
+#include "platform/base/Resources.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/machine/SystemInfo.h"
+#include "platform/user/Menu.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -78,6 +81,14 @@ BOOL CTuneboxDlg::OnInitDialog(HWND dialog) {
     const int height = window.bottom - window.top;
     SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
+    // The About command joins the system menu, when the program has its text.
+    std::string about;
+    if (platform::FindResourceString(IDS_ABOUTBOX, &about) && !about.empty()) {
+        if (HMENU system = GetSystemMenu(dialog, FALSE)) {
+            AppendMenu(system, MF_SEPARATOR, 0, nullptr);
+            AppendMenu(system, MF_STRING, IDM_ABOUTBOX, about.c_str());
+        }
+    }
     return TRUE;
 }
 

@@ -1,11 +1,19 @@
 // The Gomoku screen's drawings: the boards' lines cross where the screen looks for the
-// intersections, the check that says so catches a board drawn for other geometry, and the stones
-// fit their squares.
+// intersections, the check that says so catches a board drawn for other geometry, the stones
+// fit their squares, and each two-player turn sign shows the stone its player plays in its level
+// group.
 
 #include "devtools/disc/GomokuArt.h"
 #include "devtools/disc/Drawings.h"
+#include "platform/base/HostFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -72,6 +80,84 @@ TEST(GomokuArt, StonesFitTheirSquaresAndLiftedOnesAreLarger) {
                 EXPECT_EQ(alpha(0, 0), 0u) << stem << " " << size;
             }
         }
+    }
+}
+
+uint32_t PixelAt(const disc::TRgbaImage& image, int32_t x, int32_t y) { return image.pixels[size_t(y * image.width + x)]; }
+
+int32_t ColourDistance(uint32_t a, uint32_t b) {
+    int32_t d = 0;
+    for (int32_t shift : {0, 8, 16})
+        d += std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF));
+    return d;
+}
+
+// The group and player (child = player 1) whose resting stone is nearest in colour to `colour`.
+std::pair<int32_t, int32_t> NearestStone(uint32_t colour) {
+    std::pair<int32_t, int32_t> best{-1, 0};
+    int32_t bestDistance = 1 << 30;
+    for (int32_t group = 0; group < disc::kGomokuGroups; ++group)
+        for (int32_t player : {1, 2}) {
+            const disc::TRgbaImage stone = RenderNamed("gomoku.stone." + std::string(kGroupNames[group]) + "." +
+                                                       (player == 1 ? "child" : "computer") + ".final.18");
+            const int32_t d = ColourDistance(PixelAt(stone, stone.width / 2, stone.height / 2), colour);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = {group, player};
+            }
+        }
+    return best;
+}
+
+TEST(GomokuArt, EachTurnSignShowsTheStoneItsPlayerPlaysInItsLevelGroup) {
+    for (int32_t group = 0; group < disc::kGomokuGroups; ++group)
+        for (int32_t player : {1, 2})
+            for (const char* won : {"", ".won"}) {
+                const std::string name = "gomoku.sign." + std::string(kGroupNames[group]) + "." + std::to_string(player) + won;
+                const disc::TRgbaImage sign = RenderNamed(name);
+                ASSERT_FALSE(sign.pixels.empty()) << name;
+                // The stone sits at (18, 30% of the height) on the sign board.
+                EXPECT_EQ(NearestStone(PixelAt(sign, 18, sign.height * 3 / 10)), std::make_pair(group, player)) << name;
+            }
+}
+
+// The disc's sign animations hold the sign of their own level group: the Monkey's first ones
+// (25101-25107) levels 1-5, its scene-2 ones (25108-25113) levels 6-8, the Turtle and Frog's
+// levels 9-10.
+TEST(GomokuArt, TheSignAnimationsOfEachLevelGroupHoldThatGroupsSign) {
+    const std::vector<uint8_t> bytes = platform::ReadHostFile(std::string(TSQ_SOURCE_DIR) + "/disc/gomoku/content.txt");
+    std::istringstream content(std::string(bytes.begin(), bytes.end()));
+    std::map<int32_t, std::string> spriteDrawing;
+    std::map<int32_t, std::vector<int32_t>> signCels; // anim id -> the sign pictures of its frames
+    const std::regex sprite(R"(^sprite (\d+) gomoku (gomoku\.sign\.\S+))");
+    const std::regex anim(R"(^anim (\d+))");
+    const std::regex cel(R"((\d+)@)");
+    std::string line;
+    int32_t currentAnim = 0;
+    while (std::getline(content, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, sprite)) {
+            spriteDrawing[std::stoi(m[1])] = m[2];
+        } else if (std::regex_search(line, m, anim)) {
+            currentAnim = std::stoi(m[1]);
+        } else if (line == "end") {
+            currentAnim = 0;
+        } else if (currentAnim != 0) {
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), cel); it != std::sregex_iterator(); ++it) {
+                const int32_t id = std::stoi((*it)[1]);
+                if (spriteDrawing.count(id))
+                    signCels[currentAnim].push_back(id);
+            }
+        }
+    }
+    auto groupOf = [](int32_t animId) { return animId >= 28000 ? 2 : animId >= 25108 ? 1 : 0; };
+    for (int32_t id : {25101, 25102, 25103, 25104, 25106, 25107, 25108, 25109, 25110, 25111, 25112, 25113, 28008, 28009, 28040,
+                       28041, 28043, 28044}) {
+        SCOPED_TRACE(id);
+        ASSERT_FALSE(signCels[id].empty()) << "the animation holds no sign";
+        const std::string group = std::string(".") + kGroupNames[groupOf(id)] + ".";
+        for (int32_t picture : signCels[id])
+            EXPECT_NE(spriteDrawing[picture].find(group), std::string::npos) << picture << " is " << spriteDrawing[picture];
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/foundation/RefPtr.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "platform/testing/MemoryScratch.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void Exercise(TElfLibrary& library) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::PutScratchFilesInMemory();        // each run rewrites the library: no waits for the disk
     gMachine = new platform::ScopedTestMachine; // lives for the whole run
     gInput = new CFile("C:\\FUZZ.ELF", CFile::modeCreate | CFile::modeReadWrite);
     return 0;

@@ -32,7 +32,10 @@ protected:
         RemoveAllLibraries();
         platform::ResetSystemInfo();
     }
-    void Write(const std::string& path, const std::vector<uint8_t>& bytes) { platform::SafeSaveBytes(path, bytes); }
+    void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+        platform::ScopedDiscPressing pressing; // a disc's files are laid out before it is read
+        platform::SafeSaveBytes(path, bytes);
+    }
     std::string Text(TResourceHandle* handle) {
         TLockGuard guard(handle);
         return std::string(static_cast<const char*>(handle->ConstData()), handle->Size());

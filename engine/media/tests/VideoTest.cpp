@@ -1,17 +1,19 @@
 // Movies on the stage, headless: players open "<base path><number>.avi", movie panes start, stop
-// and rewind them, the end notice reaches them through the view, popup panes show only while their
-// movie plays, the sound device is handed over for the movie and back, and failures are thrown as
-// the right exceptions.
+// and rewind them, films show their own colours whatever their colour table, the end notice reaches them through the view, popup
+// panes show only while their movie plays, the sound device is handed over for the movie and back, and failures are thrown as the
+// right exceptions.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/foundation/Picture.h"
 #include "engine/media/SoundChannel.h"
 #include "engine/media/SoundDevice.h"
 #include "engine/media/Video.h"
+#include "engine/media/tests/support/FilmOnScreen.h"
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/Pane.h"
 #include "engine/stage/ViewAdapter.h"
@@ -373,3 +375,78 @@ TEST(VideoOpenFailure, AVideoThatDeletesItselfGoesWhenItsOpenFails) {
 }
 
 } // namespace
+
+// Films with a full colour table, a short one, and one whose colours fill the entries the screen
+// reserves for its static colours: each frame shows the film's colours where the screen can show
+// them and the nearest it has elsewhere, also after the view under the film was painted again, and
+// the screen's colours come back at the end.
+TEST_F(Movies, FilmsShowTheirColoursWhateverTheirColourTable) {
+    platform::SetWindowsVersion(platform::WindowsClass::Windows95);
+    platform::SetDisplayPaletteMode(true);
+    constexpr int kFilmWidth = 32, kFilmHeight = 16, kFilmFrames = 8;
+    auto statics = [](int i) {
+        const PALETTEENTRY& e = platform::StaticColors()[size_t(i < 10 ? i : i - 236)];
+        return RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+    };
+    auto ramp = [](int i) { return RGBQUAD{BYTE(i), BYTE((i * 5) & 0xFF), BYTE(255 - i), 0}; };
+    struct Case {
+        const char* name;
+        int count;
+        std::function<RGBQUAD(int)> colour;
+        double meanLimit;
+    } cases[] = {
+        {"full", 256, [&](int i) { return i < 10 || i >= 246 ? statics(i) : ramp(i); }, 0.5},
+        {"short", 16,
+         [](int i) {
+             return RGBQUAD{BYTE(i * 16), BYTE(200 - i * 8), BYTE(40 + i * 12), 0};
+         },
+         0.5},
+        {"reserved", 256, ramp, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::AviWriterSettings settings = movies::MovieSettings(kFilmWidth, kFilmHeight, false);
+        settings.colorCount = c.count;
+        for (int i = 0; i < c.count; ++i)
+            settings.colors[size_t(i)] = c.colour(i);
+        platform::AviWriter writer(settings);
+        for (int k = 0; k < kFilmFrames; ++k) {
+            std::vector<uint8_t> frame(size_t(kFilmWidth * kFilmHeight));
+            for (size_t p = 0; p < frame.size(); ++p)
+                frame[p] = uint8_t((p + size_t(k) * 3) % size_t(c.count));
+            writer.AddFrame(frame);
+        }
+        platform::SafeSaveBytes("C:\\DATA\\13.avi", writer.Bytes());
+        platform::AviFile film(writer.Bytes(), "13.avi");
+
+        auto* pane = new TMoviePane(2, root, TRect(0, 0, kFilmWidth * 2, kFilmHeight * 2), &adapter);
+        pane->SetPlayer(new TPaneAviPlayer(13, pane, kAviSizePane | kAviOwnPalette));
+        pane->StartMovie();
+        for (int moment = 0; moment < 3; ++moment) {
+            session.RunFor(moment == 0 ? 50 : 200);
+            if (moment == 2) {
+                // The stage under the film is painted again, its palette realized first.
+                InvalidateRect(view.Window(), nullptr, FALSE);
+                session.DispatchPending();
+            }
+            ASSERT_TRUE(pane->IsMoviePlaying());
+            MCI_STATUS_PARMS status;
+            status.dwItem = MCI_STATUS_POSITION;
+            ASSERT_EQ(mciSendCommand(pane->Player()->DeviceId(), MCI_STATUS, MCI_STATUS_ITEM, &status), 0u);
+            const film_testing::TFilmOnScreen seen =
+                film_testing::CompareFilmFrame(film, uint32_t(status.dwReturn), kViewX, kViewY, kFilmWidth * 2, kFilmHeight * 2,
+                                               platform::ScreenSurface(), platform::HardwarePalette());
+            EXPECT_EQ(seen.stray, 0) << "moment " << moment << ": " << seen.Text();
+            EXPECT_LE(seen.mean, c.meanLimit) << "moment " << moment << ": " << seen.Text();
+        }
+        pane->StopMovie();
+        session.DispatchPending();
+        delete pane;
+        session.DispatchPending();
+        const auto colors = movies::MovieColors();
+        for (size_t i = 10; i < 246; ++i)
+            ASSERT_EQ(platform::HardwarePalette()[i],
+                      (platform::RGBColor{colors[i].rgbRed, colors[i].rgbGreen, colors[i].rgbBlue}))
+                << "entry " << i << " after the film";
+    }
+}

@@ -4,6 +4,8 @@
 
 #include "engine/media/SoundSample.h"
 #include "engine/media/tests/support/WaveFixtures.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Resources.h"
 
 using namespace wave_fixtures;
 
@@ -76,5 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
                     BadImage{"DataClaimsMoreThanTheImage", Riff({{"fmt ", PcmFmt(1, 8000, 8)}, {"data", {1, 2}, 100000}}), 0, 1},
                     BadImage{"CutInsideTheFmtChunk", Truncated(PcmWave(1, 8000, 8, {1, 2}), 30), 1, kMmioErrChunkNotFound}),
     [](const auto& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// The program's own test sounds: the whole resource, or only its "data" chunk; a missing or empty
+// resource is refused with the resource exception, and the sample never owns the resource.
+TEST(WaveSampleFromResource, TakesTheWholeResourceOrItsDataChunk) {
+    const std::vector<uint8_t> pcm = {1, 2, 3, 4, 5, 6};
+    platform::ResourceSet resources;
+    resources.waves[1019] = PcmWave(1, 22050, 16, pcm);
+    resources.waves[1080] = {};
+    resources.waves[1081] = {7, 7, 7}; // no RIFF form: kept whole
+    const platform::ScopedProgramResources installed(&resources);
+
+    const TWaveSample whole(1019, false, 42);
+    EXPECT_EQ(whole.Data(), resources.waves[1019].data());
+    EXPECT_EQ(whole.Size(), resources.waves[1019].size());
+    EXPECT_EQ(whole.ClientValue(), 42u);
+    EXPECT_FALSE(whole.OwnsData());
+
+    const TWaveSample data(1019, true, 0);
+    ASSERT_EQ(data.Size(), pcm.size());
+    EXPECT_EQ(std::vector<uint8_t>(data.Data(), data.Data() + data.Size()), pcm);
+
+    const TWaveSample bare(1081, true, 0);
+    EXPECT_EQ(bare.Size(), 3u);
+
+    EXPECT_THROW(TWaveSample(1080, false, 0), CResourceException) << "empty";
+    EXPECT_THROW(TWaveSample(1020, true, 0), CResourceException) << "missing";
+}
 
 } // namespace

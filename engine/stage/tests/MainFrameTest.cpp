@@ -168,6 +168,16 @@ TEST_F(FrameTest, KeysGoToTheViewWhileTheFrameIsActive) {
     EXPECT_EQ(GetFocus(), view.Window());
 }
 
+// The frame is activated before the program opens its sound device: the sound layer is told all
+// the same, so the device opened afterwards plays as the active program's (its own volume set).
+TEST_F(FrameTest, ActivationWithoutASoundDeviceYetStillReachesTheSoundLayer) {
+    app.SetSoundDevice(nullptr);
+    platform::InputAppActive(false);
+    Log().clear();
+    platform::InputAppActive(true);
+    EXPECT_EQ(Count("sound active 1"), 1);
+}
+
 // --- Display mode ------------------------------------------------------------------------------
 
 class DisplayModeTest : public FrameTest {

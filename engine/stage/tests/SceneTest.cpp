@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/foundation/Dib.h"
 #include "engine/foundation/Picture.h"
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/ViewAdapter.h"
+#include "platform/gdi/Screen.h"
+#include "platform/machine/SystemInfo.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -268,17 +271,40 @@ TEST_F(SceneTest, ClosingExceptionsAreSwallowedSoAScreenCanAlwaysEnd) {
     EXPECT_EQ(gLog.back(), "OnEnd");
 }
 
+// A screen's colours become the application palette: the display shows them and every drawing
+// DIB's colour table takes them. A screen without colours leaves the static colours with black
+// between them.
 TEST_F(SceneTest, TheActivitysColoursBecomeTheApplicationPalette) {
-    auto activity = std::make_unique<LoggedActivity>(&adapter, 'PALT');
-    activity->colour = 0x00336699;
-    scene.SwitchActivity(std::move(activity));
-    ASSERT_NE(palette.GetSafeHandle(), nullptr);
-    PALETTEENTRY entry{};
-    palette.GetPaletteEntries(10, 1, &entry);
-    EXPECT_EQ(entry.peRed, 0x33);
-    EXPECT_EQ(entry.peGreen, 0x66);
-    EXPECT_EQ(entry.peBlue, 0x99);
-    EXPECT_NE(Current()->Palette(), nullptr);
+    platform::SetWindowsVersion(platform::WindowsClass::Windows95);
+    ForgetDrawDibClass();
+    const std::unique_ptr<CDib> dib = CreateDrawDib(TExtent(2, 2), 8, kDibIdentity, &palette);
+    auto* draw = dynamic_cast<CDibDraw*>(dib.get());
+    ASSERT_NE(draw, nullptr);
+    struct Case {
+        uint32_t code;
+        uint32_t colour; // 0: no palette
+        platform::RGBColor shown;
+    } cases[] = {{'PALT', 0x00336699, {0x33, 0x66, 0x99}}, {'NONE', 0, {0, 0, 0}}, {'AGAN', 0x00102030, {0x10, 0x20, 0x30}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CodeName(c.code));
+        auto activity = std::make_unique<LoggedActivity>(&adapter, c.code);
+        activity->colour = c.colour;
+        scene.SwitchActivity(std::move(activity));
+        ASSERT_NE(palette.GetSafeHandle(), nullptr);
+        PALETTEENTRY entry{};
+        palette.GetPaletteEntries(10, 1, &entry);
+        EXPECT_EQ((platform::RGBColor{entry.peRed, entry.peGreen, entry.peBlue}), c.shown);
+        EXPECT_EQ(platform::HardwarePalette()[10], c.shown) << "the display shows the screen's colours";
+        RGBQUAD table[256];
+        ASSERT_EQ(GetDIBColorTable(draw->MemoryDC(), 0, 256, table), 256u);
+        EXPECT_EQ((platform::RGBColor{table[10].rgbRed, table[10].rgbGreen, table[10].rgbBlue}), c.shown)
+            << "the drawing DIB's colours were refreshed";
+        EXPECT_EQ((platform::RGBColor{table[255].rgbRed, table[255].rgbGreen, table[255].rgbBlue}),
+                  (platform::RGBColor{255, 255, 255}))
+            << "the static colours stay";
+        EXPECT_EQ(Current()->Palette() != nullptr, c.colour != 0);
+    }
+    ForgetDrawDibClass();
 }
 
 TEST_F(SceneTest, SceneTasksJoinTheRunningControllersFrameList) {

@@ -25,6 +25,8 @@ using Bytes = std::vector<uint8_t>;
 
 inline constexpr const char* kFolder = "C:\\TSQ\\Kid00000";
 inline constexpr const char* kSavePath = "C:\\TSQ\\Kid00000\\TSQTest.SAV";
+// Where a damaged saved game is kept aside.
+inline constexpr const char* kSetAsidePath = "C:\\TSQ\\Kid00000\\TSQTest.BAD";
 // The board flag of the test module's data follows the header, the version and the 16-byte record.
 inline constexpr size_t kBoardFlagOffset = 4 + 2 + 16;
 

@@ -86,7 +86,7 @@ void TestGameModule::OnScreenOpened() {
     TGameModule::OnScreenOpened();
     if (beforeLoad)
         beforeLoad(*this);
-    LoadGame(GetSaveFileName());
+    LoadSavedGame();
     BuildCharacters();
     GetVOM()->SetVOMFlag(record.firstOption);
     if (afterOpen)

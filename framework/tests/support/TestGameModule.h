@@ -54,6 +54,7 @@ public:
     std::string GetSaveFileName() override { return saveFileName; }
     void LoadModuleData(TGameStreamReader& reader) override;
     void SaveModuleData(TGameStreamWriter& writer) override;
+    void DiscardLoadedGame() override { ++discarded; }
     void ListCharacters(TCharacterPlacements& wanted) override { wanted = characters; }
     std::unique_ptr<CVIN> CreateCharacter(int32_t type) override;
 
@@ -74,6 +75,7 @@ public:
     std::function<std::unique_ptr<CVIN>(int32_t type)> makeCharacter; // null: the base's plain CVIN
     int32_t optionsShown = 0;
     int32_t newGames = 0;
+    int32_t discarded = 0; // DiscardLoadedGame calls
     // What the last load read: the board flag (-1 before any), and whether the module was loading.
     int32_t loadedBoardFlag = -1;
     bool loadingSeenInModuleData = false;

@@ -22,6 +22,7 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/testing/MemoryScratch.h"
 
 namespace {
 
@@ -63,7 +64,8 @@ TWorld* gWorld = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    gWorld = new TWorld; // lives for the whole run
+    platform::PutScratchFilesInMemory(); // each run saves the game: no waits for the disk
+    gWorld = new TWorld;                 // lives for the whole run
     return 0;
 }
 

@@ -423,6 +423,35 @@ TEST_F(GomokuBoardTest, ClearBoardAsksForANewGameAndClearsWithAnimation) {
     EXPECT_EQ(StandIn().StoneCount(), 0);
 }
 
+// A character clicked after it answered the computer's stone plays that answer again: the manager
+// announces the event once more with its class raised. The stone was placed when the event first
+// came, so the replay places no stone, clears nothing and chooses no players.
+TEST_F(GomokuBoardTest, AnEventAClickPlaysAgainPlacesNoStoneAgain) {
+    Start();
+    Click(4, 4);
+    StepUntilSideToMove(1);
+    ASSERT_EQ(Board().mComputerSide, 2);
+    const int32_t shown = StandIn().StoneCount();
+    const TGomokuGameMsg message(1, kGomokuMsgStonePlaced, 2, 0, TGomokuSlot::At(5, 5));
+    const CVOMGomokuMsgEvent placed(kOTOppPlacePiece, kEventClassSpecial, message);
+    std::unique_ptr<CVOMEvent> replayed = placed.Clone();
+    replayed->mClass += kRaisedClassOffset;
+    for (const int32_t id : {kGomBrdOppPlacesPiece, kGomBrdClearBoard, kGomBrdOppMovesFirst}) {
+        SCOPED_TRACE(id);
+        StandIn().log.clear();
+        Board().mDeferredCommand = kBoardCommandNone;
+        Board().NewEvent(placed);
+        Board().ResponseActivated(*replayed, 0, 0); // the manager's announcement of the click's event
+        Board().ExhibitForcedBehavior(id);
+        Board().FinishForcedBehavior(id);
+        EXPECT_TRUE(StandIn().log.empty());
+        EXPECT_EQ(StandIn().StoneCount(), shown);
+        EXPECT_EQ(StandIn().RunningAnimations(), 0);
+        EXPECT_EQ(Board().mDeferredCommand, kBoardCommandNone);
+        EXPECT_EQ(Board().mComputerSide, 2);
+    }
+}
+
 TEST_F(GomokuBoardTest, TheWinningFiveIsHighlighted) {
     Start();
     Position().Assign(TFixturePosition(

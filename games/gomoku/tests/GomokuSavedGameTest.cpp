@@ -9,6 +9,7 @@
 
 #include "entities/Characters.h"
 #include "framework/GameModule.h"
+#include "framework/tests/support/DamagedSaveReports.h"
 #include "games/gomoku/GomokuAdvisor.h"
 #include "games/gomoku/GomokuHistory.h"
 #include "platform/base/Exceptions.h"
@@ -149,15 +150,29 @@ INSTANTIATE_TEST_SUITE_P(Table, GomokuDamagedSave,
                                          DamagedCase{"LevelEleven", TwoPlayerSave(3, kThreeStones, 11)}),
                          [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
-// Opening the screen over a damaged file fails and deletes it; the next visit opens as a first.
-TEST_F(GomokuModuleTest, ADamagedFileIsDeletedAndTheNextVisitStartsAfresh) {
-    platform::SafeSaveBytes(kGomokuSavePath, TwoPlayerSave(3, With(kThreeStones, 1, {4, 4, 1, 2})));
-    EXPECT_THROW(Open(), CFileException);
-    EXPECT_FALSE(Saved());
-    module = std::make_unique<gomoku_testing::TStandInGomokuGame>();
-    Open();
-    EXPECT_EQ(module->StartState(), kStartStateNoGame);
-    ASSERT_NE(module->Board(), nullptr);
+// Opening the screen over a damaged file opens it as on a first visit, keeps the file aside as
+// TSQGom.BAD and tells the child once the screen stands; also when the module data was read whole.
+TEST_F(GomokuModuleTest, ADamagedFileIsSetAsideAndTheScreenOpensAsOnAFirstVisit) {
+    Bytes noAdvisorFlag = TwoPlayerSave(3, kThreeStones);
+    noAdvisorFlag.resize(noAdvisorFlag.size() - 2);
+    for (const Bytes& bytes : {TwoPlayerSave(3, With(kThreeStones, 1, {4, 4, 1, 2})), noAdvisorFlag}) {
+        framework_testing::DamagedSaveReports reports;
+        platform::SafeSaveBytes(kGomokuSavePath, bytes);
+        if (module->IsActive())
+            module->Deactivate();
+        module = std::make_unique<gomoku_testing::TStandInGomokuGame>();
+        Open();
+        EXPECT_FALSE(Saved());
+        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kGomokuSavePath)), bytes);
+        EXPECT_EQ(module->StartState(), kStartStateNoGame);
+        ASSERT_NE(module->Board(), nullptr);
+        EXPECT_EQ(module->GetLevelRecord()->level, 1);
+        EXPECT_EQ(Position().StonesPlayed(1) + Position().StonesPlayed(2), 0);
+        if (TGomokuStandInScene* scene = Controller().StandInScene()) {
+            EXPECT_EQ(scene->StoneCount(), 0);
+        }
+        EXPECT_EQ(reports.Take().size(), 1u);
+    }
 }
 
 // A size the scenes cannot draw becomes 16 in the record itself, whether loaded or chosen.

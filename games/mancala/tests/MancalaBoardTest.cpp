@@ -244,6 +244,49 @@ TEST_F(MancalaBehaviors, WhatThePaneIsAskedFor) {
     EXPECT_EQ(board->mDeferredCommand, kBoardCommandNewGame);
 }
 
+// A character clicked after it answered a move plays that answer again: the manager announces the
+// event once more with its class raised. The stones were sown when the event first came, so the
+// replay sows, captures, collects and counts nothing, sets up no game and chooses no players; a
+// highlight still blinks.
+TEST_F(MancalaBehaviors, AnEventAClickPlaysAgainMovesNoStoneAgain) {
+    const TMancalaGameMsg move(12, kMancalaMsgMoveAccepted, 2, 0, TMancalaMove::Pit(9));
+    const CVOMMancalaMsgEvent withMove(kOTOppPlacePiece, kEventClassSpecial, move);
+    std::unique_ptr<CVOMEvent> replayed = withMove.Clone();
+    replayed->mClass += kRaisedClassOffset;
+    const int32_t acting[] = {kMancalaBoardChildMoveRegular,     kMancalaBoardOppMoveRegular,
+                              kMancalaBoardChildMoveQuickPlay,   kMancalaBoardOppMoveQuickPlay,
+                              kMancalaBoardBoardSetUp,           kMancalaBoardOppCapture,
+                              kMancalaBoardChildCapture,         kMancalaBoardMoveChildStonesToStore,
+                              kMancalaBoardMoveOppStonesToStore, kMancalaBoardPlayer2PiecesToStore,
+                              kMancalaBoardPlayer1PiecesToStore, kMancalaBoardStonesGetCounted,
+                              kMancalaBoardOppMovesFirst};
+    for (const int32_t id : acting) {
+        SCOPED_TRACE(id);
+        board->mDeferredCommand = kBoardCommandNone;
+        board->DeletePlayers();
+        board->mComputerSide = 0;
+        Pane().CompleteAnimations();
+        Pane().ClearLog();
+        board->completed.clear();
+        board->NewEvent(withMove);
+        board->ResponseActivated(*replayed, 0, 0); // the manager's announcement of the click's event
+        board->ExhibitForcedBehavior(id);
+        board->FinishForcedBehavior(id);
+        EXPECT_EQ(board->completed, std::vector<int32_t>{id}) << "completes at once";
+        EXPECT_TRUE(Pane().Log().empty());
+        EXPECT_TRUE(Pane().Running().empty());
+        EXPECT_EQ(board->mDeferredCommand, kBoardCommandNone);
+        EXPECT_EQ(board->mComputerSide, 0);
+    }
+    const TMancalaAdviceEvent advice(kCCCapture, 0, {2}, {4, 5});
+    std::unique_ptr<CVOMEvent> replayedAdvice = advice.Clone();
+    replayedAdvice->mClass += kRaisedClassOffset;
+    Pane().ClearLog();
+    board->ResponseActivated(*replayedAdvice, 0, 0);
+    board->ExhibitForcedBehavior(kMancalaBoardHiliteNonEmptyChildPits);
+    EXPECT_EQ(Pane().Log(), std::vector<std::string>{"hilite 1205017 pits 2"});
+}
+
 // A response cut short while the pane animates is marked so that its end is not reported; the
 // pane finishes without reports, so the mark stays until the manager next cancels or completes a
 // response with nothing running, which clears it.

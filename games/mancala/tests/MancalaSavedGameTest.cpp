@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/tests/support/DamagedSaveReports.h"
 #include "platform/machine/DiskFile.h"
 #include "support/MancalaScreenFixture.h"
 
@@ -143,7 +144,8 @@ TEST_F(MancalaSavedGame, StonesOutOfRangeBecomeThree) {
     EXPECT_EQ(Position().SideToMove(), 2);
 }
 
-TEST_F(MancalaSavedGame, DamagedFilesAreDeletedAndLeaveNothingBehind) {
+// The child is told once the screen stands; the file is kept aside as TSQMan.BAD.
+TEST_F(MancalaSavedGame, DamagedFilesAreSetAsideAndLeaveNothingBehind) {
     struct Case {
         const char* name;
         Bytes file;
@@ -151,6 +153,8 @@ TEST_F(MancalaSavedGame, DamagedFilesAreDeletedAndLeaveNothingBehind) {
     const Entry good{2, 7, 1, 3, 0, 0};
     Bytes cut = SaveFile(1, 3, 4, 1, {good, {9, 7, 2, 4, 0, 0}});
     cut.resize(cut.size() - 10);
+    Bytes noAdvisorFlag = SaveFile(1, 3, 4, 1, {good, {9, 7, 2, 4, 0, 0}});
+    noAdvisorFlag.resize(noAdvisorFlag.size() - 2); // the whole module data was read
     const Case cases[] = {
         {"level 0", SaveFile(1, 3, 0, 0, {})},
         {"level 11", SaveFile(1, 3, 11, 1, {good})},
@@ -165,13 +169,17 @@ TEST_F(MancalaSavedGame, DamagedFilesAreDeletedAndLeaveNothingBehind) {
         {"store does not match", SaveFile(1, 3, 4, 1, {{2, 7, 1, 3, 1, 0}})},
         {"the wrong player's turn", SaveFile(1, 3, 4, 1, {good, {3, 7, 1, 3, 0, 0}})},
         {"cut short", cut},
+        {"no advisor flag", noAdvisorFlag},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        framework_testing::DamagedSaveReports reports;
         Write(c.file);
         Open();
         ExpectFirstVisit();
         EXPECT_FALSE(Saved());
+        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kMancalaSavePath)), c.file);
+        EXPECT_EQ(reports.Take().size(), 1u);
         Close();
     }
 }

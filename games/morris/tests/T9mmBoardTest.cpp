@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "entities/EnumIds.h"
+#include "entities/Response.h"
+#include "entities/VOM.h"
 #include "entities/VOMEvent.h"
 #include "framework/Teacher.h"
 #include "games/morris/T9mmAdviceEvent.h"
@@ -523,6 +525,59 @@ TEST_F(T9mmBoardTest, FinishingABehaviourPutsTheManInPlaceAtOnce) {
     EXPECT_EQ(Pane().pieceMoves.size(), 2u);
     Board().FinishForcedBehavior(k9mmBehaviorOppMovesFirst);
     EXPECT_EQ(Board().mComputerSide, 1);
+}
+
+// A character clicked after it answered the computer's placement plays that answer again: the
+// manager announces the event once more (its class raised) and the board's behaviours of it run
+// again. The man was shown when the event first came, so the replay moves no man, clears nothing,
+// chooses no players and counts no hand; a highlight still blinks.
+TEST_F(T9mmBoardTest, AnEventAClickPlaysAgainShowsItsMoveOnlyOnce) {
+    Setup(".o...... ........ ........", k9mmPlayer1Place, 9, 8);
+    const CVOM9mmMsgEvent placed(kOTOppPlacePiece, kEventClassSpecial,
+                                 T9mmGameMsg(k9mmPlayer1Place, k9mmMsgWholeMove, 2, k9mmAccepted, T9mmMove(k9mmHand2, 1, 0)));
+    const int32_t behaviours[] = {k9mmBehaviorOppPlaceMove,       k9mmBehaviorOppSlideMove,          k9mmBehaviorOppLeapMove,
+                                  k9mmBehaviorChildPieceCaptured, k9mmBehaviorOppPieceCaptured,      k9mmBehaviorClearBoard,
+                                  k9mmBehaviorOppMovesFirst,      k9mmBehaviorDecrementBucketCounter};
+    CVOM& manager = *module->GetVOM();
+    for (const int32_t id : behaviours) {
+        SCOPED_TRACE(id);
+        // First the event itself: the behaviour acts.
+        Board().NewEvent(placed);
+        Board().InitializePlayers(0);
+        Board().mDeferredCommand = kBoardCommandNone;
+        Pane().pieceMoves.clear();
+        Pane().returnedAll.clear();
+        Pane().handCount = 8;
+        Board().ExhibitForcedBehavior(id);
+        const bool acted =
+            !Pane().pieceMoves.empty() || !Pane().returnedAll.empty() || Board().mComputerSide == 1 || Pane().handCount == 7;
+        EXPECT_TRUE(acted);
+
+        // Then a click on a character plays its answer to that event again.
+        Board().InitializePlayers(0);
+        Board().mDeferredCommand = kBoardCommandNone;
+        Pane().pieceMoves.clear();
+        Pane().returnedAll.clear();
+        Pane().handCount = 8;
+        manager.ActivateResponse(morris_test::kRecorderVINId, MakeDefaultClickResponse(), &placed, 0, 0);
+        ASSERT_NE(Board().CurrentEvent(), nullptr);
+        ASSERT_GT(Board().CurrentEvent()->mClass, kRaisedClassOffset);
+        TraceLines trace;
+        Board().ExhibitForcedBehavior(id);
+        Board().FinishForcedBehavior(id);
+        EXPECT_EQ(trace.Count("BEHAVIOR COMPLETE"), 1) << "the replayed behaviour completes at once";
+        EXPECT_TRUE(Pane().pieceMoves.empty());
+        EXPECT_TRUE(Pane().returnedAll.empty());
+        EXPECT_EQ(Board().mDeferredCommand, kBoardCommandNone);
+        EXPECT_EQ(Board().mComputerSide, 2) << "the players stay";
+        EXPECT_EQ(Pane().handCount, 8);
+        manager.Flush();
+    }
+    // A highlight of the replayed event still blinks.
+    manager.ActivateResponse(morris_test::kRecorderVINId, MakeDefaultClickResponse(), &placed, 0, 0);
+    Pane().highlights.clear();
+    Board().ExhibitForcedBehavior(k9mmBehaviorHiliteChildUnplayed);
+    EXPECT_EQ(Pane().highlights.size(), 1u);
 }
 
 TEST_F(T9mmBoardTest, IdleSoundsPlayOnlyWhileNothingWaitsToBePlayed) {

@@ -10,6 +10,7 @@
 
 #include "entities/EnumIds.h"
 #include "framework/Teacher.h"
+#include "framework/tests/support/DamagedSaveReports.h"
 #include "games/morris/T9mmTeachers.h"
 #include "games/morris/tests/support/MorrisModuleFixture.h"
 
@@ -118,8 +119,12 @@ struct DamagedRow {
     Bytes bytes;
 };
 
-TEST_F(T9mmGameTest, ADamagedSaveLeavesNothingBehindAndIsDeleted) {
+// The child is told once the screen stands; the file is kept aside as TSQ9mm.BAD.
+TEST_F(T9mmGameTest, ADamagedSaveLeavesNothingBehindAndIsSetAside) {
+    Bytes noAdvisorFlag = SaveFile(3, 2, kTwoMoves);
+    noAdvisorFlag.resize(noAdvisorFlag.size() - 2); // the whole module data was read
     const DamagedRow rows[] = {
+        {"no advisor flag", noAdvisorFlag},
         {"n is -1", SaveFile(3, -1, {})},
         {"n past the end", SaveFile(3, 3, kTwoMoves)},
         {"from 29", SaveFile(3, 2, {{29, 0, 0, 1}, {k9mmHand2, 8, 0, 2}})},
@@ -132,10 +137,13 @@ TEST_F(T9mmGameTest, ADamagedSaveLeavesNothingBehindAndIsDeleted) {
     };
     for (const DamagedRow& row : rows) {
         SCOPED_TRACE(row.name);
+        framework_testing::DamagedSaveReports reports;
         WriteSave(row.bytes);
         Open();
         ExpectFirstVisit();
         EXPECT_FALSE(platform::FileExists(kMorrisSavePath));
+        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kMorrisSavePath)), row.bytes);
+        EXPECT_EQ(reports.Take().size(), 1u);
         Close();
     }
 }

@@ -2,12 +2,14 @@
 
 #include "platform/backends/headless/HeadlessBackend.h"
 
+#include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Settings.h"
 #include "platform/gdi/Screen.h"
+#include "platform/mmsystem/PlaySound.h"
 #include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
@@ -25,6 +27,7 @@ namespace {
 // SDL would quietly fall back to a window in memory when there is no display; a program must say
 // so instead, so only drivers that reach a screen are tried (or the one SDL_VIDEODRIVER names).
 void StartVideo() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the backend catches them itself
     if (SDL_Init(SDL_INIT_EVENTS) != 0)
         throw CNotSupportedException(std::string("cannot start SDL: ") + SDL_GetError());
     std::string asked = EnvironmentValue("SDL_VIDEODRIVER");
@@ -87,10 +90,13 @@ SdlBackend::SdlBackend() {
     SDL_RenderSetLogicalSize(mRenderer, kScreenWidth, kScreenHeight);
     mWakeEvent = SDL_RegisterEvents(1);
     mFrame.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
+    mSignals = std::make_unique<TSessionSignals>([this] { Wake(); });
     Show();
 }
 
 SdlBackend::~SdlBackend() {
+    mSignals.reset(); // no wake-up after SDL is gone
+    RemoveSdlAudio(); // the program's sound device is closed by now; a stream still open ends here
     FreeImageCursor();
     for (auto& [id, cursor] : mCursors)
         SDL_FreeCursor(cursor);
@@ -103,6 +109,12 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::PumpEvents() {
     if (mInBox)
         return; // the box reads the input itself
+    if (mSignals) {
+        if (mSignals->TakeCloseRequest())
+            InputCloseRequest();
+        if (mSignals->TakeSessionEnd())
+            InputSessionEnd();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
@@ -183,7 +195,10 @@ void SdlBackend::Show() {
     SDL_RenderPresent(mRenderer);
 }
 
-void SdlBackend::Beep(UINT type) { DebugPrintOn(TraceChannel::Events, "beep %u", type); }
+void SdlBackend::Beep(UINT type) {
+    const bool heard = PlayMessageBeep(type);
+    DebugPrintOn(TraceChannel::Events, "beep %u%s", type, heard ? "" : " (the output is busy or absent)");
+}
 
 void SdlBackend::FreeImageCursor() {
     for (SDL_Cursor* cursor : mImageFrames)
@@ -335,8 +350,13 @@ bool StartProgramBackend(std::string* error) {
     RegisterSdlBackend();
     RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
     try {
-        StartBackend();
+        Backend& backend = StartBackend();
         ShareTopLevelWindows(true); // so a second copy can find this one
+        // The sound card, before the program chooses its sound device; without one the program
+        // runs silently and says so.
+        std::string why;
+        if (std::string(backend.Name()) == "sdl" && !InstallSdlAudio(&why))
+            DebugPrintOn(TraceChannel::Sound, "%s", why.c_str());
         return true;
     } catch (const CException& e) {
         if (error)

@@ -2,6 +2,7 @@
 // The SDL2 backend's class, shared by its source files.
 
 #include "platform/backends/sdl/BoxText.h"
+#include "platform/base/SessionSignals.h"
 #include "platform/user/Backend.h"
 
 #include <SDL.h>
@@ -45,6 +46,9 @@ private:
     std::vector<uint32_t> mComposite; // frame plus overlay
     std::function<void(Argb)> mOverlay;
     bool mInBox = false;
+    // SIGTERM, SIGHUP (the session ends) and SIGINT (close), caught instead of SDL's own handling,
+    // which would make every one of them a close request.
+    std::unique_ptr<TSessionSignals> mSignals;
     void FreeImageCursor();
     void AnimateCursor();
 

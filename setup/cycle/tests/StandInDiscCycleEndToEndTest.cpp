@@ -34,7 +34,10 @@ protected:
         for (const std::string& name : platform::ListHostDirectory(disc + "/Crvsetup", false))
             Copy(disc + "/Crvsetup/" + name, "D:\\Crvsetup\\" + name);
     }
-    void Copy(const std::string& host, const std::string& path) { platform::SafeSaveBytes(path, platform::ReadHostFile(host)); }
+    void Copy(const std::string& host, const std::string& path) {
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
+        platform::SafeSaveBytes(path, platform::ReadHostFile(host));
+    }
     platform::ProcessStart StartShortcut(const std::string& link) {
         PROCESS_INFORMATION info;
         EXPECT_TRUE(platform::StartShellLink(link, &info)) << link;

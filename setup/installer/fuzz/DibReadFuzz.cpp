@@ -1,7 +1,8 @@
 // libFuzzer target for the installer's .bmp reader: each input is a picture file, read as the
-// splash picture (8 bits only) and as a button image (1, 4 or 8 bits). An accepted picture is
-// then walked pixel by pixel, copied in blocks at offsets taken from its first bytes, made into a
-// palette and written. Any crash, sanitizer report or escaped exception is a finding.
+// splash picture and as a button image (1, 4 or 8 bits both). An accepted 8-bit picture is then
+// walked pixel by pixel; every accepted one is copied in blocks at offsets taken from its first
+// bytes (the copy leaves other depths alone) and made into a palette. Any crash, sanitizer report
+// or escaped exception is a finding.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile unsigned sum = 0;
     for (int y = 0; y < dib.GetHeight(); ++y)
         for (int x = 0; x < dib.GetWidth(); ++x)
-            sum = sum + *dib.GetPixelAddress(x, y);
+            if (const uint8_t* pixel = dib.GetPixelAddress(x, y))
+                sum = sum + *pixel;
+            else if (dib.IsEightBit())
+                __builtin_trap();
+    if (dib.BitsSize() > size)
+        __builtin_trap();
     CDIB small;
     const int dx = size > 6 ? static_cast<int8_t>(data[6]) : 0;
     const int dy = size > 7 ? static_cast<int8_t>(data[7]) : 0;

@@ -7,12 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/testing/MemoryScratch.h"
 #include "platform/user/MessageBox.h"
 #include "setup/installer/ScriptText.h"
 #include "setup/installer/SetstoneApp.h"
@@ -39,18 +42,33 @@ public:
 platform::ScopedTestMachine* gMachine = nullptr;
 
 void Prepare() {
+    platform::PutScratchFilesInMemory();
     gMachine = new platform::ScopedTestMachine;
     gMachine->MountFolder('D', DRIVE_CDROM, "disc");
+    platform::ScopedDiscPressing pressing;
     CreateDirectory("D:\\Crvsetup", nullptr);
     gMachine->Get().SetModuleFileName("D:\\Crvsetup\\Setstone.exe");
 }
 
 } // namespace
 
+// Each input starts from a fresh C: drive and registry: what earlier inputs installed would
+// otherwise pile up and make every later run slower.
+void Reset() {
+    const std::string root = gMachine->Root();
+    for (const char* file : {"Registry.dat", "Registry.vol", "attributes.txt", "restarts.txt"})
+        platform::RemoveHostFile(root + "/" + file);
+    const std::string drive = gMachine->Get().HostPath("C:\\");
+    platform::RemoveHostTree(drive);
+    platform::MakeHostDirectories(drive + "/WINDOWS/SYSTEM");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!gMachine)
         Prepare();
+    Reset();
     {
+        platform::ScopedDiscPressing pressing; // the disc is laid out before the run reads it
         // Written without the safe save's flush to disk, which would make every run slow.
         CFile script("D:\\Crvsetup\\Product.Dat", CFile::modeWrite | CFile::modeCreate);
         script.Write(data, static_cast<UINT>(size));

@@ -43,6 +43,8 @@ TEST_F(DeleteStepsTest, GuardRefusesDangerousPaths) {
         {"c:/", false},
         {"C:\\Corvane\\..", false},
         {"C:\\..\\Corvane", false},
+        {"C:\\Corvane\\Tessary\\..\\Tessary", false}, // stays on its drive, yet climbs
+        {"C:\\Corvane\\...", false},
         {"Corvane\\Tessary", false},
         {"\\Corvane", false},
         {"C:Corvane", false},

@@ -5,7 +5,13 @@
 #include "setup/installer/tests/support/BmpFixture.h"
 #include "setup/installer/tests/support/InstallerFixture.h"
 
+#include "platform/classlib/Archive.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
+#include "platform/testing/DialogDriver.h"
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -186,8 +192,87 @@ INSTANTIATE_TEST_SUITE_P(Files, DibDamaged, testing::ValuesIn(kDamaged),
 TEST_F(DibTest, AMissingFileIsRefusedWithoutAMessage) {
     CDIB dib;
     EXPECT_FALSE(dib.Load("C:\\none.bmp"));
-    EXPECT_FALSE(dib.Load(""));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// Without a name the file is asked for: the open dialog lists the pictures of the folder and Cancel
+// answers FALSE; the save dialog asks before it replaces a file.
+TEST_F(DibTest, AnEmptyNameAsksForTheFileWithTheFileDialogs) {
+    CDIB source;
+    ASSERT_TRUE(source.Create(3, 2));
+    *source.GetPixelAddress(1, 1) = 7;
+    ASSERT_TRUE(source.Save("C:\\pic.bmp"));
+    WriteBytes("C:\\notes.txt", {1});
+    SetCurrentDirectory("C:\\");
+
+    std::vector<std::string> listed;
+    platform::DialogScript script;
+    script
+        .Then(platform::kOpenFileDialog,
+              [&](HWND d) {
+                  listed = platform::ListItemTexts(d, platform::kFileList);
+                  platform::ClickDlgItem(d, IDCANCEL);
+              })
+        .Then(platform::kOpenFileDialog, [&](HWND d) {
+            SetDlgItemText(d, platform::kFileNameEdit, "pic.bmp");
+            platform::ClickDlgItem(d, IDOK);
+        });
+    CDIB dib;
+    EXPECT_FALSE(dib.Load("")) << "cancelled";
+    EXPECT_TRUE(std::find(listed.begin(), listed.end(), "pic.bmp") != listed.end() ||
+                std::find(listed.begin(), listed.end(), "PIC.BMP") != listed.end());
+    EXPECT_TRUE(std::find(listed.begin(), listed.end(), "notes.txt") == listed.end()) << "only pictures are listed";
+    ASSERT_TRUE(dib.Load(""));
+    EXPECT_EQ(dib.GetWidth(), 3);
+    EXPECT_EQ(*dib.GetPixelAddress(1, 1), 7);
+
+    platform::DialogScript saving;
+    saving.Then(platform::kSaveFileDialog, [&](HWND d) {
+        SetDlgItemText(d, platform::kFileNameEdit, "pic.bmp");
+        Answer(IDNO); // replace it? no: the dialog stays
+        platform::ClickDlgItem(d, IDOK);
+        Answer(IDYES);
+        platform::ClickDlgItem(d, IDOK);
+    });
+    *dib.GetPixelAddress(1, 1) = 9;
+    ASSERT_TRUE(dib.Save(""));
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_NE(Boxes()[0].text.find("already exists"), std::string::npos);
+    CDIB back;
+    ASSERT_TRUE(back.Load("C:\\pic.bmp"));
+    EXPECT_EQ(*back.GetPixelAddress(1, 1), 9);
+}
+
+// Serialize writes the picture into the archive's file and reads it back; a picture that cannot be
+// read is an error, not a silent success.
+TEST_F(DibTest, SerializeStoresAndLoadsThroughTheArchivesFile) {
+    CDIB dib;
+    ASSERT_TRUE(dib.Create(5, 3));
+    *dib.GetPixelAddress(4, 2) = 33;
+    {
+        CFile file("C:\\archived.bmp", CFile::modeCreate | CFile::modeReadWrite);
+        CArchive archive(&file, CArchive::store);
+        dib.Serialize(archive);
+    }
+    CDIB back;
+    {
+        CFile file("C:\\archived.bmp", CFile::modeRead);
+        CArchive archive(&file, CArchive::load);
+        back.Serialize(archive);
+    }
+    EXPECT_EQ(back.GetWidth(), 5);
+    EXPECT_EQ(*back.GetPixelAddress(4, 2), 33);
+
+    WriteBytes("C:\\junk.bmp", {'B', 'M', 0, 0});
+    CFile junk("C:\\junk.bmp", CFile::modeRead);
+    CArchive archive(&junk, CArchive::load);
+    try {
+        back.Serialize(archive);
+        ADD_FAILURE() << "no exception";
+    } catch (const CFileException& error) {
+        EXPECT_EQ(error.m_cause, CFileException::invalidFile);
+    }
+    EXPECT_EQ(back.GetWidth(), 5) << "the picture stays as it was";
 }
 
 TEST_F(DibTest, ReadStartsAtTheFilePosition) {
@@ -308,20 +393,72 @@ TEST_F(DibTest, APaletteTakesThePicturesColours) {
 
 namespace {
 
-TEST_F(DibTest, ButtonPicturesMayHaveOneOrFourBitsTheSplashOnlyEight) {
+// Pictures of one and four bits are read, drawn and written as they are (the button images and
+// the splash alike); the pixel operations, made for eight bits, leave them alone. Deeper ones are
+// refused.
+TEST_F(DibTest, OneAndFourBitPicturesAreReadDrawnAndWrittenAsTheyAre) {
     for (uint16_t bits : {1, 4}) {
+        SCOPED_TRACE(bits);
         TBmpSpec spec;
+        spec.width = 5;
+        spec.height = 3;
         spec.bitCount = bits;
         spec.tableEntries = 1u << bits;
         const std::vector<uint8_t> bytes = MakeBmp(spec);
         WriteBytes("C:\\small.bmp", bytes);
         TButtonDib picture;
-        EXPECT_TRUE(LoadDIBFile("C:\\small", &picture)) << bits;
+        EXPECT_TRUE(LoadDIBFile("C:\\small", &picture));
         EXPECT_EQ(picture.info.header.biBitCount, bits);
-        EXPECT_EQ(picture.info.header.biClrUsed, 1u << bits);
+
         CDIB dib;
-        EXPECT_FALSE(dib.ReadBytes(bytes)) << bits;
+        ASSERT_TRUE(dib.Load("C:\\small.bmp"));
+        EXPECT_EQ(dib.GetHeader().biBitCount, bits);
+        EXPECT_EQ(dib.ColorCount(), 1 << bits);
+        EXPECT_EQ(dib.BitsSize(), 4u * 3u) << "rows of 4 bytes";
+        EXPECT_EQ(dib.GetPixelAddress(0, 0), nullptr);
+        CDIB eight;
+        ASSERT_TRUE(eight.Create(5, 3));
+        dib.CopyBits(&eight, 0, 0, 5, 3, 0, 0, -1);
+        eight.CopyBits(&dib, 0, 0, 5, 3, 0, 0, -1);
+        EXPECT_EQ(*eight.GetPixelAddress(2, 2), 0);
+        CDIBPalette palette;
+        ASSERT_TRUE(palette.CreateFromDIB(dib));
+        EXPECT_FALSE(dib.MapColorsToPalette(&palette));
+
+        // Drawn: every pixel (value 0) shows colour 0 of its table, (0, 255, 0).
+        TDibInfo target{}; // a header and room for the whole colour table
+        target.header.biSize = 40;
+        target.header.biWidth = 5;
+        target.header.biHeight = -3;
+        target.header.biPlanes = 1;
+        target.header.biBitCount = 8;
+        void* pixels = nullptr;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&target), DIB_RGB_COLORS, &pixels, nullptr, 0);
+        ASSERT_NE(section, nullptr);
+        HGDIOBJ old = SelectObject(dc, section);
+        const RGBQUAD colours[2] = {{0, 0, 0, 0}, {0, 255, 0, 0}};
+        SetDIBColorTable(dc, 0, 2, colours);
+        dib.Draw(dc, 0, 0);
+        EXPECT_EQ(static_cast<const uint8_t*>(pixels)[0], 1);
+        EXPECT_EQ(static_cast<const uint8_t*>(pixels)[2 * 8 + 4], 1);
+        SelectObject(dc, old);
+        DeleteObject(section);
+        DeleteDC(dc);
+
+        ASSERT_TRUE(dib.Save("C:\\again.bmp"));
+        CDIB back;
+        ASSERT_TRUE(back.Load("C:\\again.bmp"));
+        EXPECT_EQ(back.GetHeader().biBitCount, bits);
+        EXPECT_EQ(std::vector<uint8_t>(back.GetBits(), back.GetBits() + back.BitsSize()),
+                  std::vector<uint8_t>(dib.GetBits(), dib.GetBits() + dib.BitsSize()));
+        EXPECT_EQ(back.GetColorTable()[1], dib.GetColorTable()[1]);
     }
+    TBmpSpec deep;
+    deep.bitCount = 24;
+    deep.tableEntries = 0;
+    CDIB dib;
+    EXPECT_FALSE(dib.ReadBytes(MakeBmp(deep)));
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -81,6 +81,7 @@ protected:
         platform::VersionStamp stamp;
         stamp.version[0] = major;
         stamp.type = VFT_DLL;
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         CreateDirectory(path.substr(0, path.rfind('\\')).c_str(), nullptr);
         platform::WriteLibraryStandIn(path, stamp);
     }

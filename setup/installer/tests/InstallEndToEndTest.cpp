@@ -66,6 +66,7 @@ protected:
         platform::EmulatedExecutable exe;
         exe.program = name;
         exe.version[0] = major;
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::WriteEmulatedExecutable(path, exe);
     }
     void Library(const std::string& path, uint16_t major) {
@@ -73,6 +74,7 @@ protected:
         platform::VersionStamp stamp;
         stamp.version[0] = major;
         stamp.type = VFT_DLL;
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::WriteLibraryStandIn(path, stamp);
     }
     // Every folder and file of drive C:, with its attributes and, for files, its bytes.

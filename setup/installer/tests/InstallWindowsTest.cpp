@@ -36,6 +36,7 @@ protected:
         platform::EmulatedExecutable exe;
         exe.program = "tsq";
         WriteFile("D:\\TSQ\\TSQ.EXE", "");
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::WriteEmulatedExecutable("D:\\TSQ\\TSQ.EXE", exe);
         // The splash picture: 100 x 60 of one colour outside the static ones.
         CDIB splash;
@@ -169,7 +170,10 @@ TEST_F(InstallWindowsGolden, ProgressAndFinalDialogs) {
             play.GetBits()[y * 40 + x] = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 300 ? 1 : 0;
     // It lies beside the script on the disc, while the installer runs in another folder (as it
     // does when the launcher starts it).
-    ASSERT_TRUE(play.Save("D:\\Crvsetup\\Play.bmp"));
+    {
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
+        ASSERT_TRUE(play.Save("D:\\Crvsetup\\Play.bmp"));
+    }
     SetCurrentDirectory("C:\\");
 
     platform::DialogScript script;

@@ -180,7 +180,10 @@ TEST_F(InstallerTest, FindsTheScriptFromTheCommandLineOrItsOwnFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.commandLine) + " from " + c.module);
-        CreateDirectory("D:\\CRVSETUP.1", nullptr);
+        {
+            platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
+            CreateDirectory("D:\\CRVSETUP.1", nullptr);
+        }
         machine->SetModuleFileName(c.module);
         auto app = MakeApp(c.commandLine);
         ASSERT_TRUE(app->RunScriptPass(0));
@@ -189,7 +192,10 @@ TEST_F(InstallerTest, FindsTheScriptFromTheCommandLineOrItsOwnFolder) {
         EXPECT_EQ(app->ProductName(), c.product);
         app->CleanUp();
     }
-    DeleteFile("D:\\Product.Dat");
+    {
+        platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
+        DeleteFile("D:\\Product.Dat");
+    }
     auto app = MakeApp();
     machine->SetModuleFileName("D:\\Crvsetup\\Setstone.exe");
     ASSERT_TRUE(app->RunScriptPass(0));

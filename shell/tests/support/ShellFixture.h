@@ -82,6 +82,7 @@ protected:
         TElfWriter writer;
         writer.Add('DATA', 1, std::vector<uint8_t>{1, 2, 3});
         const std::string folder = std::string(1, drive) + ":\\Data";
+        platform::ScopedDiscPressing pressing; // a disc's files are laid out before it is read
         ASSERT_TRUE(CreateFolderTree(folder));
         writer.WriteFile(machine->HostPath(folder + "\\" + fileName));
     }

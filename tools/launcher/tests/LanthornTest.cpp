@@ -36,6 +36,7 @@ protected:
             return;
         }
         const std::string root = std::string(1, letter) + ":\\";
+        platform::ScopedDiscPressing pressing; // the disc's files are laid out before it is read
         WriteFile(root + "Version.txt", marker);
         CreateDirectory((root + "TSQ").c_str(), nullptr);
         platform::EmulatedExecutable exe;

@@ -8,6 +8,8 @@
 #include "platform/machine/Registry.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
 
 #include <optional>
@@ -134,6 +136,47 @@ TEST_F(TuneboxTest, UnreadableValueIsReplacedOnlyByOk) {
     Set("DirectSound", std::string(30, 'x'));
     Run([](HWND dialog) { Press(dialog, IDOK); });
     EXPECT_EQ(Get("DirectSound"), "On");
+}
+
+// The system menu holds the window's Close, a separator and the About command; choosing About from
+// it as a person does (Alt+Space, then a click on the item) opens the About dialog.
+TEST_F(TuneboxTest, SystemMenuOffersAboutWhichOpensTheAboutDialog) {
+    platform::DialogScript script;
+    std::vector<std::pair<UINT, std::string>> items;
+    HWND main = nullptr;
+    script
+        .Then(IDD_TUNEBOX_DIALOG,
+              [&](HWND dialog) {
+                  main = dialog;
+                  HMENU menu = GetSystemMenu(dialog, FALSE);
+                  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                      items.emplace_back(GetMenuItemID(menu, i), GetMenuStringText(menu, static_cast<UINT>(i), MF_BYPOSITION));
+                  platform::PressAltKey(VK_SPACE);
+                  // Once the menu shows under the caption: a click on its third item (below Close
+                  // and the separator).
+                  SetTimer(dialog, 77, 10, [](HWND d, UINT, UINT_PTR id, DWORD) {
+                      KillTimer(d, id);
+                      RECT popup{};
+                      ASSERT_NE(platform::MenuPopupWindow(), nullptr);
+                      GetWindowRect(platform::MenuPopupWindow(), &popup);
+                      RECT caption{};
+                      GetWindowRect(d, &caption);
+                      EXPECT_EQ(popup.top - caption.top, platform::kDialogFrame + platform::kDialogCaptionHeight);
+                      platform::InputMouseButton(platform::MouseButton::Left, true, popup.left + 20, popup.top + 2 + 18 + 8 + 9);
+                      platform::InputMouseButton(platform::MouseButton::Left, false, popup.left + 20, popup.top + 2 + 18 + 8 + 9);
+                  });
+              })
+        .Then(IDD_ABOUTBOX, [&](HWND about) {
+            EXPECT_EQ(platform::MenuPopupWindow(), nullptr) << "the menu went when its item was chosen";
+            Press(about, IDOK);
+            PostMessage(main, WM_COMMAND, IDCANCEL, 0);
+        });
+    CTuneboxApp app;
+    EXPECT_EQ(AfxWinMain(app), 0);
+    EXPECT_EQ(script.Opened(), (std::vector<UINT>{IDD_TUNEBOX_DIALOG, IDD_ABOUTBOX}));
+    const std::vector<std::pair<UINT, std::string>> expected = {
+        {static_cast<UINT>(SC_CLOSE), "&Close\tAlt+F4"}, {0u, ""}, {IDM_ABOUTBOX, "&About Tunebox..."}};
+    EXPECT_EQ(items, expected);
 }
 
 TEST_F(TuneboxTest, AboutCommandOpensTheAboutDialogOverTheMainOne) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "devtools/disc/check/tests/support/ProgramFromDisc.h"
 #include "engine/foundation/Random.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/PixMapPane.h"
@@ -29,7 +30,6 @@
 #include "platform/testing/ImageCompare.h"
 #include "shell/MainMenu.h"
 #include "shell/UserRoster.h"
-#include "shell/tests/support/ShellFixture.h"
 
 namespace mancala_from_the_menu_test {
 
@@ -54,55 +54,21 @@ private:
     int32_t mEventId;
 };
 
-class MancalaFromTheMenu : public ShellTest {
+class MancalaFromTheMenu : public ProgramFromDiscTest {
 protected:
     MancalaFromTheMenu() {
-        PlantSetting("Special", "Skip Splash Screen", 1);
-        PlantSetting("Special", "Sound SAL", 0);
-        RegisterMainMenuModule();
         RegisterModuleMaker(kMancalaModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
             return std::make_unique<TMancalaGame>(host);
         });
-    }
-    ~MancalaFromTheMenu() override {
-        if (program)
-            program->ExitInstance();
-        program.reset();
-        world.reset();
-    }
-    void Run(uint32_t ms) {
-        for (uint32_t t = 0; t < ms; t += 25) {
-            session.RunFor(25);
-            for (int i = 0; i < 4; ++i) {
-                RunDeferredCalls();
-                session.DispatchPending();
-            }
-        }
-    }
-    bool RunUntil(uint32_t ms, const std::function<bool()>& done) {
-        for (uint32_t t = 0; t < ms; t += 25) {
-            if (done())
-                return true;
-            Run(25);
-        }
-        return done();
     }
     TMancalaGame* Game() const { return dynamic_cast<TMancalaGame*>(gCurrentActivity); }
     TMancalaScreenController* Screen() const { return static_cast<TMancalaScreenController*>(Game()->Controller()); }
 
     // The program from the disc, the plaque clicked, and a one-player game at level 1 dealt.
     void OpenAndStart() {
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        cd.label = "TESSARY";
-        machine->MountDrive(cd);
-        world = std::make_unique<TGameWorld>();
-        program = std::make_unique<CWApp>(*world);
-        ASSERT_TRUE(program->InitApplication() && program->InitInstance()) << (BoxTexts().empty() ? "" : BoxTexts().back());
-        session.DispatchPending();
-        Run(4000); // the introduction
+        StartProgram();
+        if (HasFatalFailure())
+            return;
         auto* menu = dynamic_cast<TMainMenuModule*>(gCurrentActivity);
         ASSERT_NE(menu, nullptr);
         const TMainMenuButton* plaque = menu->FindButton(kMancalaModule);
@@ -136,15 +102,6 @@ protected:
         POINT p{at.x, at.y};
         ClientToScreen(Screen()->Host()->ViewWindow(), &p);
         session.Click(p.x, p.y);
-        Run(100);
-    }
-    void ClickBarButton(int32_t command) {
-        TButtonBar* bar = Game()->FindButtonBar();
-        ASSERT_NE(bar, nullptr);
-        TPane* button = bar->FindByTag(uint32_t(command));
-        ASSERT_NE(button, nullptr);
-        const TPoint root = button->GetRootOffset();
-        session.Click(root.x + button->Rect().Width() / 2, root.y + button->Rect().Height() / 2);
         Run(100);
     }
     int32_t ChildSide() const { return Game()->Board()->mComputerSide == 1 ? 2 : 1; }
@@ -193,10 +150,6 @@ protected:
         EXPECT_EQ(StonesOnTheBoard(), stones);
         EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
     }
-
-    std::unique_ptr<TGameWorld> world;
-    std::unique_ptr<CWApp> program;
-    ScopedChooseUserHook hook{[](TUserRoster&, const std::string& initial) { return initial; }};
 };
 
 TEST_F(MancalaFromTheMenu, ThePlaqueOpensTheGameAndItPlays) {
@@ -218,14 +171,14 @@ TEST_F(MancalaFromTheMenu, TheRulesMovieAndWithAltAFilmFromTheCatalogue) {
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); }));
-    ClickBarButton(kRulesMovieCommand);
+    ClickBarButton(*Game(), kRulesMovieCommand);
     ASSERT_TRUE(RunUntil(2000, [this] { return Game()->IsMoviePlaying(); })) << "the rules movie did not start";
     ASSERT_TRUE(RunUntil(90000, [this] { return !Game()->IsMoviePlaying(); })) << "the rules movie never ended";
     EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
 
     ASSERT_TRUE(RunUntil(30000, [this] { return ChildToMove(); }));
     session.KeyDown(VK_MENU);
-    ClickBarButton(kRulesMovieCommand);
+    ClickBarButton(*Game(), kRulesMovieCommand);
     session.KeyUp(VK_MENU);
     EXPECT_EQ(Game()->Board()->mPromptRequest, kAltPromptRequest);
     WatchTheFilm();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "devtools/disc/check/tests/support/BuiltDisc.h"
 #include "engine/foundation/Random.h"
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/ModalPane.h"
@@ -119,12 +120,7 @@ protected:
         RegisterModuleMaker(kMorrisModule, [](TViewAdapter* host, TGameWorld&) -> std::unique_ptr<TActivity> {
             return std::make_unique<T9mmGame>(host);
         });
-        platform::DriveInfo cd;
-        cd.letter = 'D';
-        cd.type = DRIVE_CDROM;
-        cd.hostFolder = TSQ_DISC_DIR;
-        cd.label = "TESSARY";
-        machine->MountDrive(cd);
+        built_disc::Mount(machine.Get());
     }
     ~MorrisDiscPlay() override {
         recorder.reset();

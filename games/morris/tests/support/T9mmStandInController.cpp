@@ -54,6 +54,7 @@ int32_t T9mmStandInController::NeedsNewScene(const TLevelRecord& record) {
 void T9mmStandInController::CreateScene(const TLevelRecord& record) {
     sceneLevel = record.level;
     ++scenesCreated;
+    std::fill(std::begin(sceneOwners), std::end(sceneOwners), 0); // a new scene shows no men
 }
 
 void T9mmStandInController::FinishAnimations() {

@@ -9,12 +9,12 @@
 //   --avi PATH       instead of the bands, play the movie at PATH (a Windows path of the machine)
 // A movie plays centred with its own colours and sound; the program quits at its end (after
 // saving the screenshot, when asked).
-#include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Screen.h"
+#include "platform/mmsystem/AudioOutput.h"
 #include "platform/mmsystem/AviWriter.h"
 #include "platform/mmsystem/Mci.h"
 #include "platform/user/Backend.h"
@@ -320,11 +320,8 @@ int main(int argc, char** argv) {
         WNDCLASS wc;
         wc.lpszClassName = "PlatformDemo";
         wc.lpfnWndProc = gOptions.movie.empty() ? WNDPROC(DemoProc) : WNDPROC(MovieProc);
-        if (!gOptions.movie.empty()) {
-            std::string why;
-            if (!platform::InstallSdlAudio(&why))
-                std::fprintf(stderr, "platform_demo: no sound (%s)\n", why.c_str());
-        }
+        if (!gOptions.movie.empty() && !platform::CurrentAudioOutput())
+            std::fprintf(stderr, "platform_demo: no sound card, the movie plays silently\n");
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         RegisterClass(&wc);
         HWND frame = CreateWindow("PlatformDemo", "Platform demo", WS_POPUP | WS_VISIBLE, 0, 0, platform::kScreenWidth,

@@ -186,8 +186,13 @@ class SetupWalk:
                 s.wait_for_image(lambda img: message_box_title(img) is not None, what=what)
                 s.key("n" if what == "the restart question" else "Return", settle=1.0)
             self.wait_gone(clearstone)
-            if os.path.exists(self.host("C:\\Program Files\\Tessary")):
-                fail("the install folder is still there")
+            # What the uninstaller removes is what the script installed; the children's own folders
+            # (Kid00000 and on, made by the game at sign-in) stay with their saved games.
+            product = self.host("C:\\Program Files\\Tessary")
+            left = [name for name in (os.listdir(product) if os.path.isdir(product) else [])
+                    if not name.lower().startswith("kid")]
+            if left:
+                fail("the install folder still holds %s" % left)
             if os.path.exists(self.host(MENU)):
                 fail("the Start Menu entries are still there")
             if os.listdir(self.entries):
@@ -205,7 +210,10 @@ class SetupWalk:
                        os.path.join("WINDOWS", "TEMP") + os.sep, os.path.join("WINDOWS", "WinInit.ini"),
                        "Program Files" + os.sep,
                        os.path.join("WINDOWS", "Clearstone.exe")}
-            unexpected = [path for path in changed if path not in allowed]
+            children = os.path.join("Program Files", "Tessary")
+            allowed.add(children + os.sep)
+            unexpected = [path for path in changed
+                          if path not in allowed and not path.lower().startswith(os.path.join(children, "kid").lower())]
             if unexpected:
                 fail("the removal left the machine changed: %s" % unexpected)
             with open(self.host("C:\\WINDOWS\\WinInit.ini"), errors="replace") as f:

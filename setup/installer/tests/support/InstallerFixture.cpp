@@ -1,14 +1,17 @@
 #include "setup/installer/tests/support/InstallerFixture.h"
 
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
 
 InstallerTest::InstallerTest() {
     machine.MountFolder('D', DRIVE_CDROM, "disc", {}, {}, "TESSARY");
+    platform::ScopedDiscPressing pressing;
     EXPECT_TRUE(CreateDirectory("D:\\Crvsetup", nullptr));
     machine->SetModuleFileName("D:\\Crvsetup\\Setstone.exe");
 }
 
 void InstallerTest::WriteFile(const std::string& path, const std::string& text) {
+    platform::ScopedDiscPressing pressing; // the disc's files are laid out before the run reads them
     std::string folder = path.substr(0, path.rfind('\\'));
     for (size_t i = 3; i <= folder.size(); ++i)
         if (i == folder.size() || folder[i] == '\\')

@@ -2,6 +2,7 @@
 
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
 #include "platform/machine/Registry.h"
 #include "platform/machine/Version.h"
@@ -75,6 +76,7 @@ void SetText(const char* key, const char* name, const std::string& text) {
 } // namespace
 
 void WriteSampleDisc(const std::string& gameProgram) {
+    platform::ScopedDiscPressing pressing; // the disc's files are laid out before the run reads them
     WriteText("D:\\Crvsetup\\Product.Dat", kSampleScript);
     WriteText("D:\\Version.txt", "Corvane Disc\r\nTessary 1.0\r\n");
     Program("D:\\TSQ\\TSQ.EXE", gameProgram);

@@ -12,13 +12,19 @@
 
 namespace built_disc {
 
-// Mounts the built disc as D: and opens D:\Data\KESTREL.ELF (a CFileException when it is missing).
-inline TRefPtr<TElfLibrary> MountAndOpen(platform::Machine& machine) {
+// Mounts the built disc as the CD-ROM drive D: with its label.
+inline void Mount(platform::Machine& machine) {
     platform::DriveInfo cd;
     cd.letter = 'D';
     cd.type = DRIVE_CDROM;
     cd.hostFolder = TSQ_DISC_DIR;
+    cd.label = "TESSARY";
     machine.MountDrive(cd);
+}
+
+// Mounts the built disc as D: and opens D:\Data\KESTREL.ELF (a CFileException when it is missing).
+inline TRefPtr<TElfLibrary> MountAndOpen(platform::Machine& machine) {
+    Mount(machine);
     return TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
 }
 

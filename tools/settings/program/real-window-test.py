@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""The settings utility in a real window: Alt+Space drops its system menu down, a click on "About
+Tunebox..." opens the About dialog over it, Return closes that, and SIGTERM (the desktop session
+ending) ends the program through its message loop with status 0.
+
+    real-window-test.py BUILD_DIR
+"""
+import signal
+import sys
+
+from realwindow import Session, fail, main_for_ctest
+from tsqsteps import NAVY, near
+
+CAPTION = (395, 138)
+ABOUT_ITEM = (300, 184)  # the system menu's third line, below Close and the separator
+ABOUT_CAPTION = (420, 188)
+
+
+def run():
+    with Session("tunebox", sys.argv[1], audio_driver=None, mount_disc=False) as s:
+        s.wait_for_window()
+        s.wait_for_image(lambda img: near(img.pixel(*CAPTION), NAVY), what="the dialog's caption")
+        s.wait_for_image(lambda img: max(img.pixel(*ABOUT_CAPTION)) < 40, what="nothing right of the dialog")
+        s.x("xdotool", "windowfocus", s.window)
+        s.key("alt+space", settle=1)
+        s.click(*ABOUT_ITEM)
+        s.wait_for_image(lambda img: near(img.pixel(*ABOUT_CAPTION), NAVY), what="the About dialog's caption")
+        s.x("xdotool", "windowfocus", s.window)
+        s.key("Return", settle=1)
+        s.signal(signal.SIGTERM)
+        code = s.wait_exit(15)
+        if code != 0:
+            fail("tunebox ended with %d: %s" % (code, s.program_output()))
+
+
+if __name__ == "__main__":
+    main_for_ctest(run)
