@@ -275,3 +275,15 @@ def system_information_shown(img):
 
 def adult_user_row(index):
     return ADULT_USERS_FIRST_ROW[0], ADULT_USERS_FIRST_ROW[1] + index * ADULT_ROW_HEIGHT
+
+
+# ---------------------------------------------------------------------------------------------
+# Printing (Ctrl+P): the Print dialog, whose one printer writes a PDF file into the documents
+
+PRINT_DIALOG = (152, 178, 336, 124)
+PRINT_OK = (350, 276)
+
+
+def print_dialog_shown(img):
+    return near(img.pixel(320, 188), NAVY) and near(img.pixel(320, 240), DIALOG_GREY) and \
+        near(img.pixel(200, 290), DIALOG_GREY)
