@@ -277,10 +277,20 @@ def walk(w):
     w.no_box("after the Adult Section")
 
     w.phase("print, quit")
-    # 6. Print to a PDF file.
-    s.key("ctrl+p", settle=1)
-    w.soft(wait_until, lambda: glob.glob(os.path.join(s.documents, "*.pdf")), 30, "a PDF file in the documents")
-    w.no_box("after printing")
+    # 6. Print to a PDF file: the Print dialog, OK, the file, the message naming it.
+    s.key("ctrl+p")
+    s.wait_for_image(tsqsteps.print_dialog_shown, timeout=15, what="the Print dialog after Ctrl+P")
+    w.golden(s.wait_for_still(timeout=10).crop(*tsqsteps.PRINT_DIALOG), "print-dialog")
+    s.click(*tsqsteps.PRINT_OK)
+    pdfs = w.soft(wait_until, lambda: glob.glob(os.path.join(s.documents, "*.pdf")), 30, "a PDF file in the documents")
+    if pdfs:
+        with open(pdfs[0], "rb") as f:
+            data = f.read()
+        w.check(data.startswith(b"%PDF") and len(data) > 1000, "the PDF file %s holds %d bytes" % (pdfs[0], len(data)))
+    s.wait_for_image(lambda img: tsqsteps.message_box_title(img) is not None, timeout=15,
+                     what="the message naming the PDF file")
+    s.key("Return")
+    s.wait_for_image(tsqsteps.main_menu_shown, timeout=15, what="the main menu after printing")
 
     # Sound was written: a second of samples that are not silence.
     samples = s.audio_samples()
