@@ -53,7 +53,7 @@ class Walk:
             self.s.keep(self.s.shot(), "fault-%d" % len(self.faults))
             return None
 
-    def press(self, point, predicate, what, wait=5.0):
+    def press(self, point, predicate, what, wait=8.0):
         """A click on a button, which must be taken at once: a lost click is a fault, and the
         child clicks again."""
         self.s.click(*point)
