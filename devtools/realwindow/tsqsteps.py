@@ -149,10 +149,6 @@ def blue_button(point):
     return lambda img: (lambda r, g, b: b > 180 and b > r + 100 and b > g + 50)(*img.pixel(*point))
 
 
-def yellow_button(point):
-    return lambda img: (lambda r, g, b: r > 200 and g > 170 and b < 110)(*img.pixel(*point))
-
-
 def count_pixels(img, area, test, step=2):
     x0, y0, w, h = area
     return sum(1 for y in range(y0, y0 + h, step) for x in range(x0, x0 + w, step) if test(img.pixel(x, y)))
@@ -194,14 +190,15 @@ class Game:
     """A game's places: its options panel (shown while its Play! button is green), a move the
     child can make on a new board, a setting of the panel, the board's area, the save prompt."""
 
-    def __init__(self, key, name, board, play, panel_face, first_move, setting, answered, save_button,
-                 save_prompt, save_file, save_shown):
+    def __init__(self, key, name, board, play, panel_face, first_move, setting, answered, save_file):
         self.key, self.name, self.board, self.play = key, name, board, play
         self.first_move, self.setting, self.answered = first_move, setting, answered
-        self.save_button, self.save_prompt, self.save_file = save_button, save_prompt, save_file
+        self.save_file = save_file
+        # The three games' save prompts have one look and one place.
+        self.save_button, self.save_prompt = SAVE_PROMPT_SAVE, SAVE_PROMPT
         play_green = green_button((play[0] - 45, play[1] - 14))
         self.panel_shown = lambda img: play_green(img) and min(img.pixel(*panel_face)) > 200
-        self.save_prompt_shown = save_shown
+        self.save_prompt_shown = blue_button(SAVE_PROMPT_BLUE)
 
     def same_board(self, img, other):
         """Whether the board of img shows what the board of other shows."""
@@ -210,15 +207,16 @@ class Game:
         return same_area(img, other, self.board, allowed=8)
 
 
+# The save prompt on leaving a game: its panel, its blue Save button and a pixel of that button.
+SAVE_PROMPT = (104, 168, 432, 140)
+SAVE_PROMPT_SAVE = (450, 264)
+SAVE_PROMPT_BLUE = (420, 272)
 MORRIS = Game("morris", "Nine Men's Morris", board=(150, 232, 410, 248), play=(450, 357), panel_face=(110, 250), first_move=(375, 303),
-              setting=(157, 274), answered=morris_answered, save_button=(448, 264), save_prompt=(100, 170, 435, 145),
-              save_file="TSQ9mm.SAV", save_shown=yellow_button((425, 272)))
+              setting=(157, 274), answered=morris_answered, save_file="TSQ9mm.SAV")
 GOMOKU = Game("gomoku", "Gomoku", board=(45, 110, 360, 360), play=(456, 357), panel_face=(150, 112), first_move=(208, 247),
-              setting=(157, 274), answered=gomoku_answered, save_button=(454, 278), save_prompt=(100, 165, 440, 150),
-              save_file="TSQGom.SAV", save_shown=green_button((415, 290)))
+              setting=(157, 274), answered=gomoku_answered, save_file="TSQGom.SAV")
 MANCALA = Game("mancala", "Mancala", board=(60, 255, 520, 170), play=(465, 348), panel_face=(112, 230), first_move=(290, 378),
-               setting=(223, 265), answered=mancala_answered, save_button=(450, 264), save_prompt=(110, 172, 420, 130),
-               save_file="TSQMan.SAV", save_shown=blue_button((420, 272)))
+               setting=(223, 265), answered=mancala_answered, save_file="TSQMan.SAV")
 GAMES = (MORRIS, GOMOKU, MANCALA)
 
 
