@@ -10,13 +10,14 @@ as it was; last, an install into the offered folder.
 """
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from realwindow import Session, fail, find_program, load_bmp8, main_for_ctest, wait_until
+from realwindow import Failure, Session, fail, find_program, load_bmp8, main_for_ctest, wait_until
 from tsqsteps import DIALOG_GREY, NAVY, message_box_title, near
 
 PROGRAMS = ("tsq", "setstone", "clearstone", "lanthorn", "tunebox", "tsq_machine")
@@ -133,17 +134,24 @@ class SetupWalk:
 
     def start_link(self, s, link, program):
         """Starts a Start Menu entry as its desktop entry does; follows the window it opens."""
-        known = set(s.visible_windows())
+        # Window ids come back once their owner is gone, so a window is known by its id and owner.
+        known = {(window, s.window_pid(window)) for window in s.visible_windows()}
         s.spawn(os.path.join(self.programs, "tsq_machine"), ["start", MENU + "\\" + link], env=self.env)
 
         def probe():
             for window in s.visible_windows():
                 pid = s.window_pid(window)
-                if window not in known and pid and os.path.basename(os.readlink("/proc/%d/exe" % pid)) == program:
+                if (window, pid) not in known and pid and os.path.basename(os.readlink("/proc/%d/exe" % pid)) == program:
                     return window, pid
             return None
 
-        window, pid = wait_until(probe, 40, "the window of " + program)
+        try:
+            window, pid = wait_until(probe, 60, "the window of " + program)
+        except Failure:
+            running = subprocess.run(["ps", "-eo", "pid,ppid,stat,etimes,args"], capture_output=True, text=True).stdout
+            fail("no window of %s: windows %s; processes:\n%s\nprogram output:\n%s" % (
+                program, [(w, s.window_pid(w)) for w in s.visible_windows()],
+                "\n".join(line for line in running.splitlines() if self.programs in line), s.program_output()[-2000:]))
         s.follow_window(window)
         return pid
 
@@ -254,6 +262,11 @@ class SetupWalk:
             self.end_game(game_pid)
             if s.wait_exit(15) != 0:
                 fail("the installer ended with %s" % s.process.returncode)
+            # Every program of the walk wrote into this log: under the sanitizers a report from any of
+            # them (the uninstaller, the settings utility, the launcher) is a fault too.
+            output = s.program_output()
+            if re.search(r"ERROR: \w*Sanitizer|runtime error:", output):
+                fail("a sanitizer reported on a setup program:\n" + output[-3000:])
 
 
 def run():
