@@ -172,7 +172,9 @@ def play_game(w, game):
     s.click(320, 240)
     w.soft(s.wait_for_image, lambda img: game.same_board(img, board), timeout=30,
            what="the %s board after the film" % game.name)
-    left = tsqsteps.wait_for_still_area(s, game.board)
+    # The film's click may have stopped the computer's search; it searches again once the
+    # characters rest, so the board is taken as left only when that answer, if any, is on it.
+    left = tsqsteps.wait_for_still_area(s, game.board, quiet=6.0 if game is tsqsteps.MANCALA else 1.0)
     s.keep(left, tag + "-6-after-film")
 
     w.phase(game.name + ": saved, resumed")
