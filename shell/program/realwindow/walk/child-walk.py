@@ -160,22 +160,7 @@ def play_game(w, game):
     # A new game with the setting: the child plays a move again, the computer answers.
     empty = tsqsteps.wait_for_still_area(s, game.board)
     tsqsteps.make_move(s, game, game.first_move)
-    tsqsteps.wait_for_answer(s, game, empty)
-
-    w.phase(game.name + ": film")
-    # The rules film: it covers the board for a few seconds, a click ends it, the board comes back.
-    board = tsqsteps.wait_for_still_area(s, game.board)
-    w.press(tsqsteps.RULES_FILM, lambda img: not game.same_board(img, board),
-            "%s's rules film after a click on \"?\"" % game.name, wait=10)
-    time.sleep(3)
-    s.keep(s.shot(), tag + "-6-film")
-    s.click(320, 240)
-    w.soft(s.wait_for_image, lambda img: game.same_board(img, board), timeout=30,
-           what="the %s board after the film" % game.name)
-    # The film's click may have stopped the computer's search; it searches again once the
-    # characters rest, so the board is taken as left only when that answer, if any, is on it.
-    left = tsqsteps.wait_for_still_area(s, game.board, quiet=6.0 if game is tsqsteps.MANCALA else 1.0)
-    s.keep(left, tag + "-6-after-film")
+    left = tsqsteps.wait_for_answer(s, game, empty)
 
     w.phase(game.name + ": saved, resumed")
     # The door and the save prompt; the game comes back as it was left.
@@ -191,6 +176,19 @@ def play_game(w, game):
                   what="the saved %s game resumed as it was left" % game.name)
     if back is not None:
         s.keep(back, tag + "-7-resumed")
+
+    w.phase(game.name + ": film")
+    # The rules film: it covers the board for a few seconds, a click ends it, the board comes back.
+    board = tsqsteps.wait_for_still_area(s, game.board)
+    w.press(tsqsteps.RULES_FILM, lambda img: not game.same_board(img, board),
+            "%s's rules film after a click on \"?\"" % game.name, wait=10)
+    time.sleep(3)
+    s.keep(s.shot(), tag + "-6-film")
+    s.click(320, 240)
+    w.soft(s.wait_for_image, lambda img: game.same_board(img, board), timeout=30,
+           what="the %s board after the film" % game.name)
+    s.keep(s.shot(), tag + "-6-after-film")
+
     s.click(*tsqsteps.DOOR)
     # Nothing was played since: a prompt, if any, saves again.
     def to_menu():
