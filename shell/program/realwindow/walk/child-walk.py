@@ -167,7 +167,7 @@ def play_game(w, game):
     w.press(tsqsteps.DOOR, game.save_prompt_shown, "%s's save prompt after a click on the door" % game.name)
     # The panel inside its rounded frame: past the corners the game behind shows, which differs.
     x, y, width, height = game.save_prompt
-    inside = (x + 12, y + 12, width - 24, height - 24)
+    inside = (x + 18, y + 18, width - 36, height - 36)
     w.golden(tsqsteps.wait_for_still_area(s, game.save_prompt).crop(*inside), tag + "-save-prompt")
     w.press(game.save_button, tsqsteps.main_menu_shown, "main menu after Save in %s" % game.name, wait=10)
     w.press(tsqsteps.MAIN_MENU_PLAQUES[game.key], lambda img: not tsqsteps.main_menu_shown(img),
