@@ -38,13 +38,6 @@ protected:
         platform::ScopedDiscPressing pressing; // laid out before the run reads the disc
         platform::SafeSaveBytes(path, platform::ReadHostFile(host));
     }
-    platform::ProcessStart StartShortcut(const std::string& link) {
-        PROCESS_INFORMATION info;
-        EXPECT_TRUE(platform::StartShellLink(link, &info)) << link;
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-        return launcher->Starts().empty() ? platform::ProcessStart{} : launcher->Starts().back();
-    }
     // The game through the Start Menu: the launcher finds the disc and starts the installed game;
     // answers what it started.
     platform::ProcessStart PlayThroughTheLauncher() {
@@ -57,11 +50,6 @@ protected:
             EXPECT_EQ(AfxWinMain(app), 0);
         }
         return launcher->Starts().size() > starts ? launcher->Starts().back() : platform::ProcessStart{};
-    }
-    std::string Text(const std::string& key, const char* name) {
-        DWORD type = 0;
-        std::vector<uint8_t> data;
-        return ReadValue(key, name, &type, &data) ? std::string(data.begin(), data.end()) : "(missing)";
     }
 };
 

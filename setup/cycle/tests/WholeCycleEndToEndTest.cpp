@@ -23,23 +23,7 @@ namespace {
 const std::string kInstalled = "C:\\Program Files\\Corvane\\Tessary";
 const std::string kMenu = "C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary";
 
-class WholeCycleEndToEnd : public UninstallerTest {
-protected:
-    // Starts the shortcut and answers what it started: the program's name, with its emulated path
-    // and arguments.
-    platform::ProcessStart StartShortcut(const std::string& link) {
-        PROCESS_INFORMATION info;
-        EXPECT_TRUE(platform::StartShellLink(link, &info)) << link;
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-        return launcher->Starts().empty() ? platform::ProcessStart{} : launcher->Starts().back();
-    }
-    std::string Text(const std::string& key, const char* name) {
-        DWORD type = 0;
-        std::vector<uint8_t> data;
-        return ReadValue(key, name, &type, &data) ? std::string(data.begin(), data.end()) : "(missing)";
-    }
-};
+class WholeCycleEndToEnd : public UninstallerTest {};
 
 TEST_F(WholeCycleEndToEnd, InstallPlayChangeASettingUninstall) {
     const std::string entries = platform::MakeHostTempDirectory("tsq-xdg");

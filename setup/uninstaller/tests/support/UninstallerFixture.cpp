@@ -1,6 +1,7 @@
 #include "setup/uninstaller/tests/support/UninstallerFixture.h"
 
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/ShellLink.h"
 
 UninstallerTest::UninstallerTest() { machine->SetModuleFileName("C:\\Corvane\\Tessary\\Clearstone.exe"); }
 
@@ -40,4 +41,18 @@ std::vector<std::string> UninstallerTest::BoxTexts() {
     for (const auto& box : Boxes())
         texts.push_back(box.text);
     return texts;
+}
+
+platform::ProcessStart UninstallerTest::StartShortcut(const std::string& link) {
+    PROCESS_INFORMATION info;
+    EXPECT_TRUE(platform::StartShellLink(link, &info)) << link;
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return launcher->Starts().empty() ? platform::ProcessStart{} : launcher->Starts().back();
+}
+
+std::string UninstallerTest::Text(const std::string& key, const char* name) {
+    DWORD type = 0;
+    std::vector<uint8_t> data;
+    return ReadValue(key, name, &type, &data) ? std::string(data.begin(), data.end()) : "(missing)";
 }

@@ -28,4 +28,9 @@ public:
     long long Count(const std::string& key, const char* name);
     void SetCount(const std::string& key, const char* name, uint32_t count);
     std::vector<std::string> BoxTexts();
+    // Starts a Start Menu shortcut as its desktop entry does and answers what it started: the
+    // program's name, with its emulated path and arguments.
+    platform::ProcessStart StartShortcut(const std::string& link);
+    // A registry value under HKEY_LOCAL_MACHINE as text, or "(missing)".
+    std::string Text(const std::string& key, const char* name);
 };
