@@ -416,15 +416,9 @@ void TGameModule::LoadGame(const std::string& fileName) {
     if (path.empty() || !platform::FileExists(path))
         return;
     try {
-        // The module data may make the advisor (a one-player game); the counts go to whichever
-        // advisor exists once the module data is read.
-        LoadGameFile(
-            path,
-            [this](TGameStreamReader& reader) {
-                TFlagScope loading(mLoading);
-                LoadModuleData(reader);
-            },
-            CurrentGameAdvisor);
+        CFile file(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
+        TGameFileReader reader(file);
+        ReadGame(reader);
     } catch (const CNotSupportedException&) {
         // Another version: the screen opens as a new game and the file stays.
     } catch (const CFileException& error) {
@@ -432,6 +426,18 @@ void TGameModule::LoadGame(const std::string& fileName) {
             SetDamagedSaveAside(path);
         throw;
     }
+}
+
+void TGameModule::ReadGame(TGameStreamReader& reader) {
+    // The module data may make the advisor (a one-player game); the counts go to whichever
+    // advisor exists once the module data is read.
+    LoadGameStream(
+        reader,
+        [this](TGameStreamReader& r) {
+            TFlagScope loading(mLoading);
+            LoadModuleData(r);
+        },
+        CurrentGameAdvisor);
 }
 
 void TGameModule::LoadSavedGame() {

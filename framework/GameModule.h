@@ -163,6 +163,9 @@ public:
 
     // Saved game. LoadGame and SaveGame take a file name in the user's folder (see the header).
     virtual void LoadGame(const std::string& fileName);
+    // What LoadGame reads once the file is open, from any stream: the module data, then the counts
+    // into whichever advisor exists. Errors are the reader's and the game's own; nothing is set aside.
+    void ReadGame(TGameStreamReader& reader);
     // LoadGame(GetSaveFileName()) as the screen opens; a damaged file starts the screen afresh
     // (see the header). Errors other than damaged content go on to the caller.
     void LoadSavedGame();

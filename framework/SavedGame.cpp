@@ -110,6 +110,10 @@ void SaveGameFile(const std::string& path, const TModuleDataWriter& moduleData, 
 void LoadGameFile(const std::string& path, const TModuleDataReader& moduleData, const TAdvisorSource& advisor) {
     CFile file(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
     TGameFileReader reader(file);
+    LoadGameStream(reader, moduleData, advisor);
+}
+
+void LoadGameStream(TGameStreamReader& reader, const TModuleDataReader& moduleData, const TAdvisorSource& advisor) {
     ReadLayout(reader, moduleData, [&advisor]() -> TCountsReader {
         TAdvisor* reading = advisor ? advisor() : nullptr;
         if (!reading)

@@ -68,3 +68,5 @@ std::optional<std::vector<TAdvisorCount>> ReadSavedGameFile(const std::string& p
 using TAdvisorSource = std::function<TAdvisor*()>;
 void SaveGameFile(const std::string& path, const TModuleDataWriter& moduleData, TAdvisor* advisor);
 void LoadGameFile(const std::string& path, const TModuleDataReader& moduleData, const TAdvisorSource& advisor);
+// LoadGameFile's reading once the file is open: the same layout from any stream.
+void LoadGameStream(TGameStreamReader& reader, const TModuleDataReader& moduleData, const TAdvisorSource& advisor);

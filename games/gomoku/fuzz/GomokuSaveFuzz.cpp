@@ -1,11 +1,13 @@
 // libFuzzer target for the Gomoku saved game TSQGom.SAV as the screen reads it: the input is the
-// signed-in user's save file, read by an open Gomoku screen (the stream header, the module data,
-// the board's part with its move history, the advisor's counts). Damaged files are the program's
-// own exceptions; any crash, sanitizer report or other exception is a finding.
+// save's bytes, read by an open Gomoku screen from memory (the stream header, the module data, the
+// board's part with its move history, the advisor's counts) — what the screen does once the file
+// is open; the file layer has its own target. Damaged content is the program's own exceptions;
+// any crash, sanitizer report or other exception is a finding.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,19 +16,17 @@
 #include "engine/stage/DeferredCall.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/Task.h"
+#include "framework/GameStream.h"
 #include "framework/WorldTaskLists.h"
 #include "framework/tests/support/ButtonFixtures.h"
 #include "framework/tests/support/FakeUser.h"
 #include "games/gomoku/GomokuGame.h"
 #include "platform/base/Exceptions.h"
-#include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/testing/MemoryScratch.h"
 
 namespace {
-
-constexpr const char* kSavePath = "C:\\TSQ\\Kid00000\\TSQGom.SAV";
 
 class TFuzzScene final : public TSceneController {
 public:
@@ -64,15 +64,15 @@ TWorld* gWorld = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::PutScratchFilesInMemory(); // each run saves the game: no waits for the disk
-    gWorld = new TWorld;                 // lives for the whole run
+    platform::PutScratchFilesInMemory();
+    gWorld = new TWorld; // lives for the whole run
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::SafeSaveBytes(kSavePath, std::vector<uint8_t>(data, data + size));
     try {
-        gWorld->module->LoadGame(kGomokuSaveFileName);
+        TGameBytesReader reader(std::span<const uint8_t>(data, size), kGomokuSaveFileName);
+        gWorld->module->ReadGame(reader);
     } catch (const CException&) {
         // The program's own answer to a damaged file.
     }
