@@ -236,8 +236,10 @@ def make_move(s, game, point):
 
 def wait_for_answer(s, game, empty, timeout=40):
     s.wait_for_image(lambda img: game.answered(img, empty), timeout=timeout, what="the computer's %s move" % game.name)
-    # A Mancala sowing that ends in the computer's own store gives it another move after a pause.
-    return wait_for_still_area(s, game.board, quiet=4.0 if game is MANCALA else 1.5)
+    # A Mancala sowing that ends in the computer's own store gives it another move after its 3 s
+    # pause and a search, which on a loaded machine under the sanitizers take well over 4 s: two
+    # shots that far apart must show one board.
+    return wait_for_still_area(s, game.board, quiet=8.0 if game is MANCALA else 1.5)
 
 
 # ---------------------------------------------------------------------------------------------
