@@ -286,8 +286,9 @@ TEST_P(MancalaDiscFilmAtExtraTurn, TheComputerMovesAgainAfterTheFilm) {
     RunDeferredCalls();
     ASSERT_FALSE(game->IsMoviePlaying());
 
-    // The characters' last answer, a new search of at most 5 s and the 3 s before its move.
-    EXPECT_TRUE(FramesUntil([&] { return Moves() > moves; }, 12000)) << "the computer did not move again";
+    // The characters' answer and the advisor's tip, if any, a new search of at most 5 s and the 3 s
+    // before its move.
+    EXPECT_TRUE(FramesUntil([&] { return Moves() > moves; }, 20000)) << "the computer did not move again";
     EXPECT_EQ(TimeOuts(), 0);
 }
 
