@@ -1,19 +1,24 @@
 // The Mancala screen on the built stand-in disc: the options start a game at every level through the
 // board's own tables (the new-game event, the deal), whole games against the computer played by
-// clicks on pit centres, and the screen of each level range after the deal as a golden picture.
+// clicks on pit centres, the computer's extra turn taken after a rules film ended by a click, and
+// the screen of each level range after the deal as a golden picture.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/foundation/ClickProbe.h"
 #include "engine/foundation/ElfLibrary.h"
 #include "engine/foundation/PictureSource.h"
 #include "engine/media/SoundCache.h"
 #include "engine/media/Video.h"
 #include "entities/VOM.h"
+#include "framework/SearchWorker.h"
 #include "framework/tests/support/PanelFixtures.h"
 #include "games/mancala/MancalaScreenController.h"
 #include "games/mancala/MancalaSearch.h"
@@ -206,6 +211,97 @@ TEST_P(MancalaDiscWholeGame, PlaysToTheEndByClicks) {
 INSTANTIATE_TEST_SUITE_P(Ranges, MancalaDiscWholeGame, testing::Values(TWholeGame{1, 3}, TWholeGame{6, 5}, TWholeGame{9, 7}),
                          [](const testing::TestParamInfo<TWholeGame>& info) {
                              return "Level" + std::to_string(info.param.level) + "With" + std::to_string(info.param.stones);
+                         });
+
+// The moments of the computer's extra turn (its sowing ended in its own store) at which the child
+// may start the rules film.
+enum class TExtraTurnMoment {
+    CharactersAnswer, // the characters still answer the sowing
+    Searching,        // the search runs on the worker
+    MoveWaits,        // the move is chosen and waits for its time
+};
+
+class MancalaDiscFilmAtExtraTurn : public MancalaDisc, public testing::WithParamInterface<TExtraTurnMoment> {
+protected:
+    size_t Moves() { return Board().History()->UndoList().size(); }
+    // Plays on (the child's pit chosen by its own search) until the computer's move ends in its
+    // own store; false when none did within the bound.
+    bool PlayToAnExtraTurn() {
+        for (int32_t i = 0; i < 40000; ++i) {
+            // Before the child's first move the players are not made yet; the computer plays 2.
+            const int32_t computer = Board().mComputerSide == 1 ? 1 : 2;
+            if (Position().State() == kMancalaGameOver && !StartGame(1, 3))
+                return false;
+            if (Position().SideToMove() == 3 - computer && Quiet())
+                ClickChosenPit(3 - computer);
+            TMancalaPlayerDriver* driver = Board().Driver();
+            const bool ready = driver && driver->mMoveReady;
+            Frames(25);
+            if (ready && !driver->mMoveReady && Position().SideToMove() == computer)
+                return true;
+        }
+        return false;
+    }
+    // Frames until `reached` (at most `ms`).
+    bool FramesUntil(const std::function<bool()>& reached, uint32_t ms) {
+        for (uint32_t t = 0; t < ms && !reached(); t += 25)
+            Frames(25);
+        return reached();
+    }
+};
+
+// The rules film started and ended by clicks while the computer is about to take its extra move:
+// whichever moment of that move the film comes at, the computer moves again soon after it ends.
+TEST_P(MancalaDiscFilmAtExtraTurn, TheComputerMovesAgainAfterTheFilm) {
+    RandomSeedWith(13);
+    OpenScreen();
+    SetVideoBasePath("D:\\Data\\WinRes\\");
+    ASSERT_TRUE(StartGame(1, 3));
+    ASSERT_TRUE(PlayToAnExtraTurn());
+    TMancalaPlayerDriver& driver = *Board().Driver();
+    const int16_t computer = int16_t(Board().mComputerSide);
+    // The ticks look at the worker without waiting for it, as in the program; the deepest search
+    // runs long enough to be caught under way.
+    std::optional<ScopedSearchWorkerWaits> peek;
+    switch (GetParam()) {
+    case TExtraTurnMoment::CharactersAnswer: ASSERT_EQ(Board().GetVOMState(), kVOMStateBusy); break;
+    case TExtraTurnMoment::Searching:
+        peek.emplace(false);
+        driver.Search(computer)->SetLevel(10);
+        ASSERT_TRUE(FramesUntil([&] { return driver.IsChoosing(); }, 30000));
+        break;
+    case TExtraTurnMoment::MoveWaits: ASSERT_TRUE(FramesUntil([&] { return driver.mMoveReady != 0; }, 30000)); break;
+    }
+    const size_t moves = Moves();
+
+    // The rules button's click, three seconds of film, a click on the film.
+    NoteClick();
+    game->PlayRulesMovie();
+    ASSERT_TRUE(game->IsMoviePlaying());
+    Frames(3000);
+    EXPECT_EQ(Moves(), moves) << "nothing is played under the film";
+    NoteClick();
+    game->MoviePane()->OnButtonDown(TMouseEvent{});
+    NoteClick();
+    RunDeferredCalls();
+    ASSERT_FALSE(game->IsMoviePlaying());
+
+    // The characters' answer and the advisor's tip, if any, a new search of at most 5 s and the 3 s
+    // before its move.
+    EXPECT_TRUE(FramesUntil([&] { return Moves() > moves; }, 20000)) << "the computer did not move again";
+    EXPECT_EQ(TimeOuts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, MancalaDiscFilmAtExtraTurn,
+                         testing::Values(TExtraTurnMoment::CharactersAnswer, TExtraTurnMoment::Searching,
+                                         TExtraTurnMoment::MoveWaits),
+                         [](const testing::TestParamInfo<TExtraTurnMoment>& info) {
+                             switch (info.param) {
+                             case TExtraTurnMoment::CharactersAnswer: return std::string("CharactersAnswer");
+                             case TExtraTurnMoment::Searching: return std::string("Searching");
+                             case TExtraTurnMoment::MoveWaits: return std::string("MoveWaits");
+                             }
+                             return std::string();
                          });
 
 // The screen of each level range once the stones are dealt, in the disc's own colours.
