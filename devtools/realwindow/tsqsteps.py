@@ -167,7 +167,9 @@ def gomoku_answered(img, empty):
 # The Mancala pits, the far row (the computer's) first, then the stores: boxes around each.
 MANCALA_PITS = [(x - 26, y - 20, 52, 40) for y, row in ((300, (137, 215, 292, 363, 441, 516)),
                                                        (378, (107, 188, 290, 378, 461, 537))) for x in row]
-MANCALA_STORES = [(8, 280, 45, 110), (585, 280, 45, 110)]
+# The stores are slanted slots: a seed may lie high in a store's upper corner, so each box takes
+# the whole slot.
+MANCALA_STORES = [(0, 270, 78, 130), (562, 270, 78, 130)]
 
 
 def mancala_seed_pixel(p):
@@ -236,10 +238,12 @@ def make_move(s, game, point):
 
 def wait_for_answer(s, game, empty, timeout=40):
     s.wait_for_image(lambda img: game.answered(img, empty), timeout=timeout, what="the computer's %s move" % game.name)
-    # A Mancala sowing that ends in the computer's own store gives it another move after its 3 s
-    # pause and a search, which on a loaded machine under the sanitizers take well over 4 s: two
-    # shots that far apart must show one board.
-    return wait_for_still_area(s, game.board, quiet=8.0 if game is MANCALA else 1.5)
+    # A Mancala sowing that ends in the computer's own store gives it another move once the
+    # characters have answered the sowing (an advisor's tip may follow), after a search and a 3 s
+    # pause: the board can stand still for ten seconds and more before it. So the board returned
+    # here may still lack that move; a step that compares a board later takes its reference when
+    # it acts.
+    return wait_for_still_area(s, game.board, quiet=4.0 if game is MANCALA else 1.5)
 
 
 # ---------------------------------------------------------------------------------------------

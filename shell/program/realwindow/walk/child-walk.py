@@ -132,12 +132,16 @@ def play_game(w, game):
 
     # The child's move and the computer's answer.
     tsqsteps.make_move(s, game, game.first_move)
-    answered = tsqsteps.wait_for_answer(s, game, empty)
+    tsqsteps.wait_for_answer(s, game, empty)
     s.keep(s.shot(), tag + "-2-answered")
     w.no_box("after the computer's move in " + game.name)
 
-    # Undo takes the computer's move and the child's back; Redo plays them again.
+    # Undo takes the computer's move and the child's back; Redo plays them again. The board Redo
+    # must bring back is the one shown as Undo is clicked: a Mancala computer whose sowing ended in
+    # its store may have taken its extra move since its answer seemed finished.
     w.phase(game.name + ": undo, redo")
+    answered = tsqsteps.wait_for_still_area(s, game.board)
+    s.keep(answered, tag + "-2-before-undo")
     s.click(*tsqsteps.UNDO)
     w.soft(s.wait_for_image, lambda img: game.same_board(img, empty), timeout=20,
            what="the %s board taken back by Undo" % game.name)
@@ -160,10 +164,12 @@ def play_game(w, game):
     # A new game with the setting: the child plays a move again, the computer answers.
     empty = tsqsteps.wait_for_still_area(s, game.board)
     tsqsteps.make_move(s, game, game.first_move)
-    left = tsqsteps.wait_for_answer(s, game, empty)
+    tsqsteps.wait_for_answer(s, game, empty)
 
     w.phase(game.name + ": saved, resumed")
-    # The door and the save prompt; the game comes back as it was left.
+    # The door and the save prompt; the game comes back as it was left (as it stands at the click).
+    left = tsqsteps.wait_for_still_area(s, game.board)
+    s.keep(left, tag + "-6-left")
     w.press(tsqsteps.DOOR, game.save_prompt_shown, "%s's save prompt after a click on the door" % game.name)
     # The panel inside its rounded frame: past the corners the game behind shows, which differs.
     x, y, width, height = game.save_prompt
