@@ -285,6 +285,9 @@ TEST_P(MancalaDiscFilmAtExtraTurn, TheComputerMovesAgainAfterTheFilm) {
     NoteClick();
     RunDeferredCalls();
     ASSERT_FALSE(game->IsMoviePlaying());
+    // From here the ticks wait for the worker: the test's clock runs far ahead of a real thread, and
+    // a search still under way when the frames run out would read as a computer that never moves.
+    peek.reset();
 
     // The characters' answer and the advisor's tip, if any, a new search of at most 5 s and the 3 s
     // before its move.
