@@ -246,6 +246,15 @@ def wait_for_answer(s, game, empty, timeout=40):
     return wait_for_still_area(s, game.board, quiet=4.0 if game is MANCALA else 1.5)
 
 
+def wait_for_turn_over(s, game):
+    """The board once the computer's turn is surely over: for Mancala, two shots 20 s apart showing
+    one board (longer than the characters' answer, a tip, a search and the pause before an extra
+    move); for the other games a short stillness."""
+    if game is MANCALA:
+        return wait_for_still_area(s, game.board, timeout=120, quiet=20.0)
+    return wait_for_still_area(s, game.board)
+
+
 # ---------------------------------------------------------------------------------------------
 # The Adult Section (Ctrl+Shift+A) and the dialogs of its Help menu
 

@@ -140,7 +140,7 @@ def play_game(w, game):
     # must bring back is the one shown as Undo is clicked: a Mancala computer whose sowing ended in
     # its store may have taken its extra move since its answer seemed finished.
     w.phase(game.name + ": undo, redo")
-    answered = tsqsteps.wait_for_still_area(s, game.board)
+    answered = tsqsteps.wait_for_turn_over(s, game)
     s.keep(answered, tag + "-2-before-undo")
     s.click(*tsqsteps.UNDO)
     w.soft(s.wait_for_image, lambda img: game.same_board(img, empty), timeout=20,
@@ -168,7 +168,7 @@ def play_game(w, game):
 
     w.phase(game.name + ": saved, resumed")
     # The door and the save prompt; the game comes back as it was left (as it stands at the click).
-    left = tsqsteps.wait_for_still_area(s, game.board)
+    left = tsqsteps.wait_for_turn_over(s, game)
     s.keep(left, tag + "-6-left")
     w.press(tsqsteps.DOOR, game.save_prompt_shown, "%s's save prompt after a click on the door" % game.name)
     # The panel inside its rounded frame: past the corners the game behind shows, which differs.
