@@ -11,6 +11,15 @@
 namespace platform {
 namespace {
 
+// The four figures into the facts, with the load they make.
+void AssignMemory(SystemFacts& f, const MemoryFigures& m) {
+    f.totalPhys = m.totalPhys;
+    f.availPhys = m.availPhys;
+    f.totalPageFile = m.totalPageFile;
+    f.availPageFile = m.availPageFile;
+    f.memoryLoad = f.totalPhys ? static_cast<DWORD>(100 - std::min<uint64_t>(100, f.availPhys * 100 / f.totalPhys)) : 0;
+}
+
 // The four memory figures of the host, read anew.
 void ReadHostMemory(SystemFacts& f) {
     std::ifstream file("/proc/meminfo");
@@ -27,11 +36,7 @@ void ReadHostMemory(SystemFacts& f) {
             m = MemoryFigures{64ull << 20, 32ull << 20, 96ull << 20, 48ull << 20};
         }
     }
-    f.totalPhys = m->totalPhys;
-    f.availPhys = m->availPhys;
-    f.totalPageFile = m->totalPageFile;
-    f.availPageFile = m->availPageFile;
-    f.memoryLoad = f.totalPhys ? static_cast<DWORD>(100 - std::min<uint64_t>(100, f.availPhys * 100 / f.totalPhys)) : 0;
+    AssignMemory(f, *m);
 }
 
 SystemFacts MakeDefaults() {
@@ -152,11 +157,7 @@ std::optional<MemoryFigures> MemoryFiguresFromMemInfo(const std::string& text) {
 void SetMemoryFigures(uint64_t totalPhys, uint64_t availPhys, uint64_t totalPageFile, uint64_t availPageFile) {
     SystemFacts& f = Facts();
     f.memoryFromHost = false;
-    f.totalPhys = totalPhys;
-    f.availPhys = availPhys;
-    f.totalPageFile = totalPageFile;
-    f.availPageFile = availPageFile;
-    f.memoryLoad = totalPhys ? static_cast<DWORD>(100 - std::min<uint64_t>(100, availPhys * 100 / totalPhys)) : 0;
+    AssignMemory(f, MemoryFigures{totalPhys, availPhys, totalPageFile, availPageFile});
 }
 
 const SystemFacts& CurrentMemoryFacts() {
