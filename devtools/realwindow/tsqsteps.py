@@ -154,12 +154,12 @@ def count_pixels(img, area, test, step=2):
     return sum(1 for y in range(y0, y0 + h, step) for x in range(x0, x0 + w, step) if test(img.pixel(x, y)))
 
 
-def morris_answered(img, empty):
+def morris_answered(img):
     # The computer's men are blue.
     return count_pixels(img, MORRIS.board, lambda p: p[2] > 150 and p[2] > p[0] + 60 and p[2] > p[1] + 30) > 20
 
 
-def gomoku_answered(img, empty):
+def gomoku_answered(img):
     # The computer's stones are white at levels 1-5.
     return count_pixels(img, GOMOKU.board, lambda p: min(p) > 235) > 30
 
@@ -183,7 +183,7 @@ def mancala_filled(img):
     return tuple(count_pixels(img, box, mancala_seed_pixel, step=1) > 60 for box in MANCALA_PITS + MANCALA_STORES)
 
 
-def mancala_answered(img, empty):
+def mancala_answered(img):
     # The computer sows from its own row, the far one: one of its pits is empty.
     return not all(mancala_filled(img)[:6])
 
@@ -222,13 +222,6 @@ MANCALA = Game("mancala", "Mancala", board=(60, 255, 520, 170), play=(465, 348),
 GAMES = (MORRIS, GOMOKU, MANCALA)
 
 
-def new_game(s, game):
-    """From the game's plaque clicked on the menu: its options panel, then Play! (again if the
-    click was not taken); waits for the panel to go."""
-    s.wait_for_image(game.panel_shown, timeout=30, what="the %s options panel" % game.name)
-    click_until(s, game.play, lambda img: not game.panel_shown(img), what="the %s panel gone after Play!" % game.name)
-
-
 def make_move(s, game, point):
     """Clicks a board point until the board changes (the characters may still be starting)."""
     before = wait_for_still_area(s, game.board)
@@ -236,8 +229,8 @@ def make_move(s, game, point):
                 what="the child's move on the %s board" % game.name)
 
 
-def wait_for_answer(s, game, empty, timeout=40):
-    s.wait_for_image(lambda img: game.answered(img, empty), timeout=timeout, what="the computer's %s move" % game.name)
+def wait_for_answer(s, game, timeout=40):
+    s.wait_for_image(game.answered, timeout=timeout, what="the computer's %s move" % game.name)
     # A Mancala sowing that ends in the computer's own store gives it another move once the
     # characters have answered the sowing (an advisor's tip may follow), after a search and a 3 s
     # pause: the board can stand still for ten seconds and more before it. So the board returned

@@ -9,16 +9,14 @@ middle of the STOP sign ends the program with status 0.
 import sys
 
 from realwindow import Session, fail, main_for_ctest
-from tsqsteps import near, sign_in
+from tsqsteps import MAIN_MENU_PLAQUES, MENU_RIBBON, STOP_PLAQUE, near, sign_in
 
-MENU_RIBBON = (224, 70, 60)
-STOP_MIDDLE = (43, 451)  # the title ribbon, at both ends of the menu's title
 # The middle of each plaque (its position plus half a face cell), and a pixel of that game's own
 # screen that no other screen has there.
 PLAQUES = [
-    ("Nine Men's Morris", (145, 387), (600, 100), (138, 132, 124)),
-    ("Mancala", (459, 385), (10, 300), (201, 138, 75)),
-    ("Gomoku", (308, 386), (10, 300), (150, 204, 117)),
+    ("Nine Men's Morris", MAIN_MENU_PLAQUES["morris"], (600, 100), (138, 132, 124)),
+    ("Mancala", MAIN_MENU_PLAQUES["mancala"], (10, 300), (201, 138, 75)),
+    ("Gomoku", MAIN_MENU_PLAQUES["gomoku"], (10, 300), (150, 204, 117)),
 ]
 
 
@@ -38,7 +36,7 @@ def run():
     with Session("tsq", sys.argv[1]) as s:
         sign_in(s)
         s.wait_for_still(timeout=20)
-        s.click(*STOP_MIDDLE)
+        s.click(*STOP_PLAQUE)
         code = s.wait_exit(20)
         if code != 0:
             fail("STOP ended the program with %d" % code)

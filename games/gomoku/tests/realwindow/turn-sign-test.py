@@ -10,8 +10,8 @@ import sys
 
 from realwindow import Failure, Session, fail, main_for_ctest, wait_until
 import tsqsteps
+from tsqsteps import distance
 
-GOMOKU_PLAQUE = (307, 380)
 LEVELS_6_TO_8 = (332, 190)
 TWO_PLAYERS = (307, 357)
 FIRST_STONE = (208, 247)
@@ -34,10 +34,6 @@ def levels_six_to_eight_chosen(img):
         if r > 150 and r > g + 80 and r > b + 80:
             return True
     return False
-
-
-def distance(a, b):
-    return sum(abs(x - y) for x, y in zip(a, b))
 
 
 def stone_at(img, x, y):
@@ -82,7 +78,7 @@ def expect_sign_shows(s, stone, other, name):
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        s.click(*GOMOKU_PLAQUE)
+        s.click(*tsqsteps.MAIN_MENU_PLAQUES["gomoku"])
         s.wait_for_image(options_panel_shown, timeout=20, what="the options panel")
         s.wait_for_still(timeout=20)
 

@@ -11,15 +11,10 @@ import time
 
 from realwindow import Failure, Session, main_for_ctest, wait_until
 import tsqsteps
+from tsqsteps import distance
 
-MANCALA_PLAQUE = (457, 380)
-RULES_BUTTON = (606, 68)
 FILM_BUTTON = (606, 108)
 PROMPT_LABEL = (441, 267)  # the left end of the yellow "Let's watch!" label under the preview
-
-
-def distance(a, b):
-    return sum(abs(x - y) for x, y in zip(a, b))
 
 
 def options_panel_shown(img):
@@ -41,7 +36,7 @@ def is_label_yellow(rgb):
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        s.click(*MANCALA_PLAQUE)
+        s.click(*tsqsteps.MAIN_MENU_PLAQUES["mancala"])
         s.wait_for_image(options_panel_shown, timeout=20, what="the options panel")
         s.wait_for_still(timeout=20)
         s.click(465, 348)  # Play!
@@ -50,7 +45,7 @@ def run():
 
         # Alt + rules: the movie prompt.
         def prompt():
-            px, py = s.at(*RULES_BUTTON)
+            px, py = s.at(*tsqsteps.RULES_FILM)
             s.x("xdotool", "mousemove", str(px), str(py), "keydown", "alt", "click", "1", "keyup", "alt")
             try:
                 return s.wait_for_image(prompt_shown, timeout=3, what="the movie prompt")

@@ -18,7 +18,6 @@ from realwindow import Image, Session, compare_images, fail, main_for_ctest
 
 GOMOKU_PLAQUE = (305, 390)
 PLAY_BUTTON = (456, 357)  # on the options panel
-RULES_BUTTON = (606, 66)  # "?" on the button bar
 BOARD = (45, 110, 360, 360)  # the board's picture, which nothing moves over
 
 
@@ -129,7 +128,7 @@ def run():
         s.click(*PLAY_BUTTON)
         before = s.wait_for_still(timeout=20).crop(*BOARD)
 
-        s.click(*RULES_BUTTON)
+        s.click(*tsqsteps.RULES_FILM)
         title = s.wait_for_image(lambda img: sample_difference(img.crop(*BOARD), before) > 20, timeout=15,
                                  what="the rules film over the board")
         s.expect_golden(title, "gomoku-rules-title", tolerance=24)

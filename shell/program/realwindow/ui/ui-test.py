@@ -11,7 +11,7 @@ import os
 import sys
 
 from realwindow import Image, Session, compare_images, fail, main_for_ctest
-from tsqsteps import (CHOOSE_USER_ADD_NAME, NAVY, SIGN_CREAM, add_name_shown, choose_user_shown, main_menu_shown, near,
+from tsqsteps import (CHOOSE_USER_ADD_NAME, DOOR, OPTIONS, NAVY, SIGN_CREAM, add_name_shown, choose_user_shown, main_menu_shown, near,
                       start_to_choose_user)
 
 GOLDENS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "goldens")
@@ -24,7 +24,6 @@ SIGN = (91, 219, 458, 56)
 CHOOSE_USER = (192, 144, 257, 192)
 CHOOSE_USER_SECOND_NAME = (270, 214)
 GOMOKU_BUTTON, MORRIS_BUTTON = (305, 390), (143, 385)
-BAR_DOOR, BAR_OPTIONS = (606, 24), (606, 188)
 
 
 def golden(s, image, box, name):
@@ -95,13 +94,13 @@ def save_a_gomoku_game(s):
     s.click(*GOMOKU_BUTTON)
     s.wait_for_image(lambda i: not main_menu_shown(i), timeout=20, what="the Gomoku screen")
     s.wait_for_still()
-    s.click(*BAR_OPTIONS)
+    s.click(*OPTIONS)
     s.wait_for_image(lambda i: near(i.pixel(110, 250), (251, 241, 218), 16), what="the Gomoku options panel")
     s.click(456, 357)  # Play!
     s.wait_for_still()
     s.click(240, 305)  # a stone; the monkey answers
     s.wait_for_still(timeout=30, quiet=1.5)
-    s.click(*BAR_DOOR)
+    s.click(*DOOR)
     img = s.wait_for_image(lambda i: near(i.pixel(110, 250), PANEL_CREAM, 12), what="the save prompt")
     golden(s, s.wait_for_still(), (100, 165, 440, 150), "gomoku-save-prompt")
     s.key("s")
@@ -118,7 +117,7 @@ def morris_slider(s):
     s.click(*MORRIS_BUTTON)
     s.wait_for_image(lambda i: not main_menu_shown(i), timeout=20, what="the Morris screen")
     s.wait_for_still()
-    s.click(*BAR_OPTIONS)
+    s.click(*OPTIONS)
     s.wait_for_image(lambda i: near(i.pixel(110, 250), PANEL_CREAM, 12), what="the Morris options panel")
     s.wait_for_still()
     s.drag((162, 148), (330, 148), steps=12)

@@ -28,8 +28,7 @@ import time
 
 import tsqsteps
 from realwindow import Failure, Session, compare_images, fail, main_for_ctest, wait_until
-from tsqsteps import click_until
-from tsqsteps import GAMES, near
+from tsqsteps import GAMES, click_until, near
 
 
 class Walk:
@@ -132,7 +131,7 @@ def play_game(w, game):
 
     # The child's move and the computer's answer.
     tsqsteps.make_move(s, game, game.first_move)
-    tsqsteps.wait_for_answer(s, game, empty)
+    tsqsteps.wait_for_answer(s, game)
     s.keep(s.shot(), tag + "-2-answered")
     w.no_box("after the computer's move in " + game.name)
 
@@ -162,9 +161,8 @@ def play_game(w, game):
     s.keep(changed, tag + "-5-setting")
     w.press(game.play, lambda img: not game.panel_shown(img), "%s's panel gone after Play!" % game.name)
     # A new game with the setting: the child plays a move again, the computer answers.
-    empty = tsqsteps.wait_for_still_area(s, game.board)
     tsqsteps.make_move(s, game, game.first_move)
-    tsqsteps.wait_for_answer(s, game, empty)
+    tsqsteps.wait_for_answer(s, game)
 
     w.phase(game.name + ": saved, resumed")
     # The door and the save prompt; the game comes back as it was left (as it stands at the click).
