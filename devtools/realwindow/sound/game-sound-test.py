@@ -22,7 +22,6 @@ CHIME_HEARD = 0.35  # seconds: the introduction silences the chime as its welcom
 INTRO_SPEECH = 6101  # the narrator's "Welcome to Tessary! Let's play a game."
 CHILD_SPEECH = 17201  # Mancala's child: "Press the play button and we can start!"
 RULES_NARRATION = 23601  # the narration of the rules movie's sound track
-RULES_BUTTON = (607, 67)  # the game's button bar: the rules movie
 MIN_CORRELATION = 0.8
 
 
@@ -73,7 +72,7 @@ def run():
 
         def start_movie():
             # The buttons answer once the characters' greeting is over.
-            s.click(*RULES_BUTTON)
+            s.click(*tsqsteps.RULES_FILM)
             for _ in range(20):
                 if movie_sounds():
                     return True

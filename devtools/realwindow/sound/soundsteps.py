@@ -3,25 +3,13 @@ and what Help > System Information says about the sound output. Places are the 6
 coordinates of the stand-in disc's screens."""
 import tsqsteps
 from realwindow import fail
+from tsqsteps import (ADULT_CLOSE, ADULT_HELP_MENU, ADULT_HELP_SYSTEM_INFORMATION, SYSTEM_INFORMATION_CLOSE,
+                      adult_options_shown, system_information_shown)
 
-MANCALA_BUTTON = (456, 380)
-PANEL_PLAY = (466, 348)  # Mancala's options panel: "Play!"
-GAME_EXIT_DOOR = (607, 25)  # the game's button bar: back to the main menu
-MENU_STOP = (44, 452)
-
-ADULT_HELP_MENU = (201, 104)  # the Adult Options dialog's Help menu
-SYSTEM_INFORMATION_ITEM = (258, 169)
-SYSTEM_INFORMATION_CLOSE = (466, 432)
-ADULT_CLOSE = (449, 155)
+MANCALA_BUTTON = tsqsteps.MAIN_MENU_PLAQUES["mancala"]
+PANEL_PLAY = tsqsteps.MANCALA.play  # Mancala's options panel: "Play!"
+MENU_STOP = tsqsteps.STOP_PLAQUE
 SOUND_LINE = (140, 372, 360, 18)  # System Information's "Sound:" line
-
-
-def adult_options_shown(img):
-    return tsqsteps.near(img.pixel(300, 86), tsqsteps.NAVY) and tsqsteps.near(img.pixel(450, 250), tsqsteps.DIALOG_GREY)
-
-
-def system_information_shown(img):
-    return tsqsteps.near(img.pixel(300, 37), tsqsteps.NAVY) and tsqsteps.near(img.pixel(140, 440), tsqsteps.DIALOG_GREY)
 
 
 def sound_line(s):
@@ -30,7 +18,7 @@ def sound_line(s):
     s.key("ctrl+shift+a")
     s.wait_for_image(adult_options_shown, 15, "the Adult Options dialog")
     s.click(*ADULT_HELP_MENU, settle=0.8)
-    s.click(*SYSTEM_INFORMATION_ITEM)
+    s.click(*ADULT_HELP_SYSTEM_INFORMATION)
     line = s.wait_for_image(system_information_shown, 15, "the System Information dialog").crop(*SOUND_LINE)
     s.click(*SYSTEM_INFORMATION_CLOSE)
     s.wait_for_image(adult_options_shown, 15, "the Adult Options dialog again")
@@ -52,8 +40,9 @@ def play_from_panel(s):
 
 def leave_through_stop(s):
     """From a game: back to the main menu, then its stop sign; the program must end cleanly."""
-    s.click(*GAME_EXIT_DOOR)
-    s.wait_for_image(tsqsteps.main_menu_shown, 20, "the main menu after the game")
+    # A click the game is not ready for yet (a film still closing on a loaded machine) is ignored;
+    # a child clicks the door again.
+    tsqsteps.click_until(s, tsqsteps.DOOR, tsqsteps.main_menu_shown, what="the main menu after the game", wait=8.0)
     s.click(*MENU_STOP)
     code = s.wait_exit(30)
     if code != 0:
