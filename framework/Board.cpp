@@ -1,4 +1,5 @@
 #include "framework/Board.h"
+#include "platform/base/TestChannel.h"
 
 #include "engine/foundation/AnimFormat.h"
 #include "engine/foundation/ResourceLibrary.h"
@@ -213,6 +214,7 @@ TInputController* CBoard::Controller() {
 
 void CBoard::OnVOMBusyChanged(int32_t code) {
     if (code == kVOMStateIdle || code == kVOMStateBusy) {
+        platform::TestSay("board %s", code == kVOMStateIdle ? "idle" : "busy");
         CVIN::SetVOMState(code);
         mBusyNotifier.Broadcast(&code);
     }

@@ -1,4 +1,5 @@
 #include "framework/ComputerPlayerDriver.h"
+#include "platform/base/TestChannel.h"
 
 #include "engine/stage/App.h"
 #include "entities/BoardLink.h"
@@ -131,6 +132,7 @@ TComputerPlayerDriver::TChoice TComputerPlayerDriver::BeginChoice(int16_t side) 
     mChoosingSide = side;
     mChoiceFound = false;
     PrepareChoice(side);
+    platform::TestSay("computer thinking %d", int(side));
     mWorker.Start([this, side] { mChoiceFound = ChooseMove(side); });
     return FinishChoice();
 }
@@ -160,6 +162,7 @@ void TComputerPlayerDriver::CancelChoice() {
     const int16_t side = mChoosingSide;
     mChoosingSide = 0;
     EndChoice(side);
+    platform::TestSay("computer cancelled %d", int(side));
 }
 
 bool TComputerPlayerDriver::PlayReadyMove() {
@@ -169,5 +172,11 @@ bool TComputerPlayerDriver::PlayReadyMove() {
     mMoveReady = 0;
     LoadAndSetCursor(kArrowCursorId);
     PlayMove(int16_t(mReadySide));
+    ReportMovePlayed(int16_t(mReadySide));
     return true;
+}
+
+void TComputerPlayerDriver::ReportMovePlayed(int16_t side) {
+    if (platform::TestChannelOn())
+        platform::TestSay("computer moved %d next %d", int(side), int(SideToMove()));
 }

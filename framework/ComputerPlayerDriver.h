@@ -86,6 +86,9 @@ public:
     // arrow cursor and PlayMove for the ready side; true when it was played. What may-think
     // becomes after the move is the caller's.
     bool PlayReadyMove();
+    // Tells the test channel that the computer played for `side` and whose move comes next (the
+    // same side: another move is to come). PlayReadyMove does; a game playing its move itself too.
+    void ReportMovePlayed(int16_t side);
 
     // Hooks RunProtocol calls.
     // Non-zero while the screen animates (the current board's BlocksRandomActions); 0 without one.

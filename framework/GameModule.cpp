@@ -1,4 +1,5 @@
 #include "framework/GameModule.h"
+#include "platform/base/TestChannel.h"
 
 #include <utility>
 
@@ -369,6 +370,7 @@ void TGameModule::PostOpeningEvent(int32_t sideToMove) {
         SetStartState(kStartStateNoGame);
         return;
     }
+    platform::TestSay("ready %s", GetName().c_str()); // a game resumed as it was left
     const TLevelRecord* record = GetLevelRecord();
     if (record && record->twoPlayer)
         teacher->PostEvent(sideToMove == 1 ? kEM2PPlayer1Turn : kEM2PPlayer2Turn, kEventClassGame);
@@ -399,6 +401,12 @@ void TGameModule::GreetNewGame() {
             teacher->PostEvent(kSGGreeting, kEventClassGame);
     }
     SetStartState(kStartStatePlaying);
+}
+
+void TGameModule::SetStartState(int32_t state) {
+    mStartState = state;
+    if (state == kStartStatePlaying)
+        platform::TestSay("ready %s", GetName().c_str());
 }
 
 std::string TGameModule::SavedGamePath(const std::string& fileName) const {

@@ -281,7 +281,8 @@ public:
     int32_t SaveAnswer() const { return mSaveAnswer; }
     void SetSaveAnswer(int32_t answer) { mSaveAnswer = answer; }
     int32_t StartState() const { return mStartState; }
-    void SetStartState(int32_t state) { mStartState = state; }
+    // Playing tells the test channel the screen is ready for the child's input.
+    void SetStartState(int32_t state);
     bool AsksBeforeLeaving() const { return mAskBeforeLeaving != 0; }
     void SetAskBeforeLeaving(bool ask) { mAskBeforeLeaving = ask ? 1 : 0; }
     // The user's folder joined with the name; empty when nobody is signed in or there is no

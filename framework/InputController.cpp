@@ -1,4 +1,5 @@
 #include "framework/InputController.h"
+#include "platform/base/TestChannel.h"
 
 #include <iterator>
 
@@ -114,8 +115,10 @@ int32_t TInputController::OnButtonDown(const TMouseEvent& event) {
         board->OnPromptClick();
         return 1;
     }
-    if (mModule && (mModule->StartState() == kStartStatePending || mModule->StartState() == kStartStateNoGame))
+    if (mModule && (mModule->StartState() == kStartStatePending || mModule->StartState() == kStartStateNoGame)) {
+        platform::TestSay("click-ignored %s start state %d", mModule->GetName().c_str(), int(mModule->StartState()));
         return 1;
+    }
     return TPixMapPane::OnButtonDown(event);
 }
 

@@ -1,4 +1,5 @@
 #include "framework/Module.h"
+#include "platform/base/TestChannel.h"
 
 #include "engine/foundation/ResourceLibrary.h"
 
@@ -18,6 +19,11 @@ TModule::~TModule() {
 void TModule::OnBeforeActivate() {
     mOwnLibrary = nullptr;
     gCurrentModule = this;
+}
+
+void TModule::OnActivated() {
+    TActivity::OnActivated();
+    platform::TestSay("screen %s", GetName().c_str());
 }
 
 void TModule::OnDeactivated() {

@@ -23,6 +23,8 @@ public:
 
     // The module's own library is forgotten (not removed); this becomes the current module.
     void OnBeforeActivate() override;
+    // Tells the test channel the screen is shown.
+    void OnActivated() override;
     // The current module is cleared when it names this one; the module's own library, when set,
     // leaves the library list.
     void OnDeactivated() override;

@@ -1,4 +1,5 @@
 #include "framework/SearchWorker.h"
+#include "platform/base/TestChannel.h"
 
 #include "platform/base/Clock.h"
 
@@ -9,6 +10,11 @@ namespace {
 std::optional<bool> gWaits; // unset: wait only under a test's clock
 
 bool PollWaits() { return gWaits.value_or(platform::GetClockSource() != nullptr); }
+
+// Once the thread is joined, whichever way the join ends.
+struct SayIdle {
+    ~SayIdle() { platform::TestSay("worker idle"); }
+};
 
 } // namespace
 
@@ -30,6 +36,7 @@ bool TSearchWorker::Poll() {
         return false;
     if (!PollWaits() && !mThread.IsFinished())
         return false;
+    const SayIdle idle;
     mThread.Join();
     RestoreRandomState(mRandomState);
     return true;
@@ -39,6 +46,7 @@ void TSearchWorker::Cancel() {
     if (!IsBusy())
         return;
     mStop.store(true);
+    const SayIdle idle;
     try {
         mThread.Join();
     } catch (...) {

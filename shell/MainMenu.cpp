@@ -1,4 +1,5 @@
 #include "shell/MainMenu.h"
+#include "platform/base/TestChannel.h"
 
 #include "engine/animation/PackCache.h"
 #include "engine/foundation/AnimFormat.h"
@@ -251,6 +252,7 @@ TMainMenuButton* TMainMenuModule::FindButton(uint32_t command) const {
 void TMainMenuModule::ShowSignedInName() {
     if (mCaption && gUserRoster)
         mCaption->SetText(gUserRoster->GetCurrentUserName(), true);
+    platform::TestSay("ready %s", GetName().c_str());
 }
 
 void TMainMenuModule::ShowUserCaption() {

@@ -1,4 +1,5 @@
 #include "engine/media/SoundChannel.h"
+#include "platform/base/TestChannel.h"
 
 #include <algorithm>
 
@@ -115,6 +116,8 @@ int TSoundPlayer::PlaySoundId(int32_t id, bool loop) {
         const int started = handle->Entry().Play(*this, reinterpret_cast<uintptr_t>(handle), true, loop) == 0 ? 1 : 0;
         platform::DebugPrintOn(platform::TraceChannel::Sound, "sound %d %s on channel %d\n", int(id),
                                started ? "plays" : "does not play", Number());
+        if (started)
+            platform::TestSay("sound %d", int(id));
         return started;
     } catch (const CException&) {
         return 0;

@@ -1,4 +1,5 @@
 #include "engine/media/SoundDevice.h"
+#include "platform/base/TestChannel.h"
 
 #include <algorithm>
 #include <climits>
@@ -302,6 +303,7 @@ int CreateSoundDevice(const TSoundDeviceClass* deviceClass, CSoundDevice** devic
         return result;
     }
     *device = made;
+    platform::TestSay("sound-device %s", deviceClass->name);
     return kSoundOk;
 }
 

@@ -150,6 +150,7 @@ int32_t TGomokuPlayerDriver::Tick() {
         mMoveReady = 0;
         LoadAndSetCursor(kArrowCursorId);
         mBoard.VINMakeComputerMove(mPendingSlot, int16_t(mReadySide));
+        ReportMovePlayed(int16_t(mReadySide));
         mMayThink = 0;
     }
     return 1;

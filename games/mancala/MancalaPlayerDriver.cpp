@@ -183,6 +183,7 @@ int32_t TMancalaPlayerDriver::Run() {
         SetCursorById(TCursorId{kArrowCursorId});
         const int16_t side = int16_t(mReadySide);
         PlayMove(side);
+        ReportMovePlayed(side);
         if (mPosition) {
             const int32_t toMove = mPosition->SideToMove();
             if ((toMove == 1 && mSearch2) || (toMove == 2 && mSearch1))

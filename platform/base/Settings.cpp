@@ -18,6 +18,7 @@ LayerSettings ReadSettings() {
     s.windowsVersion = EnvironmentValue("TSQ_WINDOWS_VERSION", "95");
     s.saveFramesDir = EnvironmentValue("TSQ_SAVE_FRAMES");
     s.frameLogPath = EnvironmentValue("TSQ_FRAME_LOG");
+    s.testChannelPath = EnvironmentValue("TSQ_TEST_CHANNEL");
     std::string full = EnvironmentValue("TSQ_FULLSCREEN", "0");
     s.fullScreen = full != "0";
     s.programDir = EnvironmentValue("TSQ_PROGRAM_DIR");

@@ -7,6 +7,8 @@
 //   TSQ_DEBUG            non-empty and not 0 turns tracing on (read by DebugPrint)
 //   TSQ_SAVE_FRAMES      host folder: every presented frame is saved there as frame-NNNNN.bmp (the
 //                        headless backend's and a real window's alike)
+//   TSQ_TEST_CHANNEL     host file: the program appends there the lines a test waits for
+//                        (TestChannel.h); unset, it says nothing
 //   TSQ_FULLSCREEN       1: the SDL window starts full screen (640x480 scaled)
 //   TSQ_IMAGE_DIFF_DIR   host folder where picture comparisons write mismatching pictures
 //   TSQ_DOCUMENTS_DIR    host folder where printouts are kept as PDF files (default: the XDG
@@ -34,6 +36,7 @@ struct LayerSettings {
     std::string saveFramesDir;
     // A file the real backend appends its timing lines to (the benchmarks read it); empty: none.
     std::string frameLogPath;
+    std::string testChannelPath; // empty: the test channel is off
     bool fullScreen = false;
     std::string programDir; // empty: the folder of the running program
     std::string moduleFile; // empty: the machine's default

@@ -1,5 +1,7 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/base/TestChannel.h"
+
 #include "platform/dialogs/DialogsInternal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Backend.h"
@@ -360,6 +362,18 @@ INT_PTR DialogBoxParam(void* /*instance*/, UINT templateId, HWND owner, DLGPROC 
     back.dialog = dialog;
     std::shared_ptr<platform::DialogState> state = platform::DialogStateOf(dialog);
     platform::RunOpenedHook(dialog, templateId);
+    // The test channel hears the box once it stands painted, and again when it goes.
+    char title[256] = "";
+    GetWindowText(dialog, title, sizeof title);
+    bool announced = false;
+    struct Closed {
+        const char* title;
+        bool& announced;
+        ~Closed() {
+            if (announced)
+                platform::TestSay("box-closed %s", title);
+        }
+    } closed{title, announced};
     while (IsWindow(dialog) && !state->ended) {
         MSG msg;
         if (!GetMessage(&msg, nullptr, 0, 0)) {
@@ -375,8 +389,13 @@ INT_PTR DialogBoxParam(void* /*instance*/, UINT templateId, HWND owner, DLGPROC 
         // The loop's own paints are seen at once, but only once every window has painted: a
         // dialog is never shown with controls still unpainted.
         MSG next;
-        if (msg.message == WM_PAINT && !PeekMessage(&next, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE))
+        if (msg.message == WM_PAINT && !PeekMessage(&next, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) {
             platform::PresentScreen();
+            if (!announced && IsWindow(dialog) && !state->ended) {
+                announced = true;
+                platform::TestSay("box %s", title);
+            }
+        }
     }
     return state->result;
 }

@@ -1,4 +1,5 @@
 #include "platform/mmsystem/Mci.h"
+#include "platform/base/TestChannel.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/DebugPrint.h"
@@ -300,6 +301,7 @@ MCIERROR AviDevice::Play(DWORD flags, const MCI_PLAY_PARMS* params) {
     mTimer = SetTimer(nullptr, 0, period, TimerProc);
     Timers()[mTimer] = mId;
     StartSound(from);
+    platform::TestSay("film %u started", unsigned(mId));
     return 0;
 }
 
@@ -345,6 +347,8 @@ void AviDevice::Stop(WPARAM code) {
     StopSound();
     const bool wasPlaying = mPlaying;
     mPlaying = false;
+    if (wasPlaying)
+        platform::TestSay("film %u ended", unsigned(mId));
     if (wasPlaying || code != MCI_NOTIFY_ABORTED) {
         Notify(notifyWindow, code);
         notifyWindow = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/backends/sdl/SdlAudio.h"
+#include "platform/base/TestChannel.h"
 
 #include "platform/base/DebugPrint.h"
 #include "platform/mmsystem/AudioOutput.h"
@@ -41,6 +42,7 @@ public:
         }
         mBuffer = SdlAudioBuffer{have.samples, uint32_t(have.freq)};
         SDL_PauseAudioDevice(mDevice, 0);
+        TestSay("audio-output opened");
         return true;
     }
     void Stop() override {
@@ -50,6 +52,7 @@ public:
         mDevice = 0;
         mPull = nullptr;
         mBuffer = SdlAudioBuffer{};
+        TestSay("audio-output closed");
     }
     SdlAudioBuffer Buffer() const { return mBuffer; }
 

@@ -8,6 +8,7 @@
 #include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Settings.h"
+#include "platform/base/TestChannel.h"
 #include "platform/gdi/Screen.h"
 #include "platform/mmsystem/PlaySound.h"
 #include "platform/printing/DesktopPrintSpooler.h"
@@ -15,6 +16,8 @@
 #include "platform/user/Messages.h"
 #include "platform/user/SharedWindows.h"
 #include "platform/user/Window.h"
+
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -97,9 +100,30 @@ SdlBackend::SdlBackend() {
     if (!Settings().frameLogPath.empty())
         mFrameLog = std::fopen(Settings().frameLogPath.c_str(), "a");
     LogFrameEvent("window");
+    SayWindow();
+}
+
+void SdlBackend::SayWindow() {
+    if (!TestChannelOn())
+        return;
+    // A test knows the window by the program's own word, not by an id X may give to a newer window.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    unsigned long id = 0;
+    if (SDL_GetWindowWMInfo(mWindow, &info) && info.subsystem == SDL_SYSWM_X11)
+        id = static_cast<unsigned long>(info.info.x11.window);
+    TestSay("window %lu", id);
+}
+
+void SdlBackend::SayInput(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEBUTTONDOWN)
+        TestSay("input click %d %d", event.button.x, event.button.y);
+    else if (event.type == SDL_KEYDOWN && !event.key.repeat)
+        TestSay("input key %d", VirtualKeyOf(event.key.keysym.sym));
 }
 
 SdlBackend::~SdlBackend() {
+    TestSay("window-gone");
     mSignals.reset(); // no wake-up after SDL is gone
     RemoveSdlAudio(); // the program's sound device is closed by now; a stream still open ends here
     if (mFrameLog)
@@ -159,6 +183,7 @@ void SdlBackend::Wake() {
 void SdlBackend::HandleEvent(const SDL_Event& event) {
     if (mFrameLog && (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_KEYDOWN))
         LogFrameEvent("input %u", SDL_GetTicks() - event.common.timestamp);
+    SayInput(event);
     switch (event.type) {
     case SDL_QUIT: InputCloseRequest(); break;
     case SDL_WINDOWEVENT:

@@ -36,6 +36,9 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& event);
+    // The test channel's lines of the window and of the input taken (TestChannel.h).
+    void SayWindow();
+    void SayInput(const SDL_Event& event);
     // Shows the last frame, with the overlay (a message box) drawn over it when there is one.
     // Only `changed` (frame coordinates) is copied to the texture; null: all of it.
     void Show(const std::vector<RECT>* changed = nullptr);

@@ -2,6 +2,7 @@
 // program's palette; it runs its own loop until a button is chosen.
 
 #include "platform/backends/sdl/SdlBackendImpl.h"
+#include "platform/base/TestChannel.h"
 #include "platform/gdi/Screen.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
@@ -163,18 +164,22 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
             self.mInBox = false;
             self.Show();
             self.LogFrameEvent("box-end");
+            TestSay("box-closed %s", caption.c_str());
         }
-    } hold{*this};
+        const std::string& caption;
+    } hold{*this, caption};
     LogFrameEvent("box");
     mInBox = true;
     mOverlay = draw;
     Show();
+    TestSay("box %s", caption.c_str());
 
     int answer = 0;
     while (answer == 0) {
         SDL_Event event;
         bool changed = false;
         while (answer == 0 && SDL_PollEvent(&event)) {
+            SayInput(event);
             switch (event.type) {
             case SDL_QUIT: answer = MessageBoxCancelAnswer(flags); break;
             case SDL_WINDOWEVENT: changed = true; break;
