@@ -4,9 +4,13 @@
 //   tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <host folder> [<free> <total>] [<label>]
 //   tsq_machine unmount <letter>
 //   tsq_machine start <link file>     (starts a shortcut's program, as the desktop entries do)
+//   tsq_machine reg set <key> <name> <dword|sz> <value>
+//   tsq_machine reg get <key> [<name>] (prints the value; exit 3 when the key or value is absent)
+// Keys are written whole from their root, e.g. HKEY_LOCAL_MACHINE\SOFTWARE\Corvane\Tessary.
 #include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/Registry.h"
 #include "platform/machine/ShellLink.h"
 
 #include <cstdio>
@@ -46,13 +50,96 @@ bool Figure(const char* text, uint64_t* out) {
     return true;
 }
 
+constexpr int kAbsent = 3;
+
+// The root of a key written whole ("HKEY_LOCAL_MACHINE\\SOFTWARE\\..."), and the rest of it.
+bool SplitKey(const std::string& path, HKEY* root, std::string* rest) {
+    static const struct {
+        const char* name;
+        HKEY key;
+    } kRoots[] = {{"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+                  {"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+                  {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+                  {"HKEY_USERS", HKEY_USERS}};
+    const std::string head = path.substr(0, path.find('\\'));
+    for (const auto& r : kRoots) {
+        if (head == r.name) {
+            *root = r.key;
+            *rest = head.size() < path.size() ? path.substr(head.size() + 1) : std::string();
+            return true;
+        }
+    }
+    return false;
+}
+
+int Usage(const char* why);
+
+int Registry(int argc, char** argv) {
+    const std::string verb = argc > 2 ? argv[2] : "";
+    HKEY root = nullptr;
+    std::string subKey;
+    if (argc < 4 || !SplitKey(argv[3], &root, &subKey))
+        return Usage("reg needs set or get and a key from its root, e.g. HKEY_LOCAL_MACHINE\\SOFTWARE");
+    HKEY key = nullptr;
+    if (verb == "set" && argc == 7) {
+        const std::string type = argv[5];
+        DWORD number = 0;
+        uint64_t figure = 0;
+        if (type == "dword") {
+            if (!Figure(argv[6], &figure) || figure > 0xFFFFFFFFu)
+                return Usage("a dword value is a whole number below 2^32");
+            number = DWORD(figure);
+        } else if (type != "sz") {
+            return Usage("the value type is dword or sz");
+        }
+        if (RegCreateKeyEx(root, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            throw CException("cannot create the key " + std::string(argv[3]));
+        const LONG stored =
+            type == "dword"
+                ? RegSetValueEx(key, argv[4], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number)
+                : RegSetValueEx(key, argv[4], 0, REG_SZ, reinterpret_cast<const BYTE*>(argv[6]), DWORD(std::strlen(argv[6]) + 1));
+        RegCloseKey(key);
+        if (stored != ERROR_SUCCESS)
+            throw CException("cannot store the value " + std::string(argv[4]));
+        return 0;
+    }
+    if (verb == "get" && (argc == 4 || argc == 5)) {
+        if (RegOpenKeyEx(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return kAbsent;
+        if (argc == 4) {
+            RegCloseKey(key);
+            return 0;
+        }
+        DWORD type = 0, size = 0;
+        LONG found = RegQueryValueEx(key, argv[4], nullptr, &type, nullptr, &size);
+        std::string data(size, '\0');
+        if (found == ERROR_SUCCESS)
+            found = RegQueryValueEx(key, argv[4], nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+        RegCloseKey(key);
+        if (found != ERROR_SUCCESS)
+            return kAbsent;
+        if (type == REG_DWORD && size == sizeof(DWORD)) {
+            DWORD number = 0;
+            std::memcpy(&number, data.data(), sizeof number);
+            std::printf("%lu\n", static_cast<unsigned long>(number));
+        } else {
+            std::printf("%s\n", std::string(data.c_str()).c_str());
+        }
+        return 0;
+    }
+    return Usage("reg set <key> <name> <dword|sz> <value>, or reg get <key> [<name>]");
+}
+
 int Usage(const char* why) {
     std::fprintf(stderr, "tsq_machine: %s\n", why);
     std::fprintf(stderr, "usage: tsq_machine show\n"
                          "       tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <folder> "
                          "[<free bytes> <total bytes>] [<label>]\n"
                          "       tsq_machine unmount <letter>\n"
-                         "       tsq_machine start <link file>\n");
+                         "       tsq_machine start <link file>\n"
+                         "       tsq_machine reg set <key> <name> <dword|sz> <value>\n"
+                         "       tsq_machine reg get <key> [<name>]\n");
     return 2;
 }
 
@@ -126,7 +213,9 @@ int main(int argc, char** argv) {
             CloseHandle(info.hThread);
             return 0;
         }
-        return Usage("unknown command (show, mount, unmount or start)");
+        if (command == "reg")
+            return Registry(argc, argv);
+        return Usage("unknown command (show, mount, unmount, start or reg)");
     } catch (const CException& e) {
         std::fprintf(stderr, "tsq_machine: %s\n", e.what());
         return 1;
