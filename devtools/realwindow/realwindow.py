@@ -4,14 +4,22 @@ audio written to a file, on a fresh emulated machine whose CD-ROM drive D: is th
 
     with Session("tsq", build_dir) as s:
         s.wait_for_window()
+        s.wait_for("ready MainMenu")
         s.click(320, 240)
         s.expect_golden(s.shot(), "main-menu")
+
+The harness never waits on time: every program it starts says what it does on the test channel
+(TSQ_TEST_CHANNEL, see platform/base/TestChannel.h), and a test waits for those lines (wait_for)
+or for the screen to show what it should (wait_for_image, wait_for_golden), each with a time-out
+that only ever means a fault. Each input waits until the program says it took it; a click the
+program says it ignored fails the test.
 
 Only the standard library is used. A test script ends with `main_for_ctest(run)`, which skips
 (exit 77) where the X tools are missing unless TSQ_REAL_BACKEND_REQUIRED=1, and turns a failure
 into exit 1 with its message.
 """
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -36,16 +44,60 @@ def fail(message):
     raise Failure(message)
 
 
-def wait_until(probe, timeout=15.0, what="a condition", interval=0.1):
-    """Calls probe until it returns a true value, which it returns; fails after timeout seconds."""
+def wait_until(probe, timeout=30.0, what="a condition", interval=0.05, explain=None):
+    """Calls probe until it returns a true value, which it returns; fails after timeout seconds
+    (with explain()'s words when given). The interval is how often to look, never a wait for the
+    program: a probe that is true at once returns at once."""
     end = time.monotonic() + timeout
     while True:
         value = probe()
         if value:
             return value
         if time.monotonic() >= end:
-            fail("timed out after %.0f s waiting for %s" % (timeout, what))
+            fail("timed out after %.0f s waiting for %s%s" % (timeout, what, explain() if explain else ""))
         time.sleep(interval)
+
+
+class Event:
+    """One line of the test channel: when (ms), which process and program, and its words."""
+
+    def __init__(self, index, line):
+        self.index = index
+        parts = line.split(" ", 3)
+        self.ms, self.pid, self.program = int(parts[0]), int(parts[1]), parts[2]
+        self.words = parts[3] if len(parts) > 3 else ""
+
+    def __repr__(self):
+        return "%s[%d] %s" % (self.program, self.pid, self.words)
+
+
+class Channel:
+    """The test channel's file, which every program of a session appends to, read as it grows."""
+
+    def __init__(self, path):
+        self.path = path
+        self.events = []
+        self._offset = 0
+        self._partial = b""
+
+    def read(self):
+        try:
+            with open(self.path, "rb") as f:
+                f.seek(self._offset)
+                data = f.read()
+        except FileNotFoundError:
+            return self.events
+        self._offset += len(data)
+        data = self._partial + data
+        lines = data.split(b"\n")
+        self._partial = lines.pop()
+        for line in lines:
+            if line.strip():
+                self.events.append(Event(len(self.events), line.decode(errors="replace")))
+        return self.events
+
+    def last(self, count=12):
+        return "\n    ".join(repr(e) for e in self.read()[-count:]) or "(nothing)"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -296,6 +348,25 @@ def find_program(build_dir, name):
     fail("no program %s in %s: build it first" % (name, build_dir))
 
 
+def machine_tool(build_dir, machine, *args, env=None, check=True):
+    """Runs the machine tool (tsq_machine) of the build on `machine`; returns its result. With
+    check, a failure fails the test."""
+    tool = find_program(build_dir, "tsq_machine")
+    env = dict(env or os.environ, TSQ_MACHINE_ROOT=machine)
+    result = subprocess.run([tool] + list(args), env=env, capture_output=True, text=True, timeout=60)
+    if check and result.returncode != 0:
+        fail("tsq_machine %s failed: %s%s" % (" ".join(args), result.stdout, result.stderr))
+    return result
+
+
+def mount_disc(build_dir, machine):
+    """Mounts the built disc as the CD-ROM drive D: of `machine`."""
+    disc = os.path.join(os.path.abspath(build_dir), "disc")
+    if not os.path.isfile(os.path.join(disc, "Data", "KESTREL.ELF")):
+        fail("no built disc in " + disc)
+    machine_tool(build_dir, machine, "mount", "D", "cdrom", disc, "0", "681574400", "TESSARY")
+
+
 # ---------------------------------------------------------------------------------------------
 # A program in a real window
 
@@ -322,6 +393,9 @@ class Session:
         self.spawned = []
         self.window = None
         self.output_path = os.path.join(self.work, "out.log")
+        self.channel = Channel(os.path.join(self.work, "channel.log"))
+        self.pid = None  # the process whose window the input goes to
+        self.input_mark = 0  # the channel's length before the last input
         try:
             self.server, self.display = start_x_server(self.work)
             if machine is None and mount_disc:
@@ -336,17 +410,10 @@ class Session:
     # -- set-up
 
     def machine_tool(self, *args):
-        tool = find_program(self.build_dir, "tsq_machine")
-        result = subprocess.run([tool] + list(args), env=self.program_env(), capture_output=True, text=True, timeout=60)
-        if result.returncode != 0:
-            fail("tsq_machine %s failed: %s%s" % (" ".join(args), result.stdout, result.stderr))
-        return result.stdout
+        return machine_tool(self.build_dir, self.machine, *args, env=self.program_env())
 
     def mount_disc(self):
-        disc = os.path.join(self.build_dir, "disc")
-        if not os.path.isfile(os.path.join(disc, "Data", "KESTREL.ELF")):
-            fail("no built disc in " + disc)
-        self.machine_tool("mount", "D", "cdrom", disc, "0", "681574400", "TESSARY")
+        mount_disc(self.build_dir, self.machine)
 
     def program_env(self, audio_driver="disk", extra=None):
         env = dict(os.environ)
@@ -354,7 +421,7 @@ class Session:
             env.pop(name, None)
         env.update(DISPLAY=self.display if self.server else "", TSQ_BACKEND="sdl", TSQ_FULLSCREEN="0",
                    TSQ_MACHINE_ROOT=self.machine, XDG_DATA_HOME=os.path.join(self.work, "data"),
-                   TSQ_DOCUMENTS_DIR=self.documents)
+                   TSQ_DOCUMENTS_DIR=self.documents, TSQ_TEST_CHANNEL=self.channel.path)
         if audio_driver:
             env["SDL_AUDIODRIVER"] = audio_driver
             env["SDL_DISKAUDIOFILE"] = self.audio_file
@@ -378,18 +445,67 @@ class Session:
         self.spawned.append(process)
         return process
 
-    def visible_windows(self):
-        """The ids of the server's visible windows, whichever program owns them."""
-        return self.x("xdotool", "search", "--onlyvisible", "--name", "", check=False).split()
+    # -- what the programs say
 
-    def window_pid(self, window):
-        out = self.x("xdotool", "getwindowpid", window, check=False).strip()
-        return int(out) if out.isdigit() else None
+    def mark(self):
+        """The channel's length now: a wait_for since it looks only at what is said after."""
+        return len(self.channel.read())
 
-    def follow_window(self, window):
-        """Makes `window` the one that clicks, keys and shots go to."""
+    def events(self, since=0):
+        return self.channel.read()[since:]
+
+    def said(self, pattern, since=0, pid=None, program=None):
+        """The first line said since `since` (by `pid` or `program` when given) whose words match
+        the regular expression, or None."""
+        regex = re.compile(pattern)
+        for event in self.events(since):
+            if (pid is None or event.pid == pid) and (program is None or event.program == program) and \
+                    regex.search(event.words):
+                return event
+        return None
+
+    def wait_for(self, pattern, since=None, timeout=30.0, pid=None, program=None, what=None):
+        """Waits until a program says a line matching `pattern` (a regular expression over its
+        words) after `since` (default: the last input) and returns it. A click the program ignored
+        since the last input, or the program's end, fails the wait at once."""
+        since = self.input_mark if since is None else since
+
+        def probe():
+            event = self.said(pattern, since, pid, program)
+            if event:
+                return event
+            self.expect_input_taken()
+            if self.process is not None and self.process.poll() is not None and pid in (None, self.process.pid) \
+                    and program is None:
+                fail("the program ended (%s) before it said %r; it said last:\n    %s" %
+                     (self.process.returncode, what or pattern, self.channel.last()))
+            return None
+
+        return wait_until(probe, timeout, what or repr(pattern),
+                          explain=lambda: "; the programs said last:\n    " + self.channel.last())
+
+    def expect_input_taken(self):
+        ignored = self.said(r"^click-ignored", self.input_mark)
+        if ignored:
+            fail("the program did not take the click: %s" % ignored.words)
+
+    def wait_for_window(self, timeout=30.0, pid=None, program=None, since=0):
+        """Waits until the program (the one started, or the given one) says its window is on the
+        screen, and sends the input there from now on."""
+        if pid is None and program is None:
+            pid = self.process.pid
+        event = self.wait_for(r"^window \d+", since=since, timeout=timeout, pid=pid, program=program,
+                              what="the window of %s" % (program or pid))
+        self.follow_window(event.words.split()[1], event.pid)
+        return self.window
+
+    def follow_window(self, window, pid=None):
+        """Makes `window` (an X window id the program named) the one that input and shots go to."""
         self.window = window
+        self.pid = pid
         self.locate_window()
+        # No window manager runs: the keys go where the server's focus is, given to this window.
+        self.x("xdotool", "windowfocus", window, check=False)
 
     def x(self, *args, check=True):
         result = subprocess.run(list(args), env=dict(os.environ, DISPLAY=self.display), capture_output=True,
@@ -405,19 +521,6 @@ class Session:
 
     def alive(self):
         return self.process is not None and self.process.poll() is None
-
-    def wait_for_window(self, timeout=20.0):
-        """Waits for the program's first visible window and finds where its client area is."""
-
-        def window():
-            if not self.alive():
-                fail("the program ended early (%s): %s" % (self.process.returncode, self.program_output()))
-            found = self.x("xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid), check=False).split()
-            return found[0] if found else None
-
-        self.window = wait_until(window, timeout, "the program's window")
-        self.locate_window()
-        return self.window
 
     def locate_window(self):
         geometry = {}
@@ -440,31 +543,54 @@ class Session:
         px, py = self.at(sx, sy)
         self.x("xdotool", "mousemove", str(px), str(py))
 
-    def click(self, sx, sy, settle=0.3, button=1):
+    def _input(self, what, count=1):
+        """Waits until the followed program says it took `count` inputs of the kind since the mark."""
+        mark = self.input_mark
+
+        def taken():
+            got = [e for e in self.events(mark) if (self.pid is None or e.pid == self.pid) and
+                   e.words.startswith(what) and not e.words == "input key 16"]
+            return len(got) >= count
+
+        wait_until(taken, 20, "the program to take the input (%s)" % what,
+                   explain=lambda: "; the programs said last:\n    " + self.channel.last())
+
+    def click(self, sx, sy, button=1):
+        """Clicks a point of the screen; returns once the program has said it took the click (a
+        later wait_for fails if the screen ignored it)."""
+        self.input_mark = self.mark()
         self.move(sx, sy)
         self.x("xdotool", "click", str(button))
-        time.sleep(settle)
+        self._input("input click")
+        return self.input_mark
 
-    def drag(self, from_xy, to_xy, steps=10, settle=0.3):
+    def drag(self, from_xy, to_xy, steps=10):
+        self.input_mark = self.mark()
         self.move(*from_xy)
         self.x("xdotool", "mousedown", "1")
         for i in range(1, steps + 1):
             self.move(from_xy[0] + (to_xy[0] - from_xy[0]) * i // steps, from_xy[1] + (to_xy[1] - from_xy[1]) * i // steps)
-            time.sleep(0.03)
         self.x("xdotool", "mouseup", "1")
-        time.sleep(settle)
+        self._input("input click")
+        return self.input_mark
 
-    def key(self, name, settle=0.3):
-        """An xdotool key name: Return, Escape, ctrl+shift+a, alt+F4..."""
+    def key(self, name):
+        """An xdotool key name: Return, Escape, ctrl+shift+a, alt+F4... Returns once the program
+        took it."""
+        self.input_mark = self.mark()
         self.x("xdotool", "key", "--clearmodifiers", name)
-        time.sleep(settle)
+        self._input("input key")
+        return self.input_mark
 
-    def type(self, text, settle=0.3):
-        self.x("xdotool", "type", "--delay", "60", text)
-        time.sleep(settle)
+    def type(self, text):
+        self.input_mark = self.mark()
+        self.x("xdotool", "type", "--delay", "20", text)
+        self._input("input key", count=len(text))
+        return self.input_mark
 
     def signal(self, number):
         """Sends a signal to the program (15: the desktop session ending)."""
+        self.input_mark = self.mark()
         self.process.send_signal(number)
 
     # -- what is shown and heard
@@ -497,34 +623,23 @@ class Session:
                 image.set_pixel(sx, sy, capture.rgb(min(px, capture.width - 1), min(py, capture.height - 1)))
         return image
 
-    def wait_for_image(self, predicate, timeout=15.0, what="the screen"):
+    def wait_for_image(self, predicate, timeout=30.0, what="the screen"):
         """Takes shots until predicate(image) is true; returns that image."""
         last = []
 
         def probe():
+            self.expect_input_taken()
             image = self.shot()
             last[:] = [image]
             return image if predicate(image) else None
 
         try:
-            return wait_until(probe, timeout, what, interval=0.2)
+            return wait_until(probe, timeout, what, interval=0.1,
+                              explain=lambda: "; the programs said last:\n    " + self.channel.last())
         except Failure:
             if last:
                 self.keep(last[0], "timeout")
             raise
-
-    def wait_for_still(self, timeout=15.0, quiet=0.6):
-        """Waits until two shots `quiet` seconds apart are the same: the screen has settled."""
-        previous = [self.shot()]
-
-        def probe():
-            time.sleep(quiet)
-            image = self.shot()
-            same = image.data == previous[0].data
-            previous[0] = image
-            return image if same else None
-
-        return wait_until(probe, timeout, "the screen to settle", interval=0)
 
     def keep(self, image, name):
         """Saves a picture among the test's outputs (TSQ_REAL_WINDOW_OUT or the build's
@@ -535,13 +650,16 @@ class Session:
         image.save_png(path)
         return path
 
+    def golden_path(self, name, goldens=None):
+        folder = goldens or os.path.join(os.path.dirname(os.path.abspath(sys.argv[0])), "goldens")
+        return os.path.join(folder, name + ".png")
+
     def expect_golden(self, image, name, goldens=None, tolerance=48, allowed=0):
         """Compares a shot with goldens/<name>.png beside the calling script (or in `goldens`).
         TSQ_UPDATE_GOLDENS=1 writes the golden instead: look at it before committing it."""
-        folder = goldens or os.path.join(os.path.dirname(os.path.abspath(sys.argv[0])), "goldens")
-        path = os.path.join(folder, name + ".png")
+        path = self.golden_path(name, goldens)
         if os.environ.get("TSQ_UPDATE_GOLDENS") == "1":
-            os.makedirs(folder, exist_ok=True)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
             image.save_png(path)
             print("wrote golden " + path)
             return
@@ -558,6 +676,30 @@ class Session:
             marked = self.keep(diff, name + ".diff")
             fail("%s: %d pixels differ from the golden (first at %s); the shot is %s, the differences %s" %
                  (name, len(bad), bad[0], kept, marked))
+
+    def wait_for_golden(self, name, area=(0, 0, SCREEN_W, SCREEN_H), timeout=20.0, goldens=None, tolerance=48,
+                        allowed=0):
+        """Waits until the area of the screen shows goldens/<name>.png (a screen still being drawn,
+        or a character still moving over it, is not a fault until the time-out); fails with the
+        last shot and its differences. Returns the whole shot."""
+        path = self.golden_path(name, goldens)
+        if os.environ.get("TSQ_UPDATE_GOLDENS") == "1" or not os.path.isfile(path):
+            image = self.shot()
+            self.expect_golden(image.crop(*area), name, goldens, tolerance, allowed)
+            return image
+        golden = Image.load_png(path)
+        last = []
+
+        def matches():
+            image = self.shot()
+            last[:] = [image]
+            return image if len(compare_images(image.crop(*area), golden, tolerance)) <= allowed else None
+
+        try:
+            return wait_until(matches, timeout, "the screen to show the golden " + name, interval=0.1)
+        except Failure:
+            self.expect_golden(last[0].crop(*area), name, goldens, tolerance, allowed)
+            raise
 
     def cpu(self, seconds):
         """The program's CPU use over `seconds`, in per cent of one core."""

@@ -1,9 +1,11 @@
 """Steps of the game program that many real-window tests share: from the start to the main menu,
-signing a child in, and what the common screens look like. Places are the 640x480 client
-coordinates of the stand-in disc's screens."""
-import time
+signing a child in, into a game and out of it, the computer's turn, the Adult Section, and what the
+common screens look like. Each step waits for what the program says (the test channel) or for the
+screen to show what it must; none waits on time. Places are the 640x480 client coordinates of the
+stand-in disc's screens."""
+import re
 
-from realwindow import Failure, compare_images, fail, wait_until
+from realwindow import compare_images, fail, wait_until
 
 NAVY = (0, 0, 128)  # the title bar of the program's dialogs and message boxes
 DIALOG_GREY = (192, 192, 192)
@@ -45,38 +47,53 @@ def message_box_title(img):
     return None
 
 
-def start_to_choose_user(s, boxes=None, timeout=30):
-    """Waits for the window and its Choose User dialog. A message box met on the way is answered
-    with Return; its title-bar rows go into `boxes` when given (a test that wants none checks it)."""
+def start_to_choose_user(s, boxes=None, timeout=60, since=0):
+    """Waits for the window and its Choose User dialog (said after `since`). A message box met on
+    the way is answered with Return; its title goes into `boxes` when given (a test that wants
+    none checks it)."""
     s.wait_for_window()
-
-    def probe():
-        img = s.shot()
-        if choose_user_shown(img):
-            return img
-        row = message_box_title(img)
-        if row is not None and not choose_user_shown(img):
-            if boxes is not None:
-                boxes.append(row)
-            s.keep(img, "message-box")
-            s.key("Return", settle=0.5)
-        return None
-
-    return wait_until(probe, timeout, "the Choose User dialog", interval=0.3)
+    while True:
+        box = s.wait_for(r"^box ", since=since, timeout=timeout, what="the Choose User dialog")
+        title = box.words[len("box "):]
+        if title == "Choose User":
+            return s.wait_for_image(choose_user_shown, what="the Choose User dialog painted")
+        if boxes is not None:
+            boxes.append(title)
+        s.keep(s.shot(), "message-box")
+        s.key("Return")
+        since = s.wait_for(r"^box-closed ", what="the box %r to close" % title).index + 1
 
 
-def sign_in(s, name=None, boxes=None):
+def add_name(s, name):
+    """Choose User is shown: Add Name, `name` typed, and Choose User again with the name chosen."""
+    s.click(*CHOOSE_USER_ADD_NAME)
+    s.wait_for(r"^box Add User$", what="the Add Name dialog")
+    s.type(name)
+    s.key("Return")
+    s.wait_for(r"^box-closed Add User$", what="the Add Name dialog to close")
+    return s.wait_for_image(lambda img: choose_user_shown(img) and not add_name_shown(img),
+                            what="Choose User after Add Name")
+
+
+def choose(s):
+    """Choose User is shown: Return signs the chosen name in; returns the main menu's shot."""
+    s.key("Return")
+    s.wait_for(r"^box-closed Choose User$", what="Choose User to close")
+    return wait_for_main_menu(s)
+
+
+def wait_for_main_menu(s, since=None):
+    s.wait_for(r"^ready MainMenu$", since=since, what="the main menu ready")
+    return s.wait_for_image(main_menu_shown, what="the main menu")
+
+
+def sign_in(s, name=None, boxes=None, since=0):
     """From the start to the main menu: signs `name` in (adding it with Add Name), or the first
     name of the list (Guest on a fresh machine) when name is None."""
-    start_to_choose_user(s, boxes)
+    start_to_choose_user(s, boxes, since=since)
     if name is not None:
-        s.click(*CHOOSE_USER_ADD_NAME)
-        s.wait_for_image(add_name_shown, what="the Add Name dialog")
-        s.type(name)
-        s.key("Return")
-        s.wait_for_image(choose_user_shown, what="Choose User after Add Name")
-    s.key("Return")
-    return s.wait_for_image(main_menu_shown, timeout=20, what="the main menu")
+        add_name(s, name)
+    return choose(s)
 
 
 def expect_no_box(boxes):
@@ -112,35 +129,6 @@ def same_area(img, other, area, allowed=0):
     return len(compare_images(img.crop(*area), other.crop(*area))) <= allowed
 
 
-def wait_for_still_area(s, area, timeout=30.0, quiet=1.0):
-    """Waits until an area of the screen stays the same for `quiet` seconds (characters idling
-    elsewhere may go on moving); returns the whole shot."""
-    previous = [s.shot()]
-
-    def probe():
-        time.sleep(quiet)
-        img = s.shot()
-        same = img.crop(*area).data == previous[0].crop(*area).data
-        previous[0] = img
-        return img if same else None
-
-    return wait_until(probe, timeout, "the area %s to settle" % (area,), interval=0)
-
-
-def click_until(s, point, predicate, timeout=40.0, what="the click taken", wait=3.0):
-    """Clicks `point` until the screen satisfies predicate: a click the screen is not ready for
-    (characters still talking) is ignored by the game, a child clicks again."""
-
-    def attempt():
-        s.click(*point)
-        try:
-            return s.wait_for_image(predicate, timeout=wait, what=what)
-        except Failure:
-            return None
-
-    return wait_until(attempt, timeout, what, interval=0.5)
-
-
 def green_button(point):
     return lambda img: (lambda r, g, b: g > 140 and g > r + 40 and g > b + 40)(*img.pixel(*point))
 
@@ -152,16 +140,6 @@ def blue_button(point):
 def count_pixels(img, area, test, step=2):
     x0, y0, w, h = area
     return sum(1 for y in range(y0, y0 + h, step) for x in range(x0, x0 + w, step) if test(img.pixel(x, y)))
-
-
-def morris_answered(img):
-    # The computer's men are blue.
-    return count_pixels(img, MORRIS.board, lambda p: p[2] > 150 and p[2] > p[0] + 60 and p[2] > p[1] + 30) > 20
-
-
-def gomoku_answered(img):
-    # The computer's stones are white at levels 1-5.
-    return count_pixels(img, GOMOKU.board, lambda p: min(p) > 235) > 30
 
 
 # The Mancala pits, the far row (the computer's) first, then the stores: boxes around each.
@@ -183,18 +161,14 @@ def mancala_filled(img):
     return tuple(count_pixels(img, box, mancala_seed_pixel, step=1) > 60 for box in MANCALA_PITS + MANCALA_STORES)
 
 
-def mancala_answered(img):
-    # The computer sows from its own row, the far one: one of its pits is empty.
-    return not all(mancala_filled(img)[:6])
-
-
 class Game:
-    """A game's places: its options panel (shown while its Play! button is green), a move the
-    child can make on a new board, a setting of the panel, the board's area, the save prompt."""
+    """A game's places: its screen's name, its options panel (shown while its Play! button is
+    green), a move the child can make on a new board, a setting of the panel, the board's area,
+    the save prompt."""
 
-    def __init__(self, key, name, board, play, panel_face, first_move, setting, answered, save_file):
-        self.key, self.name, self.board, self.play = key, name, board, play
-        self.first_move, self.setting, self.answered = first_move, setting, answered
+    def __init__(self, key, name, module, board, play, panel_face, first_move, setting, save_file):
+        self.key, self.name, self.module, self.board, self.play = key, name, module, board, play
+        self.first_move, self.setting = first_move, setting
         self.save_file = save_file
         # The three games' save prompts have one look and one place.
         self.save_button, self.save_prompt = SAVE_PROMPT_SAVE, SAVE_PROMPT
@@ -202,50 +176,104 @@ class Game:
         self.panel_shown = lambda img: play_green(img) and min(img.pixel(*panel_face)) > 200
         self.save_prompt_shown = blue_button(SAVE_PROMPT_BLUE)
 
+    def new_board_shown(self, img):
+        """Whether a new game's board stands whole: Mancala's seeds dealt into every pit, the
+        stores empty (the other boards begin empty)."""
+        return self is not MANCALA or mancala_filled(img) == (True,) * 12 + (False, False)
+
     def same_board(self, img, other):
-        """Whether the board of img shows what the board of other shows."""
+        """Whether the board of img shows what the board of other shows (below the top rows, which
+        the movie prompt's television may reach down to)."""
         if self is MANCALA:
             return mancala_filled(img) == mancala_filled(other)
-        return same_area(img, other, self.board, allowed=8)
+        x, y, w, h = self.board
+        return same_area(img, other, (x, y + 12, w, h - 12), allowed=8)
 
 
 # The save prompt on leaving a game: its panel, its blue Save button and a pixel of that button.
 SAVE_PROMPT = (104, 168, 432, 140)
 SAVE_PROMPT_SAVE = (450, 264)
 SAVE_PROMPT_BLUE = (420, 272)
-MORRIS = Game("morris", "Nine Men's Morris", board=(150, 232, 410, 248), play=(450, 357), panel_face=(110, 250), first_move=(375, 303),
-              setting=(157, 274), answered=morris_answered, save_file="TSQ9mm.SAV")
-GOMOKU = Game("gomoku", "Gomoku", board=(45, 110, 360, 360), play=(456, 357), panel_face=(150, 112), first_move=(208, 247),
-              setting=(157, 274), answered=gomoku_answered, save_file="TSQGom.SAV")
-MANCALA = Game("mancala", "Mancala", board=(60, 255, 520, 170), play=(465, 348), panel_face=(112, 230), first_move=(290, 378),
-               setting=(223, 265), answered=mancala_answered, save_file="TSQMan.SAV")
+MORRIS = Game("morris", "Nine Men's Morris", "9mm", board=(150, 232, 410, 248), play=(450, 357), panel_face=(110, 250), first_move=(375, 303),
+              setting=(157, 274), save_file="TSQ9mm.SAV")
+GOMOKU = Game("gomoku", "Gomoku", "Gomoku", board=(45, 110, 360, 360), play=(456, 357), panel_face=(150, 112), first_move=(208, 247),
+              setting=(157, 274), save_file="TSQGom.SAV")
+MANCALA = Game("mancala", "Mancala", "Mancala", board=(60, 255, 520, 170), play=(465, 348), panel_face=(112, 230), first_move=(290, 378),
+               setting=(223, 265), save_file="TSQMan.SAV")
 GAMES = (MORRIS, GOMOKU, MANCALA)
 
 
-def make_move(s, game, point):
-    """Clicks a board point until the board changes (the characters may still be starting)."""
-    before = wait_for_still_area(s, game.board)
-    click_until(s, point, lambda img: not same_area(img, before, game.board, allowed=20),
-                what="the child's move on the %s board" % game.name)
+def open_game(s, game):
+    """From the main menu: the game's plaque; returns once its screen is shown (its options panel
+    on a new game, the game itself when a saved one is resumed)."""
+    mark = s.click(*MAIN_MENU_PLAQUES[game.key])
+    s.wait_for(r"^screen %s$" % game.module, since=mark, what="the %s screen" % game.name)
+    return mark
 
 
-def wait_for_answer(s, game, timeout=40):
-    s.wait_for_image(game.answered, timeout=timeout, what="the computer's %s move" % game.name)
-    # A Mancala sowing that ends in the computer's own store gives it another move once the
-    # characters have answered the sowing (an advisor's tip may follow), after a search and a 3 s
-    # pause: the board can stand still for ten seconds and more before it. So the board returned
-    # here may still lack that move; a step that compares a board later takes its reference when
-    # it acts.
-    return wait_for_still_area(s, game.board, quiet=4.0 if game is MANCALA else 1.5)
+def play_from_panel(s, game):
+    """The options panel is shown: Play! starts the game; returns once the screen takes the
+    child's moves."""
+    s.wait_for_image(game.panel_shown, what="the %s options panel" % game.name)
+    s.click(*game.play)
+    s.wait_for(r"^ready %s$" % game.module, what="the %s game ready after Play!" % game.name)
+    return s.wait_for_image(lambda img: not game.panel_shown(img) and game.new_board_shown(img),
+                            what="%s's new board after Play!" % game.name)
 
 
-def wait_for_turn_over(s, game):
-    """The board once the computer's turn is surely over: for Mancala, two shots 20 s apart showing
-    one board (longer than the characters' answer, a tip, a search and the pause before an extra
-    move); for the other games a short stillness."""
-    if game is MANCALA:
-        return wait_for_still_area(s, game.board, timeout=120, quiet=20.0)
-    return wait_for_still_area(s, game.board)
+def make_move(s, game, point, before):
+    """The child's move at a board point: the board must change from `before`."""
+    s.click(*point)
+    return s.wait_for_image(lambda img: not same_area(img, before, game.board, allowed=20),
+                            what="the child's move on the %s board" % game.name)
+
+
+def wait_for_turn_over(s, game, since=None):
+    """Waits until the computer has played and no move of its is to come (a Mancala sowing ending
+    in its store gives it another), and the characters have answered: the last move it says it
+    played hands the turn over, and the board is at rest after it. Returns the screen then."""
+    since = s.input_mark if since is None else since
+
+    def over():
+        moves = [e for e in s.events(since) if e.words.startswith("computer moved ")]
+        if not moves:
+            return None
+        side, _, next_side = moves[-1].words.split()[2:5]
+        if next_side == side:
+            return None  # another move of the computer's to come
+        rest = s.events(moves[-1].index + 1)
+        boards = [e for e in rest if e.words.startswith("board ")]
+        thinking = [e for e in rest if e.words.startswith("computer thinking")]
+        return moves[-1] if boards and boards[-1].words == "board idle" and not thinking else None
+
+    wait_until(over, 60, "the computer's %s turn to be over" % game.name,
+               explain=lambda: "; the programs said last:\n    " + s.channel.last())
+    return s.shot()
+
+
+def leave_game(s, game):
+    """The door: the save prompt when there is something to keep (Save), then the main menu.
+    Returns the main menu's shot."""
+    mark = s.click(*DOOR)
+
+    def gone():
+        if s.said(r"^ready MainMenu$", mark):
+            return "menu"
+        img = s.shot()
+        return "prompt" if game.save_prompt_shown(img) else None
+
+    if wait_until(gone, 30, "the save prompt or the main menu after the door") == "prompt":
+        mark = s.click(*game.save_button)
+    return wait_for_main_menu(s, since=mark)
+
+
+def leave_through_stop(s):
+    """From the main menu: its stop sign; the program must end cleanly."""
+    s.wait_for_image(main_menu_shown, what="the main menu before STOP")
+    s.click(*STOP_PLAQUE)
+    code = s.wait_exit(30)
+    if code != 0:
+        fail("the program ended with status %d: %s" % (code, s.program_output()[-2000:]))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -278,6 +306,44 @@ def about_shown(img):
 
 def system_information_shown(img):
     return near(img.pixel(300, 37), NAVY) and near(img.pixel(130, 100), DIALOG_GREY)
+
+
+def open_adult_options(s):
+    """Ctrl+Shift+A: the Adult Options dialog; returns its shot once it stands painted."""
+    s.key("ctrl+shift+a")
+    s.wait_for(r"^box Adult Options$", what="the Adult Options dialog")
+    return s.wait_for_image(adult_options_shown, what="the Adult Options dialog painted")
+
+
+def open_from_help(s, item, title):
+    """Adult Options is shown: its Help menu, then `item` of it, which opens the box `title`."""
+    s.click(*ADULT_HELP_MENU)
+    s.click(*item)
+    s.wait_for(r"^box %s$" % re.escape(title), what="the %s box" % title)
+
+
+def close_box(s, title, point=None, key="Return"):
+    """Closes the box `title` with a click at `point`, or with `key`."""
+    if point:
+        s.click(*point)
+    else:
+        s.key(key)
+    s.wait_for(r"^box-closed %s$" % re.escape(title), what="the %s box to close" % title)
+
+
+SOUND_LINE = (140, 372, 360, 18)  # System Information's "Sound:" line
+
+
+def sound_line(s):
+    """From the main menu: the Adult Options, Help > System Information; the picture of its
+    "Sound:" line. Both dialogs are closed again and the main menu stands."""
+    open_adult_options(s)
+    open_from_help(s, ADULT_HELP_SYSTEM_INFORMATION, "System Information")
+    line = s.wait_for_image(system_information_shown, what="the System Information dialog").crop(*SOUND_LINE)
+    close_box(s, "System Information", SYSTEM_INFORMATION_CLOSE)
+    close_box(s, "Adult Options", ADULT_CLOSE)
+    s.wait_for_image(main_menu_shown, what="the main menu after the Adult Options")
+    return line
 
 
 def adult_user_row(index):

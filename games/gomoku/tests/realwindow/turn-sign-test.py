@@ -8,9 +8,9 @@ the second child's pink one.
 """
 import sys
 
-from realwindow import Failure, Session, fail, main_for_ctest, wait_until
 import tsqsteps
-from tsqsteps import distance
+from realwindow import Session, fail, main_for_ctest
+from tsqsteps import GOMOKU, distance
 
 LEVELS_6_TO_8 = (332, 190)
 TWO_PLAYERS = (307, 357)
@@ -19,12 +19,6 @@ SECOND_STONE = (237, 276)
 SIGN = (490, 40, 70, 80)  # the sign the Monkey holds up
 SIGN_STONE = (515, 64)  # the stone drawn on it
 BOARD_COLOUR = (236, 214, 160)
-
-
-def options_panel_shown(img):
-    # The panel's cream face beside its title, and its green Play! button.
-    r, g, b = img.pixel(425, 345)
-    return distance(img.pixel(150, 112), (251, 241, 218)) < 40 and g > 120 and g > r + 30 and g > b + 30
 
 
 def levels_six_to_eight_chosen(img):
@@ -45,16 +39,11 @@ def stone_at(img, x, y):
 
 
 def place(s, point, what):
-    def placed():
-        s.click(*point)
-        try:
-            return s.wait_for_image(lambda img: stone_at(img, *point), timeout=3, what=what)
-        except Failure:
-            return None
-
-    wait_until(placed, timeout=40, what=what, interval=0.5)
-    img = s.wait_for_still(timeout=30)
-    return img, stone_at(img, *point)
+    """A child's stone at the point; returns its colour once the characters have answered it."""
+    s.click(*point)
+    s.wait_for_image(lambda img: stone_at(img, *point), what=what)
+    s.wait_for(r"^board idle$", what="the characters' answer to %s" % what)
+    return stone_at(s.shot(), *point)
 
 
 def sign_up(img):
@@ -69,7 +58,7 @@ def shows(img, stone, other):
 
 def expect_sign_shows(s, stone, other, name):
     """Waits for the Monkey's sign to show a stone nearer in colour to `stone` than to `other`."""
-    img = s.wait_for_image(lambda img: shows(img, stone, other), timeout=30,
+    img = s.wait_for_image(lambda img: shows(img, stone, other),
                            what="the sign with the stone %s (not %s)" % (stone, other))
     s.keep(img, name)
     s.expect_golden(img.crop(*SIGN), name)
@@ -78,35 +67,28 @@ def expect_sign_shows(s, stone, other, name):
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        s.click(*tsqsteps.MAIN_MENU_PLAQUES["gomoku"])
-        s.wait_for_image(options_panel_shown, timeout=20, what="the options panel")
-        s.wait_for_still(timeout=20)
-
-        def chose_six_to_eight():
-            s.click(*LEVELS_6_TO_8)
-            try:
-                return s.wait_for_image(levels_six_to_eight_chosen, timeout=3, what="a level of 6-8 on the slider")
-            except Failure:
-                return None
-
-        wait_until(chose_six_to_eight, timeout=30, what="a level of 6-8 chosen", interval=0.5)
+        tsqsteps.open_game(s, GOMOKU)
+        s.wait_for_image(GOMOKU.panel_shown, what="the options panel")
+        s.click(*LEVELS_6_TO_8)
+        s.wait_for_image(levels_six_to_eight_chosen, what="a level of 6-8 on the slider")
         s.click(*TWO_PLAYERS)
-        s.wait_for_image(lambda img: not options_panel_shown(img), timeout=20, what="the board")
-        s.wait_for_still(timeout=20)
+        s.wait_for(r"^ready Gomoku$", what="the two children's game ready")
+        s.wait_for_image(lambda img: not GOMOKU.panel_shown(img), what="the board")
 
-        _, green = place(s, FIRST_STONE, "the first child's stone")
+        green = place(s, FIRST_STONE, "the first child's stone")
         # The second child's turn: the stone still to come is not on the board yet, so the sign's
         # stone must at least not be the first child's.
-        img = s.wait_for_image(sign_up, timeout=30, what="the Monkey's sign")
+        img = s.wait_for_image(sign_up, what="the Monkey's sign")
         first_sign = img.pixel(*SIGN_STONE)
         s.keep(img, "gomoku-6to8-sign-player-2")
-        _, pink = place(s, SECOND_STONE, "the second child's stone")
+        pink = place(s, SECOND_STONE, "the second child's stone")
         if distance(green, pink) < 100:
             fail("the two children's stones look alike: %s and %s" % (green, pink))
         if not shows(img, pink, green):
             fail("player 2's sign shows %s; player 2 plays %s, player 1 %s" % (first_sign, pink, green))
         s.expect_golden(img.crop(*SIGN), "gomoku-6to8-sign-player-2")
         expect_sign_shows(s, green, pink, "gomoku-6to8-sign-player-1")
+
 
 if __name__ == "__main__":
     main_for_ctest(run)

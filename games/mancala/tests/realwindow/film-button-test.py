@@ -7,20 +7,13 @@ comes back without the prompt.
     film-button-test.py BUILD_DIR
 """
 import sys
-import time
 
-from realwindow import Failure, Session, main_for_ctest, wait_until
 import tsqsteps
-from tsqsteps import distance
+from realwindow import Session, main_for_ctest
+from tsqsteps import MANCALA
 
 FILM_BUTTON = (606, 108)
 PROMPT_LABEL = (441, 267)  # the left end of the yellow "Let's watch!" label under the preview
-
-
-def options_panel_shown(img):
-    # The panel's green Play! button, beside its label.
-    r, g, b = img.pixel(425, 340)
-    return distance(img.pixel(150, 130), img.pixel(490, 130)) < 30 and distance(img.pixel(150, 130), (250, 238, 214)) < 60 and g > 120 and g > r + 30 and g > b + 30
 
 
 def prompt_shown(img):
@@ -36,33 +29,26 @@ def is_label_yellow(rgb):
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        s.click(*tsqsteps.MAIN_MENU_PLAQUES["mancala"])
-        s.wait_for_image(options_panel_shown, timeout=20, what="the options panel")
-        s.wait_for_still(timeout=20)
-        s.click(465, 348)  # Play!
-        s.wait_for_image(lambda img: not options_panel_shown(img), timeout=20, what="the board")
-        before = s.wait_for_still(timeout=30)
+        tsqsteps.open_game(s, MANCALA)
+        before = tsqsteps.play_from_panel(s, MANCALA)
 
-        # Alt + rules: the movie prompt.
-        def prompt():
-            px, py = s.at(*tsqsteps.RULES_FILM)
-            s.x("xdotool", "mousemove", str(px), str(py), "keydown", "alt", "click", "1", "keyup", "alt")
-            try:
-                return s.wait_for_image(prompt_shown, timeout=3, what="the movie prompt")
-            except Failure:
-                return None
-
-        shown = wait_until(prompt, timeout=30, what="the movie prompt", interval=0.5)
+        # Alt + rules: the movie prompt (the button bar's command waits for the characters' rest).
+        px, py = s.at(*tsqsteps.RULES_FILM)
+        s.input_mark = s.mark()
+        s.x("xdotool", "mousemove", str(px), str(py), "keydown", "alt", "click", "1", "keyup", "alt")
+        s.wait_for(r"^input click ", what="the click with Alt held")
+        shown = s.wait_for_image(prompt_shown, what="the movie prompt")
         s.keep(shown, "mancala-movie-prompt")
 
         # The film button while the prompt is up: its movie plays.
         s.click(*FILM_BUTTON)
-        movie = s.wait_for_image(lambda img: not prompt_shown(img) and img.mean_difference(before) > 40, timeout=10,
-                                 what="the film button's movie")
+        s.wait_for(r"^film \d+ started$", what="the film button's movie")
+        movie = s.wait_for_image(lambda img: not prompt_shown(img) and img.mean_difference(before) > 40,
+                                 what="the film button's movie on the screen")
         s.keep(movie, "mancala-film-button-movie")
-        time.sleep(1)
         s.click(320, 300)  # stops the movie
-        back = s.wait_for_image(lambda img: not prompt_shown(img) and img.mean_difference(before) < 15, timeout=15,
+        s.wait_for(r"^film \d+ ended$", what="the movie to end at a click")
+        back = s.wait_for_image(lambda img: not prompt_shown(img) and img.mean_difference(before) < 15,
                                 what="the board again, without the prompt")
         s.keep(back, "mancala-after-film")
 

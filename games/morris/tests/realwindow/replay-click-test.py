@@ -9,14 +9,11 @@ man and the count does not drop.
 """
 import sys
 
-from realwindow import Failure, Session, compare_images, fail, main_for_ctest, wait_until
 import tsqsteps
+from realwindow import Session, compare_images, fail, main_for_ctest
+from tsqsteps import MORRIS
 
-MORRIS_PLAQUE = (143, 380)
-PLAY_BUTTON = (450, 357)
 INNER_TOP_MIDDLE = (375, 303)  # point 17
-UNDO = (595, 148)
-REDO = (617, 148)
 SEAGULL = (85, 150)
 BOARD = (150, 232, 410, 248)  # the board without the child's column of men at the right
 PILE = (0, 380, 70, 60)  # the computer's pile and its count
@@ -38,47 +35,33 @@ def red_at(img, x, y):
     return r > 150 and r > g + 60 and r > b + 60
 
 
-def options_panel_shown(img):
-    # The panel's green Play! button, beside its label.
-    r, g, b = img.pixel(405, 343)
-    return g > 150 and g > r + 30 and g > b + 30
-
-
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        s.click(*MORRIS_PLAQUE)
-        s.wait_for_image(options_panel_shown, timeout=20, what="the options panel")
-        s.click(*PLAY_BUTTON)
-        s.wait_for_image(lambda img: not options_panel_shown(img) and blue_pixels(img) == 0, timeout=20,
-                                 what="the empty board")
-        s.wait_for_still(timeout=20)
+        tsqsteps.open_game(s, MORRIS)
+        empty = tsqsteps.play_from_panel(s, MORRIS)
+        if blue_pixels(empty):
+            fail("the new board holds the computer's men")
 
-        # The board takes the child's man once the characters have started the game.
-        def placed():
-            s.click(*INNER_TOP_MIDDLE)
-            try:
-                return s.wait_for_image(lambda img: red_at(img, *INNER_TOP_MIDDLE), timeout=3, what="the child's man")
-            except Failure:
-                return None
+        # The child's man, and the computer's answer.
+        s.click(*INNER_TOP_MIDDLE)
+        s.wait_for_image(lambda img: red_at(img, *INNER_TOP_MIDDLE), what="the child's man")
+        tsqsteps.wait_for_turn_over(s, MORRIS)
+        s.wait_for_image(lambda img: blue_pixels(img) > 20, what="the computer's man")
 
-        wait_until(placed, timeout=40, what="the child's man on the board", interval=0.5)
-        s.wait_for_image(lambda img: blue_pixels(img) > 20, timeout=30, what="the computer's man")
-        s.wait_for_still(timeout=30)
-
-        s.click(*UNDO)
-        s.wait_for_image(lambda img: blue_pixels(img) == 0, timeout=15, what="the men taken back")
-        s.wait_for_still(timeout=20)
-        s.click(*REDO)
-        s.wait_for_image(lambda img: blue_pixels(img) > 20, timeout=15, what="the men played again")
-        before = s.wait_for_still(timeout=30)
+        s.click(*tsqsteps.UNDO)
+        s.wait_for_image(lambda img: blue_pixels(img) == 0, what="the men taken back")
+        s.click(*tsqsteps.REDO)
+        # The replay plays the characters' answers again; the board is at rest once they are done.
+        s.wait_for(r"^board idle$", what="the characters at rest after Redo")
+        before = s.wait_for_image(lambda img: blue_pixels(img) > 20, what="the men played again")
         s.keep(before, "morris-before-seagull")
         one_man = blue_pixels(before)
-        s.expect_golden(before.crop(*PILE), "morris-computer-pile-after-one-man")
+        before = s.wait_for_golden("morris-computer-pile-after-one-man", PILE)
 
         for _ in range(2):
             s.click(*SEAGULL)
-            s.wait_for_still(timeout=30)
+            s.wait_for(r"^board idle$", what="the seagull's answer to end")
         after = s.shot()
         s.keep(after, "morris-after-seagull")
         bad = compare_images(after.crop(*BOARD), before.crop(*BOARD))

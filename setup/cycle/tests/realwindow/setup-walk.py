@@ -12,16 +12,17 @@ import hashlib
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
-from realwindow import Failure, Session, fail, find_program, load_bmp8, main_for_ctest, wait_until
-from tsqsteps import DIALOG_GREY, NAVY, message_box_title, near
+from realwindow import Session, fail, find_program, load_bmp8, machine_tool, main_for_ctest, mount_disc, wait_until
+from tsqsteps import DIALOG_GREY, NAVY, near
 
 PROGRAMS = ("tsq", "setstone", "clearstone", "lanthorn", "tunebox", "tsq_machine")
 MENU = "C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary"
+AUTOPLAY_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane"
+PRODUCT_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Tessary\\1.0"
+UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessary"
 
 # Places on the screen (640x480) of the installer's and the settings utility's windows.
 DESTINATION_TITLE = (300, 128)
@@ -71,23 +72,19 @@ class SetupWalk:
             shutil.copy2(find_program(self.build_dir, program), os.path.join(self.programs, program))
         self.env = {"TSQ_PROGRAM_DIR": self.programs, "TSQ_DESKTOP_ENTRIES": self.entries,
                     "TSQ_MODULE_FILE": "D:\\Crvsetup\\Setstone.exe", "TSQ_CURRENT_DIRECTORY": "D:\\Crvsetup"}
-        self.machine_tool("mount", "D", "cdrom", os.path.join(self.build_dir, "disc"), "0", "681574400", "TESSARY")
+        mount_disc(self.build_dir, self.machine)
 
-    def machine_tool(self, *args, display=None):
-        env = dict(os.environ, TSQ_MACHINE_ROOT=self.machine, TSQ_PROGRAM_DIR=self.programs,
-                   TSQ_DESKTOP_ENTRIES=self.entries, TSQ_BACKEND="sdl")
-        if display:
-            env["DISPLAY"] = display
-        return subprocess.run([os.path.join(self.programs, "tsq_machine")] + list(args), env=env, capture_output=True,
-                              text=True, timeout=60)
+    def registry_has(self, key, name=None):
+        """Whether the machine's registry holds the key (and the value), as the machine tool reads it."""
+        result = machine_tool(self.build_dir, self.machine, "reg", "get", key, *([name] if name else []), check=False,
+                              env=dict(os.environ, TSQ_PROGRAM_DIR=self.programs))
+        if result.returncode not in (0, 3):
+            fail("tsq_machine reg get %s failed: %s" % (key, result.stderr))
+        return result.returncode == 0
 
     def host(self, windows_path):
         drive, _, rest = windows_path.partition(":")
         return os.path.join(self.machine, drive.upper(), *[p for p in rest.split("\\") if p])
-
-    def registry(self):
-        with open(os.path.join(self.machine, "Registry.dat"), encoding="utf-8", errors="replace") as f:
-            return f.read()
 
     # -- steps
 
@@ -100,11 +97,12 @@ class SetupWalk:
             s.key("shift+Home")
             s.type(folder)
         # A typed folder leaves the blinking caret in the field: its few pixels may be on or off.
-        s.expect_golden(s.shot(), "destination-typed" if folder else "destination-offered", allowed=30 if folder else 0)
-        s.key("Return", settle=0.8)  # Install; the folder does not exist yet: "OK to create it?"
+        s.wait_for_golden("destination-typed" if folder else "destination-offered", allowed=30 if folder else 0)
+        s.key("Return")  # Install; the folder does not exist yet: "OK to create it?"
+        question = s.wait_for(r"^box ", what="the question before the folder is made").words[4:]
         s.key("Return")
-        s.wait_for_image(dialog_titled_at(FINAL_TITLE), timeout=20, what="the final dialog")
-        return s.wait_for_still()
+        s.wait_for(r"^box-closed %s$" % re.escape(question), what="the question to close")
+        return s.wait_for_image(dialog_titled_at(FINAL_TITLE), timeout=60, what="the final dialog")
 
     def expect_progress_shown(self):
         frames = sorted(os.listdir(self.frames))
@@ -118,42 +116,13 @@ class SetupWalk:
         if len(statuses) < 2:
             fail("the progress window was shown with %d different statuses in %d frames" % (len(statuses), len(frames)))
 
-    def new_game_window(self, s, known):
-        """Waits for a window of a tsq process that is not among `known`."""
-
-        def probe():
-            for window in s.visible_windows():
-                if window in known:
-                    continue
-                pid = s.window_pid(window)
-                if pid and os.path.basename(os.readlink("/proc/%d/exe" % pid)) == "tsq":
-                    return window, pid
-            return None
-
-        return wait_until(probe, 20, "the game's window")
-
     def start_link(self, s, link, program):
-        """Starts a Start Menu entry as its desktop entry does; follows the window it opens."""
-        # Window ids come back once their owner is gone, so a window is known by its id and owner.
-        known = {(window, s.window_pid(window)) for window in s.visible_windows()}
+        """Starts a Start Menu entry as its desktop entry does; follows the window it opens and
+        returns its process id."""
+        mark = s.mark()
         s.spawn(os.path.join(self.programs, "tsq_machine"), ["start", MENU + "\\" + link], env=self.env)
-
-        def probe():
-            for window in s.visible_windows():
-                pid = s.window_pid(window)
-                if (window, pid) not in known and pid and os.path.basename(os.readlink("/proc/%d/exe" % pid)) == program:
-                    return window, pid
-            return None
-
-        try:
-            window, pid = wait_until(probe, 60, "the window of " + program)
-        except Failure:
-            running = subprocess.run(["ps", "-eo", "pid,ppid,stat,etimes,args"], capture_output=True, text=True).stdout
-            fail("no window of %s: windows %s; processes:\n%s\nprogram output:\n%s" % (
-                program, [(w, s.window_pid(w)) for w in s.visible_windows()],
-                "\n".join(line for line in running.splitlines() if self.programs in line), s.program_output()[-2000:]))
-        s.follow_window(window)
-        return pid
+        s.wait_for_window(program=program, since=mark, timeout=60)
+        return s.pid
 
     def wait_gone(self, pid, timeout=15):
         def gone():
@@ -176,7 +145,8 @@ class SetupWalk:
             # 1. AutoPlay's installer into the folder it offers; the final dialog's Exit ends it.
             #    The progress window is shown while the files are copied, its status moving with them:
             #    the frames the window was given tell (the copy is over before a shot could be taken).
-            s.expect_golden(self.install(s), "final")
+            self.install(s)
+            s.wait_for_golden("final")
             self.expect_progress_shown()
             if not os.path.isfile(self.host("C:\\Program Files\\Tessary\\TSQ.EXE")):
                 fail("the game was not installed into the offered folder")
@@ -189,15 +159,16 @@ class SetupWalk:
 
             # 2. The settings utility switches AutoPlay off; started again, it shows it off.
             tunebox = self.start_link(s, "Settings.lnk", "tunebox")
+            s.wait_for(r"^box ", pid=tunebox, since=0, what="the settings utility's dialog")
             s.wait_for_image(dialog_titled_at(TUNEBOX_TITLE), what="the settings utility")
             s.click(*TUNEBOX_AUTOPLAY)
             s.click(*TUNEBOX_OK)
             self.wait_gone(tunebox)
-            if "Disable AutoPlay" not in self.registry():
+            if not self.registry_has(AUTOPLAY_KEY, "Disable AutoPlay"):
                 fail("the settings utility did not keep Disable AutoPlay")
             tunebox = self.start_link(s, "Settings.lnk", "tunebox")
-            s.wait_for_image(dialog_titled_at(TUNEBOX_TITLE), what="the settings utility again")
-            s.expect_golden(s.wait_for_still(), "settings-autoplay-off")
+            s.wait_for(r"^box ", pid=tunebox, since=0, what="the settings utility's dialog again")
+            s.wait_for_golden("settings-autoplay-off")
             s.click(*TUNEBOX_CANCEL)
             self.wait_gone(tunebox)
 
@@ -208,11 +179,12 @@ class SetupWalk:
 
             # 4. "Remove Tessary": yes, no restart now, done. Everything the install made is gone.
             clearstone = self.start_link(s, "Remove Tessary.lnk", "clearstone")
-            s.wait_for_image(lambda img: message_box_title(img) is not None, what="the removal question")
-            s.key("y", settle=1.0)
-            for what in ("the restart question", "the removal's end"):
-                s.wait_for_image(lambda img: message_box_title(img) is not None, what=what)
-                s.key("n" if what == "the restart question" else "Return", settle=1.0)
+            since = 0
+            for what, answer in (("the removal question", "y"), ("the restart question", "n"),
+                                 ("the removal's end", "Return")):
+                title = s.wait_for(r"^box ", pid=clearstone, since=since, what=what).words[4:]
+                s.key(answer)
+                since = s.wait_for(r"^box-closed %s$" % re.escape(title), pid=clearstone, what=what + " to close").index + 1
             self.wait_gone(clearstone)
             # What the uninstaller removes is what the script installed; the children's own folders
             # (Kid00000 and on, made by the game at sign-in) stay with their saved games.
@@ -225,9 +197,8 @@ class SetupWalk:
                 fail("the Start Menu entries are still there")
             if os.listdir(self.entries):
                 fail("desktop entries are left: %s" % os.listdir(self.entries))
-            registry = self.registry()
-            for key in ("Tessary\\1.0", "Uninstall\\Tessary"):
-                if key in registry:
+            for key in (PRODUCT_KEY, UNINSTALL_KEY):
+                if self.registry_has(key):
                     fail("the registry still holds " + key)
             after = tree_digest(self.host("C:"))
             changed = sorted(path for path in set(before) | set(after) if before.get(path) != after.get(path))
@@ -249,19 +220,19 @@ class SetupWalk:
                     fail("WinInit.ini does not remove the uninstaller at the next start")
 
             # 5. The disc's installer again, into a typed folder; Play starts the game and closes it.
+            #    The game's window is the one the game says it made, whatever id X gave it.
             s.process = s.spawn(os.path.join(self.programs, "setstone"), env=self.env)
-            s.window = None
             self.install(s, "C:\\Kids Games")
             if not os.path.isfile(self.host("C:\\Kids Games\\Tessary\\TSQ.EXE")):
                 fail("the game was not installed into the typed folder")
-            setup_window = s.window
-            s.click(*FINAL_PLAY)
-            game_window, game_pid = self.new_game_window(s, {setup_window})
-            s.follow_window(game_window)
+            installer = s.process
+            mark = s.click(*FINAL_PLAY)
+            s.wait_for_window(program="tsq", since=mark, timeout=60)
+            game = s.pid
             s.wait_for_image(lambda img: not near(img.pixel(320, 240), (0, 0, 0), 4), what="the game's first picture")
-            self.end_game(game_pid)
-            if s.wait_exit(15) != 0:
-                fail("the installer ended with %s" % s.process.returncode)
+            self.end_game(game)
+            if installer.wait(15) != 0:
+                fail("the installer ended with %s" % installer.returncode)
             # Every program of the walk wrote into this log: under the sanitizers a report from any of
             # them (the uninstaller, the settings utility, the launcher) is a fault too.
             output = s.program_output()

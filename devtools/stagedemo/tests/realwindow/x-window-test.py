@@ -42,7 +42,6 @@ def run():
         s.wait_for_image(lambda img: is_colour(img.pixel(500, 400), "red"), what="the red marker at the click")
 
         # A key through the X server reaches the focus pane.
-        s.x("xdotool", "windowfocus", s.window)
         s.key("space")
         s.wait_for_image(lambda img: is_colour(img.pixel(320, 300), "green"), what="the green background")
 

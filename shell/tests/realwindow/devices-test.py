@@ -13,15 +13,12 @@ first 400 ms are looked for.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 import soundmatch
-import soundsteps
 import tsqsteps
-from realwindow import Session, fail, find_program, main_for_ctest
+from realwindow import Failure, Session, fail, machine_tool, main_for_ctest, mount_disc
 
 INTRO_SPEECH = 6101
 WHOLE = None
@@ -35,16 +32,13 @@ CASES = [
 
 
 def fresh_machine(build, root, sound_sal):
-    """A machine with the built disc as D: and, when given, the "Sound SAL" setting."""
+    """A machine with the built disc as D: and, when given, the "Sound SAL" setting, both set
+    through the machine tool."""
     os.makedirs(root)
-    env = dict(os.environ, TSQ_MACHINE_ROOT=root)
-    disc = os.path.join(os.path.abspath(build), "disc")
-    subprocess.run([find_program(build, "tsq_machine"), "mount", "D", "cdrom", disc, "0", "681574400", "TESSARY"],
-                   env=env, check=True, capture_output=True, timeout=60)
+    mount_disc(build, root)
     if sound_sal is not None:
-        with open(os.path.join(root, "Registry.dat"), "w") as f:
-            f.write("TSQREG 1\nK\tHKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Tessary\\Special\n"
-                    "V\t4\tSound SAL\t%s\n" % sound_sal.to_bytes(4, "little").hex().upper())
+        machine_tool(build, root, "reg", "set", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Tessary\\Special", "Sound SAL",
+                     "dword", str(sound_sal))
 
 
 def run():
@@ -58,17 +52,19 @@ def run():
             with Session("tsq", build, machine=machine, env={"TSQ_WINDOWS_VERSION": windows}) as s:
                 boxes = []
                 tsqsteps.sign_in(s, boxes=boxes)
-                time.sleep(0.5)
                 ref = soundmatch.reference_samples(build, machine, INTRO_SPEECH)
                 if heard is not None:
                     ref = ref[:int(heard * soundmatch.RATE)]
-                match = soundmatch.find_sound(s.audio_samples(), ref)
-                print("%s: %s" % (what, match))
+                try:
+                    match = soundmatch.wait_for_sound(s, ref, what="the welcome (%s)" % what)
+                    print("%s: %s" % (what, match))
+                    if not 0.8 <= match.gain <= 1.25:
+                        failures.append("%s: the welcome is heard at %.2f times its level" % (what, match.gain))
+                except Failure as failure:
+                    failures.append("%s: %s" % (what, failure))
                 if boxes:
-                    failures.append("%s: %d message box(es) at the start" % (what, len(boxes)))
-                if match is None or match.correlation < 0.8 or not 0.8 <= match.gain <= 1.25:
-                    failures.append("%s: the welcome is not heard (best: %s)" % (what, match))
-                s.click(*soundsteps.MENU_STOP)
+                    failures.append("%s: boxes at the start: %s" % (what, boxes))
+                s.click(*tsqsteps.STOP_PLAQUE)
                 code = s.wait_exit(30)
                 if code != 0:
                     failures.append("%s: the program ended with status %d" % (what, code))

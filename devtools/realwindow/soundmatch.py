@@ -12,7 +12,7 @@ import struct
 import subprocess
 import tempfile
 
-from realwindow import fail, find_program
+from realwindow import fail, find_program, wait_until
 
 RATE = 22050
 LIBRARY = "D:\\Data\\KESTREL.ELF"
@@ -162,3 +162,19 @@ def find_sound(samples, ref, start_byte=0):
             match.channels = channels
             best = match
     return best
+
+
+def wait_for_sound(s, ref, start_byte=0, timeout=30.0, min_correlation=0.8, what="the sound"):
+    """Waits until the whole of ref stands in what session s has written to its disk audio (from
+    byte `start_byte` on), found with at least `min_correlation`; returns the Match. The output is
+    written at the pace it is played, so a sound the program has started is there once it has
+    been played out: the wait is for that, and its time-out means the sound never came."""
+    best = [None]
+
+    def found():
+        match = find_sound(s.audio_samples(), ref, start_byte)
+        if match and (best[0] is None or match.correlation > best[0].correlation):
+            best[0] = match
+        return match if match and match.correlation >= min_correlation else None
+
+    return wait_until(found, timeout, what, interval=0.5, explain=lambda: " (best: %s)" % best[0])

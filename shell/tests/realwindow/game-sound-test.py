@@ -10,12 +10,11 @@ stop sign ends the program cleanly with its output open.
     game-sound-test.py BUILD_DIR
 """
 import sys
-import time
 
 import soundmatch
-import soundsteps
 import tsqsteps
-from realwindow import Session, fail, main_for_ctest, wait_until
+from realwindow import Session, fail, main_for_ctest
+from tsqsteps import MANCALA
 
 INTRO_CHIME = 6100  # an effect: the chime the title grows in with
 CHIME_HEARD = 0.35  # seconds: the introduction silences the chime as its welcome begins
@@ -25,10 +24,11 @@ RULES_NARRATION = 23601  # the narration of the rules movie's sound track
 MIN_CORRELATION = 0.8
 
 
-def expect_heard(name, match, after_byte, before_byte=None):
-    if match is None or match.correlation < MIN_CORRELATION:
-        fail("%s is not in the audio output (best: %s)" % (name, match))
-    if match.byte_offset() < after_byte or (before_byte is not None and match.byte_offset() >= before_byte):
+def expect_heard(s, name, ref, after_byte, before_byte=None):
+    """Waits for the sound in the output from byte after_byte on; it must lie before before_byte
+    and be heard at its own level."""
+    match = soundmatch.wait_for_sound(s, ref, after_byte, min_correlation=MIN_CORRELATION, what=name)
+    if before_byte is not None and match.byte_offset() >= before_byte:
         fail("%s is heard %s, outside the moment it belongs to (bytes %d..%s of the output)" %
              (name, match, after_byte, before_byte))
     if not 0.8 <= match.gain <= 1.25:
@@ -38,56 +38,39 @@ def expect_heard(name, match, after_byte, before_byte=None):
 
 def run():
     build = sys.argv[1]
-    with Session("tsq", build, env={"TSQ_DEBUG": "1"}) as s:
+    with Session("tsq", build) as s:
         boxes = []
         tsqsteps.sign_in(s, boxes=boxes)
         tsqsteps.expect_no_box(boxes)
-        menu_bytes = len(s.audio_bytes())
-        if not menu_bytes:
-            fail("nothing was written to the audio output by the time the main menu stood")
+        s.wait_for(r"^audio-output opened$", since=0, what="the sound output opened")
         chime_ref = soundmatch.reference_samples(build, s.machine, INTRO_CHIME)[:int(CHIME_HEARD * soundmatch.RATE)]
         intro_ref = soundmatch.reference_samples(build, s.machine, INTRO_SPEECH)
         child_ref = soundmatch.reference_samples(build, s.machine, CHILD_SPEECH)
+        # The introduction is over once the main menu stands: what it played is before the bytes
+        # written by the time the child clicks.
+        expect_heard(s, "the introduction's welcome", intro_ref, 0)
+        menu_bytes = len(s.audio_bytes())
+        expect_heard(s, "the introduction's chime", chime_ref, 0, menu_bytes)
 
-        click_bytes = len(s.audio_bytes())
-        s.click(*soundsteps.MANCALA_BUTTON)
-        wait_until(lambda: "sound %d plays" % CHILD_SPEECH in s.program_output(), 30, "the child's first line")
-        s.wait_for_image(soundsteps.options_panel_shown, 30, "the options panel after the child's line")
-        time.sleep(0.5)
-        samples = s.audio_samples()
-        if not s.alive():
-            fail("the program ended: %s" % s.program_output()[-2000:])
-
-        expect_heard("the introduction's chime", soundmatch.find_sound(samples, chime_ref), 0, menu_bytes)
-        expect_heard("the introduction's welcome", soundmatch.find_sound(samples, intro_ref), 0, menu_bytes)
-        expect_heard("the Mancala child's first line", soundmatch.find_sound(samples, child_ref, click_bytes),
-                     click_bytes)
-
-        soundsteps.play_from_panel(s)
+        tsqsteps.open_game(s, MANCALA)
+        s.wait_for(r"^sound %d$" % CHILD_SPEECH, what="the child's first line")
+        expect_heard(s, "the Mancala child's first line", child_ref, menu_bytes)
+        tsqsteps.play_from_panel(s, MANCALA)
 
         # The rules movie's sound track: the movie takes the output over from the sound device (the
         # disk driver starts its file anew) and its narration is what comes out.
-        def movie_sounds():
-            return s.program_output().count("Writing to file") >= 2
-
-        def start_movie():
-            # The buttons answer once the characters' greeting is over.
-            s.click(*tsqsteps.RULES_FILM)
-            for _ in range(20):
-                if movie_sounds():
-                    return True
-                time.sleep(0.2)
-            return False
-
-        wait_until(start_movie, 40, "the rules movie's sound track", interval=0)
-        time.sleep(3.5)
+        s.click(*tsqsteps.RULES_FILM)
+        s.wait_for(r"^film \d+ started$", what="the rules movie")
+        s.wait_for(r"^audio-output opened$", what="the movie's sound track on the output")
         narration = soundmatch.reference_samples(build, s.machine, RULES_NARRATION)[:3 * soundmatch.RATE]
-        expect_heard("the rules movie's narration", soundmatch.find_sound(s.audio_samples(), narration), 0)
-        s.key("Escape", settle=2.0)
+        expect_heard(s, "the rules movie's narration", narration, 0)
+        s.key("Escape")
+        s.wait_for(r"^film \d+ ended$", what="the movie to end at Escape")
 
         # Back to the main menu and out through its stop sign: the program ends cleanly with its
         # output open.
-        soundsteps.leave_through_stop(s)
+        tsqsteps.leave_game(s, MANCALA)
+        tsqsteps.leave_through_stop(s)
 
 
 if __name__ == "__main__":

@@ -11,25 +11,12 @@ import os
 import signal
 import sys
 
-from realwindow import Session, fail, main_for_ctest
 import tsqsteps
-from tsqsteps import DIALOG_GREY, near
+from realwindow import Session, fail, main_for_ctest
+from tsqsteps import GOMOKU
 
-GOMOKU_PLAQUE = (306, 385)
-MESSAGE_OK = (318, 272)
 TWO_PLAYERS = (307, 357)
 BOARD_MIDDLE = (240, 305)
-SAVE_PROMPT_SAVE = (454, 278)
-
-
-def green(rgb):
-    r, g, b = rgb
-    return g > 120 and g > r + 40 and g > b + 40
-
-
-def blue(rgb):
-    r, g, b = rgb
-    return b > 120 and b > r + 40 and b > g + 40
 
 
 def run():
@@ -44,24 +31,23 @@ def run():
     with Session("tsq", sys.argv[1], prepare=lay_out_damaged_save) as s:
         guest = s.machine_path("C:\\TSQ\\Kid00000")
         tsqsteps.sign_in(s)
-        s.click(*GOMOKU_PLAQUE)
-        s.wait_for_image(lambda img: near(img.pixel(450, 272), DIALOG_GREY), timeout=20,
-                         what="the damaged save's message")
+        mark = s.click(*tsqsteps.MAIN_MENU_PLAQUES["gomoku"])
+        title = s.wait_for(r"^box ", since=mark, what="the damaged save's message").words[4:]
         names = os.listdir(guest)
         if "TSQGom.SAV" in names or "TSQGom.BAD" not in names:
             fail("the damaged saved game was not set aside: %s" % names)
-        s.click(*MESSAGE_OK)
-        s.wait_for_image(lambda img: green(img.pixel(262, 345)), timeout=30, what="the options panel")
+        tsqsteps.close_box(s, title)
+        s.wait_for_image(GOMOKU.panel_shown, what="the options panel")
         s.click(*TWO_PLAYERS)
-        s.wait_for_image(lambda img: not green(img.pixel(262, 345)), what="the options panel to close")
-        s.wait_for_still(timeout=20)
-        s.click(*BOARD_MIDDLE, settle=2)  # a stone in the middle of the board
+        before = s.wait_for_image(lambda img: not GOMOKU.panel_shown(img), what="the options panel to close")
+        s.wait_for(r"^ready Gomoku$", what="the two children's game ready")
+        tsqsteps.make_move(s, GOMOKU, BOARD_MIDDLE, before)  # a stone in the middle of the board
 
         s.signal(signal.SIGTERM)
-        s.wait_for_image(lambda img: blue(img.pixel(*SAVE_PROMPT_SAVE)), what="the save prompt")
+        s.wait_for_image(GOMOKU.save_prompt_shown, what="the save prompt")
         if not s.alive():
             fail("SIGTERM ended the program without asking to save the game in progress")
-        s.click(*SAVE_PROMPT_SAVE, settle=0)
+        s.click(*GOMOKU.save_button)
         code = s.wait_exit(15)
         if code != 0:
             fail("tsq ended with %d: %s" % (code, s.program_output()))

@@ -14,10 +14,8 @@ import struct
 import sys
 
 import tsqsteps
-from realwindow import Image, Session, compare_images, fail, main_for_ctest
+from realwindow import Failure, Image, Session, compare_images, fail, main_for_ctest
 
-GOMOKU_PLAQUE = (305, 390)
-PLAY_BUTTON = (456, 357)  # on the options panel
 BOARD = (45, 110, 360, 360)  # the board's picture, which nothing moves over
 
 
@@ -122,14 +120,12 @@ def run():
     frames = list(film.frames())
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        s.click(*GOMOKU_PLAQUE)
-        s.wait_for_image(lambda img: tsqsteps.near(img.pixel(*PLAY_BUTTON), (88, 160, 80), 50), timeout=20,
-                         what="Gomoku's options panel")
-        s.click(*PLAY_BUTTON)
-        before = s.wait_for_still(timeout=20).crop(*BOARD)
+        tsqsteps.open_game(s, tsqsteps.GOMOKU)
+        before = tsqsteps.play_from_panel(s, tsqsteps.GOMOKU).crop(*BOARD)
 
         s.click(*tsqsteps.RULES_FILM)
-        title = s.wait_for_image(lambda img: sample_difference(img.crop(*BOARD), before) > 20, timeout=15,
+        s.wait_for(r"^film \d+ started$", what="the rules film")
+        title = s.wait_for_image(lambda img: sample_difference(img.crop(*BOARD), before) > 20,
                                  what="the rules film over the board")
         s.expect_golden(title, "gomoku-rules-title", tolerance=24)
         for moment in range(3):
@@ -148,15 +144,17 @@ def run():
         # A click stops the film while a good while of it is left; on a slow machine it may have
         # ended by itself (a click then would be a move on the board).
         shown, difference = best_frame(s.shot(), film, frames)
-        if difference < 2 and shown < len(frames) - 12:
+        if difference < 2 and shown < len(frames) - 12 and not s.said(r"^film \d+ ended$"):
             s.click(320, 240)
-        s.wait_for_image(lambda img: sample_difference(img.crop(*BOARD), before) < 5, timeout=30,
-                         what="the board after the film")
-        after = s.wait_for_still(timeout=20).crop(*BOARD)
-        bad = compare_images(after, before, tolerance=8)
-        if bad:
+        s.wait_for(r"^film \d+ ended$", since=0, what="the film to end")
+        try:
+            s.wait_for_image(lambda img: not compare_images(img.crop(*BOARD), before, tolerance=8),
+                             what="the board as it was before the film")
+        except Failure:
+            after = s.shot().crop(*BOARD)
+            bad = compare_images(after, before, tolerance=8)
             s.keep(after, "board-after")
-            fail("%d pixels of the board differ from before the film (first at %s)" % (len(bad), bad[0]))
+            fail("%d pixels of the board differ from before the film (first at %s)" % (len(bad), bad[0] if bad else "-"))
 
 
 main_for_ctest(run)

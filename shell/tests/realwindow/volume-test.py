@@ -11,10 +11,8 @@ import os
 import shutil
 import sys
 import tempfile
-import time
 
 import soundmatch
-import soundsteps
 import tsqsteps
 from realwindow import Session, fail, main_for_ctest
 
@@ -26,10 +24,8 @@ TABLE = [("the first start, the system's volume", 1.0), ("the second start, the 
 
 
 def intro_gain(s, build):
-    match = soundmatch.find_sound(s.audio_samples(), soundmatch.reference_samples(build, s.machine, INTRO_SPEECH))
-    if match is None or match.correlation < 0.8:
-        fail("the introduction's welcome is not in the audio output (best: %s)" % match)
-    return match
+    return soundmatch.wait_for_sound(s, soundmatch.reference_samples(build, s.machine, INTRO_SPEECH),
+                                     what="the introduction's welcome")
 
 
 def run():
@@ -42,21 +38,16 @@ def run():
             gains.append(intro_gain(s, build))
             # Help > System Information names the output in use: SDL's disk driver (and DirectSound's
             # presence on it).
-            s.expect_golden(soundsteps.sound_line(s), "system-information-sdl-disk")
-            s.key("ctrl+shift+a")
-            s.wait_for_image(soundsteps.adult_options_shown, 15, "the Adult Options dialog")
-            s.click(*OWN_VOLUME, settle=1.0)
-            s.drag(SLIDER_FULL, SLIDER_HALF, settle=1.5)
-            s.click(*soundsteps.ADULT_CLOSE)
-            s.wait_for_image(tsqsteps.main_menu_shown, 15, "the main menu after the Adult Options")
-            s.click(*soundsteps.MENU_STOP)
-            if s.wait_exit(30) != 0:
-                fail("the first start did not end cleanly: %s" % s.program_output()[-2000:])
+            s.expect_golden(tsqsteps.sound_line(s), "system-information-sdl-disk")
+            tsqsteps.open_adult_options(s)
+            s.click(*OWN_VOLUME)
+            s.drag(SLIDER_FULL, SLIDER_HALF)
+            tsqsteps.close_box(s, "Adult Options", tsqsteps.ADULT_CLOSE)
+            tsqsteps.leave_through_stop(s)
             machine = os.path.join(kept, "machine")
             shutil.copytree(s.machine, machine, symlinks=True)
         with Session("tsq", build, machine=machine) as s:
             tsqsteps.sign_in(s)
-            time.sleep(0.5)
             gains.append(intro_gain(s, build))
         for (what, expected), match in zip(TABLE, gains):
             print("%s: %s" % (what, match))
