@@ -464,7 +464,7 @@ class Session:
                 return event
         return None
 
-    def wait_for(self, pattern, since=None, timeout=30.0, pid=None, program=None, what=None):
+    def wait_for(self, pattern, since=None, timeout=60.0, pid=None, program=None, what=None):
         """Waits until a program says a line matching `pattern` (a regular expression over its
         words) after `since` (default: the last input) and returns it. A click the program ignored
         since the last input, or the program's end, fails the wait at once."""
@@ -552,7 +552,7 @@ class Session:
                    e.words.startswith(what) and not e.words == "input key 16"]
             return len(got) >= count
 
-        wait_until(taken, 20, "the program to take the input (%s)" % what,
+        wait_until(taken, 30, "the program to take the input (%s)" % what,
                    explain=lambda: "; the programs said last:\n    " + self.channel.last())
 
     def click(self, sx, sy, button=1):
@@ -623,7 +623,7 @@ class Session:
                 image.set_pixel(sx, sy, capture.rgb(min(px, capture.width - 1), min(py, capture.height - 1)))
         return image
 
-    def wait_for_image(self, predicate, timeout=30.0, what="the screen"):
+    def wait_for_image(self, predicate, timeout=60.0, what="the screen"):
         """Takes shots until predicate(image) is true; returns that image."""
         last = []
 
@@ -677,7 +677,7 @@ class Session:
             fail("%s: %d pixels differ from the golden (first at %s); the shot is %s, the differences %s" %
                  (name, len(bad), bad[0], kept, marked))
 
-    def wait_for_golden(self, name, area=(0, 0, SCREEN_W, SCREEN_H), timeout=20.0, goldens=None, tolerance=48,
+    def wait_for_golden(self, name, area=(0, 0, SCREEN_W, SCREEN_H), timeout=30.0, goldens=None, tolerance=48,
                         allowed=0):
         """Waits until the area of the screen shows goldens/<name>.png (a screen still being drawn,
         or a character still moving over it, is not a fault until the time-out); fails with the

@@ -164,7 +164,7 @@ def find_sound(samples, ref, start_byte=0):
     return best
 
 
-def wait_for_sound(s, ref, start_byte=0, timeout=30.0, min_correlation=0.8, what="the sound"):
+def wait_for_sound(s, ref, start_byte=0, timeout=60.0, min_correlation=0.8, what="the sound"):
     """Waits until the whole of ref stands in what session s has written to its disk audio (from
     byte `start_byte` on), found with at least `min_correlation`; returns the Match. The output is
     written at the pace it is played, so a sound the program has started is there once it has

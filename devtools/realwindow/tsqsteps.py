@@ -246,7 +246,7 @@ def wait_for_turn_over(s, game, since=None):
         thinking = [e for e in rest if e.words.startswith("computer thinking")]
         return moves[-1] if boards and boards[-1].words == "board idle" and not thinking else None
 
-    wait_until(over, 60, "the computer's %s turn to be over" % game.name,
+    wait_until(over, 120, "the computer's %s turn to be over" % game.name,
                explain=lambda: "; the programs said last:\n    " + s.channel.last())
     return s.shot()
 

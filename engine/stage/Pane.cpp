@@ -1,4 +1,5 @@
 #include "engine/stage/Pane.h"
+#include "platform/base/TestChannel.h"
 
 #include <algorithm>
 #include <memory>
@@ -306,8 +307,10 @@ std::optional<int32_t> TContainerPane::DispatchToChild(const TMouseEvent& event,
     TPane* child = ChildUnderPoint(event.Point());
     const bool modalHost = gModalPane && gModalPane->Parent() == this;
     if (child && modalHost && child != gModalPane) {
-        if (beep)
+        if (beep) {
             MessageBeep(UINT(-1));
+            platform::TestSay("click-ignored beside the open modal pane");
+        }
         child = nullptr;
     }
     if (child) {

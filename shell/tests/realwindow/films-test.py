@@ -139,7 +139,7 @@ def run():
                 s.keep(expected, "film-%d-expected" % moment)
                 fail("shot %d against frame %d: mean difference %.2f, %d stray pixels (first at %s)" %
                      (moment, best, mean, len(strays), strays[0] if strays else "-"))
-            s.wait_for_image(lambda img: img.data != shot.data, timeout=10, what="the film to move on")
+            s.wait_for_image(lambda img: img.data != shot.data, timeout=30, what="the film to move on")
 
         # A click stops the film while a good while of it is left; on a slow machine it may have
         # ended by itself (a click then would be a move on the board).

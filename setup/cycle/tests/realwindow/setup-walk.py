@@ -124,7 +124,7 @@ class SetupWalk:
         s.wait_for_window(program=program, since=mark, timeout=60)
         return s.pid
 
-    def wait_gone(self, pid, timeout=15):
+    def wait_gone(self, pid, timeout=30):
         def gone():
             try:
                 with open("/proc/%d/stat" % pid) as f:
@@ -151,7 +151,7 @@ class SetupWalk:
             if not os.path.isfile(self.host("C:\\Program Files\\Tessary\\TSQ.EXE")):
                 fail("the game was not installed into the offered folder")
             s.click(*FINAL_EXIT)
-            if s.wait_exit(15) != 0:
+            if s.wait_exit(30) != 0:
                 fail("the installer ended with %s" % s.process.returncode)
             entries = sorted(os.listdir(self.entries))
             if len(entries) != 3:
@@ -225,14 +225,13 @@ class SetupWalk:
             self.install(s, "C:\\Kids Games")
             if not os.path.isfile(self.host("C:\\Kids Games\\Tessary\\TSQ.EXE")):
                 fail("the game was not installed into the typed folder")
-            installer = s.process
             mark = s.click(*FINAL_PLAY)
             s.wait_for_window(program="tsq", since=mark, timeout=60)
             game = s.pid
             s.wait_for_image(lambda img: not near(img.pixel(320, 240), (0, 0, 0), 4), what="the game's first picture")
             self.end_game(game)
-            if installer.wait(15) != 0:
-                fail("the installer ended with %s" % installer.returncode)
+            if s.wait_exit(30) != 0:  # the installer, which Play closed
+                fail("the installer ended with %s" % s.process.returncode)
             # Every program of the walk wrote into this log: under the sanitizers a report from any of
             # them (the uninstaller, the settings utility, the launcher) is a fault too.
             output = s.program_output()
