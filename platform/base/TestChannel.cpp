@@ -84,8 +84,7 @@ void TestSay(const char* format, ...) {
         line[length - 1] = '\n';
     }
     // One write, appended whole: the lines of programs sharing the file never mix.
-    while (::write(channel.fd, line, size_t(length)) < 0 && errno == EINTR) {
-    }
+    while (::write(channel.fd, line, size_t(length)) < 0 && errno == EINTR) {}
 }
 
 void ReopenTestChannel() {
