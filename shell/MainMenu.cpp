@@ -1,4 +1,6 @@
 #include "shell/MainMenu.h"
+
+#include "engine/stage/Splash.h"
 #include "platform/base/TestChannel.h"
 
 #include "engine/animation/PackCache.h"
@@ -19,6 +21,8 @@
 #include "shell/GameWorld.h"
 #include "shell/ProgramSettings.h"
 #include "shell/UserRoster.h"
+
+#include <utility>
 
 namespace {
 
@@ -207,6 +211,7 @@ void TMainMenuModule::Setup() {
 }
 
 void TMainMenuModule::DeleteIntro() {
+    CSplashWnd::CancelWhenGone(std::exchange(mIntroWait, 0));
     delete mIntro;
     mIntro = nullptr;
 }
@@ -321,10 +326,17 @@ void TMainMenuModule::OnActivated() {
 }
 
 void TMainMenuModule::OnAfterActivate() {
-    if (mIntro)
-        mIntro->Wake();
-    else
+    if (!mIntro) {
         ShowUserCaption();
+        return;
+    }
+    // The introduction grows the title in over black: it starts once the splash picture no longer
+    // covers the screen, so that the child sees it.
+    mIntroWait = CSplashWnd::WhenGone([this] {
+        mIntroWait = 0;
+        if (mIntro)
+            mIntro->Wake();
+    });
 }
 
 int32_t TMainMenuModule::OnRootButtonDown(const TMouseEvent& /*event*/) {

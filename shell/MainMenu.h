@@ -174,6 +174,7 @@ private:
     TAnimLayer* mAnimLayer = nullptr;
     TPixMapPane* mPlayPane = nullptr; // the root pane's child
     TMainMenuIntro* mIntro = nullptr;
+    uint32_t mIntroWait = 0;          // the introduction waiting for the splash picture to go (CSplashWnd)
     TCaptionPane* mCaption = nullptr; // the play pane's child
 };
 

@@ -33,6 +33,28 @@ std::vector<CSplashWnd*>& LiveSplashes() {
     return live;
 }
 
+// What waits for the last splash window to go, by number.
+struct TWaiting {
+    uint32_t number;
+    std::function<void()> then;
+};
+std::vector<TWaiting>& WaitingForSplash() {
+    static std::vector<TWaiting> waiting;
+    return waiting;
+}
+uint32_t gNextWaiting = 1;
+
+// A splash window left the live list: once none is up, what waited runs (each may wait again).
+void SplashGone(CSplashWnd* splash) {
+    std::erase(LiveSplashes(), splash);
+    if (!LiveSplashes().empty())
+        return;
+    std::vector<TWaiting> due = std::move(WaitingForSplash());
+    WaitingForSplash().clear();
+    for (TWaiting& waiting : due)
+        waiting.then();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -41,7 +63,7 @@ std::vector<CSplashWnd*>& LiveSplashes() {
 CSplashWnd::~CSplashWnd() {
     if (mOwnerSlot && *mOwnerSlot == this)
         *mOwnerSlot = nullptr;
-    std::erase(LiveSplashes(), this);
+    SplashGone(this);
     if (mWindow && IsWindow(mWindow)) {
         mAutoDelete = 0; // already being deleted
         HWND window = mWindow;
@@ -116,6 +138,20 @@ BOOL CSplashWnd::PreTranslateAppMessage(MSG* msg) {
     return LiveSplashes().back()->PreTranslateMessage(msg);
 }
 
+uint32_t CSplashWnd::WhenGone(std::function<void()> then) {
+    if (LiveSplashes().empty()) {
+        then();
+        return 0;
+    }
+    const uint32_t number = gNextWaiting++;
+    WaitingForSplash().push_back({number, std::move(then)});
+    return number;
+}
+
+void CSplashWnd::CancelWhenGone(uint32_t waiting) {
+    std::erase_if(WaitingForSplash(), [waiting](const TWaiting& w) { return w.number == waiting; });
+}
+
 LRESULT CSplashWnd::ClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCT*>(lParam);
@@ -165,7 +201,7 @@ LRESULT CSplashWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
         SetWindowUserData(hwnd, nullptr);
         mWindow = nullptr;
-        std::erase(LiveSplashes(), this);
+        SplashGone(this);
         PostNcDestroy();
         return result;
     }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,11 @@ public:
     // Offers a message of the application's loop to the splash window that is up, if any; TRUE
     // when it consumed the message. The application's message loop calls it for every message.
     static BOOL PreTranslateAppMessage(MSG* msg);
+
+    // Calls `then` once no splash window is up: at once when none is, else when the last one has
+    // gone. The returned number cancels it (CancelWhenGone) while it waits; 0 when it ran at once.
+    static uint32_t WhenGone(std::function<void()> then);
+    static void CancelWhenGone(uint32_t waiting);
 
     HWND Window() const { return mWindow; }
     uint32_t Start() const { return mStart; }

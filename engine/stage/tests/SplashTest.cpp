@@ -170,6 +170,29 @@ TEST_F(SplashGolden, ShowsItsBitmapCentredOnTopWithoutTakingActivation) {
     EXPECT_EQ(GetActiveWindow(), frame) << "a click on the splash does not activate it";
 }
 
+TEST_F(Splash, WhatWaitsForItRunsOnceTheLastSplashHasGoneUnlessCancelled) {
+    int ranAtOnce = 0;
+    EXPECT_EQ(CSplashWnd::WhenGone([&] { ++ranAtOnce; }), 0u);
+    EXPECT_EQ(ranAtOnce, 1) << "no splash is up: at once";
+
+    auto* first = new CSplashWnd;
+    first->SetAutoDelete(true);
+    ASSERT_TRUE(first->Create(nullptr, 1021, 0, 1000));
+    CSplashWnd second;
+    ASSERT_TRUE(second.Create(nullptr, 1021, 0, 5000));
+    int ran = 0, cancelledRan = 0;
+    EXPECT_NE(CSplashWnd::WhenGone([&] { ++ran; }), 0u);
+    CSplashWnd::CancelWhenGone(CSplashWnd::WhenGone([&] { ++cancelledRan; }));
+    session.RunFor(1300);
+    Pump();
+    EXPECT_EQ(ran, 0) << "the second splash is still up";
+    DestroyWindow(second.Window());
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(cancelledRan, 0);
+    EXPECT_EQ(CSplashWnd::WhenGone([&] { ++ran; }), 0u);
+    EXPECT_EQ(ran, 2);
+}
+
 TEST_F(Splash, IsNotMadeWithoutItsBitmap) {
     CSplashWnd splash;
     EXPECT_FALSE(splash.Create(nullptr, 999, 0, 1000));

@@ -22,10 +22,10 @@ struct TOpponent {
 
 // The opponents of every game and level range.
 constexpr TOpponent kOpponents[] = {
-    {"Maiden (Morris 1-5)", 1, kEnumGame9mm},       {"Viking (Morris 6-8)", 3, kEnumGame9mm},
-    {"Face (Morris 9-10)", 4, kEnumGame9mm},        {"Child (Mancala 1-5)", 12, kEnumGameMancala},
+    {"Maiden (Morris 1-5)", 1, kEnumGame9mm},         {"Viking (Morris 6-8)", 3, kEnumGame9mm},
+    {"Face (Morris 9-10)", 4, kEnumGame9mm},          {"Child (Mancala 1-5)", 12, kEnumGameMancala},
     {"Villager (Mancala 6-8)", 14, kEnumGameMancala}, {"Animal (Mancala 9-10)", 15, kEnumGameMancala},
-    {"Samurai (Gomoku 1-5)", 7, kEnumGameGomoku},   {"Geisha (Gomoku 6-8)", 8, kEnumGameGomoku},
+    {"Samurai (Gomoku 1-5)", 7, kEnumGameGomoku},     {"Geisha (Gomoku 6-8)", 8, kEnumGameGomoku},
     {"Dragon (Gomoku 9-10)", 9, kEnumGameGomoku},
 };
 

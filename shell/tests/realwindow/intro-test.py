@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The main menu's introduction as a child sees it at the start: once the splash picture has gone,
+the title grows in over black (each picture shown wider than the one before), and only then does
+the menu's own background show. The pictures the window was given are kept (TSQ_SAVE_FRAMES) and
+read in order, from the start to the Choose User dialog.
+
+    intro-test.py BUILD_DIR
+"""
+import os
+import shutil
+import sys
+import tempfile
+
+import tsqsteps
+from realwindow import Session, fail, load_bmp8, main_for_ctest
+from tsqsteps import MENU_RIBBON, near
+
+SPLASH_GREEN = (0, 128, 0)
+TITLE_ROW = 240  # the growing title's middle row
+
+
+def black_share(img):
+    points = [(x, y) for y in range(0, 480, 16) for x in range(0, 640, 16)]
+    return sum(1 for p in points if sum(img.pixel(*p)) < 30) / len(points)
+
+
+def title_width(img):
+    return sum(1 for x in range(640) if near(img.pixel(x, TITLE_ROW), MENU_RIBBON, 24))
+
+
+def run():
+    frames = tempfile.mkdtemp(prefix="tsq-intro-frames-")
+    try:
+        with Session("tsq", sys.argv[1], env={"TSQ_SAVE_FRAMES": frames}) as s:
+            tsqsteps.start_to_choose_user(s)
+        shown = [load_bmp8(os.path.join(frames, name)) for name in sorted(os.listdir(frames))]
+    finally:
+        shutil.rmtree(frames, ignore_errors=True)
+    splash = [i for i, img in enumerate(shown) if near(img.pixel(130, 360), SPLASH_GREEN, 8)]
+    if not splash:
+        fail("the splash picture was never shown (%d pictures)" % len(shown))
+    after = shown[splash[-1] + 1:]
+    growing = []
+    for img in after:
+        if black_share(img) < 0.8:
+            break  # the menu's background shows
+        growing.append(title_width(img))
+    growing = [width for width in growing if width]
+    if len(growing) < 2 or any(b <= a for a, b in zip(growing, growing[1:])):
+        fail("the title did not grow in over black after the splash: title widths %s in the %d pictures after it" %
+             (growing, len(after)))
+
+
+if __name__ == "__main__":
+    main_for_ctest(run)
