@@ -178,3 +178,18 @@ def wait_for_sound(s, ref, start_byte=0, timeout=60.0, min_correlation=0.8, what
         return match if match and match.correlation >= min_correlation else None
 
     return wait_until(found, timeout, what, interval=0.5, explain=lambda: " (best: %s)" % best[0])
+
+
+def heard_samples(s, ref, sound_id, since=0):
+    """The part of ref (the samples of sound `sound_id`) the program let play, from what it says:
+    the sound started on a channel, and the channel's sound was cut short (silenced, or another
+    sound started on it) after so many milliseconds; all of ref when it played through. A little
+    is taken off a cut for the output's own blocks."""
+    started = s.wait_for(r"^sound %d on \d+$" % sound_id, since=since, what="sound %d" % sound_id)
+    channel = started.words.split()[-1]
+    for event in s.events(started.index + 1):
+        words = event.words.split()
+        if words[:1] == ["sound"] and words[-2:] == ["on", channel]:
+            seconds = max(0.1, (event.ms - started.ms) / 1000 - 0.05)
+            return ref[:int(seconds * RATE)]
+    return ref

@@ -117,7 +117,7 @@ int TSoundPlayer::PlaySoundId(int32_t id, bool loop) {
         platform::DebugPrintOn(platform::TraceChannel::Sound, "sound %d %s on channel %d\n", int(id),
                                started ? "plays" : "does not play", Number());
         if (started)
-            platform::TestSay("sound %d", int(id));
+            platform::TestSay("sound %d on %d", int(id), Number());
         return started;
     } catch (const CException&) {
         return 0;
@@ -170,8 +170,10 @@ int IsPoolSoundPlaying(const TSoundPoolTicket& ticket) {
 void SilencePoolSound(const TSoundPoolTicket& ticket) {
     TSoundPlayer* player = FindPoolChannel(ticket.key, true);
     platform::DebugPrintOn(platform::TraceChannel::Sound, "--->Silence channel %d\n", player ? player->Number() : -1);
-    if (player)
+    if (player) {
+        platform::TestSay("sound silenced on %d", player->Number()); // whether it still played or not
         player->Stop();
+    }
 }
 
 void StopAllPoolSounds() {

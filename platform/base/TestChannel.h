@@ -16,7 +16,8 @@
 //   worker idle                                 the search thread has ended
 //   film <id> started | film <id> ended         a film of the media device
 //   audio-output opened | audio-output closed   the sound card's output
-//   sound-device <name> | sound <id>            the game's sound device chosen / a sound started
+//   sound-device <name>                         the game's sound device chosen
+//   sound <id> on <channel> | sound silenced on <channel>   a sound started / cut short
 // Any thread; each line is one write.
 
 #include "platform/base/Seam.h"

@@ -6,8 +6,8 @@ device, the channeled wave device, WaveMix) and for the automatic choice on a Wi
 tsq starts in a real window with SDL's disk audio, and the introduction's welcome must be in what
 it wrote, found by correlation at its own level, with no message box on the way; the main menu's
 stop sign then ends the program cleanly. WaveMix cannot tell when a sound ends, so the
-introduction runs on at once and its next frame silences the welcome 400 ms in: there only those
-first 400 ms are looked for.
+introduction runs on at once and its next frame silences the welcome: there only what played
+before the program says it silenced it is looked for.
 
     devices-test.py BUILD_DIR
 """
@@ -21,13 +21,12 @@ import tsqsteps
 from realwindow import Failure, Session, fail, machine_tool, main_for_ctest, mount_disc
 
 INTRO_SPEECH = 6101
-WHOLE = None
-# (what, "Sound SAL" or None for the automatic choice, Windows version, seconds of the welcome heard)
+# (what, "Sound SAL" or None for the automatic choice, Windows version)
 CASES = [
-    ("PlaySound (Sound SAL 1)", 1, "95", WHOLE),
-    ("channeled wave output (Sound SAL 2)", 2, "95", WHOLE),
-    ("WaveMix (Sound SAL 3)", 3, "95", 0.35),
-    ("the automatic choice on Windows NT", None, "nt", WHOLE),
+    ("PlaySound (Sound SAL 1)", 1, "95"),
+    ("channeled wave output (Sound SAL 2)", 2, "95"),
+    ("WaveMix (Sound SAL 3)", 3, "95"),
+    ("the automatic choice on Windows NT", None, "nt"),
 ]
 
 
@@ -46,15 +45,15 @@ def run():
     work = tempfile.mkdtemp(prefix="tsq-sound-devices-")
     failures = []
     try:
-        for i, (what, sound_sal, windows, heard) in enumerate(CASES):
+        for i, (what, sound_sal, windows) in enumerate(CASES):
             machine = os.path.join(work, "machine%d" % i)
             fresh_machine(build, machine, sound_sal)
             with Session("tsq", build, machine=machine, env={"TSQ_WINDOWS_VERSION": windows}) as s:
                 boxes = []
-                tsqsteps.sign_in(s, boxes=boxes)
-                ref = soundmatch.reference_samples(build, machine, INTRO_SPEECH)
-                if heard is not None:
-                    ref = ref[:int(heard * soundmatch.RATE)]
+                # The welcome has played by the time Choose User asks who plays; nothing plays over
+                # it while the dialog is up (a single-sound device would end it).
+                tsqsteps.start_to_choose_user(s, boxes)
+                ref = soundmatch.heard_samples(s, soundmatch.reference_samples(build, machine, INTRO_SPEECH), INTRO_SPEECH)
                 try:
                     match = soundmatch.wait_for_sound(s, ref, what="the welcome (%s)" % what)
                     print("%s: %s" % (what, match))
@@ -64,6 +63,7 @@ def run():
                     failures.append("%s: %s" % (what, failure))
                 if boxes:
                     failures.append("%s: boxes at the start: %s" % (what, boxes))
+                tsqsteps.choose(s)
                 s.click(*tsqsteps.STOP_PLAQUE)
                 code = s.wait_exit(30)
                 if code != 0:

@@ -17,7 +17,6 @@ from realwindow import Session, fail, main_for_ctest
 from tsqsteps import MANCALA
 
 INTRO_CHIME = 6100  # an effect: the chime the title grows in with
-CHIME_HEARD = 0.35  # seconds: the introduction silences the chime as its welcome begins
 INTRO_SPEECH = 6101  # the narrator's "Welcome to Tessary! Let's play a game."
 CHILD_SPEECH = 17201  # Mancala's child: "Press the play button and we can start!"
 RULES_NARRATION = 23601  # the narration of the rules movie's sound track
@@ -40,20 +39,21 @@ def run():
     build = sys.argv[1]
     with Session("tsq", build) as s:
         boxes = []
-        tsqsteps.sign_in(s, boxes=boxes)
+        # The introduction has played its chime and welcome by the time Choose User asks who plays.
+        tsqsteps.start_to_choose_user(s, boxes)
         tsqsteps.expect_no_box(boxes)
         s.wait_for(r"^audio-output opened$", since=0, what="the sound output opened")
-        chime_ref = soundmatch.reference_samples(build, s.machine, INTRO_CHIME)[:int(CHIME_HEARD * soundmatch.RATE)]
+        # The welcome silences the chime: what is heard of the chime is what played before it.
+        chime_ref = soundmatch.heard_samples(s, soundmatch.reference_samples(build, s.machine, INTRO_CHIME), INTRO_CHIME)
         intro_ref = soundmatch.reference_samples(build, s.machine, INTRO_SPEECH)
         child_ref = soundmatch.reference_samples(build, s.machine, CHILD_SPEECH)
-        # The introduction is over once the main menu stands: what it played is before the bytes
-        # written by the time the child clicks.
         expect_heard(s, "the introduction's welcome", intro_ref, 0)
         menu_bytes = len(s.audio_bytes())
         expect_heard(s, "the introduction's chime", chime_ref, 0, menu_bytes)
+        tsqsteps.choose(s)
 
         tsqsteps.open_game(s, MANCALA)
-        s.wait_for(r"^sound %d$" % CHILD_SPEECH, what="the child's first line")
+        s.wait_for(r"^sound %d on \d+$" % CHILD_SPEECH, what="the child's first line")
         expect_heard(s, "the Mancala child's first line", child_ref, menu_bytes)
         tsqsteps.play_from_panel(s, MANCALA)
 

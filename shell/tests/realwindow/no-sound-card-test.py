@@ -35,7 +35,7 @@ def run():
         s.expect_golden(tsqsteps.sound_line(s), "system-information-no-driver")
 
         tsqsteps.open_game(s, MANCALA)
-        s.wait_for(r"^sound %d$" % CHILD_SPEECH, what="the child's first line on the silent device")
+        s.wait_for(r"^sound %d on \d+$" % CHILD_SPEECH, what="the child's first line on the silent device")
         s.wait_for_image(MANCALA.panel_shown, what="the Mancala game's options panel")
         cpu = s.cpu(3)
         print("CPU in the silent game: %.1f %% of a core" % cpu)

@@ -32,7 +32,7 @@ def run():
             tsqsteps.make_move(s, GOMOKU, GOMOKU.first_move, board)
             tsqsteps.wait_for_turn_over(s, GOMOKU)
             s.click(*point)
-            s.wait_for(r"^sound (%s)$" % "|".join(str(sound) for sound in sounds), what="%s's click answer" % who)
+            s.wait_for(r"^sound (%s) on \d+$" % "|".join(str(sound) for sound in sounds), what="%s's click answer" % who)
             s.keep(s.shot(), "gomoku-click-" + who.split()[1])
 
 

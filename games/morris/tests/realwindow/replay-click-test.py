@@ -16,11 +16,12 @@ from tsqsteps import MORRIS
 INNER_TOP_MIDDLE = (375, 303)  # point 17
 SEAGULL = (85, 150)
 BOARD = (150, 232, 410, 248)  # the board without the child's column of men at the right
+MEN = (150, 232, 455, 248)  # the board with its right corners (the child's men there are red)
 PILE = (0, 380, 70, 60)  # the computer's pile and its count
 
 
 def blue_pixels(img):
-    x0, y0, w, h = BOARD
+    x0, y0, w, h = MEN
     n = 0
     for y in range(y0, y0 + h, 2):
         for x in range(x0, x0 + w, 2):
