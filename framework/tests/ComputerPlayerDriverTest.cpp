@@ -308,7 +308,9 @@ TEST_F(Driver, AChoiceHeldAtALatchEndsOnlyOnceItOpensAndACancelLetsItGo) {
 
     framework_testing::TSearchLatch shut;
     ASSERT_EQ(driver->BeginChoice(2), TComputerPlayerDriver::TChoice::Running);
+    ASSERT_TRUE(shut.WaitUntilHeld());
     driver->CancelChoice();
+    EXPECT_EQ(shut.StoppedWhileHeld(), 1);
     EXPECT_FALSE(driver->IsChoosing());
     EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
     Step(5000);

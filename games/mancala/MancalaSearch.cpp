@@ -339,6 +339,8 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
                                                   int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize,
                                                   int32_t* pvMoveScore) {
     ++mNodeCount;
+    if (mNodeObserver)
+        mNodeObserver();
     if (mStop && mStop->load(std::memory_order_relaxed)) {
         mAborted = 1;
         return nullptr;
