@@ -8,6 +8,7 @@
 namespace {
 
 std::optional<bool> gWaits; // unset: wait only under a test's clock
+SearchJobGate gJobGate;
 
 bool PollWaits() { return gWaits.value_or(platform::GetClockSource() != nullptr); }
 
@@ -24,7 +25,9 @@ void TSearchWorker::Start(Job job) {
     Cancel();
     mStop.store(false);
     mRandomState = SaveRandomState();
-    mThread.Start([this, job = std::move(job)] {
+    mThread.Start([this, job = std::move(job), gate = gJobGate] {
+        if (gate)
+            gate(mStop);
         RestoreRandomState(mRandomState);
         job();
         mRandomState = SaveRandomState();
@@ -59,3 +62,5 @@ int32_t TSearchWorker::LiveThreads() { return platform::WorkerThread::LiveThread
 ScopedSearchWorkerWaits::ScopedSearchWorkerWaits(bool waits) : mPrevious(std::exchange(gWaits, waits)) {}
 
 ScopedSearchWorkerWaits::~ScopedSearchWorkerWaits() { gWaits = mPrevious; }
+
+SearchJobGate SetSearchJobGate(SearchJobGate gate) { return std::exchange(gJobGate, std::move(gate)); }

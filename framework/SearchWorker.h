@@ -16,6 +16,9 @@
 // beneath it, so Poll waits for the job to finish; the job still runs on the worker thread.
 // ScopedSearchWorkerWaits chooses either way for a scope.
 //
+// A test may hold each job at its start until it chooses to let it run (ScopedSearchJobGate), so
+// that what a search finds does not hang on how fast the machine runs it.
+//
 // Main thread only, apart from the job itself and StopRequested.
 
 #include <atomic>
@@ -24,6 +27,7 @@
 #include <optional>
 
 #include "engine/foundation/Random.h"
+#include "platform/base/Seam.h"
 #include "platform/base/WorkerThread.h"
 
 class TSearchWorker {
@@ -71,3 +75,11 @@ public:
 private:
     std::optional<bool> mPrevious;
 };
+
+// What every job does first, on the worker thread: a test waits there for a latch of its own. It is
+// given the job's stop flag and must return soon once the flag is raised, since Cancel waits for
+// the job. Start takes the gate installed at that moment, so a job keeps the gate it started with.
+// Empty (the default): jobs run at once. Installed from the main thread.
+using SearchJobGate = std::function<void(const std::atomic<bool>& stop)>;
+SearchJobGate SetSearchJobGate(SearchJobGate gate);
+using ScopedSearchJobGate = platform::ScopedSeam<&SetSearchJobGate>;

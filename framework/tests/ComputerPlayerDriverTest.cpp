@@ -1,7 +1,8 @@
 // The computer-player driver's protocol on the virtual clock: a move found while the screen
 // animates waits for its play time and for the end of the blocking; the thinking cursor shows
 // while the move is chosen and the arrow when it is played; with no side of its own (two players)
-// the driver never moves; undo drops a ready move through the current-driver global.
+// the driver never moves; undo drops a ready move through the current-driver global; a choice
+// held at a test's latch ends only once the latch opens, and a cancel lets it go.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include "engine/stage/Task.h"
 #include "entities/BoardLink.h"
 #include "framework/ComputerPlayerDriver.h"
+#include "framework/SearchWorker.h"
 #include "framework/WorldTaskLists.h"
+#include "framework/tests/support/SearchLatches.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Cursor.h"
 #include "platform/user/Window.h"
@@ -276,6 +279,43 @@ TEST_F(Driver, AMoveWithoutAnAdviserLetsTheDriverThinkAtOnceUnderTheArrow) {
     driver->OnBoardBusyReport(0);
     EXPECT_EQ(driver->mActive, 1);
     EXPECT_EQ(driver->mMayThink, 1);
+    players.Drop(driver);
+}
+
+// A test's latch holds a choice at its start: the ticks that look at the worker find it under way
+// for as long as the latch stays shut, and take its move once it opens (played at once: its time
+// has long come). A cancel lets a held choice go at once, so a test never waits on a latch it
+// forgot, and drops it.
+TEST_F(Driver, AChoiceHeldAtALatchEndsOnlyOnceItOpensAndACancelLetsItGo) {
+    ScopedSearchWorkerWaits peek{false};
+    auto* driver = new ScriptedDriver;
+    driver->mActive = 1;
+    driver->ActivateSide(1);
+    {
+        framework_testing::TSearchLatch latch;
+        Step(50);
+        ASSERT_TRUE(driver->IsChoosing());
+        Step(5000);
+        EXPECT_TRUE(driver->IsChoosing());
+        EXPECT_EQ(driver->mMoveReady, 0);
+        latch.Open();
+        ScopedSearchWorkerWaits wait{true};
+        Step(50);
+        EXPECT_FALSE(driver->IsChoosing());
+        EXPECT_EQ(driver->chooseCalls, std::vector<int16_t>{1});
+        EXPECT_EQ(driver->played.size(), 1u);
+    }
+
+    framework_testing::TSearchLatch shut;
+    ASSERT_EQ(driver->BeginChoice(2), TComputerPlayerDriver::TChoice::Running);
+    ASSERT_TRUE(shut.WaitUntilHeld());
+    driver->CancelChoice();
+    EXPECT_EQ(shut.StoppedWhileHeld(), 1);
+    EXPECT_FALSE(driver->IsChoosing());
+    EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
+    Step(5000);
+    EXPECT_EQ(driver->mMoveReady, 0) << "the cancelled choice's move is dropped";
+    EXPECT_EQ(driver->played.size(), 1u);
     players.Drop(driver);
 }
 

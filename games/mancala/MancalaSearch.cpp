@@ -339,6 +339,8 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
                                                   int32_t beta, int32_t toMove, TSearchLine* pvLine, bool randomize,
                                                   int32_t* pvMoveScore) {
     ++mNodeCount;
+    if (mNodeObserver)
+        mNodeObserver();
     if (mStop && mStop->load(std::memory_order_relaxed)) {
         mAborted = 1;
         return nullptr;
@@ -397,6 +399,8 @@ TMancalaSearch::LinePtr TMancalaSearch::AlphaBeta(const TSearchBoard& board, boo
         TSearchBoard child = board;
         const int32_t next = Sow(child, pit, toMove);
         LinePtr line = AlphaBeta(child, checkTime, next == toMove ? depth : depth - 1, alpha, beta, next, pvLine, false);
+        if (!line && mAborted)
+            return nullptr; // stopped: nothing of this iteration is kept, so the rest is not tried
         if (!line) {
             lineEnd = false;
             continue;
@@ -462,7 +466,8 @@ bool TMancalaSearch::Search() {
             best->count = savedCount;
         if (haveResult) {
             if (!line) {
-                platform::DebugPrintOn(platform::TraceChannel::Ai, "\nuh oh\n");
+                if (!mAborted)
+                    platform::DebugPrintOn(platform::TraceChannel::Ai, "\nuh oh\n");
                 break;
             }
             if (IsTimeUp())
@@ -492,10 +497,11 @@ bool TMancalaSearch::Search() {
         mDepthReached = depth;
     }
 
+    if (mAborted)
+        return false;
     if (best && best->count > 0) {
-        if (!mAborted)
-            mChosen = TMancalaMove::Pit(best->RootMove());
-        return !mAborted;
+        mChosen = TMancalaMove::Pit(best->RootMove());
+        return true;
     }
     platform::DebugPrintOn(platform::TraceChannel::Ai, "\nthis ain't right\n");
     return false;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "games/mancala/MancalaGameMsg.h"
 #include "games/mancala/MancalaMove.h"
@@ -76,6 +77,10 @@ public:
     // A flag raised from another thread to end the search at once, as a click does (null: none).
     // Read at every node.
     void SetStopFlag(const std::atomic<bool>* stop) { mStop = stop; }
+    // Called on the searching thread as each node is entered, before the node reads the stop flag
+    // (tests hold a search there, or count the nodes it enters once stopped). Empty: none.
+    using NodeObserver = std::function<void()>;
+    void SetNodeObserver(NodeObserver observer) { mNodeObserver = std::move(observer); }
     // Leaf evaluations allowed per move; 0 (every level's setting) for no limit.
     void SetLeafBudget(int32_t budget) { mLeafBudget = budget; }
 
@@ -164,6 +169,7 @@ private:
 
     ClickProbe mClickProbe;
     const std::atomic<bool>* mStop = nullptr;
+    NodeObserver mNodeObserver;
     int32_t mStonesPerPit = 3; // of the live position, taken when a search starts
     int64_t mNodeCount = 0;
     int32_t mDepthReached = 0;

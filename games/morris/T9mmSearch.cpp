@@ -292,6 +292,8 @@ int32_t T9mmSearch::GenerateMoves(int32_t phase, int32_t sideToMove, const Bits&
 
 int32_t T9mmSearch::Search(int32_t score, int32_t phase, bool poll, int32_t depth, int32_t alpha, int32_t beta,
                            int32_t sideToMove, const Bits& bits, bool maximising, bool root, int16_t* lineOut) {
+    if (mNodeObserver)
+        mNodeObserver();
     if (mStop && mStop->load(std::memory_order_relaxed))
         return kClicked;
     if (poll) {

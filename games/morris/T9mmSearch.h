@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The pool of line-of-play nodes below the root moves: a fixed array chained into a free list.
@@ -79,6 +80,10 @@ public:
     // A flag raised from another thread to end the search at once, as a click does (null: none).
     // Read at every node.
     void SetStopFlag(const std::atomic<bool>* stop) { mStop = stop; }
+    // Called on the searching thread as each node is entered, before the node reads the stop flag
+    // (tests hold a search there, or count the nodes it enters once stopped). Empty: none.
+    using NodeObserver = std::function<void()>;
+    void SetNodeObserver(NodeObserver observer) { mNodeObserver = std::move(observer); }
     // 1 (the default): move lists start at a random point, so equal moves vary from game to game.
     void SetRandomOrder(int32_t randomOrder) { mRandomOrder = randomOrder != 0 ? 1 : 0; }
 
@@ -157,6 +162,7 @@ private:
 
     ClickProbe mClickProbe;
     const std::atomic<bool>* mStop = nullptr;
+    NodeObserver mNodeObserver;
     T9mmLinePool mPool;
     Report mReport;
 };

@@ -17,11 +17,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace printing_test {
@@ -324,17 +332,38 @@ TEST_F(PrintingTest, UnsafeQueueNameNeverReachesLp) {
     EXPECT_TRUE(script.runs.empty());
 }
 
+// A folder of stand-in programs found first on PATH while it lives; the folder goes with it.
+class StandInPrograms {
+public:
+    StandInPrograms() : mOldPath(::getenv("PATH") ? ::getenv("PATH") : "") {
+        ::setenv("PATH", (folder + ":" + mOldPath).c_str(), 1);
+    }
+    ~StandInPrograms() {
+        ::setenv("PATH", mOldPath.c_str(), 1);
+        platform::RemoveHostTree(folder);
+    }
+    StandInPrograms(const StandInPrograms&) = delete; // restores PATH once
+    StandInPrograms& operator=(const StandInPrograms&) = delete;
+
+    // A shell script of that name in the folder, executable.
+    void Add(const std::string& name, const std::string& script) {
+        const std::string text = "#!/bin/sh\n" + script;
+        platform::WriteHostFileAtomic(folder + "/" + name, text.data(), text.size());
+        ASSERT_EQ(::chmod((folder + "/" + name).c_str(), 0755), 0);
+    }
+
+    const std::string folder = platform::MakeHostTempDirectory("tsq-stand-in");
+
+private:
+    std::string mOldPath;
+};
+
 // A print service that hangs: lp and lpstat are given up on after the time-out, with everything they
 // started, and the print fails with a clear error instead of hanging the program.
 TEST_F(PrintingTest, AHungPrintServiceIsGivenUpOnAfterItsTimeOut) {
-    const std::string bin = platform::MakeHostTempDirectory("tsq-hung-lp");
-    const std::string hang = "#!/bin/sh\nsleep 30 &\nwait\n";
-    for (const char* name : {"lp", "lpstat"}) {
-        platform::WriteHostFileAtomic(bin + "/" + name, hang.data(), hang.size());
-        ASSERT_EQ(::chmod((bin + "/" + name).c_str(), 0755), 0);
-    }
-    const std::string oldPath = ::getenv("PATH") ? ::getenv("PATH") : "";
-    ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    StandInPrograms programs;
+    for (const char* name : {"lp", "lpstat"})
+        programs.Add(name, "sleep 30 &\nwait\n");
     platform::CupsPrintService service({}, 300);
     const auto start = std::chrono::steady_clock::now();
     std::string error;
@@ -343,9 +372,97 @@ TEST_F(PrintingTest, AHungPrintServiceIsGivenUpOnAfterItsTimeOut) {
     EXPECT_TRUE(service.Queues().empty());
     EXPECT_EQ(service.DefaultQueue(), "");
     const auto took = std::chrono::steady_clock::now() - start;
-    ::setenv("PATH", oldPath.c_str(), 1);
-    platform::RemoveHostTree(bin);
     EXPECT_LT(took, std::chrono::seconds(10)) << "each program is stopped at its time-out";
+}
+
+// A process as /proc shows it.
+struct HostProcess {
+    int pid = 0;
+    char state = '?';
+    int group = 0;
+    std::string commandLine; // arguments joined by blanks
+};
+
+std::string ProcText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every process of the machine that is still running: a zombie has ended, whatever reaps it.
+std::vector<HostProcess> RunningProcesses() {
+    std::vector<HostProcess> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = ProcText(entry.path().string() + "/stat");
+        const size_t close = stat.rfind(')'); // the name in brackets may hold anything
+        if (close == std::string::npos)
+            continue; // gone meanwhile
+        HostProcess process;
+        process.pid = std::stoi(name);
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d %d", &process.state, &parent, &process.group) != 3)
+            continue;
+        if (process.state == 'Z' || process.state == 'X')
+            continue;
+        process.commandLine = ProcText(entry.path().string() + "/cmdline");
+        std::replace(process.commandLine.begin(), process.commandLine.end(), '\0', ' ');
+        found.push_back(process);
+    }
+    return found;
+}
+
+// lp stands in for a print service that hangs with a child of its own, itself waiting for a
+// process it started. At the time-out the print fails, and nothing of what lp started survives:
+// neither the group lp led nor any process of the stand-ins' folder, whatever lp was doing.
+TEST_F(PrintingTest, APrintServiceGivenUpOnLeavesNoProcessBehind) {
+    struct Case {
+        const char* what;
+        const char* lpEnd; // after starting its child
+    };
+    const Case cases[] = {
+        {"lp waits for its child", "wait\n"},
+        {"lp has ended, its child keeps lp's output open", "exit 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInPrograms programs;
+        const std::string pids = programs.folder + "/pids";
+        // Each records its process id; the child's sleep is the process that would hang on.
+        programs.Add("hanging-child", "echo $$ >>'" + pids + "'\nsleep 1000 &\necho $! >>'" + pids + "'\nwait\n");
+        programs.Add("lp", "echo $$ >>'" + pids + "'\n'" + programs.folder + "/hanging-child' &\n" + c.lpEnd);
+        // Long enough for the stand-ins to start on a loaded machine.
+        platform::DesktopPrintSpooler spooler(platform::CupsPrintService({}, 1000), scratch + "/Documents");
+
+        const platform::PrintOutcome outcome = spooler.Spool(Document(1, "office"));
+
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.error, "The print service did not answer in time; nothing was printed.");
+        std::istringstream recorded(ProcText(pids));
+        std::vector<int> started{std::istream_iterator<int>(recorded), std::istream_iterator<int>()};
+        ASSERT_EQ(started.size(), 3u) << "lp, its child and the child's sleep all started";
+        const int group = started.front(); // lp led a group of its own
+        auto survivors = [&] {
+            std::vector<HostProcess> left;
+            for (const HostProcess& p : RunningProcesses())
+                if (p.group == group || p.commandLine.find(programs.folder) != std::string::npos)
+                    left.push_back(p);
+            return left;
+        };
+        // A process killed an instant ago may still be on its way out; the sleep would last 1000 s.
+        std::vector<HostProcess> left = survivors();
+        for (int i = 0; i < 200 && !left.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            left = survivors();
+        }
+        std::vector<std::string> named;
+        for (const HostProcess& p : left) {
+            named.push_back(std::to_string(p.pid) + " " + p.state + " group " + std::to_string(p.group) + ": " + p.commandLine);
+            ::kill(p.pid, SIGKILL); // a failing run leaves nothing running either
+        }
+        EXPECT_EQ(named, std::vector<std::string>{});
+    }
 }
 
 TEST_F(PrintingTest, FileNamesAndDocumentsFolder) {

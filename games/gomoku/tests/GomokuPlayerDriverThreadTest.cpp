@@ -1,13 +1,19 @@
 // The computer's choice on the worker thread: the stone it chooses is the synchronous player's for
-// the same position, level and seed, and a new game while it chooses cancels the choice. The
-// thread sanitizer runs these (make tsan-test).
+// the same position, level and seed; a new game while it chooses cancels the choice, and so do an
+// undo, a pause, leaving the screen and quitting, each by the choice's stop flag. The thread
+// sanitizer runs these (make tsan-test).
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/stage/Scene.h"
+#include "framework/InputController.h"
 #include "framework/SearchWorker.h"
+#include "framework/tests/support/SearchLatches.h"
+#include "games/gomoku/GomokuHistory.h"
 #include "games/gomoku/tests/support/GomokuModuleFixture.h"
 
 namespace {
@@ -77,5 +83,71 @@ TEST_F(GomokuDriverThreadTest, AGameMessageWhileChoosingCancelsTheChoice) {
     EXPECT_EQ(driver.mMoveReady, 0);
     EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
 }
+
+// The ways out of the computer's turn while its level-10 choice is under way on the worker, held
+// at the latch: each raises the choice's stop flag, leaves no thread and plays no late stone.
+// The choice has no nodes to stop between: it scores the board once, so a stop waits at most
+// that one pass.
+enum class TGomokuWayOut { Undo, Pause, LeaveTheScreen, Quit };
+
+class GomokuWayOutTest : public GomokuDriverThreadTest, public testing::WithParamInterface<TGomokuWayOut> {};
+
+TEST_P(GomokuWayOutTest, StopsALevel10Choice) {
+    Choose({10, 0, 0, 0, 9});
+    framework_testing::TSearchLatch latch;
+    Click(7, 7);
+    TGomokuPlayerDriver& driver = *Board().Driver();
+    ASSERT_EQ(Position().SideToMove(), 2);
+    ASSERT_EQ(driver.Player(2)->Level(), 10);
+    for (int i = 0; i < 400 && !driver.IsChoosing(); ++i)
+        Step(25);
+    ASSERT_TRUE(driver.IsChoosing());
+    ASSERT_TRUE(latch.WaitUntilHeld());
+    const size_t stones = Board().History()->UndoList().size();
+
+    bool screenStays = true;
+    switch (GetParam()) {
+    case TGomokuWayOut::Undo:
+        // The bar's undo button: the history takes the child's stone back.
+        Controller().OnCommand(kUndoCommand, 0);
+        EXPECT_EQ(Board().History()->UndoList().size(), stones - 1);
+        break;
+    case TGomokuWayOut::Pause: Board().PausePlay(); break;
+    case TGomokuWayOut::LeaveTheScreen:
+        module->Deactivate();
+        module.reset();
+        screenStays = false;
+        break;
+    case TGomokuWayOut::Quit:
+        // The program's end: the application ends the scene, which deletes the screen it holds.
+        gCurrentActivity = module.release();
+        scene.End();
+        screenStays = false;
+        break;
+    }
+
+    EXPECT_EQ(latch.StoppedWhileHeld(), 1) << "the stop flag was raised";
+    EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
+    if (!screenStays)
+        return;
+    EXPECT_FALSE(driver.IsChoosing());
+    const size_t after = Board().History()->UndoList().size();
+    Step(5000);
+    EXPECT_EQ(Board().History()->UndoList().size(), after) << "no late stone";
+    EXPECT_EQ(driver.mMoveReady, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, GomokuWayOutTest,
+                         testing::Values(TGomokuWayOut::Undo, TGomokuWayOut::Pause, TGomokuWayOut::LeaveTheScreen,
+                                         TGomokuWayOut::Quit),
+                         [](const testing::TestParamInfo<TGomokuWayOut>& info) {
+                             switch (info.param) {
+                             case TGomokuWayOut::Undo: return std::string("Undo");
+                             case TGomokuWayOut::Pause: return std::string("Pause");
+                             case TGomokuWayOut::LeaveTheScreen: return std::string("LeaveTheScreen");
+                             case TGomokuWayOut::Quit: return std::string("Quit");
+                             }
+                             return std::string();
+                         });
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "entities/VOM.h"
 #include "framework/SearchWorker.h"
 #include "framework/tests/support/PanelFixtures.h"
+#include "framework/tests/support/SearchLatches.h"
 #include "games/mancala/MancalaScreenController.h"
 #include "games/mancala/MancalaSearch.h"
 #include "platform/base/DebugPrint.h"
@@ -260,13 +261,16 @@ TEST_P(MancalaDiscFilmAtExtraTurn, TheComputerMovesAgainAfterTheFilm) {
     ASSERT_TRUE(PlayToAnExtraTurn());
     TMancalaPlayerDriver& driver = *Board().Driver();
     const int16_t computer = int16_t(Board().mComputerSide);
-    // The ticks look at the worker without waiting for it, as in the program; the deepest search
-    // runs long enough to be caught under way.
+    // The ticks look at the worker without waiting for it, as in the program; the deepest search is
+    // held at its start, so that it is still under way when the film comes however fast the
+    // machine would have run it.
     std::optional<ScopedSearchWorkerWaits> peek;
+    std::optional<framework_testing::TSearchLatch> latch;
     switch (GetParam()) {
     case TExtraTurnMoment::CharactersAnswer: ASSERT_EQ(Board().GetVOMState(), kVOMStateBusy); break;
     case TExtraTurnMoment::Searching:
         peek.emplace(false);
+        latch.emplace();
         driver.Search(computer)->SetLevel(10);
         ASSERT_TRUE(FramesUntil([&] { return driver.IsChoosing(); }, 30000));
         break;
@@ -285,6 +289,18 @@ TEST_P(MancalaDiscFilmAtExtraTurn, TheComputerMovesAgainAfterTheFilm) {
     NoteClick();
     RunDeferredCalls();
     ASSERT_FALSE(game->IsMoviePlaying());
+    if (latch) {
+        // The held search goes on only once the driver's next tick will wait for it, so the test's
+        // clock stands still while it searches: the search meets the film's click and stops, as
+        // the program's search does a tenth of a second after the click.
+        ASSERT_TRUE(FramesUntil([&] { return driver.IsIdle() && !Board().BlocksRandomActions(); }, 20000));
+        EXPECT_TRUE(driver.IsChoosing()) << "the search was still under way after the film";
+        peek.reset();
+        latch->Open();
+        ASSERT_TRUE(FramesUntil([&] { return !driver.IsChoosing(); }, 1000));
+        EXPECT_TRUE(driver.Search(computer)->WasAborted()) << "the film's click stopped the search";
+        EXPECT_EQ(Moves(), moves);
+    }
     // From here the ticks wait for the worker: the test's clock runs far ahead of a real thread, and
     // a search still under way when the frames run out would read as a computer that never moves.
     peek.reset();

@@ -1,15 +1,19 @@
 // The computer's search on the worker thread: the move it chooses is the synchronous search's for
-// the same position, level and seed; a search under way is cancelled by a game message (an undo),
-// by the side being paused and by leaving the screen, leaving no thread and playing no late move.
-// The thread sanitizer runs these (make tsan-test).
+// the same position, level and seed; a level-10 search under way is stopped within a node by an
+// undo, by the side being paused, by leaving the screen and by quitting, leaving no thread and
+// playing no late move. The thread sanitizer runs these (make tsan-test).
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/Random.h"
+#include "engine/stage/Scene.h"
+#include "framework/InputController.h"
 #include "framework/SearchWorker.h"
+#include "framework/tests/support/SearchLatches.h"
 #include "platform/base/Clock.h"
 #include "support/MancalaScreenFixture.h"
 
@@ -88,73 +92,91 @@ TEST_F(MancalaDriverThreadTest, TheWorkerChoosesTheMoveOfTheSynchronousSearch) {
     EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
 }
 
-// A level 10 search at seven stones with the clock standing still runs for a long while: long
-// enough to be caught under way.
+// A level-10 game at seven stones after the child's first move: the computer's search runs on the
+// worker, held by the probe at a node well inside its work until its stop flag is raised, so the
+// test meets it under way however fast the machine runs it.
 class MancalaDriverCancelTest : public MancalaDriverThreadTest {
 protected:
-    TMancalaPlayerDriver& StartSearch() {
-        TMancalaPlayerDriver& driver = StartGame(10, 7);
-        driver.ActivateSide(2);
-        Position().SetUp({7, 7, 7, 7, 7, 7, 0, 7, 7, 7, 7, 7, 7, 0}, kMancalaPlayer2ToMove);
-        mMovesBefore = Moves();
-        for (int i = 0; i < 20 && !driver.IsChoosing(); ++i) {
-            session.Clock().Advance(25);
-            frame.Run();
-        }
+    TMancalaPlayerDriver& StartHeldSearch() {
+        Confirm(10, 7);
+        Pane().JudgeClick(2);
+        TMancalaPlayerDriver& driver = *Board().Driver();
+        EXPECT_EQ(Position().SideToMove(), 2);
+        EXPECT_EQ(driver.Search(2)->Level(), 10);
+        driver.Search(2)->SetNodeObserver(probe.Observer(driver.StopFlag()));
+        for (int i = 0; i < 400 && !driver.IsChoosing(); ++i)
+            Step(25);
         EXPECT_TRUE(driver.IsChoosing());
+        EXPECT_TRUE(probe.WaitUntilHeld()) << "the search reached its node";
         return driver;
     }
-    // A while of frames with the clock moving on: a late move would be played here.
-    void RunOn() {
-        for (int i = 0; i < 200; ++i) {
-            session.Clock().Advance(25);
-            frame.Run();
-            RunDeferredCalls();
-        }
-    }
-    size_t mMovesBefore = 0;
+    framework_testing::TSearchStopProbe probe{5000};
 };
 
 TEST_F(MancalaDriverCancelTest, TheFramesRunWhileTheWorkerSearches) {
-    TMancalaPlayerDriver& driver = StartSearch();
-    for (int i = 0; i < 10; ++i) {
-        session.Clock().Advance(25);
-        frame.Run();
-    }
+    TMancalaPlayerDriver& driver = StartHeldSearch();
+    ASSERT_FALSE(HasFailure());
+    Step(250);
     EXPECT_TRUE(driver.IsChoosing()) << "ten frames have run while the search goes on";
     EXPECT_EQ(TSearchWorker::LiveThreads(), 1);
     driver.CancelChoice();
+    EXPECT_TRUE(probe.StopSeen());
 }
 
-TEST_F(MancalaDriverCancelTest, AnUndoCancelsTheSearch) {
-    TMancalaPlayerDriver& driver = StartSearch();
-    // The history's replay replaces the position with a class 5 message, as an undo does.
-    TMancalaPosition earlier;
-    earlier.SetUp({7, 7, 7, 7, 7, 7, 0, 7, 7, 7, 7, 7, 7, 0}, kMancalaPlayer1ToMove);
-    Position().SetPosition(earlier);
-    EXPECT_FALSE(driver.IsChoosing());
+// The ways out of the computer's turn while its search runs: each raises the search's stop flag,
+// and the search enters no node after it; no thread is left and no late move played.
+enum class TWayOut { Undo, Pause, LeaveTheScreen, Quit };
+
+class MancalaWayOutTest : public MancalaDriverCancelTest, public testing::WithParamInterface<TWayOut> {};
+
+TEST_P(MancalaWayOutTest, StopsALevel10SearchWithinANode) {
+    TMancalaPlayerDriver& driver = StartHeldSearch();
+    ASSERT_FALSE(HasFailure());
+    const size_t moves = Moves();
+
+    bool screenStays = true;
+    switch (GetParam()) {
+    case TWayOut::Undo:
+        // The bar's undo button: the history takes the child's move back.
+        Pane().OnCommand(kUndoCommand, 0);
+        EXPECT_EQ(Moves(), moves - 1);
+        break;
+    case TWayOut::Pause: Board().PausePlay(); break;
+    case TWayOut::LeaveTheScreen:
+        Close();
+        screenStays = false;
+        break;
+    case TWayOut::Quit:
+        // The program's end: the application ends the scene, which deletes the screen it holds.
+        gCurrentActivity = game.release();
+        scene.End();
+        screenStays = false;
+        break;
+    }
+
+    EXPECT_TRUE(probe.StopSeen()) << "the stop flag was raised";
+    EXPECT_EQ(probe.NodesAfterStop(), 0);
     EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
+    if (!screenStays)
+        return;
+    EXPECT_FALSE(driver.IsChoosing());
+    const size_t after = Moves();
+    Step(5000);
+    EXPECT_EQ(Moves(), after) << "no late move";
     EXPECT_EQ(driver.mMoveReady, 0);
     EXPECT_FALSE(driver.Search(2)->IsMoveReady());
-    RunOn();
-    EXPECT_EQ(Moves(), mMovesBefore) << "no late move";
 }
 
-TEST_F(MancalaDriverCancelTest, PausingTheSideCancelsTheSearch) {
-    TMancalaPlayerDriver& driver = StartSearch();
-    Board().PausePlay();
-    EXPECT_FALSE(driver.IsChoosing());
-    EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
-    RunOn();
-    EXPECT_EQ(Moves(), mMovesBefore);
-    EXPECT_EQ(driver.mMoveReady, 0);
-}
-
-TEST_F(MancalaDriverCancelTest, LeavingTheScreenCancelsTheSearch) {
-    StartSearch();
-    Close();
-    EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
-    RunOn();
-}
+INSTANTIATE_TEST_SUITE_P(WaysOut, MancalaWayOutTest,
+                         testing::Values(TWayOut::Undo, TWayOut::Pause, TWayOut::LeaveTheScreen, TWayOut::Quit),
+                         [](const testing::TestParamInfo<TWayOut>& info) {
+                             switch (info.param) {
+                             case TWayOut::Undo: return std::string("Undo");
+                             case TWayOut::Pause: return std::string("Pause");
+                             case TWayOut::LeaveTheScreen: return std::string("LeaveTheScreen");
+                             case TWayOut::Quit: return std::string("Quit");
+                             }
+                             return std::string();
+                         });
 
 } // namespace mancala_driver_thread_test

@@ -1,13 +1,18 @@
 // The computer's search on the worker thread: the move it chooses is the synchronous search's for
-// the same position, level and random state, and a move announced while it searches cancels the
-// search. The thread sanitizer runs these (make tsan-test).
+// the same position, level and random state; a move announced while it searches cancels the
+// search, and a level-10 search under way is stopped within a node by an undo, a pause, leaving
+// the screen and quitting. The thread sanitizer runs these (make tsan-test).
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/foundation/Random.h"
+#include "engine/stage/Scene.h"
+#include "framework/InputController.h"
 #include "framework/SearchWorker.h"
+#include "framework/tests/support/SearchLatches.h"
 #include "games/morris/tests/support/MorrisFixtures.h"
 #include "games/morris/tests/support/MorrisModuleFixture.h"
 
@@ -19,6 +24,10 @@ class T9mmDriverThreadTest : public morris_test::MorrisModuleTest {
 protected:
     ScopedSearchWorkerWaits peek{false}; // as in the program
 };
+
+// Level 10's answer to the child's first man enters 245 nodes uncancelled; the probe holds it
+// inside its deeper iteration.
+constexpr int64_t kHeldNode = 100;
 
 TEST_F(T9mmDriverThreadTest, TheWorkerChoosesTheMoveOfTheSynchronousSearch) {
     struct Case {
@@ -76,5 +85,72 @@ TEST_F(T9mmDriverThreadTest, AMoveAnnouncedWhileSearchingCancelsTheSearch) {
     EXPECT_EQ(driver.mMoveReady, 0);
     EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
 }
+
+// The ways out of the computer's turn while its level-10 search runs on the worker, held by the
+// probe at a node inside its work until its stop flag is raised: each raises the flag, and the
+// search enters no node after it; no thread is left and no late move played.
+enum class TMorrisWayOut { Undo, Pause, LeaveTheScreen, Quit };
+
+class T9mmWayOutTest : public T9mmDriverThreadTest, public testing::WithParamInterface<TMorrisWayOut> {};
+
+TEST_P(T9mmWayOutTest, StopsALevel10SearchWithinANode) {
+    Open();
+    StartGame(10);
+    ASSERT_EQ(Pane().ClickMove(T9mmMove(k9mmHand1, 0, 0)), 1);
+    T9mmPlayerDriver& driver = *Board().Driver();
+    ASSERT_EQ(driver.Search(2)->GetLevel(), 10);
+    framework_testing::TSearchStopProbe probe(kHeldNode);
+    driver.Search(2)->SetNodeObserver(probe.Observer(driver.StopFlag()));
+    for (int i = 0; i < 400 && !driver.IsChoosing(); ++i)
+        Run(50);
+    ASSERT_TRUE(driver.IsChoosing());
+    ASSERT_TRUE(probe.WaitUntilHeld()) << "the search reached its node";
+    const size_t moves = Board().History()->UndoList().size();
+
+    bool screenStays = true;
+    switch (GetParam()) {
+    case TMorrisWayOut::Undo:
+        // The bar's undo button: the history takes the child's placement back.
+        Pane().OnCommand(kUndoCommand, 0);
+        EXPECT_EQ(Board().History()->UndoList().size(), moves - 1);
+        break;
+    case TMorrisWayOut::Pause: Board().PausePlay(); break;
+    case TMorrisWayOut::LeaveTheScreen:
+        Close();
+        screenStays = false;
+        break;
+    case TMorrisWayOut::Quit:
+        // The program's end: the application ends the scene, which deletes the screen it holds.
+        recorder.reset();
+        gCurrentActivity = module.release();
+        scene.End();
+        screenStays = false;
+        break;
+    }
+
+    EXPECT_TRUE(probe.StopSeen()) << "the stop flag was raised";
+    EXPECT_EQ(probe.NodesAfterStop(), 0);
+    EXPECT_EQ(TSearchWorker::LiveThreads(), 0);
+    if (!screenStays)
+        return;
+    EXPECT_FALSE(driver.IsChoosing());
+    const size_t after = Board().History()->UndoList().size();
+    Run(5000);
+    EXPECT_EQ(Board().History()->UndoList().size(), after) << "no late move";
+    EXPECT_EQ(driver.mMoveReady, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, T9mmWayOutTest,
+                         testing::Values(TMorrisWayOut::Undo, TMorrisWayOut::Pause, TMorrisWayOut::LeaveTheScreen,
+                                         TMorrisWayOut::Quit),
+                         [](const testing::TestParamInfo<TMorrisWayOut>& info) {
+                             switch (info.param) {
+                             case TMorrisWayOut::Undo: return std::string("Undo");
+                             case TMorrisWayOut::Pause: return std::string("Pause");
+                             case TMorrisWayOut::LeaveTheScreen: return std::string("LeaveTheScreen");
+                             case TMorrisWayOut::Quit: return std::string("Quit");
+                             }
+                             return std::string();
+                         });
 
 } // namespace
