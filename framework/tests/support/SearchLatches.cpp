@@ -68,4 +68,14 @@ bool TSearchStopProbe::WaitUntilHeld(uint32_t limitMs) const {
     return mState->holding.load();
 }
 
+std::string SearchWayOutName(TSearchWayOut wayOut) {
+    switch (wayOut) {
+    case TSearchWayOut::Undo: return "Undo";
+    case TSearchWayOut::Pause: return "Pause";
+    case TSearchWayOut::LeaveTheScreen: return "LeaveTheScreen";
+    case TSearchWayOut::Quit: return "Quit";
+    }
+    return "";
+}
+
 } // namespace framework_testing

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "framework/SearchWorker.h"
 
@@ -79,5 +80,13 @@ private:
     };
     std::shared_ptr<State> mState;
 };
+
+// The ways out of a screen whose computer player is still searching, which every game's tests run
+// a level-10 search into: the bar's undo, a pause, leaving the screen, the program's end.
+enum class TSearchWayOut { Undo, Pause, LeaveTheScreen, Quit };
+inline constexpr TSearchWayOut kSearchWaysOut[] = {TSearchWayOut::Undo, TSearchWayOut::Pause, TSearchWayOut::LeaveTheScreen,
+                                                   TSearchWayOut::Quit};
+// The name of a way out, for a parameterised test's cases.
+std::string SearchWayOutName(TSearchWayOut wayOut);
 
 } // namespace framework_testing

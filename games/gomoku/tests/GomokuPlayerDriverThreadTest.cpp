@@ -88,9 +88,7 @@ TEST_F(GomokuDriverThreadTest, AGameMessageWhileChoosingCancelsTheChoice) {
 // at the latch: each raises the choice's stop flag, leaves no thread and plays no late stone.
 // The choice has no nodes to stop between: it scores the board once, so a stop waits at most
 // that one pass.
-enum class TGomokuWayOut { Undo, Pause, LeaveTheScreen, Quit };
-
-class GomokuWayOutTest : public GomokuDriverThreadTest, public testing::WithParamInterface<TGomokuWayOut> {};
+class GomokuWayOutTest : public GomokuDriverThreadTest, public testing::WithParamInterface<framework_testing::TSearchWayOut> {};
 
 TEST_P(GomokuWayOutTest, StopsALevel10Choice) {
     Choose({10, 0, 0, 0, 9});
@@ -107,18 +105,18 @@ TEST_P(GomokuWayOutTest, StopsALevel10Choice) {
 
     bool screenStays = true;
     switch (GetParam()) {
-    case TGomokuWayOut::Undo:
+    case framework_testing::TSearchWayOut::Undo:
         // The bar's undo button: the history takes the child's stone back.
         Controller().OnCommand(kUndoCommand, 0);
         EXPECT_EQ(Board().History()->UndoList().size(), stones - 1);
         break;
-    case TGomokuWayOut::Pause: Board().PausePlay(); break;
-    case TGomokuWayOut::LeaveTheScreen:
+    case framework_testing::TSearchWayOut::Pause: Board().PausePlay(); break;
+    case framework_testing::TSearchWayOut::LeaveTheScreen:
         module->Deactivate();
         module.reset();
         screenStays = false;
         break;
-    case TGomokuWayOut::Quit:
+    case framework_testing::TSearchWayOut::Quit:
         // The program's end: the application ends the scene, which deletes the screen it holds.
         gCurrentActivity = module.release();
         scene.End();
@@ -137,17 +135,7 @@ TEST_P(GomokuWayOutTest, StopsALevel10Choice) {
     EXPECT_EQ(driver.mMoveReady, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, GomokuWayOutTest,
-                         testing::Values(TGomokuWayOut::Undo, TGomokuWayOut::Pause, TGomokuWayOut::LeaveTheScreen,
-                                         TGomokuWayOut::Quit),
-                         [](const testing::TestParamInfo<TGomokuWayOut>& info) {
-                             switch (info.param) {
-                             case TGomokuWayOut::Undo: return std::string("Undo");
-                             case TGomokuWayOut::Pause: return std::string("Pause");
-                             case TGomokuWayOut::LeaveTheScreen: return std::string("LeaveTheScreen");
-                             case TGomokuWayOut::Quit: return std::string("Quit");
-                             }
-                             return std::string();
-                         });
+INSTANTIATE_TEST_SUITE_P(WaysOut, GomokuWayOutTest, testing::ValuesIn(framework_testing::kSearchWaysOut),
+                         [](const auto& info) { return framework_testing::SearchWayOutName(info.param); });
 
 } // namespace

@@ -125,9 +125,7 @@ TEST_F(MancalaDriverCancelTest, TheFramesRunWhileTheWorkerSearches) {
 
 // The ways out of the computer's turn while its search runs: each raises the search's stop flag,
 // and the search enters no node after it; no thread is left and no late move played.
-enum class TWayOut { Undo, Pause, LeaveTheScreen, Quit };
-
-class MancalaWayOutTest : public MancalaDriverCancelTest, public testing::WithParamInterface<TWayOut> {};
+class MancalaWayOutTest : public MancalaDriverCancelTest, public testing::WithParamInterface<framework_testing::TSearchWayOut> {};
 
 TEST_P(MancalaWayOutTest, StopsALevel10SearchWithinANode) {
     TMancalaPlayerDriver& driver = StartHeldSearch();
@@ -136,17 +134,17 @@ TEST_P(MancalaWayOutTest, StopsALevel10SearchWithinANode) {
 
     bool screenStays = true;
     switch (GetParam()) {
-    case TWayOut::Undo:
+    case framework_testing::TSearchWayOut::Undo:
         // The bar's undo button: the history takes the child's move back.
         Pane().OnCommand(kUndoCommand, 0);
         EXPECT_EQ(Moves(), moves - 1);
         break;
-    case TWayOut::Pause: Board().PausePlay(); break;
-    case TWayOut::LeaveTheScreen:
+    case framework_testing::TSearchWayOut::Pause: Board().PausePlay(); break;
+    case framework_testing::TSearchWayOut::LeaveTheScreen:
         Close();
         screenStays = false;
         break;
-    case TWayOut::Quit:
+    case framework_testing::TSearchWayOut::Quit:
         // The program's end: the application ends the scene, which deletes the screen it holds.
         gCurrentActivity = game.release();
         scene.End();
@@ -167,16 +165,7 @@ TEST_P(MancalaWayOutTest, StopsALevel10SearchWithinANode) {
     EXPECT_FALSE(driver.Search(2)->IsMoveReady());
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, MancalaWayOutTest,
-                         testing::Values(TWayOut::Undo, TWayOut::Pause, TWayOut::LeaveTheScreen, TWayOut::Quit),
-                         [](const testing::TestParamInfo<TWayOut>& info) {
-                             switch (info.param) {
-                             case TWayOut::Undo: return std::string("Undo");
-                             case TWayOut::Pause: return std::string("Pause");
-                             case TWayOut::LeaveTheScreen: return std::string("LeaveTheScreen");
-                             case TWayOut::Quit: return std::string("Quit");
-                             }
-                             return std::string();
-                         });
+INSTANTIATE_TEST_SUITE_P(WaysOut, MancalaWayOutTest, testing::ValuesIn(framework_testing::kSearchWaysOut),
+                         [](const auto& info) { return framework_testing::SearchWayOutName(info.param); });
 
 } // namespace mancala_driver_thread_test

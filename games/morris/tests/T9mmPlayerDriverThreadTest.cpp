@@ -89,9 +89,7 @@ TEST_F(T9mmDriverThreadTest, AMoveAnnouncedWhileSearchingCancelsTheSearch) {
 // The ways out of the computer's turn while its level-10 search runs on the worker, held by the
 // probe at a node inside its work until its stop flag is raised: each raises the flag, and the
 // search enters no node after it; no thread is left and no late move played.
-enum class TMorrisWayOut { Undo, Pause, LeaveTheScreen, Quit };
-
-class T9mmWayOutTest : public T9mmDriverThreadTest, public testing::WithParamInterface<TMorrisWayOut> {};
+class T9mmWayOutTest : public T9mmDriverThreadTest, public testing::WithParamInterface<framework_testing::TSearchWayOut> {};
 
 TEST_P(T9mmWayOutTest, StopsALevel10SearchWithinANode) {
     Open();
@@ -109,17 +107,17 @@ TEST_P(T9mmWayOutTest, StopsALevel10SearchWithinANode) {
 
     bool screenStays = true;
     switch (GetParam()) {
-    case TMorrisWayOut::Undo:
+    case framework_testing::TSearchWayOut::Undo:
         // The bar's undo button: the history takes the child's placement back.
         Pane().OnCommand(kUndoCommand, 0);
         EXPECT_EQ(Board().History()->UndoList().size(), moves - 1);
         break;
-    case TMorrisWayOut::Pause: Board().PausePlay(); break;
-    case TMorrisWayOut::LeaveTheScreen:
+    case framework_testing::TSearchWayOut::Pause: Board().PausePlay(); break;
+    case framework_testing::TSearchWayOut::LeaveTheScreen:
         Close();
         screenStays = false;
         break;
-    case TMorrisWayOut::Quit:
+    case framework_testing::TSearchWayOut::Quit:
         // The program's end: the application ends the scene, which deletes the screen it holds.
         recorder.reset();
         gCurrentActivity = module.release();
@@ -140,17 +138,7 @@ TEST_P(T9mmWayOutTest, StopsALevel10SearchWithinANode) {
     EXPECT_EQ(driver.mMoveReady, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, T9mmWayOutTest,
-                         testing::Values(TMorrisWayOut::Undo, TMorrisWayOut::Pause, TMorrisWayOut::LeaveTheScreen,
-                                         TMorrisWayOut::Quit),
-                         [](const testing::TestParamInfo<TMorrisWayOut>& info) {
-                             switch (info.param) {
-                             case TMorrisWayOut::Undo: return std::string("Undo");
-                             case TMorrisWayOut::Pause: return std::string("Pause");
-                             case TMorrisWayOut::LeaveTheScreen: return std::string("LeaveTheScreen");
-                             case TMorrisWayOut::Quit: return std::string("Quit");
-                             }
-                             return std::string();
-                         });
+INSTANTIATE_TEST_SUITE_P(WaysOut, T9mmWayOutTest, testing::ValuesIn(framework_testing::kSearchWaysOut),
+                         [](const auto& info) { return framework_testing::SearchWayOutName(info.param); });
 
 } // namespace
