@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,6 +58,22 @@ protected:
         EXPECT_EQ(script.StepsLeft(), 0u);
     }
     static void Press(HWND dialog, int id) { platform::ClickDlgItem(dialog, id); }
+    // Runs Tunebox, its main dialog sending itself the About command and then cancelled; `step`
+    // acts on the About dialog. Answers the dialogs opened, in order.
+    std::vector<UINT> RunAbout(platform::DialogScript::Step step) {
+        platform::DialogScript script;
+        script
+            .Then(IDD_TUNEBOX_DIALOG,
+                  [](HWND dialog) {
+                      SendMessage(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+                      Press(dialog, IDCANCEL);
+                  })
+            .Then(IDD_ABOUTBOX, std::move(step));
+        CTuneboxApp app;
+        EXPECT_EQ(AfxWinMain(app), 0);
+        EXPECT_EQ(script.StepsLeft(), 0u);
+        return script.Opened();
+    }
 
     platform::ScopedTestMachine machine;
     platform::HeadlessSession session;
@@ -181,32 +198,22 @@ TEST_F(TuneboxTest, SystemMenuOffersAboutWhichOpensTheAboutDialog) {
 // The About dialog shows the program's icon (128) beside its version: an icon control sized to the
 // icon, and the icon's pixels in the picture of the dialog.
 TEST_F(TuneboxTest, AboutDialogShowsTheProgramsIcon) {
-    platform::DialogScript script;
     std::string iconName;
     DWORD iconKind = 0;
     RECT iconRect{};
     platform::Surface8 shot;
-    script
-        .Then(IDD_TUNEBOX_DIALOG,
-              [](HWND dialog) {
-                  SendMessage(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-                  Press(dialog, IDCANCEL);
-              })
-        .Then(IDD_ABOUTBOX, [&](HWND about) {
-            HWND icon = GetDlgItem(about, IDC_ABOUT_ICON);
-            ASSERT_NE(icon, nullptr);
-            iconName = platform::DlgItemText(about, IDC_ABOUT_ICON);
-            iconKind = GetWindowStyle(icon) & SS_TYPEMASK;
-            GetWindowRect(icon, &iconRect);
-            session.DispatchPending();
-            RECT r{};
-            GetWindowRect(about, &r);
-            shot = platform::ScreenShot(r.left, r.top, r.right, r.bottom);
-            Press(about, IDOK);
-        });
-    CTuneboxApp app;
-    EXPECT_EQ(AfxWinMain(app), 0);
-    EXPECT_EQ(script.StepsLeft(), 0u);
+    RunAbout([&](HWND about) {
+        HWND icon = GetDlgItem(about, IDC_ABOUT_ICON);
+        ASSERT_NE(icon, nullptr);
+        iconName = platform::DlgItemText(about, IDC_ABOUT_ICON);
+        iconKind = GetWindowStyle(icon) & SS_TYPEMASK;
+        GetWindowRect(icon, &iconRect);
+        session.DispatchPending();
+        RECT r{};
+        GetWindowRect(about, &r);
+        shot = platform::ScreenShot(r.left, r.top, r.right, r.bottom);
+        Press(about, IDOK);
+    });
     EXPECT_EQ(iconKind, SS_ICON);
     EXPECT_EQ(iconName, "#128");
     EXPECT_EQ(iconRect.right - iconRect.left, 16);
@@ -215,27 +222,18 @@ TEST_F(TuneboxTest, AboutDialogShowsTheProgramsIcon) {
 }
 
 TEST_F(TuneboxTest, AboutCommandOpensTheAboutDialogOverTheMainOne) {
-    platform::DialogScript script;
     bool mainOpenBehind = false;
     std::string version;
-    script
-        .Then(IDD_TUNEBOX_DIALOG,
-              [](HWND dialog) {
-                  SendMessage(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-                  Press(dialog, IDCANCEL);
-              })
-        .Then(IDD_ABOUTBOX, [&](HWND about) {
-            mainOpenBehind = platform::FindOpenDialog(IDD_TUNEBOX_DIALOG) != nullptr;
-            version = platform::DlgItemText(about, IDC_ABOUT_VERSION);
-            Press(about, IDOK);
-        });
-    CTuneboxApp app;
-    EXPECT_EQ(AfxWinMain(app), 0);
-    EXPECT_EQ(script.Opened(), (std::vector<UINT>{IDD_TUNEBOX_DIALOG, IDD_ABOUTBOX}));
+    std::string menuText;
+    const std::vector<UINT> opened = RunAbout([&](HWND about) {
+        mainOpenBehind = platform::FindOpenDialog(IDD_TUNEBOX_DIALOG) != nullptr;
+        version = platform::DlgItemText(about, IDC_ABOUT_VERSION);
+        EXPECT_TRUE(platform::FindResourceString(IDS_ABOUTBOX, &menuText)); // while the program's resources stand
+        Press(about, IDOK);
+    });
+    EXPECT_EQ(opened, (std::vector<UINT>{IDD_TUNEBOX_DIALOG, IDD_ABOUTBOX}));
     EXPECT_TRUE(mainOpenBehind);
     EXPECT_EQ(version, "Tunebox Version 1.0");
-    std::string menuText;
-    EXPECT_TRUE(platform::FindResourceString(IDS_ABOUTBOX, &menuText));
     EXPECT_EQ(menuText, "&About Tunebox...");
 }
 
