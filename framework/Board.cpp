@@ -332,8 +332,7 @@ void CBoard::LoadBoard(TGameStreamReader& reader) {
     const int16_t computersTurn = reader.ReadShort();
     const uint16_t player = reader.ReadWord();
     if (player != 1 && player != 2)
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(),
-                             "the current player is " + std::to_string(player) + ", not 1 or 2");
+        reader.Refuse("the current player is " + std::to_string(player) + ", not 1 or 2");
     mGameInProgress = inProgress;
     mComputersTurn = computersTurn;
     mCurrentPlayer = int16_t(player);

@@ -24,8 +24,8 @@
 //   has frozen the screen it stays silent until the next input (OnUserInput) resumes.
 // - Saved part, inside the game's module data: int32 player 1 is the computer (0 when no players
 //   exist), int16 game in progress, int16 computer's turn, uint16 current player, then the move
-//   history's own data. A current player other than 1 or 2 is damaged content: CFileException
-//   invalidFile.
+//   history's own data. A current player other than 1 or 2 is damaged content: CArchiveException
+//   badIndex.
 // - Main thread only.
 
 #include "engine/stage/DeferredCall.h"

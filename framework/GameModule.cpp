@@ -19,6 +19,7 @@
 #include "framework/Board.h"
 #include "framework/ButtonBar.h"
 #include "framework/CurrentUser.h"
+#include "framework/DamagedSave.h"
 #include "framework/InputController.h"
 #include "framework/SaveGamePrompt.h"
 #include "framework/SavedGame.h"
@@ -41,31 +42,15 @@ const TCursorId kWaitCursor{IDC_WAIT};
 
 int32_t RunDefaultSavePrompt(TGameModule& module);
 
-// A CFileException whose cause says the bytes themselves are bad (a short file, a refused field),
-// as opposed to a file that could not be reached.
-bool IsDamagedContent(const CFileException& error) {
-    return error.m_cause == CFileException::endOfFile || error.m_cause == CFileException::invalidFile;
-}
-
-// The damaged saved game leaves its name: kept beside it with the extension ".BAD" (an older one
-// replaced), or deleted when even that cannot be done, so it is never read again.
-void SetDamagedSaveAside(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('\\');
-    const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
-    if (!MoveFileEx(path.c_str(), (stem + ".BAD").c_str(), MOVEFILE_REPLACE_EXISTING))
-        DeleteFile(path.c_str());
-}
-
-// Tells the child about a damaged saved game once the screen stands: the error goes through the
+// Tells about a damaged saved game once the screen stands: the error goes through the
 // application's report like any other escaping a deferred call.
 class TDamagedSaveReport : public TDeferredCall {
 public:
-    explicit TDamagedSaveReport(const CFileException& error) : mError(error) {}
+    explicit TDamagedSaveReport(const TDamagedSaveException& error) : mError(error) {}
     void Run() override { throw mError; }
 
 private:
-    CFileException mError;
+    TDamagedSaveException mError;
 };
 
 // Clears a flag when the scope ends, also by an exception.
@@ -429,10 +414,11 @@ void TGameModule::LoadGame(const std::string& fileName) {
         ReadGame(reader);
     } catch (const CNotSupportedException&) {
         // Another version: the screen opens as a new game and the file stays.
-    } catch (const CFileException& error) {
-        if (IsDamagedContent(error))
-            SetDamagedSaveAside(path);
-        throw;
+    } catch (const CException& error) {
+        // The file is closed here; damaged bytes go out of the game's way, and the error says so.
+        if (!IsDamagedSaveContent(error))
+            throw;
+        throw TDamagedSaveException(error, path, SetDamagedSaveAside(path));
     }
 }
 
@@ -453,11 +439,8 @@ void TGameModule::LoadSavedGame() {
     const TLevelRecord before = record ? *record : TLevelRecord{};
     try {
         LoadGame(GetSaveFileName());
-    } catch (const CFileException& error) {
-        if (!IsDamagedContent(error))
-            throw;
-        platform::DebugPrint("TGameModule: the saved game %s is damaged and set aside (%s)", GetSaveFileName().c_str(),
-                             error.what());
+    } catch (const TDamagedSaveException& error) {
+        platform::DebugPrint("TGameModule: %s", error.what());
         if (record)
             *record = before;
         DiscardLoadedGame();

@@ -15,14 +15,14 @@
 // - SaveGame writes the whole file or nothing (a temporary file renamed over the old one): a failed
 //   save shows its message (ReportSaveError) and keeps the previous save. Nothing is thrown on.
 // - LoadGame: a missing file does nothing; a version word other than 100 keeps the file and ends
-//   quietly; damaged content (bad header, a read past the end, a field the game refuses, a current
-//   player other than 1 or 2) takes the file out of the game's way, kept aside under the same name
-//   with ".BAD" for its extension (replacing an older one), and passes the error on; memory,
-//   resource and access errors keep the file and pass on.
+//   quietly; damaged content (not a saved game, a file cut short, a field the game refuses, a
+//   current player other than 1 or 2) takes the file out of the game's way, kept aside under the
+//   same name with ".BAD" for its extension, numbered when earlier ones are there (DamagedSave.h),
+//   and throws TDamagedSaveException; memory, resource and access errors keep the file and pass on.
 // - LoadSavedGame (every game's screen opening): a damaged saved game is not an obstacle to
 //   playing. What its reading made is discarded, the level record goes back to what it was, the
-//   screen opens as on a first visit, and the child is told once the screen stands (the
-//   application's message for the error).
+//   screen opens as on a first visit, and once the screen stands the application shows the
+//   damaged save's message: that the saved game could not be read, why, and where it was put.
 //
 // Main thread only. Movie stops asked for from inside the movie pane's own handlers are posted
 // (TMovieStopMessage) and run from the message loop; a module deleted with one pending cancels it.

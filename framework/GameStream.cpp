@@ -7,7 +7,7 @@ void TGameStreamReader::ReadHeader() {
     uint8_t word[2];
     ReadBytes(word, 2);
     if (word[0] != 1 || word[1] != 0)
-        throw CFileException(CFileException::endOfFile, -1, SourceName(), "not a saved game (byte-order header)");
+        throw CArchiveException(CArchiveException::badClass, SourceName(), "not a saved game (byte-order header)");
     ReadBytes(word, 2);
     mSwap = (word[0] == 2 && word[1] == 0) ? 0 : 1;
     mHeaderRead = 1;
@@ -27,6 +27,20 @@ int32_t TGameStreamReader::ReadLong() {
     const uint32_t value = mSwap ? (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3]
                                  : uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
     return static_cast<int32_t>(value);
+}
+
+int32_t TGameStreamReader::ReadCount(uint64_t entryBytes, int32_t most, const std::string& what) {
+    const int32_t count = ReadLong();
+    if (count < 0 || count > most)
+        Refuse(what + " " + std::to_string(count));
+    if (entryBytes > 0 && uint64_t(count) > BytesLeft() / entryBytes)
+        throw CFileException(CFileException::endOfFile, -1, SourceName(),
+                             what + " " + std::to_string(count) + ": the file ends before its entries");
+    return count;
+}
+
+void TGameStreamReader::Refuse(const std::string& what) const {
+    throw CArchiveException(CArchiveException::badIndex, SourceName(), what);
 }
 
 void TGameStreamWriter::WriteHeader() {

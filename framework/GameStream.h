@@ -6,11 +6,14 @@
 //   before its first value; a reader reads it before its first value (or when ReadHeader is
 //   called), so a stream never holds a value without a header in front of it.
 // - Writers always write the machine's order, little-endian. A reader takes the first word as it
-//   stands: anything but 1 is refused with CFileException endOfFile and OS error -1 (a file written
-//   on a big-endian machine, "00 01 00 02", is refused so). When the second word is not 2 every
-//   later value is byte-swapped ("01 00 00 02").
+//   stands: anything but 1 means the bytes are not a saved game, CArchiveException badClass (a file
+//   written on a big-endian machine, "00 01 00 02", is refused so). When the second word is not 2
+//   every later value is byte-swapped ("01 00 00 02").
 // - A read never returns fewer bytes than asked: a stream that ends inside a value throws
 //   CFileException endOfFile, and no value is made from bytes left over from an earlier read.
+// - What the stream's readers refuse: a value the format does not allow is CArchiveException
+//   badIndex (Refuse); a count of entries that the bytes left cannot hold means the file was cut
+//   short, CFileException endOfFile (ReadCount), as when a read runs past the end.
 // - The readers' and writers' sources and sinks are borrowed: a file must stay open (and a byte
 //   vector alive) as long as the stream over it.
 // - Main thread only.
@@ -38,6 +41,12 @@ public:
     // The same 16 bits, sign-extended.
     int16_t ReadShort() { return static_cast<int16_t>(ReadWord()); }
     int32_t ReadLong();
+    // A signed 32-bit count of entries of entryBytes each that follow it: below 0 or above `most`
+    // is refused (Refuse, naming `what`); more than the bytes left can hold throws CFileException
+    // endOfFile. Nothing is set aside for the entries before the count is checked.
+    int32_t ReadCount(uint64_t entryBytes, int32_t most, const std::string& what);
+    // Throws CArchiveException badIndex naming the source and `what` (the value refused).
+    [[noreturn]] void Refuse(const std::string& what) const;
 
     // The bytes between the position and the end of the source, for checking a count against
     // what could still follow before reading its entries.

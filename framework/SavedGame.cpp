@@ -2,6 +2,7 @@
 
 #include "framework/Advisor.h"
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/base/Exceptions.h"
@@ -16,10 +17,7 @@ void WriteAdvisorCounts(TGameStreamWriter& writer, const std::vector<TAdvisorCou
 }
 
 std::vector<TAdvisorCount> ReadAdvisorCounts(TGameStreamReader& reader) {
-    const int32_t n = reader.ReadLong();
-    if (n < 0 || uint64_t(n) > reader.BytesLeft() / kAdvisorCountBytes)
-        throw CFileException(CFileException::endOfFile, -1, reader.SourceName(),
-                             "advisor count " + std::to_string(n) + " does not fit the file");
+    const int32_t n = reader.ReadCount(kAdvisorCountBytes, INT32_MAX, "advisor count");
     std::vector<TAdvisorCount> counts;
     counts.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {

@@ -12,8 +12,10 @@
 // - WriteSavedGameFile writes through a temporary file renamed over the target, so a failed save
 //   leaves the previous file (or none) and never a partial one; the failure passes on.
 // - Reading: a version other than 100 is CNotSupportedException (the caller keeps the file); a
-//   damaged file is CFileException (endOfFile for a file that ends early or whose advisor count is
-//   negative or larger than the bytes left could hold), which callers answer by deleting it.
+//   damaged file is what its stream says (GameStream.h): CFileException endOfFile for a file that
+//   ends early or whose advisor count is larger than the bytes left could hold, CArchiveException
+//   for bytes that are not a saved game (badClass) or a negative count (badIndex). Callers set a
+//   damaged file aside (DamagedSave.h).
 // - The module data callbacks may throw; what they throw passes on.
 
 #include <cstdint>
@@ -41,7 +43,8 @@ using TModuleDataReader = std::function<void(TGameStreamReader&)>;
 
 // n, then the entries as given.
 void WriteAdvisorCounts(TGameStreamWriter& writer, const std::vector<TAdvisorCount>& counts);
-// n and the n entries; n below 0 or above BytesLeft() / 6 is refused before anything is set aside.
+// n and the n entries; n below 0 or above BytesLeft() / 6 is refused (as the stream's ReadCount)
+// before anything is set aside.
 std::vector<TAdvisorCount> ReadAdvisorCounts(TGameStreamReader& reader);
 
 // The whole layout into a stream; counts null writes the flag 0 and nothing after it.

@@ -10,6 +10,7 @@
 #include "engine/stage/EngineHost.h"
 #include "engine/stage/Splash.h"
 #include "engine/stage/SystemProbes.h"
+#include "framework/DamagedSave.h"
 #include "framework/GameModule.h"
 #include "platform/base/Resources.h"
 #include "platform/classlib/PrintCommands.h"
@@ -99,7 +100,9 @@ CWApp::~CWApp() {
 
 std::string MessageForException(const CException& exception) {
     std::string text;
-    if (dynamic_cast<const CAppException*>(&exception)) {
+    if (const auto* damaged = dynamic_cast<const TDamagedSaveException*>(&exception)) {
+        text = damaged->Message();
+    } else if (dynamic_cast<const CAppException*>(&exception)) {
         if (!FormatAppExceptionMessage(exception, text))
             text = LoadText(kMsgUnknownError);
     } else if (const uint32_t id = MessageIdForException(exception)) {

@@ -80,7 +80,8 @@ inline constexpr uint64_t kDiskSpaceNeeded = 0x80000;
 // The message id an exception is reported with: by class, a file error by its cause; 0 for a file
 // error without a cause (nothing is shown).
 uint32_t MessageIdForException(const CException& exception);
-// The text the program shows for the exception (empty when it shows none).
+// The text the program shows for the exception (empty when it shows none): a damaged saved game's
+// own message (what the reading found and where the file was put), else the message of its id.
 std::string MessageForException(const CException& exception);
 
 class CWApp : public CWXApp {

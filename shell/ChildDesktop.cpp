@@ -83,6 +83,7 @@ std::optional<TDesktop> OpenDesktop(const std::string& swapPath) {
     auto info = DecodeSwapFile(*bytes);
     if (!info || !IsAcceptableDesktopFolder(info->folder))
         return std::nullopt;
+    // Without the program its size is unknown, and the layout the older one.
     std::optional<uint64_t> programSize;
     if (const auto status = StatusOf(info->folder + kNooktopProgram); status && IsFile(*status))
         programSize = status->m_size;
@@ -215,9 +216,7 @@ bool IsAcceptableDesktopFolder(const std::string& folder) {
             return false;
         begin = end + 1;
     }
-    if (!FolderExists(folder))
-        return false;
-    return GetFileAttributes(TFolderPath::Join(folder, kNooktopProgram).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FolderExists(folder);
 }
 
 BOOL FindNooktopSwapFile(std::string& path) {

@@ -10,11 +10,12 @@
 // - Nooktop's files are outside input. Every field is read bounded: names are at most 16 bytes
 //   and end at the first zero byte, the folder at most 128. A swap file shorter than its last
 //   field is refused. The desktop folder is accepted only when it is absolute, has no ".."
-//   component, exists and holds NOOKTOP.EXE.
-// - The layout follows the size of NOOKTOP.EXE: 256,000 bytes or less the older layout (grown-up
-//   folder "GROWNUP", or "GU<n>" with the layout flag; list "PUPILS.INF" of 2142-byte records;
-//   child folders "PU<id>"), larger the newer one ("GU<n>", "CHILDREN.INF" with a 16-bit count,
-//   "CH<id>"). A size that cannot be had (NOOKTOP.EXE no file) gives the older layout.
+//   component and exists.
+// - The layout follows the size of NOOKTOP.EXE in the desktop folder: 256,000 bytes or less the
+//   older layout (grown-up folder "GROWNUP", or "GU<n>" with the layout flag; list "PUPILS.INF" of
+//   2142-byte records; child folders "PU<id>"), larger the newer one ("GU<n>", "CHILDREN.INF" with
+//   a 16-bit count, "CH<id>"). When the program cannot be found (no file of that name there) its
+//   size is unknown and the older layout is used: the desktop is not refused for it.
 // - Counts are checked against the list file's length: a "CHILDREN.INF" that is too short for its
 //   count counts as unreadable (-1, no children).
 // - A swap file is fresh while its modification time lies between 30 seconds ago and now; one in
@@ -82,8 +83,7 @@ TNooktopLayout NooktopLayoutFor(const TSwapFileInfo& info, std::optional<uint64_
 int32_t DecodeChildCount(std::span<const uint8_t> list, bool counted);
 // At most capacity records of the list (and at most its count); null when the list is damaged.
 std::optional<std::vector<TChildRecord>> DecodeChildList(std::span<const uint8_t> list, bool counted, int32_t capacity);
-// Whether a stored desktop folder may be used: absolute, no "..", an existing folder holding
-// NOOKTOP.EXE.
+// Whether a stored desktop folder may be used: absolute, no "..", an existing folder.
 bool IsAcceptableDesktopFolder(const std::string& folder);
 
 // Finds "X:\NOOKTOP.SWP" starting with the current drive on to Z, then from A, each drive once,
@@ -92,7 +92,7 @@ BOOL FindNooktopSwapFile(std::string& path);
 // The swap file when it is fresh; FALSE (path empty) when there is none or it is stale.
 BOOL GetRecentNooktopSwapFile(std::string& path);
 // Whether the swap file names a desktop the game can use: the file reads, and its folder is
-// accepted (absolute, no "..", holding NOOKTOP.EXE). The roster enters Nooktop mode only then.
+// accepted (absolute, no "..", existing). The roster enters Nooktop mode only then.
 BOOL CanUseNooktopSwapFile(const std::string& swapPath);
 // The current child's whole name and folder (ending with a backslash; created when missing).
 // FALSE when the swap file or its folder is refused or the child folder cannot be made.

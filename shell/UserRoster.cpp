@@ -88,8 +88,8 @@ std::string TUserRoster::GuestName() { return StringOr(kStringGuest, "Guest"); }
 TUserRoster::TUserRoster(uint32_t creator, uint32_t type, TProgramSettings& settings)
         : mCurrentName(GuestName()), mCreator(creator), mType(type), mSettings(settings) {
     std::string swap;
-    // A fresh swap file whose desktop cannot be used (no NOOKTOP.EXE beside its folder) would leave
-    // no child to sign in: the roster keeps its own users then.
+    // A fresh swap file whose desktop cannot be used (its folder refused or gone) would leave no
+    // child to sign in: the roster keeps its own users then.
     mNooktopMode = GetRecentNooktopSwapFile(swap) && CanUseNooktopSwapFile(swap) ? 1 : 0;
     if (!mNooktopMode)
         swap.clear();

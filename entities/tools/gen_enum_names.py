@@ -1,180 +1,125 @@
 #!/usr/bin/env python3
-"""Writes entities/EnumNameTables.cpp and entities/EnumIds.h from the design document.
+"""Writes entities/EnumNameTables.cpp and entities/EnumIds.h from entities/tools/enum_names.txt.
 
 The value-to-name lists of the entity layer (trace verbs, events, responses, VINs, moves, game
-states, board locations, classes, phases) are long hand-kept tables; generating the C++ from the
-one written source keeps the names and values from drifting. Run it after the document changes:
+states, board locations, classes, phases) and the event and response id constants are long
+tables; generating the C++ from the one plain source beside this script keeps the names and
+values from drifting. Edit enum_names.txt, then run
 
-    python3 entities/tools/gen_enum_names.py DOCUMENT.md [OUTPUT_DIR]
+    python3 entities/tools/gen_enum_names.py [--tables FILE] [--output DIR] [--check]
 
-DOCUMENT.md is the markdown file that holds the sections "Events, event ids and the event queue"
-and "Enumeration name tables"; OUTPUT_DIR defaults to the entities folder beside this script.
-The script checks every count it can (ids against names, short codes against names) and stops
-with a message when the document disagrees with itself.
+--tables names the source (default: enum_names.txt beside this script); --output the folder the
+two files go to (default: the entities folder). The files are written as the tree keeps its
+sources, formatted by the pinned clang-format (CLANG_FORMAT, default clang-format-14). With
+--check nothing is written: the script says whether the files in the output folder are what it
+would write, and exits 1 when they are not, 77 when clang-format is missing (the entities'
+CTest check runs it so). The script checks every count it can (trace verbs and generic events
+exactly 1-32 and 1-49, ids in order, one short code per response, six response blocks and five
+characters a game, names that are identifiers and used once) and stops with a message when the
+tables disagree with themselves.
 """
 
+import argparse
 import os
 import re
+import subprocess
 import sys
 
 GAMES = [("9mm", "Nine Men's Morris"), ("Mancala", "Mancala"), ("Gomoku", "Gomoku")]
 NIL_EVENT = 2147483647
 NO_PREREQ = 2147483647
+HERE = os.path.dirname(os.path.abspath(__file__))
+ENTITIES = os.path.dirname(HERE)
 
 
-class DocumentError(Exception):
+class TablesError(Exception):
     pass
 
 
-def section(text, title):
-    """The body of the level-1 heading that ends with `title`, up to the next level-1 heading."""
-    match = re.search(r"^# [^\n]*" + re.escape(title) + r"\s*$", text, re.M)
-    if not match:
-        raise DocumentError(f"no section titled {title!r}")
-    rest = text[match.end():]
-    end = re.search(r"^# ", rest, re.M)
-    return rest[: end.start()] if end else rest
+class MissingFormatter(TablesError):
+    pass
 
 
-def line_after(body, label):
-    """The text of the line (or bullet) that starts with `label`, without the label."""
-    for line in body.splitlines():
-        stripped = line.lstrip("- ").strip()
-        if stripped.startswith(label):
-            return stripped[len(label):]
-    raise DocumentError(f"no line starting with {label!r}")
+def read_sections(path):
+    """{title: [(line number, value, rest of the line)]} in file order."""
+    sections = {}
+    current = None
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            title = re.fullmatch(r"\[(.+)\]", line)
+            if title:
+                current = title.group(1)
+                if current in sections:
+                    raise TablesError(f"{path}:{number}: the table [{current}] comes twice")
+                sections[current] = []
+                continue
+            entry = re.fullmatch(r"(-?\d+) (\S.*)", line)
+            if current is None or not entry:
+                raise TablesError(f"{path}:{number}: not a value and a name: {line!r}")
+            sections[current].append((number, int(entry.group(1)), entry.group(2)))
+    return sections
 
 
-def value_name_pairs(text):
-    """`0 "NoType", 1 "Special"` -> [(0, 'NoType'), (1, 'Special')]; also ranges with "to"."""
-    pairs = []
-    pattern = re.compile(r'(\d+)(?:-(\d+))?\s+"([^"]*)"(?:\s+to\s+"([^"]*)")?')
-    for m in pattern.finditer(text):
-        lo = int(m.group(1))
-        if m.group(2) is None:
-            pairs.append((lo, m.group(3)))
-            continue
-        hi = int(m.group(2))
-        first, last = m.group(3), m.group(4)
-        stem = re.match(r"(.*?)(\d+)$", first)
-        if not stem or last is None or int(stem.group(2)) != lo or not last.endswith(str(hi)):
-            raise DocumentError(f"cannot expand the range {m.group(0)!r}")
-        pairs.extend((v, f"{stem.group(1)}{v}") for v in range(lo, hi + 1))
-    return pairs
+def pairs_of(sections, title):
+    if title not in sections:
+        raise TablesError(f"no table [{title}]")
+    return [(value, name) for _, value, name in sections[title]]
 
 
-def quoted(text):
-    return re.findall(r'"([^"]*)"', text)
+def consecutive(pairs, what):
+    values = [v for v, _ in pairs]
+    if not values or values != list(range(values[0], values[0] + len(values))):
+        raise TablesError(f"{what}: the ids are not consecutive")
 
 
-def id_name_pairs(text):
-    """`1 `kEMNoGame`, 2 `kEMUserTurn`` -> [(1, 'kEMNoGame'), ...]."""
-    return [(int(v), n) for v, n in re.findall(r"(\d+)\s+`([^`]+)`", text)]
-
-
-def game_lines(body, heading):
-    """The three per-game bullets that follow `heading` (a line of the body)."""
-    lines = body.splitlines()
-    start = next(i for i, l in enumerate(lines) if l.strip().startswith(heading))
-    result = {}
-    for line in lines[start + 1:]:
-        m = re.match(r"- (Nine Men's Morris|Gomoku|Mancala)(?: events [\d-]+)?: (.*)", line)
+def response_blocks(sections, key, path):
+    """The game's response blocks in file order: (vin name, vin id, first id, last id, names, codes)."""
+    blocks = []
+    for title, lines in sections.items():
+        m = re.fullmatch(re.escape(key) + r" responses: (.+), VIN (\d+)", title)
         if not m:
-            break
-        result[m.group(1)] = m.group(2)
-    if len(result) != 3:
-        raise DocumentError(f"expected three games after {heading!r}, found {sorted(result)}")
-    return result
-
-
-def expand_codes(text):
-    """`AE1, AE2, AF, AN, then A1-A79, AM, A80-A83` -> the list of codes in order."""
-    codes = []
-    for token in re.split(r",\s*", text.replace("then ", "")):
-        token = token.strip().rstrip(".")
-        if token.startswith('"'):
-            codes.append(token.strip('"'))
             continue
-        m = re.fullmatch(r"([A-Z]+)(\d+)-([A-Z]+)(\d+)", token)
-        if m:
-            if m.group(1) != m.group(3):
-                raise DocumentError(f"range {token!r} changes its prefix")
-            codes.extend(f"{m.group(1)}{n}" for n in range(int(m.group(2)), int(m.group(4)) + 1))
-        elif re.fullmatch(r"[A-Z]+\d*", token):
-            codes.append(token)
-        else:
-            raise DocumentError(f"cannot read the short code {token!r}")
-    return codes
-
-
-def responses(body):
-    """Per game: the list of VIN blocks (vin name, vin id, first id, last id, names, codes)."""
-    lines = body.splitlines()
-    blocks = {name: [] for _, name in GAMES}
-    game = None
-    pattern = re.compile(r"- (.+?) \(VIN (\d+)\), ids (\d+)-(\d+), prefix `([^`]+)`: (.*?)\. "
-                         r"Short codes (.*), in id order\.$")
-    for line in lines:
-        header = re.fullmatch(r"(Nine Men's Morris|Gomoku|Mancala):", line.strip())
-        if header:
-            game = header.group(1)
-            continue
-        m = pattern.match(line.strip())
-        if not m or game is None:
-            continue
-        vin, vin_id, first, last, prefix, suffixes, codes = m.groups()
-        first, last = int(first), int(last)
-        names = [prefix + s.strip() for s in suffixes.split(",")]
-        codes = expand_codes(codes)
-        if len(names) != last - first + 1:
-            raise DocumentError(f"{vin}: {len(names)} names for ids {first}-{last}")
-        if len(codes) != len(names):
-            raise DocumentError(f"{vin}: {len(codes)} short codes for {len(names)} names")
-        blocks[game].append((vin, int(vin_id), first, last, names, codes))
-    for game, found in blocks.items():
-        if len(found) != 6:
-            raise DocumentError(f"{game}: expected six response blocks, found {len(found)}")
+        names, codes = [], []
+        for number, value, rest in lines:
+            parts = rest.split(" ")
+            if len(parts) != 2:
+                raise TablesError(f"{path}:{number}: a response needs a name and a short code")
+            names.append(parts[0])
+            codes.append(parts[1])
+        consecutive([(v, None) for _, v, _ in lines], title)
+        blocks.append((m.group(1), int(m.group(2)), lines[0][1], lines[-1][1], names, codes))
+    if len(blocks) != 6:
+        raise TablesError(f"{key}: expected six response blocks, found {len(blocks)}")
     return blocks
 
 
-def read_document(path):
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    events = section(text, "Events, event ids and the event queue")
-    enums = section(text, "Enumeration name tables")
-
-    common = id_name_pairs(line_after(events, "Generic events 1-49"))
+def read_tables(path):
+    sections = read_sections(path)
+    common = pairs_of(sections, "generic events")
     if [v for v, _ in common] != list(range(1, 50)):
-        raise DocumentError("the generic events are not exactly 1-49")
+        raise TablesError("the generic events are not exactly 1-49")
 
     tables = {}
-    tables["trace verbs"] = list(enumerate(quoted(line_after(enums, "Trace verbs (1-32, in order):")), 1))
-    if len(tables["trace verbs"]) != 32:
-        raise DocumentError("expected 32 trace verbs")
-    tables["event classes"] = value_name_pairs(line_after(enums, "Event classes (every game):"))
-    phases_line = line_after(enums, "Message phases (every game):")
-    phases, on_off = phases_line.split("On, off, only (every game):")
-    tables["message phases"] = value_name_pairs(phases)
-    tables["on off only"] = value_name_pairs(on_off)
+    tables["trace verbs"] = pairs_of(sections, "trace verbs")
+    if [v for v, _ in tables["trace verbs"]] != list(range(1, 33)):
+        raise TablesError("expected the 32 trace verbs 1-32")
+    tables["event classes"] = pairs_of(sections, "event classes")
+    tables["message phases"] = pairs_of(sections, "message phases")
+    tables["on off only"] = pairs_of(sections, "on off only")
+    tables["player modes"] = pairs_of(sections, "player modes")
 
     per_game = {}
-    vins = game_lines(enums, "VIN names")
-    moves = game_lines(enums, "Move kinds:")
-    states = game_lines(enums, "Game states:")
-    locations = game_lines(enums, "Board locations:")
-    own_events = game_lines(enums, "The game's own events:")
-    blocks = responses(enums)
     for key, name in GAMES:
         game = {}
-        game["vin names"] = value_name_pairs(vins[name])
-        game["move kinds"] = value_name_pairs(moves[name])
-        game["game states"] = value_name_pairs(states[name])
-        game["board locations"] = value_name_pairs(locations[name])
-        own = id_name_pairs(own_events[name])
-        span = re.search(rf"- {re.escape(name)} events (\d+)-(\d+):", enums)
-        lo, hi = int(span.group(1)), int(span.group(2))
-        if [v for v, _ in own] != list(range(lo, hi + 1)):
-            raise DocumentError(f"{name}: own events are not exactly {lo}-{hi}")
+        game["vin names"] = pairs_of(sections, f"{key} vin names")
+        game["move kinds"] = pairs_of(sections, f"{key} move kinds")
+        game["game states"] = pairs_of(sections, f"{key} game states")
+        game["board locations"] = pairs_of(sections, f"{key} board locations")
+        own = pairs_of(sections, f"{key} events")
+        consecutive(own, f"{name} events")
         events_all = [(NIL_EVENT, "kNilEvent")] + common + own
         game["event names"] = events_all
         short = []
@@ -186,20 +131,21 @@ def read_document(path):
             else:
                 short.append((value, full[1:] if full.startswith("k") else full))
         game["event short names"] = short
+        blocks = response_blocks(sections, key, path)
         names = [(NO_PREREQ, "NoPrereqResponse")]
         codes = [(NO_PREREQ, "NoPrereqResponse")]
-        for vin, vin_id, first, last, block_names, block_codes in blocks[name]:
+        for vin, vin_id, first, last, block_names, block_codes in blocks:
             if vin_id != 6:
                 codes.append((NO_PREREQ, block_codes[0][0] + "D"))
-        for vin, vin_id, first, last, block_names, block_codes in blocks[name]:
+        for vin, vin_id, first, last, block_names, block_codes in blocks:
             ids = range(first, last + 1)
             names.extend(zip(ids, block_names))
             codes.extend(zip(ids, block_codes))
         if len(codes) - len(names) != 5:
-            raise DocumentError(f"{name}: expected five characters")
+            raise TablesError(f"{name}: expected five characters")
         game["response names"] = names
         game["response codes"] = codes
-        game["blocks"] = blocks[name]
+        game["blocks"] = blocks
         game["own events"] = own
         per_game[key] = game
     return common, tables, per_game
@@ -217,7 +163,7 @@ def pairs_array(name, pairs):
     return "\n".join(out)
 
 
-def write_tables(common, tables, per_game, out_dir):
+def tables_text(common, tables, per_game):
     lines = [
         "// Generated by entities/tools/gen_enum_names.py; do not edit by hand.",
         "// The value-to-name pairs of every list, in the order they are appended.",
@@ -250,7 +196,7 @@ def write_tables(common, tables, per_game, out_dir):
         pairs_array("kOnOffOnly", tables["on off only"]),
         "",
         "// Never consulted; the values are ours.",
-        pairs_array("kPlayerModes", [(0, "NoPlayers"), (1, "1Player"), (2, "2Player")]),
+        pairs_array("kPlayerModes", tables["player modes"]),
         "",
     ]
     lists = [
@@ -286,13 +232,10 @@ def write_tables(common, tables, per_game, out_dir):
         lines.append("    AppendSharedNames();")
         lines.append("    gEnumNameTablesBuilt = 1;")
         lines.append("}")
-    path = os.path.join(out_dir, "EnumNameTables.cpp")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-    return path
+    return "\n".join(lines) + "\n"
 
 
-def write_ids(common, per_game, out_dir):
+def ids_text(common, per_game):
     lines = [
         "#pragma once",
         "// Generated by entities/tools/gen_enum_names.py; do not edit by hand.",
@@ -315,7 +258,7 @@ def write_ids(common, per_game, out_dir):
         lines.append("enum : int32_t {")
         for value, name in per_game[key]["own events"]:
             if name in seen and seen[name] != value:
-                raise DocumentError(f"event name {name} has two values")
+                raise TablesError(f"event name {name} has two values")
             seen[name] = value
             lines.append(f"    {name} = {value},")
         lines.append("};")
@@ -329,33 +272,74 @@ def write_ids(common, per_game, out_dir):
             lines.append("enum : int32_t {")
             for value, name in zip(range(first, last + 1), names):
                 if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", name):
-                    raise DocumentError(f"response name {name!r} is no identifier")
+                    raise TablesError(f"response name {name!r} is no identifier")
                 if name in seen:
-                    raise DocumentError(f"name {name} is used twice")
+                    raise TablesError(f"name {name} is used twice")
                 seen[name] = value
                 lines.append(f"    {name} = {value},")
             lines.append("};")
-    path = os.path.join(out_dir, "EnumIds.h")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
-    return path
+    return "\n".join(lines) + "\n"
+
+
+def formatted(text, name, clang_format):
+    """The text as the pinned clang-format lays out the file `name` of the entities folder."""
+    try:
+        result = subprocess.run([clang_format, "--style=file", "--assume-filename=" + os.path.join(ENTITIES, name)],
+                                input=text, capture_output=True, text=True, check=False)
+    except FileNotFoundError:
+        raise MissingFormatter(f"{clang_format} is not installed (make deps); it formats the files written")
+    if result.returncode != 0:
+        raise TablesError(f"{clang_format} failed on {name}: {result.stderr.strip()}")
+    return result.stdout
+
+
+def first_difference(want, have):
+    for number, (a, b) in enumerate(zip(want.splitlines(), have.splitlines()), 1):
+        if a != b:
+            return f"line {number}: {b!r} where {a!r} is written"
+    return f"{len(have.splitlines())} lines where {len(want.splitlines())} are written"
 
 
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    out_dir = argv[2] if len(argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser = argparse.ArgumentParser(description=__doc__.strip().splitlines()[0])
+    parser.add_argument("--tables", default=os.path.join(HERE, "enum_names.txt"))
+    parser.add_argument("--output", default=ENTITIES)
+    parser.add_argument("--check", action="store_true")
+    args = parser.parse_args(argv[1:])
+    clang_format = os.environ.get("CLANG_FORMAT") or "clang-format-14"
     try:
-        common, tables, per_game = read_document(argv[1])
-        written = [write_tables(common, tables, per_game, out_dir), write_ids(common, per_game, out_dir)]
-    except DocumentError as error:
+        common, tables, per_game = read_tables(args.tables)
+        files = {
+            "EnumNameTables.cpp": formatted(tables_text(common, tables, per_game), "EnumNameTables.cpp", clang_format),
+            "EnumIds.h": formatted(ids_text(common, per_game), "EnumIds.h", clang_format),
+        }
+    except MissingFormatter as error:
+        # The check cannot be made here; CTest counts exit 77 as skipped.
+        print(f"gen_enum_names: {error}", file=sys.stderr)
+        return 77 if args.check else 1
+    except TablesError as error:
         print(f"gen_enum_names: {error}", file=sys.stderr)
         return 1
-    for key, _ in GAMES:
-        counts = {t: len(per_game[key][t]) for t in ("event names", "response names", "response codes")}
-        print(f"{key}: {counts}")
-    for path in written:
+    if args.check:
+        stale = []
+        for name, text in files.items():
+            path = os.path.join(args.output, name)
+            try:
+                with open(path, encoding="utf-8", newline="") as f:
+                    have = f.read()
+            except FileNotFoundError:
+                have = ""
+            if have != text:
+                stale.append(f"{path}: {first_difference(text, have)}")
+        if stale:
+            print("gen_enum_names: not what the tables give (run the script):\n  " + "\n  ".join(stale), file=sys.stderr)
+            return 1
+        print(f"gen_enum_names: {', '.join(files)} are what {os.path.basename(args.tables)} gives")
+        return 0
+    for name, text in files.items():
+        path = os.path.join(args.output, name)
+        with open(path, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
         print(f"wrote {path}")
     return 0
 

@@ -3,6 +3,7 @@
 // hold on the current-board globals and on its queued work.
 
 #include "framework/tests/support/BoardFixture.h"
+#include "framework/tests/support/ReadingErrors.h"
 
 #include "entities/EnumIds.h"
 #include "framework/BoardMessage.h"
@@ -271,12 +272,7 @@ TEST_F(BoardTest, ACurrentPlayerOtherThanOneOrTwoIsDamagedContent) {
         std::vector<uint8_t> bytes = {1, 0, 2, 0, 0, 0, 0, 0, 1, 0, 0, 0, uint8_t(player), uint8_t(player >> 8), 0, 0, 0, 0};
         board->mCurrentPlayer = 1;
         TGameBytesReader reader(bytes, "board");
-        try {
-            board->LoadBoard(reader);
-            ADD_FAILURE() << "accepted";
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_cause, CFileException::invalidFile);
-        }
+        EXPECT_EQ(framework_testing::ReadingError([&] { board->LoadBoard(reader); }), "refused value");
         EXPECT_EQ(board->mCurrentPlayer, 1) << "nothing taken from the damaged part";
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/stage/ModalPane.h"
+#include "framework/DamagedSave.h"
 #include "framework/GameModule.h"
 #include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
@@ -112,8 +113,8 @@ TEST_F(GameModuleTest, TheSaveWithTheBoardRoundTripsTheBoardsPart) {
 }
 
 // The board's part names the current player; anything but 1 or 2 makes the file damaged, so it
-// is deleted and the error passed on.
-TEST_F(GameModuleTest, ASavedCurrentPlayerOfThreeIsRefusedAndTheFileDeleted) {
+// is set aside and the error passed on.
+TEST_F(GameModuleTest, ASavedCurrentPlayerOfThreeIsRefusedAndTheFileSetAside) {
     module->board = std::make_unique<ModuleTestBoard>(module.get());
     module->SetSaveAnswer(kSaveAnswerSave);
     module->SaveGame(kSavedGameCreator, kSavedGameType, kTestSaveFileName);
@@ -128,8 +129,9 @@ TEST_F(GameModuleTest, ASavedCurrentPlayerOfThreeIsRefusedAndTheFileDeleted) {
 
     TestGameModule other;
     other.board = std::make_unique<ModuleTestBoard>(&other);
-    EXPECT_THROW(other.LoadGame(kTestSaveFileName), CFileException);
+    EXPECT_THROW(other.LoadGame(kTestSaveFileName), TDamagedSaveException);
     EXPECT_FALSE(Saved());
+    EXPECT_EQ(platform::ReadWholeFile(framework_testing::kSetAsidePath), bytes);
     EXPECT_FALSE(other.IsLoading());
 }
 

@@ -17,6 +17,7 @@
 #include "entities/EnumNameList.h"
 #include "entities/VIN.h"
 #include "entities/VOM.h"
+#include "framework/DamagedSave.h"
 #include "framework/GameModule.h"
 #include "framework/InputController.h"
 #include "framework/WorldTaskLists.h"
@@ -24,6 +25,7 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/testing/HeadlessSession.h"
+#include "support/DamagedSaveReports.h"
 #include "support/FakeUser.h"
 #include "support/GameModuleFixture.h"
 #include "support/TestGameModule.h"
@@ -85,61 +87,63 @@ TEST_F(GameModuleTest, WithoutASignedInUserOrFolderNothingIsLoadedOrSaved) {
 struct LoadCase {
     std::string name;
     Bytes bytes;
-    bool throws;
-    bool fileKept;
+    std::string told; // what the grown-up is told of a damaged file; empty: the file is kept
 };
 
 class GameModuleLoad : public GameModuleTest, public testing::WithParamInterface<LoadCase> {};
 
-// Damaged content takes the file out of the game's way (kept aside as TSQTest.BAD) and passes the
-// error on; a file of another version is kept and the screen opens as a new game.
+// Damaged content takes the file out of the game's way (kept aside as TSQTest.BAD) and says so in
+// the error, with the reading's own cause; a file of another version is kept and the screen opens
+// as a new game.
 TEST_P(GameModuleLoad, SetsAsideOnlyDamagedContent) {
     const LoadCase& c = GetParam();
     platform::SafeSaveBytes(kSavePath, c.bytes);
-    if (c.throws)
-        EXPECT_THROW(module->LoadGame(kTestSaveFileName), CFileException);
-    else
+    if (!c.told.empty()) {
+        try {
+            module->LoadGame(kTestSaveFileName);
+            ADD_FAILURE() << "a damaged file was read";
+        } catch (const TDamagedSaveException& e) {
+            EXPECT_EQ(e.Reason(), c.told);
+            EXPECT_EQ(e.SavePath(), kSavePath);
+            EXPECT_EQ(e.Fate().asidePath, kSetAsidePath);
+        }
+    } else {
         EXPECT_NO_THROW(module->LoadGame(kTestSaveFileName));
-    EXPECT_EQ(Saved(), c.fileKept);
-    EXPECT_EQ(platform::FileExists(kSetAsidePath), !c.fileKept);
-    if (!c.fileKept) {
+        EXPECT_EQ(module->record, TLevelRecord{});
+    }
+    EXPECT_EQ(Saved(), c.told.empty());
+    EXPECT_EQ(platform::FileExists(kSetAsidePath), !c.told.empty());
+    if (!c.told.empty()) {
         EXPECT_EQ(platform::ReadWholeFile(kSetAsidePath), c.bytes);
     }
     EXPECT_FALSE(module->IsLoading());
-    if (!c.throws) {
-        EXPECT_EQ(module->record, TLevelRecord{});
-    }
 }
 
 // As the screen opens a damaged saved game does not stop it: what was read is discarded, the level
-// record is as before, the file is aside (an older one there replaced), and the child is told
-// through the application's report once the current message is done.
-TEST_P(GameModuleLoad, OpeningTheScreenStartsAfreshAndTellsTheChildAboutADamagedFile) {
+// record is as before, the file is aside beside an earlier damaged one, which is kept, and once the
+// current message is done the application's report tells what the reading found and where the
+// file went.
+TEST_P(GameModuleLoad, OpeningTheScreenStartsAfreshAndTellsAboutADamagedFile) {
     const LoadCase& c = GetParam();
-    static std::vector<int> reported;
-    reported.clear();
-    const ScopedDeferredCallReportHook hook([](CException& e) {
-        auto* file = dynamic_cast<CFileException*>(&e);
-        reported.push_back(file ? file->m_cause : -1);
-    });
-    platform::SafeSaveBytes(kSetAsidePath, Bytes{1, 2, 3}); // an older damaged file
+    framework_testing::DamagedSaveReports reports;
+    platform::SafeSaveBytes(kSetAsidePath, Bytes{1, 2, 3}); // an earlier damaged file
     platform::SafeSaveBytes(kSavePath, c.bytes);
     module->record = TLevelRecord{2, 1, 0, 0, 4};
     EXPECT_NO_THROW(module->LoadSavedGame());
-    if (c.throws) {
+    EXPECT_EQ(platform::ReadWholeFile(kSetAsidePath), (Bytes{1, 2, 3}));
+    const std::string secondAside = reports.SetAsidePath(kSavePath, 2);
+    if (!c.told.empty()) {
         EXPECT_EQ(module->record, (TLevelRecord{2, 1, 0, 0, 4}));
         EXPECT_EQ(module->discarded, 1);
         EXPECT_FALSE(Saved());
-        EXPECT_EQ(platform::ReadWholeFile(kSetAsidePath), c.bytes);
-        EXPECT_TRUE(reported.empty()) << "not before the screen stands";
-        RunDeferredCalls();
-        ASSERT_EQ(reported.size(), 1u);
-        EXPECT_TRUE(reported[0] == CFileException::endOfFile || reported[0] == CFileException::invalidFile);
+        EXPECT_EQ(platform::ReadWholeFile(secondAside), c.bytes);
+        EXPECT_TRUE(reports.NoneYet()) << "not before the screen stands";
+        EXPECT_EQ(reports.Take(), std::vector<std::string>{reports.Told(c.told, secondAside)});
     } else {
         EXPECT_EQ(module->discarded, 0);
         EXPECT_TRUE(Saved());
-        RunDeferredCalls();
-        EXPECT_TRUE(reported.empty());
+        EXPECT_FALSE(platform::FileExists(secondAside));
+        EXPECT_EQ(reports.Take(), std::vector<std::string>{});
     }
 }
 
@@ -155,12 +159,16 @@ Bytes BigEndianHeader() {
     return b;
 }
 
+using framework_testing::kToldCutShort;
+using framework_testing::kToldNotASavedGame;
+using framework_testing::kToldRefusedValue;
+
 INSTANTIATE_TEST_SUITE_P(Table, GameModuleLoad,
-                         testing::Values(LoadCase{"OtherVersion", SaveBytes(101, 3, 0), false, true},
-                                         LoadCase{"BadHeader", BigEndianHeader(), true, false},
-                                         LoadCase{"EndsInsideTheModuleData", Truncated(SaveBytes(100, 3, 0), 15), true, false},
-                                         LoadCase{"EndsBeforeTheAdvisorFlag", Truncated(SaveBytes(100, 3, 0), 24), true, false},
-                                         LoadCase{"RefusedField", SaveBytes(100, 3, -1), true, false}),
+                         testing::Values(LoadCase{"OtherVersion", SaveBytes(101, 3, 0), ""},
+                                         LoadCase{"BadHeader", BigEndianHeader(), kToldNotASavedGame},
+                                         LoadCase{"EndsInsideTheModuleData", Truncated(SaveBytes(100, 3, 0), 15), kToldCutShort},
+                                         LoadCase{"EndsBeforeTheAdvisorFlag", Truncated(SaveBytes(100, 3, 0), 24), kToldCutShort},
+                                         LoadCase{"RefusedField", SaveBytes(100, 3, -1), kToldRefusedValue}),
                          [](const testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
 
 // Errors that say nothing about the file's bytes keep it and pass on.

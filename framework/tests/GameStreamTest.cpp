@@ -8,6 +8,7 @@
 #include "framework/SavedGame.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "support/ReadingErrors.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(GameStreamWriter, WritesNothingWithoutAValueAndTheHeaderOnlyOnce) {
 struct ReaderCase {
     const char* name;
     Bytes bytes;
-    std::optional<int> cause; // CFileException cause, or the values below are read
+    std::optional<std::string> error; // what the reads throw (ReadingErrors.h), or the values below are read
     bool swapped = false;
     uint16_t word = 0;
     int16_t shortValue = 0;
@@ -63,27 +64,24 @@ const std::vector<ReaderCase>& ReaderCases() {
          -2,
          0x01020304},
         {"any second word but 2 swaps", {1, 0, 3, 0, 0, 7, 0x80, 0, 0, 0, 0, 9}, {}, true, 7, -32768, 9},
-        {"big-endian file refused", {0, 1, 0, 2, 0, 7, 0, 1, 0, 0, 0, 9}, CFileException::endOfFile},
-        {"first word not 1", {2, 0, 2, 0, 0, 7, 0, 1, 0, 0, 0, 9}, CFileException::endOfFile},
-        {"empty", {}, CFileException::endOfFile},
-        {"cut inside the header", {1, 0, 2}, CFileException::endOfFile},
-        {"header only", {1, 0, 2, 0}, CFileException::endOfFile},
-        {"cut inside the long", {1, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2}, CFileException::endOfFile},
+        {"big-endian file refused", {0, 1, 0, 2, 0, 7, 0, 1, 0, 0, 0, 9}, "not a saved game"},
+        {"first word not 1", {2, 0, 2, 0, 0, 7, 0, 1, 0, 0, 0, 9}, "not a saved game"},
+        {"empty", {}, "cut short"},
+        {"cut inside the header", {1, 0, 2}, "cut short"},
+        {"header only", {1, 0, 2, 0}, "cut short"},
+        {"cut inside the long", {1, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2}, "cut short"},
     };
     return cases;
 }
 
 void CheckReads(TGameStreamReader& reader, const ReaderCase& c) {
-    if (c.cause) {
-        try {
-            reader.ReadWord();
-            reader.ReadShort();
-            reader.ReadLong();
-            ADD_FAILURE() << "read a damaged stream";
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_cause, *c.cause);
-            EXPECT_EQ(e.m_lOsError, -1);
-        }
+    if (c.error) {
+        EXPECT_EQ(framework_testing::ReadingError([&] {
+                      reader.ReadWord();
+                      reader.ReadShort();
+                      reader.ReadLong();
+                  }),
+                  *c.error);
         return;
     }
     EXPECT_EQ(reader.ReadWord(), c.word);
@@ -131,6 +129,49 @@ TEST(GameStreamReader, ReadHeaderCalledFirstIsNotRepeated) {
     EXPECT_TRUE(reader.HeaderRead());
     EXPECT_EQ(reader.ReadWord(), 1);
     EXPECT_EQ(reader.ReadWord(), 2);
+}
+
+// A count is checked before its entries are trusted: one the format cannot have is a refused value,
+// one the bytes left cannot hold means the file was cut short.
+TEST(GameStreamReader, ReadCountRefusesImpossibleCountsAndCallsOnePastTheEndACutFile) {
+    struct Case {
+        const char* name;
+        int32_t count;
+        size_t bytesAfter; // entries are 4 bytes, at most 10 of them
+        std::string error;
+    } cases[] = {
+        {"two with their bytes", 2, 8, "read"},
+        {"none", 0, 0, "read"},
+        {"the most", 10, 40, "read"},
+        {"negative", -1, 8, "refused value"},
+        {"above the most", 11, 44, "refused value"},
+        {"past the end", 3, 8, "cut short"},
+        {"huge", 0x7FFFFFFF, 8, "refused value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes{1, 0, 2, 0};
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(uint32_t(c.count) >> (8 * i)));
+        bytes.resize(bytes.size() + c.bytesAfter, 0);
+        TGameBytesReader reader(bytes, "TSQGom.SAV");
+        int32_t read = -2;
+        EXPECT_EQ(framework_testing::ReadingError([&] { read = reader.ReadCount(4, 10, "moves"); }), c.error);
+        if (c.error == "read") {
+            EXPECT_EQ(read, c.count);
+            EXPECT_EQ(reader.BytesLeft(), c.bytesAfter) << "only the count is read";
+        }
+    }
+    // The refusal names the file and what was refused.
+    const Bytes negative{1, 0, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    TGameBytesReader reader(negative, "TSQGom.SAV");
+    try {
+        reader.ReadCount(4, 10, "moves");
+        ADD_FAILURE() << "a negative count was read";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_strFileName, "TSQGom.SAV");
+        EXPECT_NE(std::string(e.what()).find("moves -1"), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "framework/SavedGame.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
+#include "support/ReadingErrors.h"
 
 namespace saved_game_test {
 
@@ -84,8 +85,10 @@ TEST_F(SavedGame, AnotherVersionIsNotSupported) {
     EXPECT_THROW(ReadSavedGameFile(kPath, ReadInto(module), true), CNotSupportedException);
 }
 
-// Damaged files, each refused with CFileException endOfFile before any count is trusted.
-TEST_F(SavedGame, DamagedFilesAreRefusedWithAFileException) {
+// Damaged files, each refused before any count is trusted: bytes that are not a saved game, a
+// file cut short (also by a count its bytes cannot hold) and a negative count, each with its own
+// error.
+TEST_F(SavedGame, DamagedFilesAreRefusedWithTheReadingsOwnError) {
     const Bytes good{1, 0, 2, 0, 100, 0, 3, 0, 0x70, 0x11, 0x01, 0x00, 0xFB, 0xFF, 1, 0};
     auto with = [&](const Bytes& tail) {
         Bytes bytes = good;
@@ -95,26 +98,22 @@ TEST_F(SavedGame, DamagedFilesAreRefusedWithAFileException) {
     const struct {
         const char* name;
         Bytes bytes;
+        const char* error;
     } cases[] = {
-        {"empty", {}},
-        {"big-endian header", {0, 1, 0, 2, 0, 100}},
-        {"cut in the module data", Bytes(good.begin(), good.begin() + 9)},
-        {"cut before the flag", Bytes(good.begin(), good.begin() + 14)},
-        {"flag 1 without counts", good},
-        {"negative count", with({0xFF, 0xFF, 0xFF, 0xFF})},
-        {"count larger than the bytes left", with({2, 0, 0, 0, 42, 0, 0, 0, 3, 0, 43, 0, 0, 0, 4})},
-        {"huge count", with({0xFF, 0xFF, 0xFF, 0x7F, 42, 0, 0, 0, 3, 0})},
+        {"empty", {}, "cut short"},
+        {"big-endian header", {0, 1, 0, 2, 0, 100}, "not a saved game"},
+        {"cut in the module data", Bytes(good.begin(), good.begin() + 9), "cut short"},
+        {"cut before the flag", Bytes(good.begin(), good.begin() + 14), "cut short"},
+        {"flag 1 without counts", good, "cut short"},
+        {"negative count", with({0xFF, 0xFF, 0xFF, 0xFF}), "refused value"},
+        {"count larger than the bytes left", with({2, 0, 0, 0, 42, 0, 0, 0, 3, 0, 43, 0, 0, 0, 4}), "cut short"},
+        {"huge count", with({0xFF, 0xFF, 0xFF, 0x7F, 42, 0, 0, 0, 3, 0}), "cut short"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         platform::SafeSaveBytes(kPath, c.bytes);
         Module module;
-        try {
-            ReadSavedGameFile(kPath, ReadInto(module), true);
-            ADD_FAILURE() << "read a damaged file";
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_cause, CFileException::endOfFile);
-        }
+        EXPECT_EQ(framework_testing::ReadingError([&] { ReadSavedGameFile(kPath, ReadInto(module), true); }), c.error);
     }
     // The same count with its entries complete is read.
     platform::SafeSaveBytes(kPath, with({2, 0, 0, 0, 42, 0, 0, 0, 3, 0, 43, 0, 0, 0, 4, 0}));

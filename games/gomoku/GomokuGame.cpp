@@ -197,7 +197,7 @@ void TGomokuGame::LoadModuleData(TGameStreamReader& reader) {
     read.resultBits = reader.ReadWord();
     const int16_t hasBoard = reader.ReadShort();
     if (read.level < kLowestLevel || read.level > kGomokuMaxLevel)
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(), "level " + std::to_string(read.level));
+        reader.Refuse("level " + std::to_string(read.level));
 
     const TLevelRecord before = mRecord;
     mRecord = read;

@@ -128,14 +128,9 @@ void TGomokuHistory::Save(TGameStreamWriter& writer) {
 }
 
 void TGomokuHistory::Load(TGameStreamReader& reader) {
-    auto damaged = [&reader](const std::string& why) {
-        return CFileException(CFileException::invalidFile, -1, reader.SourceName(), why);
-    };
     const int32_t size = mPosition ? mPosition->Size() : kGomokuDefaultSize;
-    const int32_t count = reader.ReadLong();
-    const uint64_t room = std::min<uint64_t>(uint64_t(size) * uint64_t(size), reader.BytesLeft() / kGomokuMoveRecordBytes);
-    if (count < 0 || uint64_t(count) > room)
-        throw damaged("a move count of " + std::to_string(count));
+    // No more moves than the board has slots.
+    const int32_t count = reader.ReadCount(kGomokuMoveRecordBytes, size * size, "a move count of");
 
     // Every record is read and replayed on a scratch position first; nothing is shown or changed
     // until all of them are accepted.
@@ -152,13 +147,13 @@ void TGomokuHistory::Load(TGameStreamReader& reader) {
         record.player = reader.ReadLong();
         const std::string which = "move " + std::to_string(i + 1);
         if (record.kind != kGomokuSlotOnBoard)
-            throw damaged(which + " has the slot kind " + std::to_string(record.kind));
+            reader.Refuse(which + " has the slot kind " + std::to_string(record.kind));
         if (record.x < 0 || record.y < 0 || record.x >= size || record.y >= size)
-            throw damaged(which + " lies off the board");
+            reader.Refuse(which + " lies off the board");
         if (record.player != 1 && record.player != 2)
-            throw damaged(which + " belongs to player " + std::to_string(record.player));
+            reader.Refuse(which + " belongs to player " + std::to_string(record.player));
         if (!scratch.TryMove(TGomokuSlot::At(record.x, record.y), record.player))
-            throw damaged(which + " is not a legal move");
+            reader.Refuse(which + " is not a legal move");
         records.push_back(record);
     }
 

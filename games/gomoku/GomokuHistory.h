@@ -9,9 +9,9 @@
 //   players: exactly one stone. An empty list does nothing.
 // - Saved part: int32 n, then n x {int32 x, y, kind, player}; the redo list is not saved.
 // - Load checks every record on a scratch position before any stone is shown: a count below 0 or
-//   beyond the board or the bytes left, a kind other than 1, a slot off the board, a player other
-//   than 1 or 2, an occupied slot or a stone out of turn is damaged content (CFileException
-//   invalidFile) and changes nothing.
+//   beyond the board, a kind other than 1, a slot off the board, a player other than 1 or 2, an
+//   occupied slot or a stone out of turn is damaged content (CArchiveException badIndex), a count
+//   beyond the bytes left a file cut short (CFileException endOfFile); either changes nothing.
 // Main thread only.
 
 #include <cstdint>

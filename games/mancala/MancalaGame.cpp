@@ -203,8 +203,7 @@ TMancalaModuleHeader ReadMancalaModuleHeader(TGameStreamReader& reader) {
     header.record.resultBits = reader.ReadWord();
     header.hasBoard = reader.ReadShort();
     if (level < 1 || level > 10)
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(),
-                             "level " + std::to_string(level) + " is not 1-10");
+        reader.Refuse("level " + std::to_string(level) + " is not 1-10");
     header.record.level = int16_t(level);
     header.record.gameOption = MancalaStonesFor(stonesOption);
     return header;

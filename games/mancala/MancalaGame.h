@@ -8,7 +8,7 @@
 //   int16 two-player flag; uint16 level; uint16 result bits; int16 has-board; then, when has-board
 //   is 1, the board's part (CBoard::SaveBoard, ending with the move history).
 // Reading: another version is CNotSupportedException (the file is kept and the screen opens as a
-// first visit); a level outside 1-10 is damaged content (CFileException invalidFile); stones
+// first visit); a level outside 1-10 is damaged content (CArchiveException badIndex); stones
 // outside 3-7 become 3, in the position and in the level record. The saved game is built aside
 // and taken over only once it has been read whole, so a damaged file leaves no board, advisor or
 // level change behind.
@@ -35,7 +35,7 @@ inline constexpr int32_t kMancalaTeachingBase = 23200;
 int32_t MancalaStonesFor(int32_t option);
 
 // The module data up to and with the has-board flag, checked: another version is
-// CNotSupportedException, a level outside 1-10 CFileException invalidFile; the record's stones
+// CNotSupportedException, a level outside 1-10 CArchiveException badIndex; the record's stones
 // option is already made 3-7.
 struct TMancalaModuleHeader {
     TLevelRecord record;

@@ -1,6 +1,7 @@
 #include "games/mancala/MancalaHistory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "engine/stage/DeferredCall.h"
@@ -201,11 +202,8 @@ bool TMancalaHistory::ReplayMatches(const std::vector<TMancalaHistoryEntry>& ent
 }
 
 void TMancalaHistory::Load(TGameStreamReader& reader) {
-    const int32_t count = reader.ReadLong();
     constexpr uint64_t kEntryBytes = 5 * 4 + 2;
-    if (count < 0 || uint64_t(count) > reader.BytesLeft() / kEntryBytes)
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(),
-                             "the move history holds " + std::to_string(count) + " moves");
+    const int32_t count = reader.ReadCount(kEntryBytes, INT32_MAX, "the move history's count of moves");
     std::vector<TMancalaHistoryEntry> entries;
     entries.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i) {
@@ -220,7 +218,7 @@ void TMancalaHistory::Load(TGameStreamReader& reader) {
     }
     const int32_t stones = mPosition ? mPosition->StonesPerPit() : 3;
     if (!ReplayMatches(entries, stones))
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(), "the move history does not replay");
+        reader.Refuse("the move history does not replay");
     mUndo.assign(entries.begin(), entries.end());
     mRedo.clear();
     Replay();

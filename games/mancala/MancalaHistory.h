@@ -8,9 +8,10 @@
 //
 // Saved part (inside the board's): int32 n, then n x {int32 pit, kind, player, stones,
 // storeBefore; int16 captured}, oldest first. The redo list is not saved. Load checks every entry
-// and replays the list on a scratch position before it changes anything: a count that does not
-// fit the bytes left, an entry the rules refuse or whose stones or store do not match the replay
-// is damaged content (CFileException invalidFile), and the history is left as it was.
+// and replays the list on a scratch position before it changes anything: a negative count, an entry
+// the rules refuse or whose stones or store do not match the replay is damaged content
+// (CArchiveException badIndex), a count that does not fit the bytes left a file cut short
+// (CFileException endOfFile); either leaves the history as it was.
 // Main thread only.
 
 #include <cstdint>

@@ -177,7 +177,7 @@ T9mmModuleHeader Read9mmModuleHeader(TGameStreamReader& reader, const TLevelReco
     header.record.resultBits = reader.ReadWord();
     header.hasBoard = reader.ReadShort();
     if (level < 1 || level > uint16_t(maxLevel))
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(), "level " + std::to_string(level));
+        reader.Refuse("level " + std::to_string(level));
     header.record.level = int16_t(level);
     return header;
 }

@@ -48,7 +48,7 @@ struct T9mmModuleHeader {
     int16_t hasBoard = 0;
 };
 // Reads the fields up to has-board onto a copy of `current`: CNotSupportedException for a format
-// other than 1, CFileException (invalidFile) for a level outside 1-maxLevel, the reader's errors
+// other than 1, CArchiveException (badIndex) for a level outside 1-maxLevel, the reader's errors
 // for a short file.
 T9mmModuleHeader Read9mmModuleHeader(TGameStreamReader& reader, const TLevelRecord& current, int16_t maxLevel);
 

@@ -7,6 +7,7 @@
 #include "games/morris/T9mmInputController.h"
 #include "platform/base/Exceptions.h"
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -138,12 +139,8 @@ void T9mmHistory::Save(TGameStreamWriter& writer) {
 }
 
 void T9mmHistory::Load(TGameStreamReader& reader) {
-    auto damaged = [&reader](const std::string& what) {
-        return CFileException(CFileException::invalidFile, -1, reader.SourceName(), "move history: " + what);
-    };
-    const int32_t count = reader.ReadLong();
-    if (count < 0 || uint64_t(count) > reader.BytesLeft() / kEntryBytes)
-        throw damaged("a count of " + std::to_string(count));
+    auto refuse = [&reader](const std::string& what) { reader.Refuse("move history: " + what); };
+    const int32_t count = reader.ReadCount(kEntryBytes, INT32_MAX, "move history: a count of");
     std::deque<T9mmHistoryEntry> entries;
     for (int32_t i = 0; i < count; ++i) {
         T9mmHistoryEntry entry{};
@@ -152,16 +149,16 @@ void T9mmHistory::Load(TGameStreamReader& reader) {
         entry.phase = reader.ReadLong();
         entry.player = reader.ReadLong();
         if (entry.from < 0 || entry.from > k9mmNoLocation || entry.to < 0 || entry.to > k9mmNoLocation)
-            throw damaged("a location outside the board");
+            refuse("a location outside the board");
         if (entry.phase != k9mmWholeMove)
-            throw damaged("a move that is not whole");
+            refuse("a move that is not whole");
         if (entry.player != 1 && entry.player != 2)
-            throw damaged("player " + std::to_string(entry.player));
+            refuse("player " + std::to_string(entry.player));
         entries.push_back(entry);
     }
     T9mmPosition scratch;
     if (!ReplayOnto(scratch, entries))
-        throw damaged("a move the rules refuse");
+        refuse("a move the rules refuse");
     mUndoList = std::move(entries);
     mRedoList.clear();
     if (mPlayPane)

@@ -9,9 +9,10 @@
 //   child's move before it; one redo plays both again. With two players each step is one move.
 // - An undo or redo with nothing to take back or replay changes nothing and answers the player.
 // - Saved part: int32 n, then n x {int32 from, to, phase, player}; the redo list is not saved.
-//   Load checks every entry (locations 0-28, phase 0, player 1 or 2, n within the bytes left) and
-//   replays the whole list on a scratch position before any man moves: a damaged list is a
-//   CFileException (invalidFile) and leaves the history, the position and the men as they were.
+//   Load checks every entry (locations 0-28, phase 0, player 1 or 2, n not negative) and replays
+//   the whole list on a scratch position before any man moves: a damaged list is a
+//   CArchiveException (badIndex), an n beyond the bytes left a file cut short (CFileException
+//   endOfFile); either leaves the history, the position and the men as they were.
 // Main thread only.
 
 #include "framework/MoveHistory.h"

@@ -13,6 +13,7 @@
 #include "engine/stage/MainFrame.h"
 #include "engine/stage/Scene.h"
 #include "engine/stage/Splash.h"
+#include "framework/DamagedSave.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/testing/ChildProcess.h"
@@ -81,6 +82,14 @@ TEST_F(ApplicationTest, ExceptionsAreReportedByClassAndFileCause) {
     app.ReportException(&shortBy, 0);
     EXPECT_EQ(BoxTexts().back(), "There is not enough memory to launch the application (1024KB short).\nClose other "
                                  "applications and/or increase virtual memory, then try again.");
+    // A damaged saved game: its own words, not the message of the reading's file cause.
+    Answer({IDOK});
+    TDamagedSaveException damaged(CFileException(CFileException::endOfFile, -1, "C:\\TSQ\\Kid00000\\TSQGom.SAV"),
+                                  "C:\\TSQ\\Kid00000\\TSQGom.SAV", {"C:\\TSQ\\Kid00000\\TSQGom.BAD", false});
+    app.ReportException(&damaged, 0);
+    EXPECT_EQ(BoxTexts().back(), "The saved game could not be read because the file ends too soon (it may have been cut "
+                                 "short). It has been put aside as C:\\TSQ\\Kid00000\\TSQGom.BAD.");
+    EXPECT_EQ(session.Backend().MessageBoxCalls().back().caption, "TSQ");
 }
 
 TEST_F(ApplicationTest, MemoryBelowSevenMegabytesEndsTheStartUpWithTheShortfall) {

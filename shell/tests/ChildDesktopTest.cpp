@@ -125,13 +125,11 @@ TEST_F(ChildDesktopTest, ChildFolderIsNotMadeWithoutNooktopsGrownUpFolder) {
 
 TEST_F(ChildDesktopTest, UnsafeDesktopFoldersAreRefused) {
     PlantDesktop(256001);
-    platform::MakeHostDirectories(Host("C:\\EMPTY\\GU1"));
     const char* folders[] = {
         "NOOK",               // relative
         "\\NOOK",             // no drive
         "C:\\NOOK\\..\\NOOK", // climbs
         "C:\\GONE",           // missing
-        "C:\\EMPTY",          // no NOOKTOP.EXE
         "",
     };
     for (const char* stored : folders) {
@@ -143,8 +141,42 @@ TEST_F(ChildDesktopTest, UnsafeDesktopFoldersAreRefused) {
         EXPECT_EQ(folder, "");
         EXPECT_EQ(ReadChildCount("C:\\NOOKTOP.SWP"), -1);
     }
-    EXPECT_FALSE(FolderExists("C:\\EMPTY\\GU1\\CH7"));
     EXPECT_TRUE(IsAcceptableDesktopFolder("C:\\NOOK\\"));
+}
+
+// Without Nooktop's program its size is unknown, and the desktop is read in the older layout
+// rather than refused: the current child, the PUPILS.INF list and the PU folders.
+TEST_F(ChildDesktopTest, DesktopWithoutItsProgramIsReadInTheOlderLayout) {
+    struct Case {
+        const char* name;
+        bool programFolder; // a folder named NOOKTOP.EXE where the program should be
+    } cases[] = {{"no NOOKTOP.EXE", false}, {"NOOKTOP.EXE a folder", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::RemoveHostTree(Host("C:\\NOOK"));
+        platform::MakeHostDirectories(Host("C:\\NOOK\\GROWNUP"));
+        platform::MakeHostDirectories(Host("C:\\NOOK\\GU1")); // what the newer layout would use
+        if (c.programFolder)
+            platform::MakeHostDirectories(Host("C:\\NOOK\\NOOKTOP.EXE"));
+        Write("C:\\NOOK\\GROWNUP\\PUPILS.INF", NooktopPupilsList({{"Bo", "Ek", 1}, {"Cy", "Ng", 2}}));
+        Write("C:\\NOOKTOP.SWP", NooktopSwapBytes("C:\\NOOK", 0, 1, {"Ann", "Lee", 7}));
+
+        EXPECT_TRUE(CanUseNooktopSwapFile("C:\\NOOKTOP.SWP"));
+        std::string name;
+        std::string folder;
+        ASSERT_TRUE(ReadSwapFile("C:\\NOOKTOP.SWP", name, folder));
+        EXPECT_EQ(name, "Ann Lee");
+        EXPECT_EQ(folder, "C:\\NOOK\\GROWNUP\\PU7\\");
+        EXPECT_TRUE(FolderExists(folder));
+        EXPECT_EQ(ReadChildCount("C:\\NOOKTOP.SWP"), 2);
+        std::vector<TChildRecord> records;
+        ASSERT_TRUE(ReadChildRecords("C:\\NOOKTOP.SWP", records, 10));
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(ChildName(records[1]), "Cy Ng");
+        ASSERT_TRUE(GetChildFolder("C:\\NOOKTOP.SWP", records[1], folder));
+        EXPECT_EQ(folder, "C:\\NOOK\\GROWNUP\\PU2\\");
+        EXPECT_FALSE(FolderExists("C:\\NOOK\\GU1\\CH7"));
+    }
 }
 
 TEST_F(ChildDesktopTest, PupilsListHoldsWholeRecordsOnly) {

@@ -434,7 +434,7 @@ TEST_F(NooktopRosterTest, UnusableDesktopFallsBackToTheProgramsOwnUsers) {
         const char* removed; // a file or folder taken away from the desktop
         bool nooktopAtStart;
     } cases[] = {
-        {"no NOOKTOP.EXE", "C:\\NOOK\\NOOKTOP.EXE", false},
+        {"no desktop folder", "C:\\NOOK", false},
         {"no grown-up folder for the child", "C:\\NOOK\\GU1", true},
     };
     for (const Case& c : cases) {
@@ -453,6 +453,23 @@ TEST_F(NooktopRosterTest, UnusableDesktopFallsBackToTheProgramsOwnUsers) {
         EXPECT_EQ(roster.Names(), std::vector<std::string>{"Guest"});
         EXPECT_TRUE(roster.MayAdd());
     }
+}
+
+// Nooktop's program missing from its folder: the desktop is still used, read in the older layout
+// (GROWNUP, PUPILS.INF, PU folders).
+TEST_F(NooktopRosterTest, DesktopWithoutItsProgramIsUsedInTheOlderLayout) {
+    platform::RemoveHostFile(Host("C:\\NOOK\\NOOKTOP.EXE"));
+    platform::MakeHostDirectories(Host("C:\\NOOK\\GROWNUP"));
+    platform::WriteHostFileAtomic(Host("C:\\NOOK\\GROWNUP\\PUPILS.INF"),
+                                  NooktopPupilsList({{"Annabelle", "Longfellow", 3}, {"Cy", "Ng", 9}}));
+    TUserRoster& roster = Create();
+    EXPECT_TRUE(roster.IsNooktopMode());
+    EXPECT_EQ(roster.Names(), (std::vector<std::string>{"Annabelle Longfellow", "Cy Ng"}));
+    EXPECT_EQ(FolderOf(roster, "Cy Ng"), "C:\\NOOK\\GROWNUP\\PU9");
+    roster.SignIn();
+    EXPECT_TRUE(roster.IsNooktopMode());
+    EXPECT_EQ(roster.GetCurrentUserName(), "Annabelle Longfellow");
+    EXPECT_EQ(roster.GetCurrentUserFolder(), "C:\\NOOK\\GROWNUP\\PU3");
 }
 
 TEST_F(NooktopRosterTest, DamagedChildListGivesNoChildren) {

@@ -159,17 +159,14 @@ void CTuneboxApp::ReadSettings(BOOL* autoResize, BOOL* winG, BOOL* disableAutoPl
 void CTuneboxApp::ReadOnOffValue(HKEY key, const char* name, BOOL* off) {
     char buffer[kValueBuffer + 1] = {};
     DWORD size = kValueBuffer;
-    const LONG result = RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size);
-    if (result == ERROR_FILE_NOT_FOUND) {
+    // A value that is missing or does not fit the buffer becomes "On", on the registry too.
+    if (RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) {
+        std::memset(buffer, 0, sizeof buffer);
         std::strcpy(buffer, "On");
         if (!WriteText(key, name, "On")) {
             RegCloseKey(key);
             FatalError(std::string("Failed when creating ") + name + " value.");
         }
-    } else if (result != ERROR_SUCCESS) {
-        // The value is there but does not fit: it counts as On and is kept as it is, so that
-        // reading alone never destroys a setting.
-        std::strcpy(buffer, "On");
     }
     *off = strncasecmp(buffer, "Off", 3) == 0;
 }

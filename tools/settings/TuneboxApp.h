@@ -4,9 +4,9 @@
 //
 // Contract
 // - "AutoResize", "WinG" and "DirectSound" are REG_SZ "On" or "Off" stored without the terminating
-//   zero; a value counts as Off when it begins with "Off" in any letter case. A missing value is
-//   created as "On" when read (also when the dialog is then cancelled). A value that exists but
-//   cannot be read (longer than 20 bytes) is shown as On and left as it is until OK writes it.
+//   zero; a value counts as Off when it begins with "Off" in any letter case. A value whose read
+//   fails (missing, or longer than the 20 bytes read) is written as "On" when read, also when the
+//   dialog is then cancelled; a value of up to 20 bytes is read and kept as it is.
 // - "Disable AutoPlay" is a REG_SZ of length 0 whose existence is the switch; OK with the box clear
 //   deletes it. The volatile key "Temp Disable Autoplay" is never touched.
 // - Cancel writes nothing. Every registry failure is fatal: a beep, an ownerless box captioned
@@ -32,6 +32,7 @@ inline constexpr int IDC_DISABLE_AUTOPLAY = 1002;
 inline constexpr int IDC_DISABLE_DIRECTSOUND = 1003;
 inline constexpr UINT IDM_ABOUTBOX = 0x0010;
 inline constexpr int IDC_ABOUT_VERSION = 1100;
+inline constexpr int IDC_ABOUT_ICON = 1101; // shows icon IDR_MAINFRAME
 
 class CTuneboxDlg {
 public:
@@ -56,7 +57,8 @@ private:
     BOOL DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 };
 
-// The About dialog: centred over its owner, closed by OK.
+// The About dialog: the program's icon, its version and a line on what it does; centred over its
+// owner, closed by OK.
 INT_PTR RunTuneboxAboutDialog(HWND owner);
 
 class CTuneboxApp : public CWinApp {

@@ -7,6 +7,8 @@
 #include "framework/InputController.h"
 #include "platform/base/Exceptions.h"
 
+#include <cstdint>
+
 namespace framework_testing {
 
 int16_t ModuleTestHistory::Undo(int16_t currentPlayer, int32_t) {
@@ -18,9 +20,7 @@ int16_t ModuleTestHistory::Undo(int16_t currentPlayer, int32_t) {
 int16_t ModuleTestHistory::Redo(int16_t currentPlayer, int32_t) { return currentPlayer == 1 ? 2 : 1; }
 
 void ModuleTestHistory::Load(TGameStreamReader& reader) {
-    const int32_t count = reader.ReadLong();
-    if (count < 0 || uint64_t(count) > reader.BytesLeft() / 4)
-        throw CFileException(CFileException::endOfFile, -1, reader.SourceName(), "history count");
+    const int32_t count = reader.ReadCount(4, INT32_MAX, "history count");
     moves.clear();
     for (int32_t i = 0; i < count; ++i)
         moves.push_back(reader.ReadLong());
@@ -63,7 +63,7 @@ void TestGameModule::LoadModuleData(TGameStreamReader& reader) {
     read.twoPlayer = reader.ReadLong();
     read.gameOption = reader.ReadLong();
     if (read.gameOption < 0)
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(), "negative game option");
+        reader.Refuse("negative game option");
     record = read;
     loadedBoardFlag = reader.ReadShort();
     if (loadedBoardFlag == 1 && board)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "entities/Characters.h"
+#include "framework/DamagedSave.h"
 #include "framework/GameModule.h"
 #include "framework/tests/support/DamagedSaveReports.h"
 #include "games/gomoku/GomokuAdvisor.h"
@@ -107,20 +108,28 @@ TEST_F(GomokuModuleTest, AnotherFormatIsKeptAndIgnored) {
 struct DamagedCase {
     std::string name;
     Bytes bytes;
+    std::string told; // the reading's error as the grown-up reads it
 };
 
 class GomokuDamagedSave : public GomokuModuleTest, public testing::WithParamInterface<DamagedCase> {};
 
-// Read over an open screen: the file goes, and nothing of it stays — no board or advisor made from
-// it, the level record and the position as they were, no stone shown.
+// Read over an open screen: the file goes aside, the error says why in plain words, and nothing of
+// it stays — no board or advisor made from it, the level record and the position as they were, no
+// stone shown.
 TEST_P(GomokuDamagedSave, KeepsNothingOfTheFile) {
     Open();
     const TGomokuBoard* before = module->Board();
     const TLevelRecord record = *module->GetLevelRecord();
     const int32_t size = Position().Size();
     platform::SafeSaveBytes(kGomokuSavePath, GetParam().bytes);
-    EXPECT_THROW(module->LoadGame(kGomokuSaveFileName), CFileException);
+    try {
+        module->LoadGame(kGomokuSaveFileName);
+        ADD_FAILURE() << "a damaged file was read";
+    } catch (const TDamagedSaveException& e) {
+        EXPECT_EQ(e.Reason(), GetParam().told);
+    }
     EXPECT_FALSE(Saved());
+    EXPECT_EQ(platform::ReadWholeFile(framework_testing::DamagedSaveReports::SetAsidePath(kGomokuSavePath)), GetParam().bytes);
     EXPECT_TRUE(module->Board() == nullptr || module->Board() == before);
     EXPECT_EQ(module->Advisor(), nullptr);
     EXPECT_EQ(*module->GetLevelRecord(), record);
@@ -136,26 +145,46 @@ std::vector<TRecordBytes> With(std::vector<TRecordBytes> records, size_t index, 
     return records;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GomokuDamagedSave,
-                         testing::Values(DamagedCase{"NegativeCount", TwoPlayerSave(-1, {})},
-                                         DamagedCase{"CountPastTheEnd", TwoPlayerSave(4, kThreeStones)},
-                                         DamagedCase{"CountPastTheBoard", TwoPlayerSave(82, kThreeStones)},
-                                         DamagedCase{"XOffTheBoard", TwoPlayerSave(3, With(kThreeStones, 2, {9, 3, 1, 1}))},
-                                         DamagedCase{"NegativeY", TwoPlayerSave(3, With(kThreeStones, 2, {3, -1, 1, 1}))},
-                                         DamagedCase{"KindTwo", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 2, 1}))},
-                                         DamagedCase{"PlayerZero", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 0}))},
-                                         DamagedCase{"ADuplicate", TwoPlayerSave(3, With(kThreeStones, 2, {4, 4, 1, 1}))},
-                                         DamagedCase{"TheWrongSide", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 2}))},
-                                         DamagedCase{"LevelZero", TwoPlayerSave(3, kThreeStones, 0)},
-                                         DamagedCase{"LevelEleven", TwoPlayerSave(3, kThreeStones, 11)}),
-                         [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+Bytes CutTo(Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+using framework_testing::kToldCutShort;
+using framework_testing::kToldNotASavedGame;
+using framework_testing::kToldRefusedValue;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GomokuDamagedSave,
+    testing::Values(DamagedCase{"RandomBytes", framework_testing::NoiseBytes(80, 30), kToldNotASavedGame},
+                    DamagedCase{"CutInTheModuleData", CutTo(TwoPlayerSave(3, kThreeStones), 20), kToldCutShort},
+                    DamagedCase{"CutInAMove", CutTo(TwoPlayerSave(3, kThreeStones), 70), kToldCutShort},
+                    DamagedCase{"NegativeCount", TwoPlayerSave(-1, {}), kToldRefusedValue},
+                    DamagedCase{"CountPastTheEnd", TwoPlayerSave(4, kThreeStones), kToldCutShort},
+                    DamagedCase{"CountPastTheBoard", TwoPlayerSave(82, kThreeStones), kToldRefusedValue},
+                    DamagedCase{"XOffTheBoard", TwoPlayerSave(3, With(kThreeStones, 2, {9, 3, 1, 1})), kToldRefusedValue},
+                    DamagedCase{"NegativeY", TwoPlayerSave(3, With(kThreeStones, 2, {3, -1, 1, 1})), kToldRefusedValue},
+                    DamagedCase{"KindTwo", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 2, 1})), kToldRefusedValue},
+                    DamagedCase{"PlayerZero", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 0})), kToldRefusedValue},
+                    DamagedCase{"ADuplicate", TwoPlayerSave(3, With(kThreeStones, 2, {4, 4, 1, 1})), kToldRefusedValue},
+                    DamagedCase{"TheWrongSide", TwoPlayerSave(3, With(kThreeStones, 2, {3, 3, 1, 2})), kToldRefusedValue},
+                    DamagedCase{"LevelZero", TwoPlayerSave(3, kThreeStones, 0), kToldRefusedValue},
+                    DamagedCase{"LevelEleven", TwoPlayerSave(3, kThreeStones, 11), kToldRefusedValue}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 // Opening the screen over a damaged file opens it as on a first visit, keeps the file aside as
-// TSQGom.BAD and tells the child once the screen stands; also when the module data was read whole.
+// TSQGom.BAD and, once the screen stands, says why it could not be read and where it went; also when
+// the module data was read whole. The second damaged file goes to TSQGom-2.BAD and the first stays.
 TEST_F(GomokuModuleTest, ADamagedFileIsSetAsideAndTheScreenOpensAsOnAFirstVisit) {
     Bytes noAdvisorFlag = TwoPlayerSave(3, kThreeStones);
     noAdvisorFlag.resize(noAdvisorFlag.size() - 2);
-    for (const Bytes& bytes : {TwoPlayerSave(3, With(kThreeStones, 1, {4, 4, 1, 2})), noAdvisorFlag}) {
+    const struct {
+        Bytes bytes;
+        std::string told;
+    } files[] = {{TwoPlayerSave(3, With(kThreeStones, 1, {4, 4, 1, 2})), framework_testing::kToldRefusedValue},
+                 {noAdvisorFlag, framework_testing::kToldCutShort}};
+    for (int n = 1; n <= 2; ++n) {
+        const Bytes& bytes = files[n - 1].bytes;
         framework_testing::DamagedSaveReports reports;
         platform::SafeSaveBytes(kGomokuSavePath, bytes);
         if (module->IsActive())
@@ -163,7 +192,9 @@ TEST_F(GomokuModuleTest, ADamagedFileIsSetAsideAndTheScreenOpensAsOnAFirstVisit)
         module = std::make_unique<gomoku_testing::TStandInGomokuGame>();
         Open();
         EXPECT_FALSE(Saved());
-        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kGomokuSavePath)), bytes);
+        const std::string aside = reports.SetAsidePath(kGomokuSavePath, n);
+        EXPECT_EQ(platform::ReadWholeFile(aside), bytes);
+        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kGomokuSavePath)), files[0].bytes) << "the first stays";
         EXPECT_EQ(module->StartState(), kStartStateNoGame);
         ASSERT_NE(module->Board(), nullptr);
         EXPECT_EQ(module->GetLevelRecord()->level, 1);
@@ -171,7 +202,7 @@ TEST_F(GomokuModuleTest, ADamagedFileIsSetAsideAndTheScreenOpensAsOnAFirstVisit)
         if (TGomokuStandInScene* scene = Controller().StandInScene()) {
             EXPECT_EQ(scene->StoneCount(), 0);
         }
-        EXPECT_EQ(reports.Take().size(), 1u);
+        EXPECT_EQ(reports.Take(), std::vector<std::string>{reports.Told(files[n - 1].told, aside)});
     }
 }
 

@@ -29,7 +29,7 @@ void ReadModule(TGameStreamReader& reader, std::span<const uint8_t> input) {
     reader.ReadShort(); // the computer's turn
     const uint16_t player = reader.ReadWord();
     if (player != 1 && player != 2)
-        throw CFileException(CFileException::invalidFile, -1, reader.SourceName(), "current player");
+        reader.Refuse("current player");
     const size_t historyAt = input.size() - size_t(reader.BytesLeft());
 
     TMancalaPosition position;

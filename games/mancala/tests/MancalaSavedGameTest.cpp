@@ -144,42 +144,57 @@ TEST_F(MancalaSavedGame, StonesOutOfRangeBecomeThree) {
     EXPECT_EQ(Position().SideToMove(), 2);
 }
 
-// The child is told once the screen stands; the file is kept aside as TSQMan.BAD.
+// Once the screen stands the grown-up is told that the saved game could not be read, the reading's
+// own error and where the file went: the first damaged file to TSQMan.BAD, every later one to the
+// next free number, and none of the earlier ones replaced.
 TEST_F(MancalaSavedGame, DamagedFilesAreSetAsideAndLeaveNothingBehind) {
+    using framework_testing::kToldCutShort;
+    using framework_testing::kToldNotASavedGame;
+    using framework_testing::kToldRefusedValue;
     struct Case {
         const char* name;
         Bytes file;
+        std::string told;
     };
     const Entry good{2, 7, 1, 3, 0, 0};
-    Bytes cut = SaveFile(1, 3, 4, 1, {good, {9, 7, 2, 4, 0, 0}});
+    const Entry reply{9, 7, 2, 3, 0, 0}; // player 2's pit 9 still holds its 3 stones
+    Bytes cut = SaveFile(1, 3, 4, 1, {good, reply});
     cut.resize(cut.size() - 10);
-    Bytes noAdvisorFlag = SaveFile(1, 3, 4, 1, {good, {9, 7, 2, 4, 0, 0}});
+    Bytes noAdvisorFlag = SaveFile(1, 3, 4, 1, {good, reply});
     noAdvisorFlag.resize(noAdvisorFlag.size() - 2); // the whole module data was read
+    Bytes cutInTheModuleData = SaveFile(1, 3, 4, 1, {good});
+    cutInTheModuleData.resize(15);
     const Case cases[] = {
-        {"level 0", SaveFile(1, 3, 0, 0, {})},
-        {"level 11", SaveFile(1, 3, 11, 1, {good})},
-        {"negative count", SaveFile(1, 3, 4, 1, {}, -2)},
-        {"count beyond the bytes", SaveFile(1, 3, 4, 1, {good}, 2)},
-        {"pit of the other row", SaveFile(1, 3, 4, 1, {{9, 7, 1, 3, 0, 0}})},
-        {"a store", SaveFile(1, 3, 4, 1, {{6, 7, 1, 0, 0, 0}})},
-        {"kind 8", SaveFile(1, 3, 4, 1, {{2, 8, 1, 3, 0, 0}})},
-        {"player 3", SaveFile(1, 3, 4, 1, {{2, 7, 3, 3, 0, 0}})},
-        {"captured 2", SaveFile(1, 3, 4, 1, {{2, 7, 1, 3, 0, 2}})},
-        {"stones do not match", SaveFile(1, 3, 4, 1, {{2, 7, 1, 5, 0, 0}})},
-        {"store does not match", SaveFile(1, 3, 4, 1, {{2, 7, 1, 3, 1, 0}})},
-        {"the wrong player's turn", SaveFile(1, 3, 4, 1, {good, {3, 7, 1, 3, 0, 0}})},
-        {"cut short", cut},
-        {"no advisor flag", noAdvisorFlag},
+        {"80 random bytes", framework_testing::NoiseBytes(80, 80), kToldNotASavedGame},
+        {"level 0", SaveFile(1, 3, 0, 0, {}), kToldRefusedValue},
+        {"level 11", SaveFile(1, 3, 11, 1, {good}), kToldRefusedValue},
+        {"negative count", SaveFile(1, 3, 4, 1, {}, -2), kToldRefusedValue},
+        {"count beyond the bytes", SaveFile(1, 3, 4, 1, {good}, 2), kToldCutShort},
+        {"pit of the other row", SaveFile(1, 3, 4, 1, {{9, 7, 1, 3, 0, 0}}), kToldRefusedValue},
+        {"a store", SaveFile(1, 3, 4, 1, {{6, 7, 1, 0, 0, 0}}), kToldRefusedValue},
+        {"kind 8", SaveFile(1, 3, 4, 1, {{2, 8, 1, 3, 0, 0}}), kToldRefusedValue},
+        {"player 3", SaveFile(1, 3, 4, 1, {{2, 7, 3, 3, 0, 0}}), kToldRefusedValue},
+        {"captured 2", SaveFile(1, 3, 4, 1, {{2, 7, 1, 3, 0, 2}}), kToldRefusedValue},
+        {"stones do not match", SaveFile(1, 3, 4, 1, {{2, 7, 1, 5, 0, 0}}), kToldRefusedValue},
+        {"store does not match", SaveFile(1, 3, 4, 1, {{2, 7, 1, 3, 1, 0}}), kToldRefusedValue},
+        {"the wrong player's turn", SaveFile(1, 3, 4, 1, {good, {3, 7, 1, 3, 0, 0}}), kToldRefusedValue},
+        {"cut short", cut, kToldCutShort},
+        {"cut in the module data", cutInTheModuleData, kToldCutShort},
+        {"no advisor flag", noAdvisorFlag, kToldCutShort},
     };
+    int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ++number;
         framework_testing::DamagedSaveReports reports;
         Write(c.file);
         Open();
         ExpectFirstVisit();
         EXPECT_FALSE(Saved());
-        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kMancalaSavePath)), c.file);
-        EXPECT_EQ(reports.Take().size(), 1u);
+        const std::string aside = reports.SetAsidePath(kMancalaSavePath, number);
+        EXPECT_EQ(platform::ReadWholeFile(aside), c.file);
+        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kMancalaSavePath)), cases[0].file) << "the first stays";
+        EXPECT_EQ(reports.Take(), std::vector<std::string>{reports.Told(c.told, aside)});
         Close();
     }
 }

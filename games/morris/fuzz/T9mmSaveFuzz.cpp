@@ -27,7 +27,7 @@ void ReadModule(TGameStreamReader& r) {
     r.ReadShort();
     const uint16_t player = r.ReadWord();
     if (player != 1 && player != 2)
-        throw CFileException(CFileException::invalidFile, -1, r.SourceName(), "current player");
+        r.Refuse("current player");
     T9mmPosition position;
     position.Configure(T9mmRulesConfig(k9mmMenPerSide, header.record.gameOption));
     T9mmHistory history;

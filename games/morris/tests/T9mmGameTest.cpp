@@ -117,33 +117,47 @@ TEST_F(T9mmGameTest, ASaveReadsBackIntoTheSameGame) {
 struct DamagedRow {
     const char* name;
     Bytes bytes;
+    std::string told; // the reading's error as the grown-up reads it
 };
 
-// The child is told once the screen stands; the file is kept aside as TSQ9mm.BAD.
+// Once the screen stands the grown-up is told that the saved game could not be read, the reading's
+// own error and where the file went: the first damaged file to TSQ9mm.BAD, every later one to the
+// next free number, and none of the earlier ones replaced.
 TEST_F(T9mmGameTest, ADamagedSaveLeavesNothingBehindAndIsSetAside) {
+    using framework_testing::kToldCutShort;
+    using framework_testing::kToldNotASavedGame;
+    using framework_testing::kToldRefusedValue;
     Bytes noAdvisorFlag = SaveFile(3, 2, kTwoMoves);
     noAdvisorFlag.resize(noAdvisorFlag.size() - 2); // the whole module data was read
+    Bytes cutTo40 = SaveFile(3, 2, kTwoMoves);
+    cutTo40.resize(40); // inside the first move
     const DamagedRow rows[] = {
-        {"no advisor flag", noAdvisorFlag},
-        {"n is -1", SaveFile(3, -1, {})},
-        {"n past the end", SaveFile(3, 3, kTwoMoves)},
-        {"from 29", SaveFile(3, 2, {{29, 0, 0, 1}, {k9mmHand2, 8, 0, 2}})},
-        {"to 29", SaveFile(3, 2, {{k9mmHand1, 29, 0, 1}, {k9mmHand2, 8, 0, 2}})},
-        {"phase 1", SaveFile(3, 2, {{k9mmHand1, 0, 1, 1}, {k9mmHand2, 8, 0, 2}})},
-        {"player 3", SaveFile(3, 2, {{k9mmHand1, 0, 0, 3}, {k9mmHand2, 8, 0, 2}})},
-        {"illegal order", SaveFile(3, 2, {{k9mmHand2, 8, 0, 2}, {k9mmHand1, 0, 0, 1}})},
-        {"level 11", SaveFile(11, 2, kTwoMoves)},
-        {"level 0", SaveFile(0, 2, kTwoMoves)},
+        {"cut to 40 bytes", cutTo40, kToldCutShort},
+        {"80 random bytes", framework_testing::NoiseBytes(80, 9), kToldNotASavedGame},
+        {"no advisor flag", noAdvisorFlag, kToldCutShort},
+        {"n is -1", SaveFile(3, -1, {}), kToldRefusedValue},
+        {"n past the end", SaveFile(3, 3, kTwoMoves), kToldCutShort},
+        {"from 29", SaveFile(3, 2, {{29, 0, 0, 1}, {k9mmHand2, 8, 0, 2}}), kToldRefusedValue},
+        {"to 29", SaveFile(3, 2, {{k9mmHand1, 29, 0, 1}, {k9mmHand2, 8, 0, 2}}), kToldRefusedValue},
+        {"phase 1", SaveFile(3, 2, {{k9mmHand1, 0, 1, 1}, {k9mmHand2, 8, 0, 2}}), kToldRefusedValue},
+        {"player 3", SaveFile(3, 2, {{k9mmHand1, 0, 0, 3}, {k9mmHand2, 8, 0, 2}}), kToldRefusedValue},
+        {"illegal order", SaveFile(3, 2, {{k9mmHand2, 8, 0, 2}, {k9mmHand1, 0, 0, 1}}), kToldRefusedValue},
+        {"level 11", SaveFile(11, 2, kTwoMoves), kToldRefusedValue},
+        {"level 0", SaveFile(0, 2, kTwoMoves), kToldRefusedValue},
     };
+    int number = 0;
     for (const DamagedRow& row : rows) {
         SCOPED_TRACE(row.name);
+        ++number;
         framework_testing::DamagedSaveReports reports;
         WriteSave(row.bytes);
         Open();
         ExpectFirstVisit();
         EXPECT_FALSE(platform::FileExists(kMorrisSavePath));
-        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kMorrisSavePath)), row.bytes);
-        EXPECT_EQ(reports.Take().size(), 1u);
+        const std::string aside = reports.SetAsidePath(kMorrisSavePath, number);
+        EXPECT_EQ(platform::ReadWholeFile(aside), row.bytes);
+        EXPECT_EQ(platform::ReadWholeFile(reports.SetAsidePath(kMorrisSavePath)), rows[0].bytes) << "the first stays";
+        EXPECT_EQ(reports.Take(), std::vector<std::string>{reports.Told(row.told, aside)});
         Close();
     }
 }

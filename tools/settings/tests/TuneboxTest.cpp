@@ -8,12 +8,14 @@
 #include "platform/machine/Registry.h"
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/testing/ImageCompare.h"
 #include "platform/user/Input.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +58,22 @@ protected:
         EXPECT_EQ(script.StepsLeft(), 0u);
     }
     static void Press(HWND dialog, int id) { platform::ClickDlgItem(dialog, id); }
+    // Runs Tunebox, its main dialog sending itself the About command and then cancelled; `step`
+    // acts on the About dialog. Answers the dialogs opened, in order.
+    std::vector<UINT> RunAbout(platform::DialogScript::Step step) {
+        platform::DialogScript script;
+        script
+            .Then(IDD_TUNEBOX_DIALOG,
+                  [](HWND dialog) {
+                      SendMessage(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+                      Press(dialog, IDCANCEL);
+                  })
+            .Then(IDD_ABOUTBOX, std::move(step));
+        CTuneboxApp app;
+        EXPECT_EQ(AfxWinMain(app), 0);
+        EXPECT_EQ(script.StepsLeft(), 0u);
+        return script.Opened();
+    }
 
     platform::ScopedTestMachine machine;
     platform::HeadlessSession session;
@@ -64,7 +82,9 @@ protected:
 
 // What a value reads as, and what reading leaves behind (the dialog cancelled).
 TEST_F(TuneboxTest, ReadCreateTable) {
-    const std::string tooLong = "Off and a lot more text";
+    const std::string twenty = "Off" + std::string(17, '.');    // the most a read takes
+    const std::string twentyOne = "Off" + std::string(18, '.'); // one byte too many: the read fails
+    const std::string tooLong = "Off and a lot more text";      // 23 bytes
     struct Case {
         std::optional<std::string> stored; // nullopt: missing
         bool off;
@@ -78,8 +98,11 @@ TEST_F(TuneboxTest, ReadCreateTable) {
         {"Of", false, "Of"},
         {"No", false, "No"},
         {"", false, ""},
-        // Longer than the 20 bytes read: shown as On and never overwritten by reading.
-        {tooLong, false, tooLong},
+        {twenty, true, twenty},
+        // Longer than the 20 bytes read: the read fails, and the value becomes "On" as a missing
+        // one does.
+        {twentyOne, false, "On"},
+        {tooLong, false, "On"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored.value_or("(missing)"));
@@ -131,13 +154,6 @@ TEST_F(TuneboxTest, OkWritesTheFourSwitches) {
     EXPECT_EQ(Get("Disable AutoPlay"), "");
 }
 
-// A value too long to read is only replaced when the user presses OK.
-TEST_F(TuneboxTest, UnreadableValueIsReplacedOnlyByOk) {
-    Set("DirectSound", std::string(30, 'x'));
-    Run([](HWND dialog) { Press(dialog, IDOK); });
-    EXPECT_EQ(Get("DirectSound"), "On");
-}
-
 // The system menu holds the window's Close, a separator and the About command; choosing About from
 // it as a person does (Alt+Space, then a click on the item) opens the About dialog.
 TEST_F(TuneboxTest, SystemMenuOffersAboutWhichOpensTheAboutDialog) {
@@ -179,28 +195,45 @@ TEST_F(TuneboxTest, SystemMenuOffersAboutWhichOpensTheAboutDialog) {
     EXPECT_EQ(items, expected);
 }
 
+// The About dialog shows the program's icon (128) beside its version: an icon control sized to the
+// icon, and the icon's pixels in the picture of the dialog.
+TEST_F(TuneboxTest, AboutDialogShowsTheProgramsIcon) {
+    std::string iconName;
+    DWORD iconKind = 0;
+    RECT iconRect{};
+    platform::Surface8 shot;
+    RunAbout([&](HWND about) {
+        HWND icon = GetDlgItem(about, IDC_ABOUT_ICON);
+        ASSERT_NE(icon, nullptr);
+        iconName = platform::DlgItemText(about, IDC_ABOUT_ICON);
+        iconKind = GetWindowStyle(icon) & SS_TYPEMASK;
+        GetWindowRect(icon, &iconRect);
+        session.DispatchPending();
+        RECT r{};
+        GetWindowRect(about, &r);
+        shot = platform::ScreenShot(r.left, r.top, r.right, r.bottom);
+        Press(about, IDOK);
+    });
+    EXPECT_EQ(iconKind, SS_ICON);
+    EXPECT_EQ(iconName, "#128");
+    EXPECT_EQ(iconRect.right - iconRect.left, 16);
+    EXPECT_EQ(iconRect.bottom - iconRect.top, 16);
+    EXPECT_EQ(platform::CompareWithGolden(__FILE__, "tunebox-about", shot), "");
+}
+
 TEST_F(TuneboxTest, AboutCommandOpensTheAboutDialogOverTheMainOne) {
-    platform::DialogScript script;
     bool mainOpenBehind = false;
     std::string version;
-    script
-        .Then(IDD_TUNEBOX_DIALOG,
-              [](HWND dialog) {
-                  SendMessage(dialog, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
-                  Press(dialog, IDCANCEL);
-              })
-        .Then(IDD_ABOUTBOX, [&](HWND about) {
-            mainOpenBehind = platform::FindOpenDialog(IDD_TUNEBOX_DIALOG) != nullptr;
-            version = platform::DlgItemText(about, IDC_ABOUT_VERSION);
-            Press(about, IDOK);
-        });
-    CTuneboxApp app;
-    EXPECT_EQ(AfxWinMain(app), 0);
-    EXPECT_EQ(script.Opened(), (std::vector<UINT>{IDD_TUNEBOX_DIALOG, IDD_ABOUTBOX}));
+    std::string menuText;
+    const std::vector<UINT> opened = RunAbout([&](HWND about) {
+        mainOpenBehind = platform::FindOpenDialog(IDD_TUNEBOX_DIALOG) != nullptr;
+        version = platform::DlgItemText(about, IDC_ABOUT_VERSION);
+        EXPECT_TRUE(platform::FindResourceString(IDS_ABOUTBOX, &menuText)); // while the program's resources stand
+        Press(about, IDOK);
+    });
+    EXPECT_EQ(opened, (std::vector<UINT>{IDD_TUNEBOX_DIALOG, IDD_ABOUTBOX}));
     EXPECT_TRUE(mainOpenBehind);
     EXPECT_EQ(version, "Tunebox Version 1.0");
-    std::string menuText;
-    EXPECT_TRUE(platform::FindResourceString(IDS_ABOUTBOX, &menuText));
     EXPECT_EQ(menuText, "&About Tunebox...");
 }
 
