@@ -8,6 +8,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Resources.h"
+#include "platform/dialogs/HelpFile.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Surface.h"
 #include "platform/machine/Machine.h"
@@ -56,6 +57,29 @@ TEST_F(DiscBuildEndToEnd, TheSameSourcesGiveTheSameDiscByteForByte) {
         EXPECT_TRUE(bytes == again.at(path)) << path << " differs between two builds";
     }
     EXPECT_TRUE(ReadTree(TSQ_DISC_PROGRAM_DIR) == ReadTree(mTemp + "/again-program"));
+}
+
+// The game's help files, read from the CD-ROM drive as the help viewer reads them: one topic at
+// least for each game's rules and play, the characters, the levels, the Adult Section and printing.
+TEST_F(DiscBuildEndToEnd, TheHelpFilesAreReadWholeByTheViewersReader) {
+    platform::ScopedTestMachine machine;
+    platform::DriveInfo drive;
+    drive.letter = 'D';
+    drive.type = DRIVE_CDROM;
+    drive.hostFolder = TSQ_DISC_DIR;
+    machine->MountDrive(drive);
+    for (const char* path : {"D:\\TSQ\\TSQ4.HLP", "D:\\TSQ\\TSQ3.HLP"}) {
+        SCOPED_TRACE(path);
+        const platform::HelpFile help = platform::ReadHelpFile(path);
+        EXPECT_EQ(help.title, "Tessary Help");
+        std::vector<std::string> titles;
+        for (const platform::HelpTopic& topic : help.topics)
+            titles.push_back(topic.title);
+        for (const char* wanted :
+             {"Nine Men's Morris: the rules", "Playing Nine Men's Morris", "Mancala: the rules", "Playing Mancala",
+              "Gomoku: the rules", "Playing Gomoku", "The characters", "Levels", "The Adult Section", "Printing"})
+            EXPECT_NE(std::find(titles.begin(), titles.end(), wanted), titles.end()) << wanted;
+    }
 }
 
 // Reads one resource of the built library whole.
@@ -256,6 +280,33 @@ INSTANTIATE_TEST_SUITE_P(
 } // namespace
 
 namespace {
+
+// A help file the viewer's reader refuses stops the build, naming the statement and the help
+// file's own line.
+TEST(DiscBuildHelp, ADamagedHelpFileStopsTheBuild) {
+    const std::string temp = platform::MakeHostTempDirectory("disc-help");
+    platform::MakeHostDirectories(temp + "/src/help");
+    const std::string content = "# the help\nhelp TSQ/TSQ4.HLP bad.help\n";
+    const std::string bad = "TSQ-HELP 1\n@title Bad\nno topic yet\n";
+    platform::WriteHostFileAtomic(temp + "/src/help/content.txt", content.data(), content.size());
+    platform::WriteHostFileAtomic(temp + "/src/help/bad.help", bad.data(), bad.size());
+    disc::TBuildOptions options;
+    options.sourceFolder = temp + "/src";
+    options.outputFolder = temp + "/out";
+    options.cacheFolder = temp + "/cache";
+    options.folders = {"help"};
+    try {
+        disc::BuildDisc(options);
+        ADD_FAILURE() << "built with a damaged help file";
+    } catch (const CUserException& e) {
+        EXPECT_STREQ(e.what(), "disc/help/content.txt:2: invalid file: disc/help/bad.help (line 3: text before the first topic)");
+    }
+    const std::string good = "TSQ-HELP 1\n@title Good\n@topic One\nText.\n";
+    platform::WriteHostFileAtomic(temp + "/src/help/bad.help", good.data(), good.size());
+    disc::BuildDisc(options);
+    EXPECT_EQ(platform::ReadHostFile(temp + "/out/TSQ/TSQ4.HLP"), std::vector<uint8_t>(good.begin(), good.end()));
+    platform::RemoveHostTree(temp);
+}
 
 // The builder refuses a disc whose tables let a character take the place of a board behaviour.
 TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
