@@ -11,7 +11,7 @@
 //   them is shown; when no topic does, the pane says so.
 // - A topic chosen in the list (a click, the arrow keys) is shown at once; Enter, or a
 //   double-click on a topic, moves the focus to its text, where the arrow and page keys scroll.
-// - Escape, the close box or the system menu's Close (Alt+Space, Alt+F4) closes it.
+// - Escape, the close box or the system menu's Close (Alt+Space) closes it.
 // Like every modal dialog it says "box <caption>" on the test channel once painted and
 // "box-closed <caption>" when it goes.
 //

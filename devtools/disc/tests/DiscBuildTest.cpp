@@ -30,6 +30,25 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root) {
     return files;
 }
 
+// The disc the build made, as the machine's CD-ROM drive D:.
+void MountBuiltDisc(platform::ScopedTestMachine& machine) {
+    platform::DriveInfo drive;
+    drive.letter = 'D';
+    drive.type = DRIVE_CDROM;
+    drive.hostFolder = TSQ_DISC_DIR;
+    machine->MountDrive(drive);
+}
+
+// A build of one source folder of a scratch tree: temp/src/<folder> into temp/out.
+disc::TBuildOptions ScratchBuild(const std::string& temp, const std::string& folder) {
+    disc::TBuildOptions options;
+    options.sourceFolder = temp + "/src";
+    options.outputFolder = temp + "/out";
+    options.cacheFolder = temp + "/cache";
+    options.folders = {folder};
+    return options;
+}
+
 class DiscBuildEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { mTemp = platform::MakeHostTempDirectory("disc-build"); }
@@ -63,11 +82,7 @@ TEST_F(DiscBuildEndToEnd, TheSameSourcesGiveTheSameDiscByteForByte) {
 // least for each game's rules and play, the characters, the levels, the Adult Section and printing.
 TEST_F(DiscBuildEndToEnd, TheHelpFilesAreReadWholeByTheViewersReader) {
     platform::ScopedTestMachine machine;
-    platform::DriveInfo drive;
-    drive.letter = 'D';
-    drive.type = DRIVE_CDROM;
-    drive.hostFolder = TSQ_DISC_DIR;
-    machine->MountDrive(drive);
+    MountBuiltDisc(machine);
     for (const char* path : {"D:\\TSQ\\TSQ4.HLP", "D:\\TSQ\\TSQ3.HLP"}) {
         SCOPED_TRACE(path);
         const platform::HelpFile help = platform::ReadHelpFile(path);
@@ -92,12 +107,8 @@ std::vector<uint8_t> Bytes(TResourceLibrary& library, uint32_t type, int32_t id)
 
 TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     platform::ScopedTestMachine machine;
+    MountBuiltDisc(machine);
     const std::string cd = TSQ_DISC_DIR;
-    platform::DriveInfo drive;
-    drive.letter = 'D';
-    drive.type = DRIVE_CDROM;
-    drive.hostFolder = cd;
-    machine->MountDrive(drive);
 
     const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
     ASSERT_TRUE(library->NeedsByteSwap()) << "the library is big-endian";
@@ -237,11 +248,7 @@ TEST_P(DiscBuildErrors, NameTheFileAndLineAndLeaveThePreviousDisc) {
     platform::WriteHostFileAtomic(temp + "/src/menu/content.txt", content.data(), content.size());
     platform::MakeHostDirectories(temp + "/out/Data");
     platform::WriteHostFileAtomic(temp + "/out/Data/KESTREL.ELF", std::vector<uint8_t>{1, 2, 3});
-    disc::TBuildOptions options;
-    options.sourceFolder = temp + "/src";
-    options.outputFolder = temp + "/out";
-    options.cacheFolder = temp + "/cache";
-    options.folders = {"menu"};
+    const disc::TBuildOptions options = ScratchBuild(temp, "menu");
     try {
         disc::BuildDisc(options);
         ADD_FAILURE() << "built: " << GetParam().content;
@@ -290,11 +297,7 @@ TEST(DiscBuildHelp, ADamagedHelpFileStopsTheBuild) {
     const std::string bad = "TSQ-HELP 1\n@title Bad\nno topic yet\n";
     platform::WriteHostFileAtomic(temp + "/src/help/content.txt", content.data(), content.size());
     platform::WriteHostFileAtomic(temp + "/src/help/bad.help", bad.data(), bad.size());
-    disc::TBuildOptions options;
-    options.sourceFolder = temp + "/src";
-    options.outputFolder = temp + "/out";
-    options.cacheFolder = temp + "/cache";
-    options.folders = {"help"};
+    const disc::TBuildOptions options = ScratchBuild(temp, "help");
     try {
         disc::BuildDisc(options);
         ADD_FAILURE() << "built with a damaged help file";
@@ -315,11 +318,7 @@ TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
     const std::string content = "tables gomoku.tables\n";
     const std::string good = "table TER vin=6 game=gomoku levels=1-10\nkSGDialog 1105005\nkOTOppPlacePiece 1105004\n";
     platform::WriteHostFileAtomic(temp + "/src/gomoku/content.txt", content.data(), content.size());
-    disc::TBuildOptions options;
-    options.sourceFolder = temp + "/src";
-    options.outputFolder = temp + "/out";
-    options.cacheFolder = temp + "/cache";
-    options.folders = {"gomoku"};
+    const disc::TBuildOptions options = ScratchBuild(temp, "gomoku");
     platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", good.data(), good.size());
     EXPECT_NO_THROW(disc::BuildDisc(options));
 
