@@ -35,8 +35,8 @@ std::string StatementTitle(const std::string& path, size_t number, const std::st
     if (title.empty())
         HelpFileDamaged(path, number, std::string(what) + " needs a title");
     if (title.size() > kHelpTitleMaxBytes)
-        HelpFileDamaged(path, number, std::string(what) + "'s title is longer than " + std::to_string(kHelpTitleMaxBytes) +
-                                          " characters");
+        HelpFileDamaged(path, number,
+                        std::string(what) + "'s title is longer than " + std::to_string(kHelpTitleMaxBytes) + " characters");
     return title;
 }
 

@@ -14,11 +14,11 @@ namespace {
 
 constexpr int kPaneBorder = 2;
 constexpr int kPaneScrollWidth = 16;
-constexpr int kPaneMargin = 8;      // left and right of the text, and above and below it all
-constexpr int kTitleGap = 8;        // below the title
-constexpr int kParagraphGap = 6;    // below a paragraph
-constexpr int kItemGap = 2;         // between two list items
-constexpr int kBulletIndent = 14;   // a list item's text, right of its bullet
+constexpr int kPaneMargin = 8;    // left and right of the text, and above and below it all
+constexpr int kTitleGap = 8;      // below the title
+constexpr int kParagraphGap = 6;  // below a paragraph
+constexpr int kItemGap = 2;       // between two list items
+constexpr int kBulletIndent = 14; // a list item's text, right of its bullet
 constexpr UINT kPaneTextFormat = DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX;
 constexpr char kBullet[] = "\x95"; // Windows-1252's bullet
 
@@ -103,7 +103,8 @@ void HelpTopicText::Layout() {
     top += title.height + kTitleGap;
     for (size_t i = 0; i < mTopic.paragraphs.size(); ++i) {
         const HelpParagraph& p = mTopic.paragraphs[i];
-        Block block{top, WrappedHeight(dc, mBody.get(), p.text, width - (p.listItem ? kBulletIndent : 0)), false, p.listItem, p.text};
+        Block block{top, WrappedHeight(dc, mBody.get(), p.text, width - (p.listItem ? kBulletIndent : 0)), false, p.listItem,
+                    p.text};
         mBlocks.push_back(block);
         const bool itemFollows = p.listItem && i + 1 < mTopic.paragraphs.size() && mTopic.paragraphs[i + 1].listItem;
         top += block.height + (itemFollows ? kItemGap : kParagraphGap);

@@ -86,8 +86,7 @@ public:
         platform::HelpTopicText::RegisterWindowClass();
         DialogBoxParam(
             nullptr, platform::kHelpViewerTemplate, owner,
-            [this](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return Proc(dialog, message, wParam, lParam); },
-            0);
+            [this](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return Proc(dialog, message, wParam, lParam); }, 0);
     }
 
 private:
@@ -153,7 +152,8 @@ private:
                                    static_cast<LPARAM>(index));
         }
         if (found.empty()) {
-            mText.Show({"No topic found", {{false, "No topic holds every word of \"" + words + "\". Try other words, or fewer."}}});
+            mText.Show(
+                {"No topic found", {{false, "No topic holds every word of \"" + words + "\". Try other words, or fewer."}}});
             return;
         }
         SendDlgItemMessage(dialog, platform::kHelpTopicList, LB_SETCURSEL, 0, 0);
@@ -164,8 +164,8 @@ private:
         const LRESULT item = SendDlgItemMessage(dialog, platform::kHelpTopicList, LB_GETCURSEL, 0, 0);
         if (item < 0)
             return;
-        const auto index =
-            static_cast<size_t>(SendDlgItemMessage(dialog, platform::kHelpTopicList, LB_GETITEMDATA, static_cast<WPARAM>(item), 0));
+        const auto index = static_cast<size_t>(
+            SendDlgItemMessage(dialog, platform::kHelpTopicList, LB_GETITEMDATA, static_cast<WPARAM>(item), 0));
         if (index < mFile.topics.size())
             mText.Show(mFile.topics[index]);
     }

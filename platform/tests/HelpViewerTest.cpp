@@ -32,7 +32,8 @@ std::string FixtureText() {
                        "@topic Stones\r\nStones are put on the crossings of the lines.\r\n"
                        "@topic A long story\r\n";
     for (int i = 1; i <= 30; ++i)
-        text += "Paragraph " + std::to_string(i) + " of the long story, which runs over several lines of the pane when it "
+        text += "Paragraph " + std::to_string(i) +
+                " of the long story, which runs over several lines of the pane when it "
                 "is drawn at the pane's width.\r\n\r\n";
     text += "The end of the story.\r\n@topic Keys\r\nPress\tEscape to close.\r\n";
     return text;
@@ -98,7 +99,8 @@ TEST(HelpFileLimits, EachLimitHoldsAtItsEdgeAndRefusesOneMore) {
     const auto file = [](size_t topics, size_t titleLength, size_t lineLength) {
         std::string text = "TSQ-HELP 1\n@title T\n";
         for (size_t i = 0; i < topics; ++i)
-            text += "@topic " + std::string(titleLength - 4, 'x') + std::to_string(1000 + i) + "\n" + std::string(lineLength, 'y') + "\n";
+            text += "@topic " + std::string(titleLength - 4, 'x') + std::to_string(1000 + i) + "\n" +
+                    std::string(lineLength, 'y') + "\n";
         return Bytes(text);
     };
     using platform::kHelpLineMaxBytes;
@@ -120,9 +122,9 @@ TEST(HelpFileSearch, KeepsTheTopicsHoldingEveryWordInAnyCase) {
         const char* words;
         std::vector<size_t> found;
     };
-    for (const Case& c : {Case{"", {0, 1, 2, 3}}, Case{"  ", {0, 1, 2, 3}}, Case{"stones", {1}}, Case{"ESCAPE", {3}},
-                          Case{"story end", {2}}, Case{"story stones", {}}, Case{"item", {0}}, Case{"lines", {1, 2}},
-                          Case{"zebra", {}}})
+    for (const Case& c :
+         {Case{"", {0, 1, 2, 3}}, Case{"  ", {0, 1, 2, 3}}, Case{"stones", {1}}, Case{"ESCAPE", {3}}, Case{"story end", {2}},
+          Case{"story stones", {}}, Case{"item", {0}}, Case{"lines", {1, 2}}, Case{"zebra", {}}})
         EXPECT_EQ(platform::FindHelpTopics(file, c.words), c.found) << '"' << c.words << '"';
 }
 
