@@ -14,6 +14,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/IconFile.h"
+#include "platform/dialogs/HelpFile.h"
 #include "platform/gdi/Surface.h"
 #include "platform/mmsystem/AviWriter.h"
 
@@ -183,6 +184,15 @@ private:
             Words(line, 3, "file <disc path> <source file>");
             CheckDiscPath(at, line.words[1]);
             AddFile(at, line.words[1], platform::ReadHostFile(base + "/" + line.words[2]));
+        } else if (verb == "help") {
+            Words(line, 3, "help <disc path> <source file>");
+            std::vector<uint8_t> bytes = platform::ReadHostFile(base + "/" + line.words[2]);
+            try {
+                platform::ParseHelpFile(bytes, Shown(base, line.words[2])); // the viewer's own reader
+            } catch (const CFileException& e) {
+                Fail(at, e.what());
+            }
+            AddFile(at, line.words[1], std::move(bytes));
         } else if (verb == "bitmap") {
             Words(line, 3, "bitmap <disc path> <drawing>");
             AddFile(at, line.words[1], Bitmap(at, line.words[2]));

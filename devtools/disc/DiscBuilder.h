@@ -5,6 +5,7 @@
 //     Data/KESTREL.ELF      every resource the program loads
 //     Data/WinRes/<n>.avi   movies
 //     Crvsetup/...          the setup tools' files (Product.Dat, bitmaps)
+//     TSQ/TSQ4.HLP, TSQ3.HLP the game's help files
 //     Version.txt
 //
 // and, beside the disc, the files of the program's own resources (program/: the icons, bitmaps,
@@ -26,6 +27,8 @@
 //         [vin= game= response= poses=]       a spoken line's 'ANIM', and its pose table entry
 //     pose <anim id> vin= game= response= poses=<from>-<to>   an 'ANIM' as a response's entry
 //     file <disc path> <source file>          copied as it stands
+//     help <disc path> <source file>          a help file (platform/dialogs/HelpFile.h), copied
+//                                             once the help viewer's reader has read it whole
 //     bitmap <disc path> <drawing>            an 8-bit BMP with its own palette
 //     movie <disc path> <movie> [sound=<recipe>] [narration=<speech id>]
 //                                             an AVI (8-bit frames, 22,050 Hz mono sound); a
@@ -55,7 +58,7 @@ struct TBuildOptions {
     std::string outputFolder;  // build/<preset>/disc
     std::string programFolder; // build/<preset>/disc-program
     std::string cacheFolder;   // speech cache
-    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "morris", "gomoku", "mancala"};
+    std::vector<std::string> folders = {"shared", "menu", "program", "setup", "help", "morris", "gomoku", "mancala"};
 };
 
 struct TBuildReport {

@@ -111,8 +111,6 @@ void CWinApp::WinHelp(DWORD data, UINT command) {
         AfxMessageBox("Failed to launch help.", MB_OK | MB_ICONEXCLAMATION);
 }
 
-BOOL WinHelp(HWND, const char*, UINT, DWORD) { return FALSE; }
-
 int AfxMessageBox(const std::string& text, UINT type) {
     CWinApp* app = AfxGetApp();
     HWND owner = app && app->m_hMainWnd ? app->m_hMainWnd : ::GetActiveWindow();

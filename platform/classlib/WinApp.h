@@ -13,6 +13,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/classlib/GdiClasses.h"
+#include "platform/dialogs/HelpViewer.h"
 #include "platform/machine/SystemInfo.h"
 #include "platform/user/Menu.h"
 #include "platform/user/Messages.h"
@@ -81,8 +82,9 @@ public:
     HCURSOR LoadCursor(UINT id) const;
     HCURSOR LoadStandardCursor(UINT id) const;
 
-    // Help: there is no help viewer on this system, so asking for a help file's topic answers
-    // with the class library's "Failed to launch help." box (AfxMessageBox).
+    // Help: the help service (platform/dialogs/HelpViewer.h) with the command on the help file,
+    // over the main window; when the service refuses the command (one it does not know, or no
+    // help file), the class library's "Failed to launch help." box (AfxMessageBox).
     virtual void WinHelp(DWORD data, UINT command);
 
     HWND m_hMainWnd = nullptr;
@@ -117,16 +119,6 @@ int AfxWinMain(CWinApp& app);
 // Calls handler for a message of hwnd. A CException it raises is handed to the application's
 // ProcessWndProcException, whose result is returned; without an application it passes on.
 LRESULT AfxCallWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::function<LRESULT()>& handler);
-
-// WinHelp's commands.
-inline constexpr UINT HELP_CONTEXT = 0x0001;
-inline constexpr UINT HELP_QUIT = 0x0002;
-inline constexpr UINT HELP_INDEX = 0x0003;
-inline constexpr UINT HELP_HELPONHELP = 0x0004;
-inline constexpr UINT HELP_FINDER = 0x000B;
-
-// The help viewer: opens the help file at a topic. This system has none: FALSE.
-BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data);
 
 // A message box over the main window (or the active window) with the application's name as its
 // caption; the answer.

@@ -119,6 +119,14 @@ LaunchFilesFuzz)
   printf '\0TSQ-LINK 1\r\ntarget C:\\FUZZ.EXE\r\ndescription Play\r\nicon C:\\FUZZ.EXE,0\r\narguments -x\r\nfolder C:\\\r\n' > "$out/link"
   printf '\1TSQ-PROGRAM 1\r\nprogram tsq\r\nversion 1.2.3.4\r\n' > "$out/stub"
   ;;
+HelpFileFuzz)
+  # Help files: a small good one (paragraphs, list items, a tab, CR LF), one with many short topics,
+  # and damaged ones (a topic without text, text before the first topic).
+  printf 'TSQ-HELP 1\r\n@title Fuzz Help\r\n@topic Mills and men\r\nThree men in a row\r\nmake a mill.\r\n\r\n- One\titem.\r\n- Another\r\n  item.\r\n@topic Keys\r\nPress Escape.\r\n' > "$out/good"
+  { printf 'TSQ-HELP 1\n@title Many\n'; for i in 1 2 3 4 5 6 7 8; do printf '@topic Topic %s\nText %s with a longer line that wraps in the pane.\n\n- an item\n' "$i" "$i"; done; } > "$out/many"
+  printf 'TSQ-HELP 1\n@title Broken\n@topic Empty\n@topic Next\nx\n' > "$out/empty-topic"
+  printf 'TSQ-HELP 1\n@title Broken\ntext first\n' > "$out/text-first"
+  ;;
 HostTextsFuzz)
   # The selector byte (00 lpstat's output, 01 user-dirs.dirs, 02 a shared window list), then the text.
   printf '\0office\nlab-2\n-evil\n' > "$out/lpstat-e"

@@ -60,6 +60,16 @@ void TypeText(const std::string& text) {
     }
 }
 
+void ServeDialogInput(HWND dialog) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (!IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
 namespace {
 
 HWND RequireControl(HWND dialog, int id) {

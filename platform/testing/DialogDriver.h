@@ -26,6 +26,10 @@ void PressAltKey(int vk);
 // Types the text into the focus as key presses of a US keyboard (Shift for capitals and the
 // shifted punctuation). Printable ASCII only; anything else throws HeadlessScriptError.
 void TypeText(const std::string& text);
+// Serves the input queued so far at once, as the dialog's own loop would: its keys through
+// IsDialogMessage (Tab, Enter, Escape), everything else dispatched. For a test's step that acts on a
+// dialog and looks at the outcome before the dialog's loop runs again.
+void ServeDialogInput(HWND dialog);
 // The items of a list box or combo box, and the selected item's text ("" when none); throw
 // HeadlessScriptError when the dialog has no such control.
 std::vector<std::string> ListItemTexts(HWND dialog, int id);

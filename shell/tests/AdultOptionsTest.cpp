@@ -10,6 +10,7 @@
 #include "engine/media/SoundDevice.h"
 #include "engine/stage/DeferredCall.h"
 #include "framework/Board.h"
+#include "platform/dialogs/HelpViewer.h"
 #include "platform/machine/Profile.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/testing/DialogDriver.h"
@@ -398,6 +399,36 @@ TEST_F(AdultSectionEndToEnd, BoardRequestOpensTheSectionOverTheScreenAndExitEnds
     EXPECT_EQ(script.Opened().back(), kAdultOptionsDialog);
     EXPECT_TRUE(session.QuitSeen());
     EXPECT_EQ(gCurrentActivity, screen) << "no screen is made for the request";
+}
+
+// Help > Contents of the dialog's own menu: the help viewer opens over the dialog, which gets the
+// focus back when the viewer closes.
+TEST_F(AdultSectionEndToEnd, HelpFromItsMenuShowsOverItAndGivesItTheFocusBack) {
+    ASSERT_TRUE(CreateFolderTree("C:\\TSQ"));
+    const std::string help = "TSQ-HELP 1\n@title Tessary Help\n@topic Users\nAdd, rename and remove them.\n";
+    platform::WriteHostFileAtomic(machine->HostPath("C:\\TSQ\\TSQ4.HLP"), help.data(), help.size());
+    platform::DialogScript script;
+    script.Then(kChooseUserDialog, [](HWND d) { platform::ClickDlgItem(d, IDOK); });
+    Start();
+    script
+        .Then(kAdultOptionsDialog,
+              [&](HWND d) {
+                  SendMessage(d, WM_COMMAND, kCmdHelpContents, 0);
+                  EXPECT_TRUE(IsWindowEnabled(d));
+                  EXPECT_EQ(GetActiveWindow(), d) << "the dialog is active again";
+                  platform::ClickDlgItem(d, IDCANCEL);
+              })
+        .Then(platform::kHelpViewerTemplate, [&](HWND viewer) {
+            EXPECT_EQ(GetWindowTextString(viewer), "Tessary Help");
+            HWND adult = platform::RequireDialog(kAdultOptionsDialog);
+            EXPECT_EQ(GetParent(viewer), adult) << "the viewer belongs to the dialog that asked";
+            EXPECT_FALSE(IsWindowEnabled(adult));
+            platform::PressKey(VK_ESCAPE);
+        });
+    PostMessage(app->m_hMainWnd, WM_COMMAND, kCmdParentSection, 0);
+    Settle();
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_EQ(script.Opened(), (std::vector<UINT>{kChooseUserDialog, kAdultOptionsDialog, platform::kHelpViewerTemplate}));
 }
 
 // A board that counts its suspends and resumes.

@@ -14,9 +14,11 @@
 #include "engine/stage/Scene.h"
 #include "engine/stage/Splash.h"
 #include "framework/DamagedSave.h"
+#include "platform/dialogs/HelpViewer.h"
 #include "platform/mmsystem/AudioOutput.h"
 #include "platform/mmsystem/WaveOut.h"
 #include "platform/testing/ChildProcess.h"
+#include "platform/testing/DialogDriver.h"
 #include "platform/testing/RealTime.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/SharedWindows.h"
@@ -416,16 +418,53 @@ TEST_F(ApplicationTest, MissingDiscEndsTheStartUpAndNamesTheFile) {
     EXPECT_EQ(app.m_hMainWnd, nullptr) << "no window before the disc is found";
 }
 
-TEST_F(ApplicationTest, HelpHasNoViewerAndSaysSo) {
+// Contents and Search for Help open the help file of this version of Windows at its topic list
+// (TSQ4.HLP on Windows 95, TSQ3.HLP on the others, on the drive of the resource path); How to Use
+// Help opens the viewer's own help.
+TEST_F(ApplicationTest, HelpCommandsShowTheHelpFileOfThisWindowsVersion) {
+    PlantLibrary();
+    RegisterTestModule(kMainMenuModule);
+    ASSERT_TRUE(CreateFolderTree("C:\\TSQ"));
+    for (const auto& [name, title] : {std::pair{"TSQ4.HLP", "Help of Windows 95"}, std::pair{"TSQ3.HLP", "Help of the others"}}) {
+        const std::string text = std::string("TSQ-HELP 1\n@title ") + title + "\n@topic Mills\nThree in a row.\n";
+        platform::WriteHostFileAtomic(machine->HostPath(std::string("C:\\TSQ\\") + name), text.data(), text.size());
+    }
+    for (const auto& [windows, title] : {std::pair{platform::WindowsClass::Windows95, "Help of Windows 95"},
+                                         std::pair{platform::WindowsClass::WindowsNT, "Help of the others"}}) {
+        SCOPED_TRACE(title);
+        platform::SetWindowsVersion(windows);
+        ResetSystemProbes();
+        TGameWorld world;
+        CWApp app(world);
+        ASSERT_TRUE(StartUp(app));
+        const size_t boxes = BoxTexts().size();
+        std::vector<std::string> captions;
+        platform::DialogScript script;
+        for (int i = 0; i < 3; ++i)
+            script.Then(platform::kHelpViewerTemplate, [&](HWND viewer) {
+                captions.push_back(GetWindowTextString(viewer));
+                EXPECT_EQ(GetFocus(), GetDlgItem(viewer, platform::kHelpFindEdit)) << "at the topic list, ready to search";
+                platform::PressKey(VK_ESCAPE);
+            });
+        for (UINT command : {kCmdHelpContents, kCmdHelpSearch, kCmdHelpUsing})
+            EXPECT_TRUE(app.OnCommand(command));
+        EXPECT_EQ(captions, (std::vector<std::string>{title, title, "How to Use Help"}));
+        EXPECT_EQ(BoxTexts().size(), boxes) << "no box on the way";
+        app.ExitInstance();
+    }
+}
+
+TEST_F(ApplicationTest, MissingHelpFileIsNamedInABox) {
     PlantLibrary();
     RegisterTestModule(kMainMenuModule);
     TGameWorld world;
     CWApp app(world);
     ASSERT_TRUE(StartUp(app));
-    for (UINT command : {kCmdHelpContents, kCmdHelpSearch, kCmdHelpUsing}) {
+    for (UINT command : {kCmdHelpContents, kCmdHelpSearch}) {
         Answer({IDOK});
         EXPECT_TRUE(app.OnCommand(command));
-        EXPECT_EQ(BoxTexts().back(), "Failed to launch help.");
+        EXPECT_EQ(BoxTexts().back(), "The help file C:\\TSQ\\TSQ4.HLP cannot be found.")
+            << "the help service's own box, not the class library's \"Failed to launch help.\"";
     }
     app.ExitInstance();
 }

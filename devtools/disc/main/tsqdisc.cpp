@@ -2,8 +2,8 @@
 //
 //   tsqdisc --source DISC_FOLDER --output DISC_OUT [--program PROGRAM_OUT] [--cache CACHE]
 //           [--folders NAME,NAME...]
-// The folders are read in the order given (default: shared, menu, program, setup, morris, gomoku,
-// mancala).
+// The folders are read in the order given (default: shared, menu, program, setup, help, morris,
+// gomoku, mancala).
 
 #include "devtools/disc/DiscBuilder.h"
 #include "platform/base/Clock.h"

@@ -8,6 +8,7 @@
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Resources.h"
+#include "platform/dialogs/HelpFile.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/Surface.h"
 #include "platform/machine/Machine.h"
@@ -27,6 +28,25 @@ std::map<std::string, std::vector<uint8_t>> ReadTree(const std::string& root) {
     for (const std::string& name : platform::ListHostDirectory(root, true))
         files[name] = platform::ReadHostFile(root + "/" + name);
     return files;
+}
+
+// The disc the build made, as the machine's CD-ROM drive D:.
+void MountBuiltDisc(platform::ScopedTestMachine& machine) {
+    platform::DriveInfo drive;
+    drive.letter = 'D';
+    drive.type = DRIVE_CDROM;
+    drive.hostFolder = TSQ_DISC_DIR;
+    machine->MountDrive(drive);
+}
+
+// A build of one source folder of a scratch tree: temp/src/<folder> into temp/out.
+disc::TBuildOptions ScratchBuild(const std::string& temp, const std::string& folder) {
+    disc::TBuildOptions options;
+    options.sourceFolder = temp + "/src";
+    options.outputFolder = temp + "/out";
+    options.cacheFolder = temp + "/cache";
+    options.folders = {folder};
+    return options;
 }
 
 class DiscBuildEndToEnd : public ::testing::Test {
@@ -58,6 +78,25 @@ TEST_F(DiscBuildEndToEnd, TheSameSourcesGiveTheSameDiscByteForByte) {
     EXPECT_TRUE(ReadTree(TSQ_DISC_PROGRAM_DIR) == ReadTree(mTemp + "/again-program"));
 }
 
+// The game's help files, read from the CD-ROM drive as the help viewer reads them: one topic at
+// least for each game's rules and play, the characters, the levels, the Adult Section and printing.
+TEST_F(DiscBuildEndToEnd, TheHelpFilesAreReadWholeByTheViewersReader) {
+    platform::ScopedTestMachine machine;
+    MountBuiltDisc(machine);
+    for (const char* path : {"D:\\TSQ\\TSQ4.HLP", "D:\\TSQ\\TSQ3.HLP"}) {
+        SCOPED_TRACE(path);
+        const platform::HelpFile help = platform::ReadHelpFile(path);
+        EXPECT_EQ(help.title, "Tessary Help");
+        std::vector<std::string> titles;
+        for (const platform::HelpTopic& topic : help.topics)
+            titles.push_back(topic.title);
+        for (const char* wanted :
+             {"Nine Men's Morris: the rules", "Playing Nine Men's Morris", "Mancala: the rules", "Playing Mancala",
+              "Gomoku: the rules", "Playing Gomoku", "The characters", "Levels", "The Adult Section", "Printing"})
+            EXPECT_NE(std::find(titles.begin(), titles.end(), wanted), titles.end()) << wanted;
+    }
+}
+
 // Reads one resource of the built library whole.
 std::vector<uint8_t> Bytes(TResourceLibrary& library, uint32_t type, int32_t id) {
     std::unique_ptr<TResourceHandle> handle(library.OpenResource(type, id));
@@ -68,12 +107,8 @@ std::vector<uint8_t> Bytes(TResourceLibrary& library, uint32_t type, int32_t id)
 
 TEST_F(DiscBuildEndToEnd, TheProgramsReadersReadTheBuiltDiscFromTheCdRomDrive) {
     platform::ScopedTestMachine machine;
+    MountBuiltDisc(machine);
     const std::string cd = TSQ_DISC_DIR;
-    platform::DriveInfo drive;
-    drive.letter = 'D';
-    drive.type = DRIVE_CDROM;
-    drive.hostFolder = cd;
-    machine->MountDrive(drive);
 
     const auto library = TRefPtr<TElfLibrary>::Adopt(OpenElfLibrary("D:\\Data\\KESTREL.ELF"));
     ASSERT_TRUE(library->NeedsByteSwap()) << "the library is big-endian";
@@ -213,11 +248,7 @@ TEST_P(DiscBuildErrors, NameTheFileAndLineAndLeaveThePreviousDisc) {
     platform::WriteHostFileAtomic(temp + "/src/menu/content.txt", content.data(), content.size());
     platform::MakeHostDirectories(temp + "/out/Data");
     platform::WriteHostFileAtomic(temp + "/out/Data/KESTREL.ELF", std::vector<uint8_t>{1, 2, 3});
-    disc::TBuildOptions options;
-    options.sourceFolder = temp + "/src";
-    options.outputFolder = temp + "/out";
-    options.cacheFolder = temp + "/cache";
-    options.folders = {"menu"};
+    const disc::TBuildOptions options = ScratchBuild(temp, "menu");
     try {
         disc::BuildDisc(options);
         ADD_FAILURE() << "built: " << GetParam().content;
@@ -257,6 +288,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// A help file the viewer's reader refuses stops the build, naming the statement and the help
+// file's own line.
+TEST(DiscBuildHelp, ADamagedHelpFileStopsTheBuild) {
+    const std::string temp = platform::MakeHostTempDirectory("disc-help");
+    platform::MakeHostDirectories(temp + "/src/help");
+    const std::string content = "# the help\nhelp TSQ/TSQ4.HLP bad.help\n";
+    const std::string bad = "TSQ-HELP 1\n@title Bad\nno topic yet\n";
+    platform::WriteHostFileAtomic(temp + "/src/help/content.txt", content.data(), content.size());
+    platform::WriteHostFileAtomic(temp + "/src/help/bad.help", bad.data(), bad.size());
+    const disc::TBuildOptions options = ScratchBuild(temp, "help");
+    try {
+        disc::BuildDisc(options);
+        ADD_FAILURE() << "built with a damaged help file";
+    } catch (const CUserException& e) {
+        EXPECT_STREQ(e.what(), "disc/help/content.txt:2: invalid file: disc/help/bad.help (line 3: text before the first topic)");
+    }
+    const std::string good = "TSQ-HELP 1\n@title Good\n@topic One\nText.\n";
+    platform::WriteHostFileAtomic(temp + "/src/help/bad.help", good.data(), good.size());
+    disc::BuildDisc(options);
+    EXPECT_EQ(platform::ReadHostFile(temp + "/out/TSQ/TSQ4.HLP"), std::vector<uint8_t>(good.begin(), good.end()));
+    platform::RemoveHostTree(temp);
+}
+
 // The builder refuses a disc whose tables let a character take the place of a board behaviour.
 TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
     const std::string temp = platform::MakeHostTempDirectory("disc-chain");
@@ -264,11 +318,7 @@ TEST(DiscBuildChains, ACharacterDisplacingTheBoardStopsTheBuild) {
     const std::string content = "tables gomoku.tables\n";
     const std::string good = "table TER vin=6 game=gomoku levels=1-10\nkSGDialog 1105005\nkOTOppPlacePiece 1105004\n";
     platform::WriteHostFileAtomic(temp + "/src/gomoku/content.txt", content.data(), content.size());
-    disc::TBuildOptions options;
-    options.sourceFolder = temp + "/src";
-    options.outputFolder = temp + "/out";
-    options.cacheFolder = temp + "/cache";
-    options.folders = {"gomoku"};
+    const disc::TBuildOptions options = ScratchBuild(temp, "gomoku");
     platform::WriteHostFileAtomic(temp + "/src/gomoku/gomoku.tables", good.data(), good.size());
     EXPECT_NO_THROW(disc::BuildDisc(options));
 

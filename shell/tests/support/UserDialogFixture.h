@@ -6,22 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/DialogDriver.h"
 #include "platform/user/Messages.h"
 #include "shell/GameWorld.h"
 #include "shell/ProgramSettings.h"
 #include "shell/UserRoster.h"
 #include "shell/tests/support/ShellFixture.h"
 
-// Serves the queued input at once, as the dialog's loop would.
-inline void ServeDialogInput(HWND dialog) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
+using platform::ServeDialogInput;
 
 class UserRosterDialogTest : public ShellTest {
 protected:
