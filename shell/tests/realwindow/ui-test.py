@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The game program's own pictures and dialogs in a real window, in the details the child's walk
-leaves to it: the splash, the name sign after another child was chosen with it, the Adult Options'
+leaves to it (the splash is intro-test.py's): the name sign after another child was chosen with it, the Adult Options'
 round radio buttons and System Information's memory figures, and an options panel's slider leaving
 nothing behind.
 
@@ -15,24 +15,8 @@ from tsqsteps import MORRIS, near
 
 GOLDENS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "goldens")
 
-SPLASH_GREEN = (0, 128, 0)
-BLACK = (0, 0, 0)
-
 SIGN = (91, 219, 458, 56)
 CHOOSE_USER_SECOND_NAME = (270, 214)
-
-
-def splash(s):
-    """The splash in its static colours, and nothing of the frame's background at the edges."""
-    s.wait_for_window()
-    img = s.wait_for_image(lambda i: near(i.pixel(130, 360), SPLASH_GREEN, 8), what="the splash")
-    edges = [(x, 479) for x in range(640)] + [(639, y) for y in range(480)]
-    stray = [p for p in edges if not near(img.pixel(*p), BLACK, 8)]
-    if stray:
-        s.keep(img, "splash.whole")
-        fail("the frame's background shows at the screen's edge beside the splash, e.g. at %s" % (stray[0],))
-    # The band below the middle, where no message box of the start can lie.
-    s.expect_golden(img.crop(120, 296, 400, 74), "splash-subtitle")
 
 
 def switch_to_guest_with_the_sign(s):
@@ -73,7 +57,6 @@ def morris_slider(s):
 
 def run():
     with Session("tsq", sys.argv[1]) as s:
-        splash(s)
         tsqsteps.sign_in(s, "Anna")
         with open(s.machine_path("C:\\TSQ\\Kid00001\\TSQKID.INI"), encoding="latin-1") as f:
             if "Name=Anna" not in f.read():
