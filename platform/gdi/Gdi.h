@@ -116,6 +116,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
 // colour table; null when the program has no such bitmap or its file is damaged. The instance is
 // accepted and not used.
 HBITMAP LoadBitmap(void* instance, UINT bitmapId);
+// The same by name, compared without regard to case; "#123" names the bitmap of id 123.
+HBITMAP LoadBitmap(void* instance, const char* name);
 // The colour table of the DIB section selected in hdc (RGB). Returns the entries set.
 UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
