@@ -4,6 +4,7 @@
 #include "setup/installer/SetstoneStrings.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
 #include "platform/base/Resources.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/machine/DiskFile.h"
@@ -83,11 +84,13 @@ bool EndsWithBmp(const std::string& text) {
 
 bool FromBmpBytes(std::span<const uint8_t> bytes, TButtonDib* out) {
     TBmpImage image;
-    if (!ParseBmp(bytes, TBmpDepths::palettes, &image, nullptr))
+    std::string why;
+    if (!ParseBmp(bytes, &image, &why)) {
+        platform::DebugPrintOn(platform::TraceChannel::Setup, "button picture refused: %s\n", why.c_str());
         return false;
+    }
     TButtonDib dib;
-    dib.info.header = image.header;
-    std::copy(image.colors.begin(), image.colors.end(), dib.info.colors);
+    FillDibInfo(image, &dib.info);
     dib.bits.assign(image.bits.begin(), image.bits.end());
     *out = std::move(dib);
     return true;
@@ -234,8 +237,8 @@ size_t PixelByteOffset(const BITMAPINFOHEADER& h, int x, int y) {
 }
 
 int GetPixelIndex(const BITMAPINFOHEADER& h, const uint8_t* bits, int x, int y) {
-    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8)
-        return -1; // rows of other depths are not read
+    if ((h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8) || h.biCompression != BI_RGB)
+        return -1; // rows of other depths and compressed streams are not read
     if (x < 0 || x >= h.biWidth || y < 0 || y >= h.biHeight)
         x = y = 0;
     const uint8_t byte = bits[PixelByteOffset(h, x, y)];
@@ -341,8 +344,6 @@ const TButtonDib* CBtnImageDIB::GetDIB() {
 
 void CBtnImageDIB::MapColors(TButtonDib& dib) {
     const BITMAPINFOHEADER& h = dib.info.header;
-    if (h.biBitCount > 8)
-        return;
     const POINT p = GetTransparentPoint();
     const int index = GetPixelIndex(h, dib.bits.data(), p.x, p.y);
     const COLORREF face = GetButtonColor(COLOR_BTNFACE);
@@ -361,16 +362,27 @@ bool CBtnImageDIB::GetSize(SIZE* out) {
     return true;
 }
 
+// A device bitmap of the picture, its colours matched once by the drawing calls (any depth).
 HBITMAP CBtnImageDIB::GetBitmap(HDC dc) {
     if (mBitmap)
         return mBitmap;
     const TButtonDib* dib = GetDIB();
     if (!dib)
         return nullptr;
-    void* bits = nullptr;
-    mBitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&dib->info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (mBitmap && bits)
-        std::copy(dib->bits.begin(), dib->bits.end(), static_cast<uint8_t*>(bits));
+    const BITMAPINFOHEADER& h = dib->info.header;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, h.biWidth, h.biHeight);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = bitmap ? SelectObject(memory, bitmap) : nullptr;
+    const bool drawn =
+        old && StretchDIBits(memory, 0, 0, h.biWidth, h.biHeight, 0, 0, h.biWidth, h.biHeight, dib->bits.data(),
+                             reinterpret_cast<const BITMAPINFO*>(&dib->info), DIB_RGB_COLORS, SRCCOPY) != GDI_ERROR;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!drawn) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    mBitmap = bitmap;
     return mBitmap;
 }
 
@@ -391,10 +403,12 @@ bool CBtnImageDIB::IsOpaqueAt(int x, int y) {
     if (!Owner() || !Owner()->GetSafeHwnd() || GetWindowTextString(Owner()->GetSafeHwnd()).empty())
         return true;
     const TButtonDib* dib = GetDIB();
-    if (!dib || dib->info.header.biBitCount > 8)
+    if (!dib)
         return true;
+    const BITMAPINFOHEADER& h = dib->info.header;
     const POINT p = GetTransparentPoint();
-    return GetPixelIndex(dib->info.header, dib->bits.data(), x, y) != GetPixelIndex(dib->info.header, dib->bits.data(), p.x, p.y);
+    const int ground = GetPixelIndex(h, dib->bits.data(), p.x, p.y);
+    return ground < 0 || GetPixelIndex(h, dib->bits.data(), x, y) != ground;
 }
 
 // --- The button ----------------------------------------------------------------------------------

@@ -73,7 +73,8 @@ void DrawDisabledImage(CBmpBtn& button, HDC dc, const RECT& rect);
 // Pixel helpers over a DIB's header and bits (rows bottom-up).
 int ColorTableEntries(int bitsPerPixel);
 size_t PixelByteOffset(const BITMAPINFOHEADER& header, int x, int y);
-// 1, 4 or 8 bits; -1 for other depths; a point outside the picture reads (0, 0).
+// 1, 4 or 8 bits uncompressed; -1 for other depths and compressed bits; a point outside the
+// picture reads (0, 0).
 int GetPixelIndex(const BITMAPINFOHEADER& header, const uint8_t* bits, int x, int y);
 int FindColorIndex(const TDibInfo& info, COLORREF color);
 POINT GetTransparentPoint();
@@ -115,7 +116,8 @@ private:
 };
 
 // An image from a DIB: a .bmp file or a "DIB" resource named by the owner's text, its background
-// (the colour of the top-left pixel) taking the face colour.
+// (the colour of the top-left pixel) taking the face colour when the picture has a colour table
+// and uncompressed rows. Drawn through a device bitmap made once.
 class CBtnImageDIB : public CBtnImage {
 public:
     using CBtnImage::CBtnImage;
@@ -128,7 +130,8 @@ public:
     // The picture, loaded once (null when it cannot be had; a failed load is not retried until
     // Release).
     const TButtonDib* GetDIB();
-    // The entry of the transparent pixel's colour becomes the face colour (8 bits or fewer).
+    // The entry of the transparent pixel's colour becomes the face colour (8 bits or fewer,
+    // uncompressed).
     static void MapColors(TButtonDib& dib);
 
 private:
