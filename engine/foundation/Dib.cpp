@@ -59,18 +59,8 @@ const TDibClass kClassCDibDraw{"CDibDraw", &kClassCDib, nullptr};
 const TDibClass kClassCDibSection{"CDibSection", &kClassCDibDraw, []() -> CDibBits* { return new CDibSection; }};
 const TDibClass kClassCDibWinG{"CDibWinG", &kClassCDibDraw, []() -> CDibBits* { return new CDibWinG; }};
 
-bool TDibClass::IsDerivedFrom(const TDibClass* other) const {
-    for (const TDibClass* c = this; c; c = c->base)
-        if (c == other)
-            return true;
-    return false;
-}
-
 const TDibClass* FindDibClass(const std::string& name) {
-    for (const TDibClass* c : {&kClassCDibBits, &kClassCDib, &kClassCDibDraw, &kClassCDibSection, &kClassCDibWinG})
-        if (name == c->name)
-            return c;
-    return nullptr;
+    return TDibClass::Find(name, {&kClassCDibBits, &kClassCDib, &kClassCDibDraw, &kClassCDibSection, &kClassCDibWinG});
 }
 
 // --- CDibBits ----------------------------------------------------------------------------------

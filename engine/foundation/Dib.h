@@ -25,6 +25,7 @@
 #include "engine/foundation/RefPtr.h"
 #include "platform/base/Seam.h"
 #include "platform/classlib/GdiClasses.h"
+#include "platform/classlib/RuntimeClass.h"
 #include "platform/gdi/WinG.h"
 
 #include <cstdint>
@@ -78,13 +79,7 @@ class CDibBits;
 class CDib;
 
 // The runtime classes of the family, created by name.
-struct TDibClass {
-    const char* name;
-    const TDibClass* base;
-    CDibBits* (*create)(); // null: not creatable
-    CDibBits* CreateObject() const { return create ? create() : nullptr; }
-    bool IsDerivedFrom(const TDibClass* other) const;
-};
+using TDibClass = TRuntimeClass<CDibBits>;
 extern const TDibClass kClassCDibBits;
 extern const TDibClass kClassCDib;
 extern const TDibClass kClassCDibDraw;

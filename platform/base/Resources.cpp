@@ -11,6 +11,12 @@
 namespace platform {
 namespace {
 
+// Names of data and bitmaps are compared without regard to case.
+std::string UpperCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
 class ScriptParser {
 public:
     ScriptParser(std::string_view text, const std::string& name, std::span<const ResourceFile> files)
@@ -98,9 +104,12 @@ private:
         return words;
     }
 
+    static bool IsNumber(const std::string& word) {
+        return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+    }
+
     UINT Id(const std::string& word) const {
-        if (word.empty() || word.size() > 5 ||
-            !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (word.size() > 5 || !IsNumber(word))
             Fail("an id is a number of 0 to 65535");
         unsigned long id = std::stoul(word);
         if (id > 0xFFFF)
@@ -161,7 +170,7 @@ private:
     }
 
     void ParseData(ResourceSet& set, std::string name) {
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        name = UpperCase(name);
         std::vector<uint8_t> bytes;
         std::string line;
         while (NextLine(&line)) {
@@ -203,7 +212,12 @@ private:
             if (!into.emplace(Id(words[1]), std::move(copy)).second)
                 Fail(kind + " " + words[1] + " is given twice");
         };
-        if (kind == "BITMAP") {
+        if (kind == "BITMAP" && !IsNumber(words[1])) {
+            if (!StartsWith(bytes, 0, "BM"))
+                Fail(file + " is not a BMP file");
+            if (!set.namedBitmaps.emplace(UpperCase(words[1]), std::move(copy)).second)
+                Fail("BITMAP " + words[1] + " is given twice");
+        } else if (kind == "BITMAP") {
             add(set.bitmaps, StartsWith(bytes, 0, "BM"), "a BMP file");
         } else if (kind == "WAVE") {
             add(set.waves, StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE"), "a RIFF WAVE file");
@@ -226,8 +240,7 @@ private:
             if (!set.icons.emplace(id, std::move(icon)).second)
                 Fail("icon " + words[1] + " is given twice");
         } else {
-            std::string name = words[1];
-            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+            const std::string name = UpperCase(words[1]);
             if (!set.data.emplace(name, std::move(copy)).second)
                 Fail("data " + name + " is given twice");
         }
@@ -460,15 +473,14 @@ bool ParseAcceleratorKey(std::string_view text, uint8_t* modifiers, uint16_t* ke
         const size_t plus = rest.find('+');
         if (plus == std::string::npos || plus + 1 == rest.size())
             break;
-        std::string word = rest.substr(0, plus);
-        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        const std::string word = UpperCase(rest.substr(0, plus));
         const uint8_t bit = word == "CTRL" ? kAccelControl : word == "ALT" ? kAccelAlt : word == "SHIFT" ? kAccelShift : 0;
         if (!bit || (mods & bit))
             return false;
         mods |= bit;
         rest = rest.substr(plus + 1);
     }
-    std::transform(rest.begin(), rest.end(), rest.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    rest = UpperCase(rest);
     uint16_t vk = 0;
     if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9'))) {
         vk = static_cast<uint16_t>(rest[0]);
@@ -536,14 +548,21 @@ const std::vector<uint8_t>* FindBitmapResource(UINT id) { return FindFile(&Resou
 const std::vector<uint8_t>* FindCursorResource(UINT id) { return FindFile(&ResourceSet::cursors, id); }
 const std::vector<uint8_t>* FindWaveResource(UINT id) { return FindFile(&ResourceSet::waves, id); }
 
-const std::vector<uint8_t>* FindResourceData(std::string name) {
+namespace {
+
+const std::vector<uint8_t>* FindNamed(std::map<std::string, std::vector<uint8_t>> ResourceSet::*kind, const std::string& name) {
     const ResourceSet* set = Slot();
     if (!set)
         return nullptr;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    auto it = set->data.find(name);
-    return it == set->data.end() ? nullptr : &it->second;
+    auto it = (set->*kind).find(UpperCase(name));
+    return it == (set->*kind).end() ? nullptr : &it->second;
 }
+
+} // namespace
+
+const std::vector<uint8_t>* FindBitmapResource(std::string name) { return FindNamed(&ResourceSet::namedBitmaps, name); }
+
+const std::vector<uint8_t>* FindResourceData(std::string name) { return FindNamed(&ResourceSet::data, name); }
 
 const VersionBlock* ProgramVersion() {
     const ResourceSet* set = Slot();

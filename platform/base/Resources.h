@@ -27,6 +27,7 @@
 //     RCDATA README "readme.txt"
 //     ICON 1000 "program.ico"
 //     BITMAP 1016 "tile.bmp"
+//     BITMAP Play "play.bmp"
 //     CURSOR 1081 "busy.cur"
 //     WAVE 1019 "test.wav"
 //     DIALOG 1002
@@ -65,7 +66,8 @@
 //   significant first; VALUE lines give the string table's name and quoted text.
 // - Data (RT_RCDATA): a name (compared without regard to case) and quoted texts whose bytes are
 //   joined as they stand, with nothing added (no line breaks, no terminating zero).
-// - By file: a data name, icon, bitmap, cursor or wave id and the quoted name of a file the build
+// - By file: a data name, icon, bitmap, cursor or wave id (a bitmap may have a name instead: one
+//   that is not all digits, compared without regard to case) and the quoted name of a file the build
 //   compiled in beside the script (tsq_resources' FILES folder); its bytes are taken whole. An icon
 //   file is an .ico (its first image is the icon), a bitmap a .bmp, a cursor a .cur or .ani, a wave
 //   a RIFF WAVE file. Each id of a kind once; a file that was not compiled in, or that is not of its
@@ -154,9 +156,10 @@ struct AcceleratorEntry {
 struct ResourceSet {
     std::map<UINT, std::string> strings;
     std::map<UINT, IconImage> icons;
-    std::map<UINT, std::vector<uint8_t>> bitmaps; // whole .bmp files
-    std::map<UINT, std::vector<uint8_t>> cursors; // whole .cur or .ani files
-    std::map<UINT, std::vector<uint8_t>> waves;   // whole RIFF WAVE files
+    std::map<UINT, std::vector<uint8_t>> bitmaps;             // whole .bmp files
+    std::map<std::string, std::vector<uint8_t>> namedBitmaps; // by upper-case name
+    std::map<UINT, std::vector<uint8_t>> cursors;             // whole .cur or .ani files
+    std::map<UINT, std::vector<uint8_t>> waves;               // whole RIFF WAVE files
     bool hasVersion = false;
     VersionBlock version;
     std::map<std::string, std::vector<uint8_t>> data; // by upper-case name
@@ -185,6 +188,7 @@ bool FindResourceString(UINT id, std::string* text);
 const IconImage* FindIcon(UINT id);
 // The whole file of the bitmap, cursor or wave resource, or null.
 const std::vector<uint8_t>* FindBitmapResource(UINT id);
+const std::vector<uint8_t>* FindBitmapResource(std::string name);
 const std::vector<uint8_t>* FindCursorResource(UINT id);
 const std::vector<uint8_t>* FindWaveResource(UINT id);
 const VersionBlock* ProgramVersion();

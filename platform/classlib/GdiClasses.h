@@ -55,6 +55,8 @@ public:
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
         return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
     }
+    // The program's bitmap resource by name ("#123" for an id); FALSE when there is none.
+    BOOL LoadBitmap(const char* name) { return Attach(::LoadBitmap(nullptr, name)); }
     int GetBitmap(BITMAP* out) const { return ::GetObject(m_hObject, sizeof(BITMAP), out); }
     LONG GetBitmapBits(LONG count, void* out) const { return ::GetBitmapBits(*this, count, out); }
 };

@@ -3,17 +3,20 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Surface.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
-HBITMAP LoadBitmap(void*, UINT bitmapId) {
-    const std::vector<uint8_t>* file = platform::FindBitmapResource(bitmapId);
+namespace {
+
+HBITMAP BitmapFromFile(const std::vector<uint8_t>* file, const std::string& name) {
     if (!file)
         return nullptr;
     platform::Surface8 surface;
     platform::Palette256 palette;
     try {
-        platform::DecodeBmp8(*file, &surface, &palette, "bitmap " + std::to_string(bitmapId));
+        platform::DecodeBmp8(*file, &surface, &palette, "bitmap " + name);
     } catch (const CFileException&) {
         return nullptr;
     }
@@ -39,4 +42,22 @@ HBITMAP LoadBitmap(void*, UINT bitmapId) {
         std::memcpy(static_cast<uint8_t*>(bits) + stride * static_cast<size_t>(y), surface.Row(y),
                     static_cast<size_t>(surface.Width()));
     return bitmap;
+}
+
+} // namespace
+
+HBITMAP LoadBitmap(void*, UINT bitmapId) {
+    return BitmapFromFile(platform::FindBitmapResource(bitmapId), std::to_string(bitmapId));
+}
+
+HBITMAP LoadBitmap(void* instance, const char* name) {
+    if (!name)
+        return nullptr;
+    const std::string text = name;
+    if (text.size() > 1 && text.size() <= 6 && text[0] == '#' &&
+        std::all_of(text.begin() + 1, text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        const unsigned long id = std::stoul(text.substr(1));
+        return id <= 0xFFFF ? LoadBitmap(instance, static_cast<UINT>(id)) : nullptr;
+    }
+    return BitmapFromFile(platform::FindBitmapResource(text), text);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include "platform/gdi/DibBits.h"
 #include "platform/gdi/Display.h"
 #include "platform/gdi/GdiInternal.h"
 #include "platform/gdi/Printer.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace platform::gdi {
 
@@ -420,7 +422,9 @@ uint8_t IndexForColor(DC& dc, const Target& t, COLORREF color) {
 
 namespace {
 
-enum class SourceMode { Device, Table, PalIndices, Mono };
+// Converted: the pixels already hold the destination's values (a deep DIB matched colour by
+// colour).
+enum class SourceMode { Device, Table, PalIndices, Mono, Converted };
 
 struct Source {
     Target t;
@@ -429,6 +433,8 @@ struct Source {
     const RGBQUAD* table = nullptr;
     int tableSize = 0;
     const uint16_t* indices = nullptr;
+    // When set (same layout as t): 0 where the source has no pixel and the destination is kept.
+    Target drawn;
 };
 
 Source SourceOf(DC& dc, const Target& t) {
@@ -454,9 +460,26 @@ Source SourceOf(DC& dc, const Target& t) {
 COLORREF QuadColor(const RGBQUAD& q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
 COLORREF EntryColor(const PALETTEENTRY& e) { return RGB(e.peRed, e.peGreen, e.peBlue); }
 
+// The destination value of a source pixel of that colour that matches no index of its own: on a
+// monochrome target 1 exactly where it is the background colour, else the nearest colour.
+uint8_t BlitValueForColor(DC& dest, const Target& dt, COLORREF c) {
+    if (dt.bpp == 1)
+        return c == ResolveColor(dest, dest.state.bkColor) ? 1 : 0;
+    if (dt.device) {
+        const PaletteObj* pal = SelectedPalette(dest);
+        return pal->xlate[MatchIndex(*pal, GetRValue(c), GetGValue(c), GetBValue(c))];
+    }
+    return NearestInTable(*dt.bitmap, c, -1);
+}
+
 // Source pixel value -> destination pixel value, before the raster operation.
 std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& src) {
     std::array<uint8_t, 256> x{};
+    if (src.mode == SourceMode::Converted) {
+        for (int v = 0; v < 256; ++v)
+            x[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
+        return x;
+    }
     PaletteObj* pal = SelectedPalette(dest);
     const auto& sys = SystemPalette();
     const int n = static_cast<int>(pal->entries.size());
@@ -469,6 +492,7 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
             return logical < n ? EntryColor(pal->entries[static_cast<size_t>(logical)]) : 0;
         }
         case SourceMode::Mono: return v ? ResolveColor(dest, dest.state.bkColor) : ResolveColor(dest, dest.state.textColor);
+        case SourceMode::Converted: break;
         }
         return 0;
     };
@@ -476,8 +500,7 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
     for (int v = 0; v < count; ++v) {
         uint8_t out = 0;
         if (dt.bpp == 1) {
-            out = src.mode == SourceMode::Mono ? static_cast<uint8_t>(v)
-                                               : (colorOf(v) == ResolveColor(dest, dest.state.bkColor) ? 1 : 0);
+            out = src.mode == SourceMode::Mono ? static_cast<uint8_t>(v) : BlitValueForColor(dest, dt, colorOf(v));
         } else if (src.mode == SourceMode::Mono) {
             out = IndexForColor(dest, dt, v ? dest.state.bkColor : dest.state.textColor);
         } else if (dt.device) {
@@ -494,10 +517,7 @@ std::array<uint8_t, 256> Translation(DC& dest, const Target& dt, const Source& s
                 bool same = marked || (v < n && (EntryColor(pal->entries[static_cast<size_t>(v)]) == c ||
                                                  (static_cast<size_t>(v) < pal->realized.size() &&
                                                   EntryColor(pal->realized[static_cast<size_t>(v)]) == c)));
-                if (same)
-                    out = pal->xlate[static_cast<size_t>(v)];
-                else
-                    out = pal->xlate[MatchIndex(*pal, GetRValue(c), GetGValue(c), GetBValue(c))];
+                out = same ? pal->xlate[static_cast<size_t>(v)] : BlitValueForColor(dest, dt, c);
             }
         } else {
             out = NearestInTable(*dt.bitmap, colorOf(v), v);
@@ -597,7 +617,8 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
     if (src)
         xlate = Translation(dest, dt, *src);
 
-    const bool plainCopy = src && rop == SRCCOPY && ws == w && hs == h && !mirrorX && !mirrorY && src->t.bpp == 8 && dt.bpp == 8;
+    const bool plainCopy =
+        src && rop == SRCCOPY && ws == w && hs == h && !mirrorX && !mirrorY && src->t.bpp == 8 && dt.bpp == 8 && !src->drawn.row0;
     bool identity = true;
     for (int v = 0; v < 256 && identity; ++v)
         identity = xlate[static_cast<size_t>(v)] == v;
@@ -652,7 +673,7 @@ BOOL StretchCore(DC& dest, int x, int y, int w, int h, const Source* src, int xs
                 if (src) {
                     int k = static_cast<int>((static_cast<long long>(dx - X) * ws) / w);
                     int sx = xs + (mirrorX ? ws - 1 - k : k) + src->offset.x;
-                    if (sx < 0 || sx >= src->t.width)
+                    if (sx < 0 || sx >= src->t.width || (src->drawn.row0 && !src->drawn.Get(sx, sy)))
                         continue;
                     s = xlate[src->t.Get(sx, sy)];
                 }
@@ -1178,6 +1199,37 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
                        rop);
 }
 
+namespace {
+
+// A deep DIB's pixels inside the source rectangle as the destination's values, rows top-down;
+// each colour is matched once.
+std::vector<uint8_t> ConvertDeepPixels(DC& dest, const Target& dt, const BITMAPINFOHEADER& h, const DibChannelMasks& masks,
+                                       const uint8_t* bits, int stride, int xSrc, int ySrc, int wSrc, int hSrc) {
+    const int width = h.biWidth;
+    const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    const int x0 = std::clamp(std::min(xSrc, xSrc + wSrc), 0, width);
+    const int x1 = std::clamp(std::max(xSrc, xSrc + wSrc), 0, width);
+    const int y0 = std::clamp(std::min(ySrc, ySrc + hSrc), 0, height);
+    const int y1 = std::clamp(std::max(ySrc, ySrc + hSrc), 0, height);
+    std::unordered_map<COLORREF, uint8_t> matched;
+    for (int y = y0; y < y1; ++y) {
+        const int stored = h.biHeight > 0 ? height - 1 - y : y;
+        const uint8_t* row = bits + static_cast<ptrdiff_t>(stored) * stride;
+        uint8_t* to = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = x0; x < x1; ++x) {
+            const COLORREF c = DibPixelColor(masks, h.biBitCount, row, x);
+            auto [it, added] = matched.try_emplace(c, 0);
+            if (added)
+                it->second = BlitValueForColor(dest, dt, c);
+            to[x] = it->second;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
     DC* d = LookupDC(dest);
@@ -1185,40 +1237,65 @@ int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int y
         return GDI_ERROR;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const int bpp = h.biBitCount;
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || (bpp != 1 && bpp != 4 && bpp != 8) ||
-        h.biCompression != BI_RGB)
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return GDI_ERROR;
+    const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
+    const bool deep = !rle && (bpp == 16 || bpp == 24 || bpp == 32);
+    DibChannelMasks masks;
+    if (deep && !DibMasksFor(h, reinterpret_cast<const DWORD*>(info->bmiColors), &masks, nullptr))
+        return GDI_ERROR;
+    if (!rle && !deep && ((bpp != 1 && bpp != 4 && bpp != 8) || h.biCompression != BI_RGB))
         return GDI_ERROR;
     const int height0 = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const long long wideStride = StrideFor(h.biWidth, bpp, 4);
-    if (wideStride > INT32_MAX)
+    if (wideStride > INT32_MAX || ((deep || rle) && static_cast<long long>(h.biWidth) * height0 > kMaxBitmapBytes))
         return GDI_ERROR;
     const int stride = static_cast<int>(wideStride);
+    if (h.biHeight > 0)
+        ySrc = height0 - ySrc - hSrc; // a bottom-up DIB counts its source rectangle from the bottom row
     Source s;
     s.t.width = h.biWidth;
     s.t.height = height0;
     s.t.bpp = bpp;
     s.t.device = false;
     auto* base = static_cast<uint8_t*>(const_cast<void*>(bits));
-    if (h.biHeight > 0) {
+    // Expanded or converted pixels live here for the blit; their rows run top-down.
+    ExpandedRle expanded;
+    std::vector<uint8_t> converted;
+    if (rle) {
+        if (!ExpandRle(h, std::span(base, h.biSizeImage), &expanded, nullptr, nullptr))
+            return GDI_ERROR;
+        s.t.bpp = 8;
+        s.t.row0 = expanded.pixels.data() + static_cast<ptrdiff_t>(h.biWidth) * (height0 - 1);
+        s.t.step = -h.biWidth;
+        s.drawn = s.t;
+        s.drawn.row0 = expanded.drawn.data() + static_cast<ptrdiff_t>(h.biWidth) * (height0 - 1);
+    } else if (deep) {
+        Target dt;
+        if (!TargetOf(*d, &dt))
+            return GDI_ERROR;
+        converted = ConvertDeepPixels(*d, dt, h, masks, base, stride, xSrc, ySrc, wSrc, hSrc);
+        s.t.bpp = 8;
+        s.t.row0 = converted.data();
+        s.t.step = h.biWidth;
+        s.mode = SourceMode::Converted;
+    } else if (h.biHeight > 0) {
         s.t.row0 = base + static_cast<ptrdiff_t>(stride) * (height0 - 1);
         s.t.step = -stride;
-        // A bottom-up DIB counts its source rectangle from the bottom row.
-        ySrc = height0 - ySrc - hSrc;
     } else {
         s.t.row0 = base;
         s.t.step = stride;
     }
-    const int maxColors = 1 << bpp;
-    s.tableSize = h.biClrUsed ? std::min(static_cast<int>(h.biClrUsed), maxColors) : maxColors;
-    if (bpp == 1 && usage == DIB_RGB_COLORS) {
-        s.mode = SourceMode::Table;
-        s.table = info->bmiColors;
-    } else if (usage == DIB_PAL_COLORS) {
-        s.mode = SourceMode::PalIndices;
-        s.indices = reinterpret_cast<const uint16_t*>(info->bmiColors);
-    } else {
-        s.mode = SourceMode::Table;
-        s.table = info->bmiColors;
+    if (!deep) {
+        const int maxColors = 1 << bpp;
+        s.tableSize = h.biClrUsed ? std::min(static_cast<int>(h.biClrUsed), maxColors) : maxColors;
+        if (usage == DIB_PAL_COLORS) {
+            s.mode = SourceMode::PalIndices;
+            s.indices = reinterpret_cast<const uint16_t*>(info->bmiColors);
+        } else {
+            s.mode = SourceMode::Table;
+            s.table = info->bmiColors;
+        }
     }
     if (!StretchCore(*d, x, y, width, height, &s, xSrc, ySrc, wSrc, hSrc, rop))
         return GDI_ERROR;

@@ -116,6 +116,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
 // colour table; null when the program has no such bitmap or its file is damaged. The instance is
 // accepted and not used.
 HBITMAP LoadBitmap(void* instance, UINT bitmapId);
+// The same by name, compared without regard to case; "#123" names the bitmap of id 123.
+HBITMAP LoadBitmap(void* instance, const char* name);
 // The colour table of the DIB section selected in hdc (RGB). Returns the entries set.
 UINT SetDIBColorTable(HDC hdc, UINT start, UINT count, const RGBQUAD* colors);
 UINT GetDIBColorTable(HDC hdc, UINT start, UINT count, RGBQUAD* colors);
@@ -128,6 +130,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop);
 // ySrc counts from the bottom row of a bottom-up DIB, as the bitmap format stores rows. Returns
 // the number of scan lines drawn, or GDI_ERROR.
+// Depths: 1, 4 and 8 bits with a colour table (BI_RGB); 16 and 32 bits (BI_RGB: 5-5-5 and 8-8-8;
+// BI_BITFIELDS: the red, green and blue masks in place of the colour table), 24 bits (BI_RGB);
+// 4 and 8 bits run-length encoded (BI_RLE4, BI_RLE8: bottom-up only, biSizeImage bytes of
+// stream). A pixel of 16 to 32 bits takes the index a colour-table entry of its colour would
+// (platform/gdi/DibBits.h reads it): the nearest colour, on a monochrome target 1 where it is the
+// background colour. Pixels that a compressed stream skips are left as they were.
+// Masks that are not one run of bits, or a stream that is damaged or longer than biSizeImage
+// (DibBits.h says what it checks), draw nothing and answer GDI_ERROR.
 int StretchDIBits(HDC dest, int x, int y, int width, int height, int xSrc, int ySrc, int wSrc, int hSrc, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);

@@ -156,7 +156,11 @@ inline constexpr BYTE PC_NOCOLLAPSE = 0x04;
 // Colour-table usage
 inline constexpr UINT DIB_RGB_COLORS = 0;
 inline constexpr UINT DIB_PAL_COLORS = 1;
+// Compression of a DIB's bits
 inline constexpr DWORD BI_RGB = 0;
+inline constexpr DWORD BI_RLE8 = 1;      // 8 bits per pixel, run-length encoded
+inline constexpr DWORD BI_RLE4 = 2;      // 4 bits per pixel, run-length encoded
+inline constexpr DWORD BI_BITFIELDS = 3; // 16 or 32 bits per pixel with red, green and blue masks
 
 // Raster operations (ternary codes)
 inline constexpr DWORD SRCCOPY = 0x00CC0020;

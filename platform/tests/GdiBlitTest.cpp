@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -210,6 +211,183 @@ TEST_F(GdiBlitTest, ScreenBlitGoesThroughTheSelectedPalette) {
     EXPECT_EQ(platform::ScreenSurface().Get(0, 0), 150);
     SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
     ReleaseDC(nullptr, screen);
+}
+
+// A 3 x 2 picture of 16, 24 or 32 bits: red, green, blue over white, black, yellow, given as the
+// raw pixel values of its format (top row first).
+struct DeepCase {
+    const char* name;
+    WORD bitCount;
+    DWORD compression;
+    std::vector<DWORD> masks;
+    bool topDown;
+    std::vector<uint32_t> values;
+    friend void PrintTo(const DeepCase& c, std::ostream* os) { *os << c.name; }
+};
+
+// The raw values of red, green, blue, white, black, yellow in each format.
+const std::vector<uint32_t> k555 = {0x7C00, 0x03E0, 0x001F, 0x7FFF, 0, 0x7FE0};
+const std::vector<uint32_t> k565 = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0, 0xFFE0};
+const std::vector<uint32_t> k888 = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0, 0xFFFF00};
+const std::vector<uint32_t> k888TopByteSet = {0xABFF0000, 0x1200FF00, 0xFF0000FF, 0xFFFFFF, 0x01000000, 0xFFFF00};
+const std::vector<uint32_t> kBlueFirst = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF, 0, 0x00FFFF};
+
+const DeepCase kDeepCases[] = {
+    {"SixteenBitsFiveFiveFive", 16, BI_RGB, {}, false, k555},
+    {"SixteenBitsMasksFiveSixFive", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, false, k565},
+    {"TwentyFourBits", 24, BI_RGB, {}, false, k888},
+    {"TwentyFourBitsTopDown", 24, BI_RGB, {}, true, k888},
+    {"ThirtyTwoBitsIgnoringTheTopByte", 32, BI_RGB, {}, false, k888TopByteSet},
+    {"ThirtyTwoBitsMasksBlueFirst", 32, BI_BITFIELDS, {0x0000FF, 0x00FF00, 0xFF0000}, false, kBlueFirst},
+};
+
+// The header, the masks in place of the colour table and the rows (bottom-up unless top-down).
+struct DeepPicture {
+    explicit DeepPicture(const DeepCase& c) : info(3, c.topDown ? -2 : 2, c.bitCount) {
+        info.get()->bmiHeader.biCompression = c.compression;
+        std::copy(c.masks.begin(), c.masks.end(), reinterpret_cast<DWORD*>(info.get()->bmiColors));
+        const size_t stride = (3u * c.bitCount + 31) / 32 * 4;
+        bits.assign(2 * stride, 0);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const size_t row = c.topDown ? static_cast<size_t>(y) : static_cast<size_t>(1 - y);
+                const uint32_t v = c.values[static_cast<size_t>(3 * y + x)];
+                for (int b = 0; b < c.bitCount / 8; ++b)
+                    bits[row * stride + static_cast<size_t>(x * c.bitCount / 8 + b)] = static_cast<uint8_t>(v >> (8 * b));
+            }
+    }
+    Info info;
+    std::vector<uint8_t> bits;
+};
+
+class GdiDeepDibTest : public GdiBlitTest, public testing::WithParamInterface<DeepCase> {
+protected:
+    // A 3 x 2 top-down section whose first colours are black, red, green, blue, white, yellow.
+    HDC Target(uint8_t** bits) {
+        HDC dc = Section(3, -2, DIB_RGB_COLORS, bits);
+        const RGBQUAD table[6] = {{0, 0, 0, 0},   {0, 0, 255, 0},     {0, 255, 0, 0},
+                                  {255, 0, 0, 0}, {255, 255, 255, 0}, {0, 255, 255, 0}};
+        SetDIBColorTable(dc, 0, 6, table);
+        Fill(*bits, 3, -2, 9);
+        return dc;
+    }
+};
+
+TEST_P(GdiDeepDibTest, EachPixelTakesTheIndexOfItsColour) {
+    DeepPicture picture(GetParam());
+    uint8_t* bits;
+    HDC dc = Target(&bits);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 2, 0, 0, 3, 2, picture.bits.data(), picture.info.get(), DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(std::vector<uint8_t>({bits[0], bits[1], bits[2], bits[4], bits[5], bits[6]}),
+              (std::vector<uint8_t>{1, 2, 3, 4, 0, 5}));
+    // One pixel scaled up twice: the middle of the first stored row (black at the bottom, or
+    // green at the top of a top-down picture).
+    Fill(bits, 3, -2, 9);
+    StretchDIBits(dc, 0, 0, 2, 2, 1, 0, 1, 1, picture.bits.data(), picture.info.get(), DIB_RGB_COLORS, SRCCOPY);
+    const uint8_t v = GetParam().topDown ? 2 : 0;
+    EXPECT_EQ(std::vector<uint8_t>({bits[0], bits[1], bits[2], bits[4], bits[5], bits[6]}),
+              (std::vector<uint8_t>{v, v, 9, v, v, 9}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GdiDeepDibTest, testing::ValuesIn(kDeepCases),
+                         [](const testing::TestParamInfo<DeepCase>& info) { return std::string(info.param.name); });
+
+// On the screen a deep pixel takes the palette's index of its colour; on a monochrome bitmap it is
+// 1 exactly where it shows the background colour.
+TEST_F(GdiBlitTest, DeepPixelsMatchTheScreensPaletteAndAMonochromeTargetsBackground) {
+    DeepCase c{"", 24, BI_RGB, {}, false, {}};
+    for (int i : {100, 200, 30, 255, 60, 0})
+        c.values.push_back(static_cast<uint32_t>(RGB(mColors[i].rgbBlue, mColors[i].rgbGreen, mColors[i].rgbRed)));
+    DeepPicture picture(c);
+    HDC screen = GetDC(nullptr);
+    SelectPalette(screen, mPal, FALSE);
+    RealizePalette(screen);
+    ASSERT_EQ(StretchDIBits(screen, 0, 0, 3, 2, 0, 0, 3, 2, picture.bits.data(), picture.info.get(), DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(platform::ScreenSurface().Get(0, 0), 100);
+    EXPECT_EQ(platform::ScreenSurface().Get(1, 0), 200);
+    EXPECT_EQ(platform::ScreenSurface().Get(0, 1), 255);
+    SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ReleaseDC(nullptr, screen);
+
+    HDC mono = CreateCompatibleDC(nullptr);
+    mDCs.push_back(mono);
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 1, nullptr);
+    mObjectsMade.push_back(bitmap);
+    SelectObject(mono, bitmap);
+    SetBkColor(mono, RGB(mColors[200].rgbRed, mColors[200].rgbGreen, mColors[200].rgbBlue));
+    StretchDIBits(mono, 0, 0, 3, 2, 0, 0, 3, 2, picture.bits.data(), picture.info.get(), DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(GetPixel(mono, 1, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mono, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mono, 2, 1), RGB(0, 0, 0));
+}
+
+// 3 x 2 run-length encoded pictures over the colours black, red, green, blue, white, yellow.
+TEST_F(GdiBlitTest, RunLengthStreamsAreExpandedAndSkippedPixelsKeptAsTheyWere) {
+    uint8_t* bits;
+    HDC dc = Section(3, -2, DIB_RGB_COLORS, &bits);
+    struct Stream {
+        WORD bitCount;
+        DWORD compression;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> expected; // top row first; 9 where the stream skips the pixel
+    } streams[] = {
+        // Bottom row a literal run; end of line; top row a run, a jump over one pixel, a run.
+        {8, BI_RLE8, {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 0, 2, 1, 0, 1, 3, 0, 1}, {1, 9, 3, 4, 0, 5}},
+        // The same at 4 bits: the high nibble first, a literal run of 3 padded to 2 bytes.
+        {4, BI_RLE4, {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {1, 2, 3, 4, 0, 5}},
+        // A jump straight up from the bottom row's start, then the end mark: only one pixel.
+        {8, BI_RLE8, {0, 2, 2, 1, 1, 3, 0, 1}, {9, 9, 3, 9, 9, 9}},
+    };
+    for (const Stream& stream : streams) {
+        SCOPED_TRACE(testing::PrintToString(stream.bytes));
+        Info info(3, 2, stream.bitCount);
+        info.get()->bmiHeader.biCompression = stream.compression;
+        info.get()->bmiHeader.biSizeImage = static_cast<DWORD>(stream.bytes.size());
+        info.get()->bmiHeader.biClrUsed = 6;
+        const RGBQUAD table[6] = {{0, 0, 0, 0},   {0, 0, 255, 0},     {0, 255, 0, 0},
+                                  {255, 0, 0, 0}, {255, 255, 255, 0}, {0, 255, 255, 0}};
+        std::memcpy(static_cast<void*>(info.get()->bmiColors), table, sizeof table);
+        SetDIBColorTable(dc, 0, 6, table);
+        Fill(bits, 3, -2, 9);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 2, 0, 0, 3, 2, stream.bytes.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), 2);
+        EXPECT_EQ(std::vector<uint8_t>({bits[0], bits[1], bits[2], bits[4], bits[5], bits[6]}), stream.expected);
+    }
+}
+
+// Damaged streams and masks draw nothing; a stream is read no further than biSizeImage.
+TEST_F(GdiBlitTest, DamagedStreamsAndMasksDrawNothing) {
+    uint8_t* bits;
+    HDC dc = Section(3, -2, DIB_RGB_COLORS, &bits);
+    const std::vector<uint8_t> sound = {1, 1, 0, 0, 1, 2, 0, 1};
+    struct Damaged {
+        const char* name;
+        WORD bitCount;
+        DWORD compression;
+        LONG height;
+        std::vector<uint8_t> bytes;
+        DWORD sizeImage; // 0: the bytes' size
+        std::vector<DWORD> masks;
+    } cases[] = {
+        {"EndMarkPastBiSizeImage", 8, BI_RLE8, 2, sound, 6, {}},
+        {"RunPastTheRowEnd", 8, BI_RLE8, 2, {4, 1, 0, 1}, 0, {}},
+        {"LiteralRunPastTheTopRow", 8, BI_RLE8, 2, {0, 0, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1}, 0, {}},
+        {"NoEndMark", 8, BI_RLE8, 2, {1, 1, 0, 0}, 0, {}},
+        {"TopDownStream", 8, BI_RLE8, -2, sound, 0, {}},
+        {"RunLengthFourAtEightBits", 8, BI_RLE4, 2, sound, 0, {}},
+        {"MasksAtTwentyFourBits", 24, BI_BITFIELDS, 2, std::vector<uint8_t>(24), 0, {0xFF0000, 0xFF00, 0xFF}},
+        {"MaskWithAHole", 16, BI_BITFIELDS, 2, std::vector<uint8_t>(16), 0, {0xF00F, 0x07E0, 0x0010}},
+        {"MaskPastSixteenBits", 16, BI_BITFIELDS, 2, std::vector<uint8_t>(16), 0, {0x1F0000, 0x07E0, 0x001F}},
+    };
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        Info info(3, c.height, c.bitCount);
+        info.get()->bmiHeader.biCompression = c.compression;
+        info.get()->bmiHeader.biSizeImage = c.sizeImage ? c.sizeImage : static_cast<DWORD>(c.bytes.size());
+        std::copy(c.masks.begin(), c.masks.end(), reinterpret_cast<DWORD*>(info.get()->bmiColors));
+        Fill(bits, 3, -2, 9);
+        EXPECT_EQ(StretchDIBits(dc, 0, 0, 3, 2, 0, 0, 3, 2, c.bytes.data(), info.get(), DIB_RGB_COLORS, SRCCOPY), GDI_ERROR);
+        EXPECT_EQ(std::vector<uint8_t>(bits, bits + 8), std::vector<uint8_t>(8, 9));
+    }
 }
 
 // The palette takes a new screen's colours by animation, without a new realization; the

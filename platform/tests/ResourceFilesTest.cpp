@@ -32,6 +32,21 @@ std::vector<uint8_t> SmallBmp() {
     return platform::EncodeBmp8(surface, palette);
 }
 
+// The colours of SmallBmp's pixels, top row first, and those a bitmap of its size shows.
+const std::vector<COLORREF> kSmallBmpColours = {RGB(255, 0, 0),     RGB(0, 255, 0), RGB(0, 0, 255),
+                                                RGB(255, 255, 255), RGB(0, 0, 0),   RGB(255, 0, 0)};
+std::vector<COLORREF> SmallBmpColours(HBITMAP bitmap) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<COLORREF> colours;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            colours.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return colours;
+}
+
 // A 2x3 picture: the top-left pixel transparent, the rest opaque colours.
 platform::IconImage SmallIcon() { return {2, 3, {0u, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u}}; }
 
@@ -71,6 +86,7 @@ TEST(ResourceFilesTest, EachKindTakesItsFileWholeAndIsFoundByItsId) {
     Files files;
     const platform::ResourceSet set = platform::ParseResourceScript(R"(# every kind by file
 BITMAP 1016 "small.bmp"
+BITMAP Play "small.bmp"
 ICON 1000 "small.ico"
 CURSOR 1081 "small.cur"
 WAVE 1019 "small.wav"
@@ -84,6 +100,10 @@ END
     ASSERT_NE(platform::FindBitmapResource(1016), nullptr);
     EXPECT_EQ(*platform::FindBitmapResource(1016), files.contents["small.bmp"]);
     EXPECT_EQ(platform::FindBitmapResource(1000), nullptr) << "each kind has ids of its own";
+    ASSERT_NE(platform::FindBitmapResource("pLAY"), nullptr) << "a name in any case";
+    EXPECT_EQ(*platform::FindBitmapResource("pLAY"), files.contents["small.bmp"]);
+    EXPECT_EQ(platform::FindBitmapResource("1016"), nullptr) << "an id is not a name";
+    EXPECT_EQ(platform::FindResourceData("PLAY"), nullptr) << "a named bitmap is not data";
     ASSERT_NE(platform::FindCursorResource(1081), nullptr);
     EXPECT_EQ(*platform::FindCursorResource(1081), files.contents["small.cur"]);
     ASSERT_NE(platform::FindWaveResource(1019), nullptr);
@@ -112,6 +132,8 @@ TEST(ResourceFilesTest, FilesThatAreMissingOrNotOfTheirKindAreRefusedWithTheLine
         {"ICON 1 \"small.bmp\"\n", "line 1: small.bmp is not an icon file"},
         {"ICON 1 \"cut.ico\"\n", "line 1: cut.ico is not an icon file"},
         {"\nBITMAP 1 \"small.bmp\"\nBITMAP 1 \"small.bmp\"\n", "line 3: BITMAP 1 is given twice"},
+        {"BITMAP Play \"small.bmp\"\nBITMAP PLAY \"small.bmp\"\n", "line 2: BITMAP PLAY is given twice"},
+        {"BITMAP Play \"garbage\"\n", "line 1: garbage is not a BMP file"},
         {"ICON 4 \"small.ico\"\nICON 4\n COLOR . none\n ROW .\nEND\n", "line 5: icon 4 is given twice"},
         {"RCDATA A \"credits.txt\"\nRCDATA a\nEND\n", "line 3: data A is given twice"},
         {"BITMAP 70000 \"small.bmp\"\n", "line 1: an id is a number"},
@@ -158,12 +180,21 @@ TEST(ResourceFilesTest, IconAndCursorFilesRoundTripThroughTheirReader) {
     EXPECT_THROW(platform::EncodeCursorFile(SmallIcon(), 0, -1), std::invalid_argument);
 }
 
+// By id, or by name in any case ("#" and digits name an id, digits alone a name).
 TEST(ResourceFilesTest, LoadBitmapGivesTheFilesPixelsInItsOwnColours) {
     platform::HeadlessSession session;
     Files files;
     const platform::ResourceSet set =
-        platform::ParseResourceScript("BITMAP 1016 \"small.bmp\"\n", "bitmap.resources", files.list);
+        platform::ParseResourceScript("BITMAP 1016 \"small.bmp\"\nBITMAP Play \"small.bmp\"\n", "bitmap.resources", files.list);
     const platform::ScopedProgramResources installed(&set);
+    for (const char* name : {"Play", "PLAY", "#1016"}) {
+        HBITMAP named = LoadBitmap(nullptr, name);
+        ASSERT_NE(named, nullptr) << name;
+        EXPECT_EQ(SmallBmpColours(named), kSmallBmpColours) << name;
+        EXPECT_TRUE(DeleteObject(named));
+    }
+    for (const char* name : {"Stop", "1016", "#", "#70000", "#12a", ""})
+        EXPECT_EQ(LoadBitmap(nullptr, name), nullptr) << name;
 
     HBITMAP bitmap = LoadBitmap(nullptr, 1016);
     ASSERT_NE(bitmap, nullptr);
@@ -171,19 +202,12 @@ TEST(ResourceFilesTest, LoadBitmapGivesTheFilesPixelsInItsOwnColours) {
     ASSERT_GT(GetObject(bitmap, sizeof info, &info), 0);
     EXPECT_EQ(info.bmWidth, 3);
     EXPECT_EQ(info.bmHeight, 2);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    const COLORREF expected[2][3] = {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
-                                     {RGB(255, 255, 255), RGB(0, 0, 0), RGB(255, 0, 0)}};
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(GetPixel(dc, x, y), expected[y][x]) << x << "," << y;
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    EXPECT_EQ(SmallBmpColours(bitmap), kSmallBmpColours);
     EXPECT_TRUE(DeleteObject(bitmap));
     EXPECT_NE(LoadBitmap(nullptr, 1016), bitmap) << "each call makes a new bitmap";
 
     EXPECT_EQ(LoadBitmap(nullptr, 1017), nullptr);
+    EXPECT_EQ(LoadBitmap(nullptr, static_cast<const char*>(nullptr)), nullptr);
     // A file that starts like a BMP and is not one loads as nothing.
     std::vector<uint8_t> damaged = files.contents["small.bmp"];
     damaged.resize(30);

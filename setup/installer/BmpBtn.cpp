@@ -4,6 +4,8 @@
 #include "setup/installer/SetstoneStrings.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/DebugPrint.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Resources.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/machine/DiskFile.h"
@@ -81,16 +83,34 @@ bool EndsWithBmp(const std::string& text) {
     return tail == ".bmp";
 }
 
-bool FromBmpBytes(std::span<const uint8_t> bytes, TButtonDib* out) {
+// The picture in the bytes, its bits copied, or borrowed when the bytes outlive it.
+bool FromBmpBytes(std::span<const uint8_t> bytes, bool borrow, TButtonDib* out) {
     TBmpImage image;
-    if (!ParseBmp(bytes, TBmpDepths::palettes, &image, nullptr))
+    std::string why;
+    if (!ParseBmp(bytes, &image, &why)) {
+        platform::DebugPrintOn(platform::TraceChannel::Setup, "button picture refused: %s\n", why.c_str());
         return false;
+    }
     TButtonDib dib;
-    dib.info.header = image.header;
-    std::copy(image.colors.begin(), image.colors.end(), dib.info.colors);
-    dib.bits.assign(image.bits.begin(), image.bits.end());
+    FillDibInfo(image, &dib.info);
+    if (borrow)
+        dib.borrowedBits = image.bits;
+    else
+        dib.ownBits.assign(image.bits.begin(), image.bits.end());
     *out = std::move(dib);
     return true;
+}
+
+// Blits the whole of a bitmap to the rectangle through a memory DC; false when it cannot be
+// selected.
+bool BlitBitmap(HDC dc, HBITMAP bitmap, const RECT& rect) {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const BOOL done =
+        old && BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return done;
 }
 
 } // namespace
@@ -234,8 +254,8 @@ size_t PixelByteOffset(const BITMAPINFOHEADER& h, int x, int y) {
 }
 
 int GetPixelIndex(const BITMAPINFOHEADER& h, const uint8_t* bits, int x, int y) {
-    if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8)
-        return -1; // rows of other depths are not read
+    if ((h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8) || h.biCompression != BI_RGB)
+        return -1; // rows of other depths and compressed streams are not read
     if (x < 0 || x >= h.biWidth || y < 0 || y >= h.biHeight)
         x = y = 0;
     const uint8_t byte = bits[PixelByteOffset(h, x, y)];
@@ -279,7 +299,7 @@ bool LoadDIBFile(const std::string& text, TButtonDib* out) {
             if (length <= kMaxButtonFile) {
                 std::vector<uint8_t> bytes(static_cast<size_t>(length));
                 file.ReadAll(bytes.data(), static_cast<UINT>(bytes.size()));
-                loaded = FromBmpBytes(bytes, out);
+                loaded = FromBmpBytes(bytes, false, out);
             }
         }
     } catch (const CFileException&) {
@@ -289,6 +309,31 @@ bool LoadDIBFile(const std::string& text, TButtonDib* out) {
         ShowPictureMessage(IDS_LOAD_FILE_FAILED, path);
     return loaded;
 }
+
+bool LoadDIBResource(const std::string& text, TButtonDib* out) {
+    const std::vector<uint8_t>* data = platform::FindResourceData(text);
+    return data && FromBmpBytes(*data, true, out);
+}
+
+bool LoadDIBData(const std::string& text, TButtonDib* out) {
+    return Statics().option == 0 ? LoadDIBResource(text, out) : LoadDIBFile(text, out);
+}
+
+// --- Runtime classes -----------------------------------------------------------------------------
+
+const TButtonClass kClassCBmpBtn{"CBmpBtn", nullptr, nullptr};
+const TButtonClass kClassCBtnImage{"CBtnImage", nullptr, nullptr};
+const TButtonClass kClassCBtnImageBMP{"CBtnImageBMP", &kClassCBtnImage, []() -> CBtnImage* { return new CBtnImageBMP(true); }};
+const TButtonClass kClassCBtnImageDIB{"CBtnImageDIB", &kClassCBtnImage, []() -> CBtnImage* { return new CBtnImageDIB(true); }};
+const TButtonClass kClassCBtnImagePrivateDIB{"CBtnImagePrivateDIB", &kClassCBtnImageDIB,
+                                             []() -> CBtnImage* { return new CBtnImagePrivateDIB(true); }};
+
+const TButtonClass* FindButtonClass(const std::string& name) {
+    return TButtonClass::Find(
+        name, {&kClassCBmpBtn, &kClassCBtnImage, &kClassCBtnImageBMP, &kClassCBtnImageDIB, &kClassCBtnImagePrivateDIB});
+}
+
+const TButtonClass* DefaultImageClass() { return &kClassCBtnImageBMP; }
 
 // --- Images --------------------------------------------------------------------------------------
 
@@ -303,34 +348,56 @@ bool CBtnImage::DrawImage(HDC dc, const RECT& rect, UINT state) {
     return Draw(dc, rect);
 }
 
-CBtnImageDIB::~CBtnImageDIB() { Release(); }
+std::string CBtnImage::OwnerText() const {
+    return mOwner && mOwner->GetSafeHwnd() ? GetWindowTextString(mOwner->GetSafeHwnd()) : std::string();
+}
 
-void CBtnImageDIB::Release() {
-    mDib.reset();
-    mLoadFailed = false;
+CBitmap* CBtnImageBMP::GetBitmap() {
+    if (!mBitmap.GetSafeHandle()) {
+        const std::string text = OwnerText();
+        if (text.empty() || !mBitmap.LoadBitmap(text.c_str()))
+            return nullptr;
+    }
+    return &mBitmap;
+}
+
+bool CBtnImageBMP::GetSize(SIZE* out) {
+    BITMAP info;
+    const CBitmap* bitmap = GetBitmap();
+    if (!bitmap || !bitmap->GetBitmap(&info))
+        return false;
+    *out = {info.bmWidth, info.bmHeight};
+    return true;
+}
+
+bool CBtnImageBMP::Draw(HDC dc, const RECT& rect) {
+    const CBitmap* bitmap = GetBitmap();
+    return bitmap && BlitBitmap(dc, *bitmap, rect);
+}
+
+CBtnImageDIB::~CBtnImageDIB() { CBtnImageDIB::Release(); }
+
+void CBtnImageDIB::ReleaseBitmap() {
     if (mBitmap) {
         DeleteObject(mBitmap);
         mBitmap = nullptr;
     }
 }
 
+void CBtnImageDIB::Release() {
+    mDib.reset();
+    mLoadFailed = false;
+    ReleaseBitmap();
+}
+
 const TButtonDib* CBtnImageDIB::GetDIB() {
     if (mDib)
         return &*mDib;
-    if (mLoadFailed || !Owner() || !Owner()->GetSafeHwnd())
-        return nullptr;
-    const std::string text = GetWindowTextString(Owner()->GetSafeHwnd());
-    if (text.empty())
+    const std::string text = OwnerText();
+    if (mLoadFailed || text.empty())
         return nullptr;
     TButtonDib dib;
-    bool loaded = false;
-    if (Statics().option == 0) {
-        const std::vector<uint8_t>* data = platform::FindResourceData(text);
-        loaded = data && FromBmpBytes(*data, &dib);
-    } else {
-        loaded = LoadDIBFile(text, &dib);
-    }
-    if (!loaded) {
+    if (!LoadDIBData(text, &dib)) {
         mLoadFailed = true; // asked for again only after Release
         return nullptr;
     }
@@ -341,10 +408,8 @@ const TButtonDib* CBtnImageDIB::GetDIB() {
 
 void CBtnImageDIB::MapColors(TButtonDib& dib) {
     const BITMAPINFOHEADER& h = dib.info.header;
-    if (h.biBitCount > 8)
-        return;
     const POINT p = GetTransparentPoint();
-    const int index = GetPixelIndex(h, dib.bits.data(), p.x, p.y);
+    const int index = GetPixelIndex(h, dib.Bits().data(), p.x, p.y);
     const COLORREF face = GetButtonColor(COLOR_BTNFACE);
     if (index < 0 || static_cast<DWORD>(index) >= h.biClrUsed)
         return;
@@ -361,43 +426,104 @@ bool CBtnImageDIB::GetSize(SIZE* out) {
     return true;
 }
 
+// A device bitmap of the picture, its colours matched once by the drawing calls (any depth).
 HBITMAP CBtnImageDIB::GetBitmap(HDC dc) {
     if (mBitmap)
         return mBitmap;
     const TButtonDib* dib = GetDIB();
     if (!dib)
         return nullptr;
-    void* bits = nullptr;
-    mBitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&dib->info), DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (mBitmap && bits)
-        std::copy(dib->bits.begin(), dib->bits.end(), static_cast<uint8_t*>(bits));
+    const BITMAPINFOHEADER& h = dib->info.header;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, h.biWidth, h.biHeight);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = bitmap ? SelectObject(memory, bitmap) : nullptr;
+    const bool drawn =
+        old && StretchDIBits(memory, 0, 0, h.biWidth, h.biHeight, 0, 0, h.biWidth, h.biHeight, dib->Bits().data(),
+                             reinterpret_cast<const BITMAPINFO*>(&dib->info), DIB_RGB_COLORS, SRCCOPY) != GDI_ERROR;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!drawn) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    mBitmap = bitmap;
     return mBitmap;
 }
 
 bool CBtnImageDIB::Draw(HDC dc, const RECT& rect) {
     HBITMAP bitmap = GetBitmap(dc);
-    if (!bitmap)
-        return false;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const BOOL done =
-        old && BitBlt(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    return done;
+    return bitmap && BlitBitmap(dc, bitmap, rect);
 }
 
 bool CBtnImageDIB::IsOpaqueAt(int x, int y) {
-    if (!Owner() || !Owner()->GetSafeHwnd() || GetWindowTextString(Owner()->GetSafeHwnd()).empty())
+    if (OwnerText().empty())
         return true;
     const TButtonDib* dib = GetDIB();
-    if (!dib || dib->info.header.biBitCount > 8)
+    if (!dib)
         return true;
+    const BITMAPINFOHEADER& h = dib->info.header;
+    const uint8_t* bits = dib->Bits().data();
     const POINT p = GetTransparentPoint();
-    return GetPixelIndex(dib->info.header, dib->bits.data(), x, y) != GetPixelIndex(dib->info.header, dib->bits.data(), p.x, p.y);
+    const int ground = GetPixelIndex(h, bits, p.x, p.y);
+    return ground < 0 || GetPixelIndex(h, bits, x, y) != ground;
+}
+
+CBtnImagePrivateDIB::~CBtnImagePrivateDIB() { CBtnImagePrivateDIB::Release(); }
+
+void CBtnImagePrivateDIB::Release() {
+    mPicture.reset();
+    mMissing = false;
+    mColorsMapped = false;
+    CBtnImageDIB::Release();
+}
+
+void CBtnImagePrivateDIB::SetPrivateDIB(const TDibInfo& info, std::span<const uint8_t> bits) {
+    Release();
+    TButtonDib picture;
+    picture.info = info;
+    picture.borrowedBits = bits;
+    mPicture = std::move(picture);
+}
+
+const TButtonDib* CBtnImagePrivateDIB::GetDIB() {
+    if (!mPicture) {
+        const std::string text = OwnerText();
+        TButtonDib picture;
+        // A picture found missing is not looked for again (nor reported again) until Release.
+        if (mMissing || text.empty() || !LoadDIBData(text, &picture)) {
+            mMissing = true;
+            throw CResourceException("the button picture \"" + text + "\" cannot be had");
+        }
+        if (!picture.OwnsBits()) { // a resource's bytes: the private picture keeps a copy
+            picture.ownBits.assign(picture.borrowedBits.begin(), picture.borrowedBits.end());
+            picture.borrowedBits = {};
+        }
+        mPicture = std::move(picture);
+    }
+    if (!mColorsMapped) {
+        MapColors(*mPicture);
+        mColorsMapped = true;
+    }
+    return &*mPicture;
 }
 
 // --- The button ----------------------------------------------------------------------------------
+
+namespace {
+
+// Asks the image; one that throws CResourceException (a private picture that cannot be had) is
+// taken as an image that cannot answer.
+template <class Ask>
+bool ImageAnswers(Ask ask) {
+    try {
+        return ask();
+    } catch (const CResourceException& error) {
+        platform::DebugPrintOn(platform::TraceChannel::Setup, "button image: %s\n", error.what());
+        return false;
+    }
+}
+
+} // namespace
 
 CBmpBtn::CBmpBtn(CBtnImage* image, bool autoDelete) : mAutoDelete(autoDelete) {
     if (image)
@@ -405,15 +531,19 @@ CBmpBtn::CBmpBtn(CBtnImage* image, bool autoDelete) : mAutoDelete(autoDelete) {
 }
 
 CBmpBtn::~CBmpBtn() {
+    DestroyOwnWindow();
+    if (mImage && mImage->AutoDelete())
+        delete mImage;
+}
+
+void CBmpBtn::DestroyOwnWindow() {
     if (mHwnd && IsWindow(mHwnd)) {
         Statics().buttons.erase(mHwnd);
-        SetWindowProc(mHwnd, mBaseProc);
+        SetWindowProc(mHwnd, mBaseProc); // no WM_NCDESTROY reaches this object
         HWND hwnd = mHwnd;
         mHwnd = nullptr;
         DestroyWindow(hwnd);
     }
-    if (mImage && mImage->AutoDelete())
-        delete mImage;
 }
 
 CBmpBtn* CBmpBtn::FromHandle(HWND hwnd) {
@@ -442,10 +572,18 @@ bool CBmpBtn::Create(const std::string& text, DWORD style, const RECT& rect, HWN
     Statics().buttons[mHwnd] = this;
     SetWindowProc(mHwnd, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
     ReadStyle();
-    if ((style & BBS_DIB) && !dynamic_cast<CBtnImageDIB*>(mImage))
-        SetImage(new CBtnImageDIB(true));
-    if (!mImage)
-        SetImage(new CBtnImageDIB(true)); // the one image kind of the installer
+    try {
+        if ((style & BBS_DIB) && !(mImage && mImage->IsKindOf(&kClassCBtnImageDIB)))
+            SetImage(new CBtnImageDIB(true));
+        if (!mImage)
+            SetImage(DefaultImageClass()->CreateObject());
+        // Measured as the face will be: an image that cannot be had at all stops the creation.
+        MeasureContent(true);
+    } catch (const CException& error) {
+        platform::DebugPrintOn(platform::TraceChannel::Setup, "button \"%s\" not created: %s\n", text.c_str(), error.what());
+        DestroyOwnWindow();
+        return false;
+    }
     RecalcImageRect();
     InvalidateRect(mHwnd, nullptr, FALSE);
     return true;
@@ -480,7 +618,9 @@ SIZE CBmpBtn::GetTextSize() {
     return size;
 }
 
-SIZE CBmpBtn::GetContentSize() {
+SIZE CBmpBtn::GetContentSize() { return MeasureContent(false); }
+
+SIZE CBmpBtn::MeasureContent(bool imageMayThrow) {
     RECT client = {0, 0, 0, 0};
     GetClientRect(mHwnd, &client);
     if (GetWindowTextString(mHwnd).empty()) {
@@ -490,7 +630,7 @@ SIZE CBmpBtn::GetContentSize() {
     if (mTextPreferred)
         return GetTextSize();
     SIZE size;
-    if (mImage && mImage->GetSize(&size))
+    if (mImage && (imageMayThrow ? mImage->GetSize(&size) : ImageAnswers([&] { return mImage->GetSize(&size); })))
         return size;
     return GetTextSize();
 }
@@ -531,7 +671,7 @@ void CBmpBtn::DrawFace(HDC dc, const RECT&, UINT state) {
 void CBmpBtn::DrawContent(HDC dc, const RECT& rect, UINT state) {
     if (GetWindowTextString(mHwnd).empty())
         return;
-    if (mTextPreferred || !mImage || !mImage->DrawImage(dc, rect, state))
+    if (mTextPreferred || !mImage || !ImageAnswers([&] { return mImage->DrawImage(dc, rect, state); }))
         DrawButtonText(dc, rect, state);
 }
 
@@ -634,7 +774,11 @@ bool CBmpBtn::HitTest(std::optional<POINT> point) {
         return false;
     if (mTextPreferred)
         return p.x >= mImageRect.left && p.x < mImageRect.right && p.y >= mImageRect.top && p.y < mImageRect.bottom;
-    return !mImage || mImage->IsOpaqueAt(x, y);
+    // An image that cannot be had shows the text: hit wherever the content is.
+    bool opaque = true;
+    if (mImage)
+        ImageAnswers([&] { return opaque = mImage->IsOpaqueAt(x, y); });
+    return opaque;
 }
 
 void CBmpBtn::SetHighlight(int state) {

@@ -18,19 +18,28 @@
 // - The module's shared settings (colour provider, image source, image folder) and drawing
 //   objects (scratch DC and bitmap, halftone pattern) serve every button; ResetButtonStatics
 //   drops them.
-// - A picture file that cannot be read shows "Failed to load file %1!" once per image (again only
-//   after the image is reloaded, e.g. by a new window text); the face then shows the text.
+// - A button made without an image gets one of the default image class (CBtnImageBMP); style
+//   0x4000 makes it a CBtnImageDIB unless it already is one.
+// - An image that cannot be measured or drawn shows the text instead; a picture file that cannot
+//   be read shows "Failed to load file %1!" once per image (again only after the image is
+//   reloaded, e.g. by a new window text). An image that throws CResourceException while the
+//   button is created (a private DIB that cannot be found) keeps the button from being created;
+//   later it is taken as an image that cannot be had.
 // - Main thread only; one button is pressed at a time.
 
 #include "setup/installer/Dib.h"
 
+#include "platform/classlib/GdiClasses.h"
+#include "platform/classlib/RuntimeClass.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/user/Window.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 class CBmpBtn;
 
@@ -73,21 +82,48 @@ void DrawDisabledImage(CBmpBtn& button, HDC dc, const RECT& rect);
 // Pixel helpers over a DIB's header and bits (rows bottom-up).
 int ColorTableEntries(int bitsPerPixel);
 size_t PixelByteOffset(const BITMAPINFOHEADER& header, int x, int y);
-// 1, 4 or 8 bits; -1 for other depths; a point outside the picture reads (0, 0).
+// 1, 4 or 8 bits uncompressed; -1 for other depths and compressed bits; a point outside the
+// picture reads (0, 0).
 int GetPixelIndex(const BITMAPINFOHEADER& header, const uint8_t* bits, int x, int y);
 int FindColorIndex(const TDibInfo& info, COLORREF color);
 POINT GetTransparentPoint();
 
-// A button image held in memory: the header with room for 256 colours, and the bits.
+// A button image's picture: the header with room for 256 colours, always the image's own copy
+// (its colours get mapped), and the bits: the image's own, or borrowed from bytes that outlive the
+// image (the program's resources, which stay installed for the whole run).
 struct TButtonDib {
     TDibInfo info;
-    std::vector<uint8_t> bits;
+    std::vector<uint8_t> ownBits;
+    std::span<const uint8_t> borrowedBits;
+    std::span<const uint8_t> Bits() const { return borrowedBits.empty() ? std::span<const uint8_t>(ownBits) : borrowedBits; }
+    bool OwnsBits() const { return borrowedBits.empty(); }
 };
+// The picture of the button text by the image source option: the "DIB" resource (LoadDIBResource)
+// or the file (LoadDIBFile).
+bool LoadDIBData(const std::string& text, TButtonDib* out);
+// The program's data resource of that name holding a whole .bmp file; its bits are borrowed. False,
+// without a message, when there is none or it is refused.
+bool LoadDIBResource(const std::string& text, TButtonDib* out);
 // The picture file for the button text: image folder + "\" + text + ".bmp" (".bmp" is not added
 // again to a text ending in it). False, after the box "Failed to load file %1!", when it cannot
 // be read or is refused.
 bool LoadDIBFile(const std::string& text, TButtonDib* out);
 std::string ButtonImagePath(const std::string& text);
+
+// --- Runtime classes -----------------------------------------------------------------------------
+class CBtnImage;
+// The runtime class of the button and of each image kind; the images made by class are
+// auto-deleted ones.
+using TButtonClass = TRuntimeClass<CBtnImage>;
+extern const TButtonClass kClassCBmpBtn;
+extern const TButtonClass kClassCBtnImage;
+extern const TButtonClass kClassCBtnImageBMP;
+extern const TButtonClass kClassCBtnImageDIB;
+extern const TButtonClass kClassCBtnImagePrivateDIB;
+// The class of that name, or null.
+const TButtonClass* FindButtonClass(const std::string& name);
+// The image a button made without one gets: CBtnImageBMP.
+const TButtonClass* DefaultImageClass();
 
 // --- Images --------------------------------------------------------------------------------------
 class CBtnImage {
@@ -97,6 +133,8 @@ public:
     CBtnImage(const CBtnImage&) = delete; // owned by one button
     CBtnImage& operator=(const CBtnImage&) = delete;
 
+    virtual const TButtonClass* GetRuntimeClass() const { return &kClassCBtnImage; }
+    bool IsKindOf(const TButtonClass* kind) const { return GetRuntimeClass()->IsDerivedFrom(kind); }
     virtual void Preload() {}
     virtual void Release() {}
     virtual bool GetSize(SIZE* out) = 0;
@@ -109,27 +147,59 @@ public:
     void SetOwner(CBmpBtn* owner) { mOwner = owner; }
     bool AutoDelete() const { return mAutoDelete; }
 
+protected:
+    // The owner's window text: what names the picture (empty without an owner window).
+    std::string OwnerText() const;
+
 private:
     CBmpBtn* mOwner = nullptr;
     bool mAutoDelete;
 };
 
-// An image from a DIB: a .bmp file or a "DIB" resource named by the owner's text, its background
-// (the colour of the top-left pixel) taking the face colour.
+// The program's bitmap resource named by the owner's text, through the class library's CBitmap:
+// drawn with its own colours (nothing takes the face colour) and hit everywhere.
+class CBtnImageBMP : public CBtnImage {
+public:
+    using CBtnImage::CBtnImage;
+    const TButtonClass* GetRuntimeClass() const override { return &kClassCBtnImageBMP; }
+    void Preload() override { GetBitmap(); }
+    void Release() override { mBitmap.DeleteObject(); }
+    bool GetSize(SIZE* out) override;
+    bool Draw(HDC dc, const RECT& rect) override;
+    // The bitmap, loaded when first asked for while the owner has a text; null while there is no
+    // bitmap of that name (asked for again each time).
+    CBitmap* GetBitmap();
+
+private:
+    CBitmap mBitmap;
+};
+
+// An image from a DIB: a .bmp file or a "DIB" resource named by the owner's text (the image
+// source option chooses), its background (the colour of the pixel at the transparent point)
+// taking the face colour when the picture has a colour table and uncompressed rows. Drawn through
+// a device bitmap made once.
 class CBtnImageDIB : public CBtnImage {
 public:
     using CBtnImage::CBtnImage;
     ~CBtnImageDIB() override;
+    const TButtonClass* GetRuntimeClass() const override { return &kClassCBtnImageDIB; }
     void Preload() override { GetDIB(); }
     void Release() override;
     bool GetSize(SIZE* out) override;
     bool Draw(HDC dc, const RECT& rect) override;
+    // Transparent where the pixel has the colour index of the pixel at the transparent point;
+    // opaque everywhere for pictures without readable colour indices.
     bool IsOpaqueAt(int x, int y) override;
-    // The picture, loaded once (null when it cannot be had; a failed load is not retried until
-    // Release).
-    const TButtonDib* GetDIB();
-    // The entry of the transparent pixel's colour becomes the face colour (8 bits or fewer).
+    // The picture, loaded once with its colours mapped (null when it cannot be had; a failed load
+    // is not retried until Release).
+    virtual const TButtonDib* GetDIB();
+    // The entry of the transparent pixel's colour becomes the face colour (8 bits or fewer,
+    // uncompressed).
     static void MapColors(TButtonDib& dib);
+
+protected:
+    // Forgets the device bitmap made from the picture.
+    void ReleaseBitmap();
 
 private:
     HBITMAP GetBitmap(HDC dc);
@@ -137,6 +207,31 @@ private:
     std::optional<TButtonDib> mDib;
     bool mLoadFailed = false;
     HBITMAP mBitmap = nullptr;
+};
+
+// A DIB image that keeps a private picture: loaded once by the owner's text into blocks of its
+// own (a resource's bytes are copied), or handed in by its maker (the bits then borrowed), with
+// its colours mapped on first use. A picture that cannot be had throws CResourceException.
+class CBtnImagePrivateDIB : public CBtnImageDIB {
+public:
+    using CBtnImageDIB::CBtnImageDIB;
+    ~CBtnImagePrivateDIB() override;
+    const TButtonClass* GetRuntimeClass() const override { return &kClassCBtnImagePrivateDIB; }
+    // Frees the private picture (a borrowed one is forgotten), clears the mapped flag and the
+    // device bitmap: the next use loads by name again.
+    void Release() override;
+    // Never null: throws CResourceException naming the picture when it cannot be had (looked for
+    // once until Release, so a missing file is reported once).
+    const TButtonDib* GetDIB() override;
+    // The maker's picture in place of the named one: the header copied, the bits borrowed (they
+    // must outlive the image or its next Release).
+    void SetPrivateDIB(const TDibInfo& info, std::span<const uint8_t> bits);
+    bool ColorsMapped() const { return mColorsMapped; }
+
+private:
+    std::optional<TButtonDib> mPicture;
+    bool mMissing = false;
+    bool mColorsMapped = false;
 };
 
 // --- The button ----------------------------------------------------------------------------------
@@ -152,6 +247,7 @@ public:
     bool Create(const std::string& text, DWORD style, const RECT& rect, HWND parent, int id);
     HWND GetSafeHwnd() const { return mHwnd; }
     static CBmpBtn* FromHandle(HWND hwnd);
+    virtual const TButtonClass* GetRuntimeClass() const { return &kClassCBmpBtn; }
 
     void SetImage(CBtnImage* image);
     CBtnImage* GetImage() const { return mImage; }
@@ -187,6 +283,11 @@ public:
 private:
     LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // Destroys the window without this object hearing of it.
+    void DestroyOwnWindow();
+    // GetContentSize; with imageMayThrow the image's CResourceException is not taken as a failure
+    // to measure but passed on.
+    SIZE MeasureContent(bool imageMayThrow);
     DWORD Style() const;
     void ReadStyle();
     void DrawContent(HDC dc, const RECT& rect, UINT state);

@@ -5,9 +5,11 @@
 #include "setup/installer/SetstoneStrings.h"
 
 #include "platform/base/ByteReader.h"
+#include "platform/base/DebugPrint.h"
 #include "platform/base/Exceptions.h"
 #include "platform/classlib/Archive.h"
 #include "platform/dialogs/FileDialogs.h"
+#include "platform/gdi/DibBits.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/user/MessageBox.h"
 
@@ -19,9 +21,9 @@ namespace {
 constexpr DWORD kCoreHeaderSize = 12;
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kBitmapFileOffset = kBmpFileHeaderSize + sizeof(TDibInfo); // 1078
-// A picture file larger than this is not read into memory (the largest accepted 8-bit picture
-// is kMaxBmpSide x kMaxBmpSide).
-constexpr uint64_t kMaxBmpFile = 1078 + uint64_t{kMaxBmpSide} * kMaxBmpSide;
+// A picture file larger than this is not read into memory: the largest accepted picture with
+// room for its headers, masks and table.
+constexpr uint64_t kMaxBmpFile = 1078 + uint64_t{kMaxBmpBits};
 
 bool Refuse(std::string* why, const std::string& reason) {
     if (why)
@@ -52,7 +54,24 @@ size_t DIBRowBytes(int bitsPerPixel, int width) {
     return (static_cast<size_t>(bitsPerPixel) * static_cast<size_t>(width) + 31) / 32 * 4;
 }
 
-bool ParseBmp(std::span<const uint8_t> file, TBmpDepths depths, TBmpImage* out, std::string* why) {
+namespace {
+
+// Whether the file's depth and compression go together (see the contract).
+bool KnownFormat(const BITMAPINFOHEADER& h) {
+    switch (h.biCompression) {
+    case BI_RGB:
+        return h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8 || h.biBitCount == 16 || h.biBitCount == 24 ||
+               h.biBitCount == 32;
+    case BI_RLE8: return h.biBitCount == 8;
+    case BI_RLE4: return h.biBitCount == 4;
+    case BI_BITFIELDS: return h.biBitCount == 16 || h.biBitCount == 32;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool ParseBmp(std::span<const uint8_t> file, TBmpImage* out, std::string* why) {
     try {
         platform::ByteReader r(file, "bmp");
         if (!r.Has(kBmpFileHeaderSize) || r.U16LE() != kBmpSignature)
@@ -81,7 +100,7 @@ bool ParseBmp(std::span<const uint8_t> file, TBmpDepths depths, TBmpImage* out, 
             h.biPlanes = header.U16LE();
             h.biBitCount = header.U16LE();
         } else {
-            // Only the first 40 bytes: the later fields of V4 and V5 headers are not kept.
+            // The later fields of V4 and V5 headers are not kept, but for the colour masks.
             h.biWidth = header.S32LE();
             h.biHeight = header.S32LE();
             h.biPlanes = header.U16LE();
@@ -99,36 +118,68 @@ bool ParseBmp(std::span<const uint8_t> file, TBmpDepths depths, TBmpImage* out, 
             return Refuse(why, "the picture is larger than " + std::to_string(kMaxBmpSide) + " pixels on a side");
         if (h.biPlanes != 1)
             return Refuse(why, "more than one plane");
-        const bool depthOk =
-            depths == TBmpDepths::eightBits ? h.biBitCount == 8 : (h.biBitCount == 1 || h.biBitCount == 4 || h.biBitCount == 8);
-        if (!depthOk)
-            return Refuse(why, "unsupported depth of " + std::to_string(h.biBitCount) + " bits per pixel");
-        if (h.biCompression != BI_RGB)
-            return Refuse(why, "compressed bits");
-        const uint32_t tableMax = 1u << h.biBitCount;
-        uint32_t count = h.biClrUsed != 0 ? h.biClrUsed : tableMax;
+        if (!KnownFormat(h))
+            return Refuse(why, "unsupported depth of " + std::to_string(h.biBitCount) + " bits per pixel with compression " +
+                                   std::to_string(h.biCompression));
+        // The masks: in a longer header, else right after the 40-byte one.
+        if (h.biCompression == BI_BITFIELDS) {
+            const bool inHeader = headerSize >= kInfoHeaderSize + 12;
+            if (!inHeader && uint64_t{kBmpFileHeaderSize} + headerSize + 12 > offBits)
+                return Refuse(why, "the colour masks reach past the bits");
+            platform::ByteReader masks = inHeader ? header : r.Sub(12);
+            for (DWORD& mask : image.masks)
+                mask = masks.U32LE();
+            platform::DibChannelMasks checked;
+            std::string fault;
+            if (!platform::DibMasksFor(h, image.masks, &checked, &fault))
+                return Refuse(why, fault);
+        }
+        const bool palette = h.biBitCount <= 8;
+        const uint32_t count = h.biClrUsed != 0 ? h.biClrUsed : palette ? 1u << h.biBitCount : 0;
         if (count > 256)
             return Refuse(why, "a colour table of " + std::to_string(count) + " entries");
+        // A table beside masks would have no place in the picture's header block: it is skipped.
+        const uint32_t kept = h.biCompression == BI_BITFIELDS ? 0 : count;
         const uint32_t entrySize = headerSize == kCoreHeaderSize ? 3 : 4;
-        if (uint64_t{kBmpFileHeaderSize} + headerSize + uint64_t{count} * entrySize > offBits)
+        if (r.Tell() + uint64_t{count} * entrySize > offBits)
             return Refuse(why, "the colour table reaches past the bits");
-        image.colors.resize(count);
+        image.colors.resize(kept);
         for (RGBQUAD& c : image.colors) {
             c.rgbBlue = r.U8();
             c.rgbGreen = r.U8();
             c.rgbRed = r.U8();
             c.rgbReserved = entrySize == 4 ? r.U8() : 0;
         }
-        h.biClrUsed = count;
-        const uint64_t bitsSize = uint64_t{DIBRowBytes(h.biBitCount, h.biWidth)} * static_cast<uint64_t>(h.biHeight);
-        if (file.size() - offBits < bitsSize)
-            return Refuse(why, "the bits are shorter than the picture");
-        image.bits = file.subspan(offBits, static_cast<size_t>(bitsSize));
+        h.biClrUsed = kept;
+        const std::span<const uint8_t> rest = file.subspan(offBits);
+        if (h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4) {
+            size_t used = 0;
+            std::string fault;
+            if (!platform::ExpandRle(h, rest, nullptr, &used, &fault))
+                return Refuse(why, fault);
+            h.biSizeImage = static_cast<DWORD>(used);
+            image.bits = rest.first(used);
+        } else {
+            const uint64_t bitsSize = uint64_t{DIBRowBytes(h.biBitCount, h.biWidth)} * static_cast<uint64_t>(h.biHeight);
+            if (bitsSize > kMaxBmpBits)
+                return Refuse(why, "the picture's bits are larger than " + std::to_string(kMaxBmpBits) + " bytes");
+            if (rest.size() < bitsSize)
+                return Refuse(why, "the bits are shorter than the picture");
+            image.bits = rest.first(static_cast<size_t>(bitsSize));
+        }
         *out = std::move(image);
         return true;
     } catch (const CFileException&) {
         return Refuse(why, "the file ends too early");
     }
+}
+
+void FillDibInfo(const TBmpImage& image, TDibInfo* out) {
+    *out = TDibInfo{};
+    out->header = image.header;
+    std::copy(image.colors.begin(), image.colors.end(), out->colors);
+    if (image.header.biCompression == BI_BITFIELDS)
+        std::memcpy(static_cast<void*>(out->colors), image.masks, sizeof image.masks);
 }
 
 // --- CDIB ----------------------------------------------------------------------------------------
@@ -164,29 +215,39 @@ int CDIB::ColorCount() const {
 
 BOOL CDIB::ReadBytes(std::span<const uint8_t> bytes, std::string* why) {
     TBmpImage image;
-    if (!ParseBmp(bytes, TBmpDepths::palettes, &image, why))
+    if (!ParseBmp(bytes, &image, why))
         return FALSE;
     auto info = std::make_unique<TDibInfo>();
-    info->header = image.header;
-    std::copy(image.colors.begin(), image.colors.end(), info->colors);
+    FillDibInfo(image, info.get());
     mInfo = std::move(info);
-    // The rows are kept as the file stores them (at 8 bits their bytes are the storage width).
+    // The bits are kept as the file stores them (at 8 bits a row's bytes are the storage width).
     mBits.assign(image.bits.begin(), image.bits.end());
     return TRUE;
 }
 
-BOOL CDIB::Read(CFile& file) {
+BOOL CDIB::ReadFile(CFile& file, std::string* why) {
     try {
         const uint64_t start = file.GetPosition();
         const uint64_t length = file.GetLength();
-        if (length < start || length - start > kMaxBmpFile)
+        if (length < start || length - start > kMaxBmpFile) {
+            *why = "the file is larger than any picture read";
             return FALSE;
+        }
         std::vector<uint8_t> bytes(static_cast<size_t>(length - start));
         file.ReadAll(bytes.data(), static_cast<UINT>(bytes.size()));
-        return ReadBytes(bytes);
-    } catch (const CFileException&) {
+        return ReadBytes(bytes, why);
+    } catch (const CFileException& error) {
+        *why = error.what();
         return FALSE;
     }
+}
+
+BOOL CDIB::Read(CFile& file) {
+    std::string why;
+    if (ReadFile(file, &why))
+        return TRUE;
+    platform::DebugPrintOn(platform::TraceChannel::Setup, "picture refused: %s: %s\n", file.GetFilePath().c_str(), why.c_str());
+    return FALSE;
 }
 
 namespace {
@@ -220,8 +281,6 @@ BOOL CDIB::Load(const std::string& given) {
     return TRUE;
 }
 
-size_t CDIB::BitsSize() const { return DIBRowBytes(mInfo->header.biBitCount, GetWidth()) * static_cast<size_t>(GetHeight()); }
-
 void CDIB::Serialize(CArchive& archive) {
     archive.Flush();
     CFile* file = archive.GetFile();
@@ -230,8 +289,10 @@ void CDIB::Serialize(CArchive& archive) {
     if (archive.IsStoring()) {
         if (!Write(*file))
             CFileException::Throw(CFileException::generic, file->GetFilePath());
-    } else if (!Read(*file)) {
-        CFileException::Throw(CFileException::invalidFile, file->GetFilePath());
+    } else {
+        std::string why;
+        if (!ReadFile(*file, &why))
+            throw CFileException(CFileException::invalidFile, -1, file->GetFilePath(), why);
     }
 }
 

@@ -1,25 +1,32 @@
 #pragma once
 // Device-independent pictures of the installer: the checked reading of .bmp files that every
-// picture of the installer starts from, CDIB (one 8-bit picture in memory: read, written, drawn,
+// picture of the installer starts from, CDIB (one picture in memory: read, written, drawn,
 // remapped to a palette, copied in blocks) and CDIBPalette (a palette from a picture's colours).
 //
 // Contract
 // - A .bmp file is accepted only when everything it claims lies inside it: the file header says
 //   "BM"; the bitmap header is a core header (12 bytes) or an information header of 40 bytes or
-//   more (V4 and V5 headers are read for their first 40 bytes); that header and its colour table
-//   lie before bfOffBits, and bfOffBits inside the file; the picture is at least 1 by 1 and at
-//   most kMaxBmpSide on each side, rows bottom-up (a positive height), one plane, uncompressed;
-//   the colour table has at most 256 entries (biClrUsed when given, else one per pixel value);
-//   and the bits hold row bytes x height bytes. Anything else is refused, with the reason.
-// - CDIB reads 1-, 4- and 8-bit pictures and draws and writes them as they are; the pixel
-//   operations (GetPixelAddress, CopyBits, MapColorsToPalette) work on 8-bit pictures only and
-//   leave others alone (null, nothing copied, FALSE). Deeper pictures are refused when read: the
-//   display is a 256-colour device.
+//   more (V4 and V5 headers are read for their first 40 bytes and their colour masks); that header,
+//   the colour masks that follow a 40-byte header and the colour table lie before bfOffBits, and
+//   bfOffBits inside the file; the picture is at least 1 by 1 and at most kMaxBmpSide on each
+//   side, its bits at most kMaxBmpBits bytes, rows bottom-up (a positive height), one plane.
+// - Depths: 1, 4 and 8 bits with a colour table of at most 256 entries (biClrUsed when given, else
+//   one per pixel value), uncompressed, or at 8 and 4 bits run-length encoded (BI_RLE8, BI_RLE4);
+//   16 and 32 bits uncompressed (5-5-5 and 8-8-8) or with colour masks (BI_BITFIELDS), and 24 bits;
+//   these may carry a colour table of biClrUsed entries (a palette for them), except with masks.
+//   Uncompressed bits must hold row bytes x height bytes; compressed bits must be a sound stream
+//   (platform/gdi/DibBits.h: no run past its row or the picture, an end mark inside the file) and
+//   are kept up to that mark, biSizeImage then giving their length. Any other depth or compression,
+//   and anything damaged, is refused with the reason.
+// - CDIB keeps every accepted picture as it is: drawn by the drawing calls (a deep picture's
+//   colours matched to the display's palette there) and written back at its depth. The pixel
+//   operations (GetPixelAddress, CopyBits, MapColorsToPalette) work on uncompressed 8-bit pictures
+//   only and leave others alone (null, nothing copied, FALSE).
 // - Load and Save with an empty name ask for the file with the open-file and save-file dialogs;
 //   Cancel answers FALSE.
 // - Serialize reads or writes the picture through an archive; a picture that cannot be read or
-//   written throws CFileException (invalidFile, or the write's own error) instead of passing
-//   silently.
+//   written throws CFileException (invalidFile with the reason, or the write's own error) instead
+//   of passing silently. Read and Load, which answer FALSE, trace the reason on the Setup channel.
 // - Main thread only (the drawing calls).
 
 #include "platform/classlib/GdiClasses.h"
@@ -36,6 +43,7 @@ class CArchive;
 class CFile;
 
 inline constexpr int kMaxBmpSide = 8192;
+inline constexpr size_t kMaxBmpBits = size_t{64} << 20; // the largest 8-bit picture's bits
 inline constexpr size_t kBmpFileHeaderSize = 14;
 inline constexpr WORD kBmpSignature = 0x4D42; // "BM"
 
@@ -43,15 +51,13 @@ inline constexpr WORD kBmpSignature = 0x4D42; // "BM"
 struct TBmpImage {
     BITMAPINFOHEADER header;       // widened to the 40-byte form, biClrUsed = colors.size()
     std::vector<RGBQUAD> colors;   // the colour table
-    std::span<const uint8_t> bits; // row bytes x height bytes
+    DWORD masks[3] = {0, 0, 0};    // red, green and blue, with BI_BITFIELDS
+    std::span<const uint8_t> bits; // row bytes x height bytes, or the compressed stream
     DWORD fileHeaderSize = 0;      // the header's own size in the file (12, 40, 108, 124 ...)
 };
 
-// Which depths a reader takes: CDIB only 8 bits, the button images 1, 4 or 8.
-enum class TBmpDepths { eightBits, palettes };
-
 // False with the reason when the bytes are not an acceptable .bmp file.
-bool ParseBmp(std::span<const uint8_t> file, TBmpDepths depths, TBmpImage* out, std::string* why);
+bool ParseBmp(std::span<const uint8_t> file, TBmpImage* out, std::string* why);
 
 // Bytes of one row of pixels: rounded up to a multiple of 4.
 size_t DIBRowBytes(int bitsPerPixel, int width);
@@ -63,7 +69,11 @@ struct TDibInfo {
 };
 static_assert(sizeof(TDibInfo) == 1064);
 
-// One 8-bit picture.
+// The picture's header and colour table as a BITMAPINFO holds them: with BI_BITFIELDS the three
+// masks take the place of the first three colours.
+void FillDibInfo(const TBmpImage& image, TDibInfo* out);
+
+// One picture (see the contract for its depths).
 class CDIB {
 public:
     // A 16 by 16 picture of colour 0 with a grey ramp as colour table.
@@ -112,15 +122,21 @@ public:
     RGBQUAD* GetColorTable() { return mInfo->colors; }
     const RGBQUAD* GetColorTable() const { return mInfo->colors; }
     int ColorCount() const;
+    // The row width of an 8-bit picture.
     int StorageWidth() const { return (GetWidth() + 3) & ~3; }
-    // The bytes of the bits: rows of the picture's depth, each a multiple of 4 bytes.
-    size_t BitsSize() const;
-    bool IsEightBit() const { return mInfo->header.biBitCount == 8; }
+    // The bytes of the bits: rows of the picture's depth, each a multiple of 4 bytes, or the
+    // compressed stream.
+    size_t BitsSize() const { return mBits.size(); }
+    // Uncompressed 8-bit rows: what the pixel operations work on.
+    bool IsEightBit() const { return mInfo->header.biBitCount == 8 && mInfo->header.biCompression == BI_RGB; }
     // The pixel at (x, y), y counted from the top row; null outside the picture.
     uint8_t* GetPixelAddress(int x, int y);
     const uint8_t* GetPixelAddress(int x, int y) const;
 
 private:
+    // Read, with the reason when the file is refused.
+    BOOL ReadFile(CFile& file, std::string* why);
+
     std::unique_ptr<TDibInfo> mInfo;
     std::vector<uint8_t> mBits;
 };

@@ -120,6 +120,17 @@ TBmpFileLayout With(void (*change)(TBmpFileLayout&)) {
     return spec;
 }
 
+// A 4 x 2 picture of that depth and compression with these bits (and masks).
+TBmpFileLayout Coded(uint16_t bitCount, uint32_t compression, std::vector<uint8_t> bits, std::vector<uint32_t> masks = {}) {
+    TBmpFileLayout layout;
+    layout.bitCount = bitCount;
+    layout.compression = compression;
+    layout.tableEntries = bitCount <= 8 ? 1u << bitCount : 0;
+    layout.bits = bits.empty() && bitCount > 8 ? std::vector<uint8_t>(32) : std::move(bits);
+    layout.masks = std::move(masks);
+    return layout;
+}
+
 const DamagedBmp kDamaged[] = {
     {"WrongSignature", With([](TBmpFileLayout& s) { s.signature = "MB"; })},
     {"ShorterThanTheFileHeader", With([](TBmpFileLayout& s) { s.length = 9; })},
@@ -143,13 +154,56 @@ const DamagedBmp kDamaged[] = {
     {"HugeHeight", With([](TBmpFileLayout& s) { s.height = 100000; })},
     {"BitsShorterThanTheRows", With([](TBmpFileLayout& s) { s.bitsBytes = 7; })},
     {"CutInTheColourTable", With([](TBmpFileLayout& s) { s.length = 14 + 40 + 100; })},
-    {"Compressed", With([](TBmpFileLayout& s) { s.compression = 1; })},
     {"TwoPlanes", With([](TBmpFileLayout& s) { s.planes = 2; })},
-    {"TwentyFourBits", With([](TBmpFileLayout& s) {
-         s.bitCount = 24;
+    {"ZeroBits", With([](TBmpFileLayout& s) { s.bitCount = 0; })},
+    {"TwoBits", With([](TBmpFileLayout& s) { s.bitCount = 2; })},
+    {"SixtyFourBits", With([](TBmpFileLayout& s) {
+         s.bitCount = 64;
          s.tableEntries = 0;
      })},
-    {"ZeroBits", With([](TBmpFileLayout& s) { s.bitCount = 0; })},
+    {"JpegBits", With([](TBmpFileLayout& s) { s.compression = 4; })},
+    {"DeepBitsShorterThanTheRows", With([](TBmpFileLayout& s) {
+         s.bitCount = 24;
+         s.tableEntries = 0;
+         s.bits = std::vector<uint8_t>(12 + 11); // 4 x 2 pixels take rows of 12 bytes
+     })},
+    {"DeepColourTableOverTwoHundredFiftySix", With([](TBmpFileLayout& s) {
+         s.bitCount = 32;
+         s.clrUsed = 257;
+         s.tableEntries = 257;
+     })},
+    // Masks: only at 16 and 32 bits, each one run of bits inside the pixel, and present.
+    {"MasksAtTwentyFourBits", Coded(24, 3, {}, {0xFF0000, 0xFF00, 0xFF})},
+    {"MaskWithAHole", Coded(16, 3, {}, {0xF00F, 0x07E0, 0x0010})},
+    {"MaskPastSixteenBits", Coded(16, 3, {}, {0x1F0000, 0x07E0, 0x001F})},
+    {"MasksPastTheBits", With([](TBmpFileLayout& s) {
+         s.bitCount = 16;
+         s.compression = 3;
+         s.tableEntries = 0;
+         s.offBits = 14 + 40 + 8; // room for two masks of three
+     })},
+    // Run-length streams of a 4 x 2 picture.
+    {"RunPastTheRowEnd", Coded(8, 1, {5, 1, 0, 1})},
+    {"LiteralRunPastTheRowEnd", Coded(8, 1, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1})},
+    {"FourBitRunPastTheRowEnd", Coded(4, 2, {5, 0x12, 0, 1})},
+    {"RunAboveTheTopRow", Coded(8, 1, {0, 0, 0, 0, 1, 1, 0, 1})},
+    {"EndOfLineAboveTheTopRow", Coded(8, 1, {0, 0, 0, 0, 0, 0, 0, 1})},
+    {"JumpPastTheRowEnd", Coded(8, 1, {0, 2, 5, 0, 0, 1})},
+    {"JumpAboveTheTopRow", Coded(8, 1, {0, 2, 0, 3, 0, 1})},
+    {"NoEndMark", Coded(8, 1, {4, 1, 0, 0, 4, 2})},
+    {"CutInsideALiteralRun", Coded(8, 1, {0, 4, 1, 2})},
+    {"CutInsideAJump", Coded(8, 1, {0, 2, 1})},
+    {"EmptyStream", With([](TBmpFileLayout& s) {
+         s.compression = 1;
+         s.bitsBytes = 0;
+     })},
+    {"RunLengthEightAtFourBits", Coded(4, 1, {1, 1, 0, 1})},
+    {"RunLengthFourAtEightBits", Coded(8, 2, {1, 1, 0, 1})},
+    {"TopDownStream", With([](TBmpFileLayout& s) {
+         s.compression = 1;
+         s.height = -2;
+         s.bits = {1, 1, 0, 1};
+     })},
     {"CoreHeaderCutShort", With([](TBmpFileLayout& s) {
          s.headerSize = 12;
          s.length = 20;
@@ -393,73 +447,150 @@ TEST_F(DibTest, APaletteTakesThePicturesColours) {
 
 namespace {
 
-// Pictures of one and four bits are read, drawn and written as they are (the button images and
-// the splash alike); the pixel operations, made for eight bits, leave them alone. Deeper ones are
-// refused.
-TEST_F(DibTest, OneAndFourBitPicturesAreReadDrawnAndWrittenAsTheyAre) {
-    for (uint16_t bits : {1, 4}) {
-        SCOPED_TRACE(bits);
-        TBmpFileLayout spec;
-        spec.width = 5;
-        spec.height = 3;
-        spec.bitCount = bits;
-        spec.tableEntries = 1u << bits;
-        const std::vector<uint8_t> bytes = MakeBmp(spec);
-        WriteBytes("C:\\small.bmp", bytes);
-        TButtonDib picture;
-        EXPECT_TRUE(LoadDIBFile("C:\\small", &picture));
-        EXPECT_EQ(picture.info.header.biBitCount, bits);
+// A 3 x 2 picture at every depth and compression: red, green, blue over white, black, yellow.
+constexpr uint32_t kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF, kK = 0, kY = 0xFFFF00;
+uint32_t Colour(int x, int y) {
+    const uint32_t colours[2][3] = {{kR, kG, kB}, {kW, kK, kY}};
+    return colours[y][x];
+}
 
-        CDIB dib;
-        ASSERT_TRUE(dib.Load("C:\\small.bmp"));
-        EXPECT_EQ(dib.GetHeader().biBitCount, bits);
-        EXPECT_EQ(dib.ColorCount(), 1 << bits);
-        EXPECT_EQ(dib.BitsSize(), 4u * 3u) << "rows of 4 bytes";
-        EXPECT_EQ(dib.GetPixelAddress(0, 0), nullptr);
-        CDIB eight;
-        ASSERT_TRUE(eight.Create(5, 3));
-        dib.CopyBits(&eight, 0, 0, 5, 3, 0, 0, -1);
-        eight.CopyBits(&dib, 0, 0, 5, 3, 0, 0, -1);
-        EXPECT_EQ(*eight.GetPixelAddress(2, 2), 0);
-        CDIBPalette palette;
-        ASSERT_TRUE(palette.CreateFromDIB(dib));
-        EXPECT_FALSE(dib.MapColorsToPalette(&palette));
+struct DepthCase {
+    const char* name;
+    TBmpFileLayout layout;
+    int colorCount;                 // the picture's colour table, as ColorCount gives it
+    std::vector<uint32_t> expected; // drawn, top row first
+    friend void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.name; }
+};
 
-        // Drawn: every pixel (value 0) shows colour 0 of its table, (0, 255, 0).
-        TDibInfo target{}; // a header and room for the whole colour table
+TBmpFileLayout Picture(uint16_t bitCount, uint32_t compression, std::vector<uint8_t> bits, std::vector<uint32_t> table = {},
+                       std::vector<uint32_t> masks = {}, uint32_t headerSize = 40) {
+    TBmpFileLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bitCount = bitCount;
+    layout.compression = compression;
+    layout.table = std::move(table);
+    layout.tableEntries = 0;
+    layout.clrUsed = static_cast<uint32_t>(layout.table.size());
+    layout.bits = std::move(bits);
+    layout.masks = std::move(masks);
+    layout.headerSize = headerSize;
+    return layout;
+}
+
+// The picture's colours, top row first, and the colour table of its palette forms.
+const std::vector<uint32_t> kSix = {kR, kG, kB, kW, kK, kY};
+const std::vector<uint32_t> k565 = {0xF800, 0x07E0, 0x001F};
+const std::vector<uint32_t> kBlueFirst = {0x0000FF, 0x00FF00, 0xFF0000};
+
+const DepthCase kDepths[] = {
+    // 1 bit: black and white, rows of one byte (most significant bit first) padded to four.
+    {"OneBit", Picture(1, 0, {0x40, 0, 0, 0, 0xA0, 0, 0, 0}, {kK, kW}), 2, {kW, kK, kW, kK, kW, kK}},
+    {"FourBits", Picture(4, 0, {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0}, kSix), 6, kSix},
+    {"EightBits", Picture(8, 0, {3, 4, 5, 0, 0, 1, 2, 0}, kSix), 6, kSix},
+    {"SixteenBits", Picture(16, 0, DeepRows(16, 3, 2, Colour)), 0, kSix},
+    {"SixteenBitsWithMasks", Picture(16, 3, DeepRows(16, 3, 2, Colour, k565), {}, k565), 0, kSix},
+    {"TwentyFourBits", Picture(24, 0, DeepRows(24, 3, 2, Colour)), 0, kSix},
+    {"TwentyFourBitsWithAPalette", Picture(24, 0, DeepRows(24, 3, 2, Colour), {kR, kG, kB, kK}), 4, kSix},
+    {"ThirtyTwoBits", Picture(32, 0, DeepRows(32, 3, 2, Colour)), 0, kSix},
+    {"ThirtyTwoBitsWithMasksInAVFiveHeader", Picture(32, 3, DeepRows(32, 3, 2, Colour, kBlueFirst), {}, kBlueFirst, 124), 0,
+     kSix},
+    // The bottom row a literal run, end of line, the top row three runs, the end mark.
+    {"RunLengthEight", Picture(8, 1, {0, 3, 3, 4, 5, 0, 0, 0, 1, 0, 1, 1, 1, 2, 0, 1}, kSix), 6, kSix},
+    {"RunLengthFour", Picture(4, 2, {0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1}, kSix), 6, kSix},
+    // What follows the end mark is not the picture's.
+    {"RunLengthEightWithBytesAfterItsEnd", Picture(8, 1, {0, 3, 3, 4, 5, 0, 0, 0, 1, 0, 1, 1, 1, 2, 0, 1, 7, 7}, kSix), 6, kSix},
+};
+
+class DibDepths : public DibTest, public testing::WithParamInterface<DepthCase> {
+protected:
+    // The picture drawn into a 3 x 2 section whose first colours are the six of the picture: the
+    // colour each pixel shows, top row first.
+    std::vector<uint32_t> Drawn(const CDIB& dib) {
+        TDibInfo target{};
         target.header.biSize = 40;
-        target.header.biWidth = 5;
-        target.header.biHeight = -3;
+        target.header.biWidth = 3;
+        target.header.biHeight = -2;
         target.header.biPlanes = 1;
         target.header.biBitCount = 8;
+        for (size_t i = 0; i < kSix.size(); ++i)
+            target.colors[i] =
+                RGBQUAD{static_cast<BYTE>(kSix[i]), static_cast<BYTE>(kSix[i] >> 8), static_cast<BYTE>(kSix[i] >> 16), 0};
         void* pixels = nullptr;
         HDC dc = CreateCompatibleDC(nullptr);
         HBITMAP section = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&target), DIB_RGB_COLORS, &pixels, nullptr, 0);
-        ASSERT_NE(section, nullptr);
         HGDIOBJ old = SelectObject(dc, section);
-        const RGBQUAD colours[2] = {{0, 0, 0, 0}, {0, 255, 0, 0}};
-        SetDIBColorTable(dc, 0, 2, colours);
         dib.Draw(dc, 0, 0);
-        EXPECT_EQ(static_cast<const uint8_t*>(pixels)[0], 1);
-        EXPECT_EQ(static_cast<const uint8_t*>(pixels)[2 * 8 + 4], 1);
+        std::vector<uint32_t> colours;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const RGBQUAD& c = target.colors[static_cast<const uint8_t*>(pixels)[4 * y + x]];
+                colours.push_back(uint32_t{c.rgbRed} << 16 | uint32_t{c.rgbGreen} << 8 | c.rgbBlue);
+            }
         SelectObject(dc, old);
         DeleteObject(section);
         DeleteDC(dc);
-
-        ASSERT_TRUE(dib.Save("C:\\again.bmp"));
-        CDIB back;
-        ASSERT_TRUE(back.Load("C:\\again.bmp"));
-        EXPECT_EQ(back.GetHeader().biBitCount, bits);
-        EXPECT_EQ(std::vector<uint8_t>(back.GetBits(), back.GetBits() + back.BitsSize()),
-                  std::vector<uint8_t>(dib.GetBits(), dib.GetBits() + dib.BitsSize()));
-        EXPECT_EQ(back.GetColorTable()[1], dib.GetColorTable()[1]);
+        return colours;
     }
-    TBmpFileLayout deep;
-    deep.bitCount = 24;
-    deep.tableEntries = 0;
+};
+
+// Read, drawn and written as they are; the pixel operations, made for uncompressed 8-bit rows,
+// leave every other picture alone.
+TEST_P(DibDepths, AreReadDrawnAndWrittenAsTheyAre) {
+    const DepthCase& c = GetParam();
+    const std::vector<uint8_t> bytes = MakeBmp(c.layout);
     CDIB dib;
-    EXPECT_FALSE(dib.ReadBytes(MakeBmp(deep)));
+    std::string why;
+    ASSERT_TRUE(dib.ReadBytes(bytes, &why)) << why;
+    EXPECT_EQ(dib.GetHeader().biBitCount, c.layout.bitCount);
+    EXPECT_EQ(dib.GetHeader().biCompression, c.layout.compression);
+    EXPECT_EQ(dib.GetHeader().biSize, 40u);
+    EXPECT_EQ(dib.ColorCount(), c.colorCount);
+    EXPECT_EQ(Drawn(dib), c.expected);
+
+    const bool eightBitRows = c.layout.bitCount == 8 && c.layout.compression == 0;
+    EXPECT_EQ(dib.IsEightBit(), eightBitRows);
+    EXPECT_EQ(dib.GetPixelAddress(0, 0) != nullptr, eightBitRows);
+    CDIBPalette palette;
+    EXPECT_EQ(palette.CreateFromDIB(dib), c.colorCount > 0);
+    EXPECT_EQ(dib.MapColorsToPalette(&palette), eightBitRows && c.colorCount > 0);
+    if (!eightBitRows) {
+        CDIB eight;
+        ASSERT_TRUE(eight.Create(3, 2));
+        const std::vector<uint8_t> before(dib.GetBits(), dib.GetBits() + dib.BitsSize());
+        eight.CopyBits(&dib, 0, 0, 3, 2, 0, 0, -1);
+        dib.CopyBits(&eight, 0, 0, 3, 2, 0, 0, -1);
+        EXPECT_EQ(std::vector<uint8_t>(dib.GetBits(), dib.GetBits() + dib.BitsSize()), before);
+        EXPECT_EQ(*eight.GetPixelAddress(1, 1), 0);
+    }
+
+    // Written and read back: the same depth, bits and picture.
+    ASSERT_TRUE(dib.Save("C:\\again.bmp"));
+    CDIB back;
+    ASSERT_TRUE(back.Load("C:\\again.bmp"));
+    EXPECT_EQ(back.GetHeader().biBitCount, c.layout.bitCount);
+    EXPECT_EQ(back.GetHeader().biCompression, dib.GetHeader().biCompression);
+    EXPECT_EQ(std::vector<uint8_t>(back.GetBits(), back.GetBits() + back.BitsSize()),
+              std::vector<uint8_t>(dib.GetBits(), dib.GetBits() + dib.BitsSize()));
+    EXPECT_EQ(Drawn(back), Drawn(dib));
+
+    // The button images read the same pictures.
+    WriteBytes("C:\\small.bmp", bytes);
+    TButtonDib picture;
+    EXPECT_TRUE(LoadDIBFile("C:\\small", &picture));
+    EXPECT_EQ(picture.info.header.biBitCount, c.layout.bitCount);
     EXPECT_TRUE(Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DibDepths, testing::ValuesIn(kDepths),
+                         [](const testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DibTest, ACompressedStreamIsKeptToItsEndMark) {
+    const TBmpFileLayout layout = Picture(8, 1, {1, 0, 0, 0, 1, 1, 0, 1, 9, 9}, kSix); // 8 bytes of stream, then 2 more
+    CDIB dib;
+    ASSERT_TRUE(dib.ReadBytes(MakeBmp(layout)));
+    EXPECT_EQ(dib.BitsSize(), 8u);
+    EXPECT_EQ(dib.GetHeader().biSizeImage, 8u) << "the header's size is the stream's";
 }
 
 } // namespace
