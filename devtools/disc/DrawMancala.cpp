@@ -380,7 +380,7 @@ void OptionsBackdrop(cairo_t* cr, int32_t w, int32_t h) {
     // 30 px pit in its area), and of the stone choices.
     for (int i = 0; i < 2; ++i) {
         const TOptionsChoiceLayout& c = l.firstChoices[size_t(i)];
-        const char* text = i == 0 ? "Watch it all" : "Quick moves";
+        const char* text = i == 0 ? "Quick moves" : "Watch it all"; // the first choice plays quickly
         SetColour(cr, kInk);
         cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
         cairo_set_font_size(cr, 13);

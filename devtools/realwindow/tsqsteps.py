@@ -190,6 +190,8 @@ class Game:
         return same_area(img, other, (x, y + 12, w, h - 12), allowed=8)
 
 
+# The inside of every game's options panel, past its rounded corners (the game behind shows there).
+OPTIONS_PANEL_INSIDE = (120, 110, 400, 255)
 # The save prompt on leaving a game: its panel, its blue Save button and a pixel of that button.
 SAVE_PROMPT = (104, 168, 432, 140)
 SAVE_PROMPT_SAVE = (450, 264)

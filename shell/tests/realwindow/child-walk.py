@@ -96,6 +96,7 @@ def play_game(w, game):
     w.phase(game.name + ": new game, a move")
     since = tsqsteps.open_game(s, game)
     s.keep(s.wait_for_image(game.panel_shown, what="the %s options panel" % game.name), tag + "-0-panel")
+    w.golden(tag + "-options-panel", tsqsteps.OPTIONS_PANEL_INSIDE)
     w.no_box("on opening " + game.name, since)
     empty = tsqsteps.play_from_panel(s, game)
     if game is not tsqsteps.MANCALA:  # its seeds lie at random places each time they are drawn
