@@ -419,14 +419,32 @@ int32_t CBoard::HandleBoardMessage(uint32_t code) {
     }
 }
 
+int32_t CBoard::Tick() {
+    const int32_t result = CVIN::Tick();
+    if (platform::TestChannelOn()) {
+        const bool animating = BlocksRandomActions() > 0;
+        if (animating != mSaidAnimating) {
+            mSaidAnimating = animating;
+            platform::TestSay("board %s", animating ? "animating" : "still");
+        }
+    }
+    return result;
+}
+
 // ---- the movie prompt -------------------------------------------------------------------------
 
 void CBoard::RequestMoviePrompt(int32_t requestId) {
     if (mPromptRequest != kNoPromptRequest || mPromptState != kPromptNone)
         return;
     mPromptRequest = requestId;
+    platform::TestSay("prompt requested");
     PostBoardMessage(kBoardMessageStartPrompt);
     SuspendEverything();
+}
+
+void CBoard::ClearPromptRequest() {
+    mPromptRequest = kNoPromptRequest;
+    platform::TestSay("prompt ended");
 }
 
 void CBoard::StartPrompt() {
@@ -437,7 +455,7 @@ void CBoard::StartPrompt() {
     const int32_t animId = module ? module->GetMoviePromptBase() : 0;
     if (!mPane || !HasResource(kAnimType, animId)) {
         ResumeEverything();
-        mPromptRequest = kNoPromptRequest;
+        ClearPromptRequest();
         return;
     }
     try {
@@ -445,7 +463,7 @@ void CBoard::StartPrompt() {
     } catch (...) {
         // A damaged animation must not leave the screen frozen with the prompt half started.
         ResumeEverything();
-        mPromptRequest = kNoPromptRequest;
+        ClearPromptRequest();
         throw;
     }
     mPane->MoveTo(kPromptAnimX, kPromptAnimY);
@@ -464,7 +482,7 @@ void CBoard::OnAnimationEvent(int32_t code) {
     }
     if (mPromptState != kPromptAnimating) {
         mPromptState = kPromptNone;
-        mPromptRequest = kNoPromptRequest;
+        ClearPromptRequest();
         return;
     }
     TGameModule* module = GetModule();
@@ -525,7 +543,7 @@ void CBoard::EndMoviePrompt(int32_t countIt) {
         mPromptState = kPromptClosing;
     } else {
         mPromptState = kPromptNone;
-        mPromptRequest = kNoPromptRequest;
+        ClearPromptRequest();
     }
     ResumeEverything();
     PostBoardMessage(kBoardMessageCloseVideo);

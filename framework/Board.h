@@ -213,6 +213,10 @@ public:
     // 1 or 2; 0 for none.
     virtual int16_t GetWinner() = 0;
 
+    // The VIN's tick; with the test channel on it also says when the board's own animations (a
+    // piece moving, seeds sown) start and stop: "board animating" / "board still".
+    int32_t Tick() override;
+
     // Starts the movie prompt; ignored while one is requested or the prompt state is not 0.
     void RequestMoviePrompt(int32_t requestId);
     // Ends the prompt after the video, or when it could not be prepared or shown. countIt: the
@@ -317,9 +321,12 @@ private:
     friend class TVideoPromptTask;
     void StartPrompt();
     void StartVideo();
+    // No prompt is requested any more (said on the test channel, as the request is).
+    void ClearPromptRequest();
     void RunDeferredCommand();
 
     TGameModule* mModule;
+    bool mSaidAnimating = false;                  // what the test channel last heard of the board's animations
     TListedTask* mVideoPromptTask = nullptr;      // owned by the frame task list
     std::vector<TDeferredCall*> mPendingMessages; // owned by the deferred-call queue
 };

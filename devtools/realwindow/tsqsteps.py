@@ -230,10 +230,47 @@ def make_move(s, game, point, before):
                             what="the child's move on the %s board" % game.name)
 
 
+def at_rest(s, since):
+    """Whether what the program has said leaves the board at rest: since `since`, every movie
+    prompt and film that began has ended and no computer thinks since its last move; and the last
+    word of the characters and of the board's own animations (over the whole run) is that they
+    are idle and still."""
+    events = s.events(since)
+
+    def count(test):
+        return sum(1 for e in events if test(e.words))
+
+    def last(prefix, among):
+        said = [e for e in among if e.words.startswith(prefix)]
+        return said[-1] if said else None
+
+    if count(lambda w: w == "prompt requested") != count(lambda w: w == "prompt ended"):
+        return False
+    if count(lambda w: w.startswith("film ") and w.endswith(" started")) != \
+            count(lambda w: w.startswith("film ") and w.endswith(" ended")):
+        return False
+    thinking, moved = last("computer thinking", events), last("computer moved", events)
+    if thinking and (not moved or thinking.index > moved.index):
+        return False
+    everything = s.events()
+    characters = last("board busy", everything), last("board idle", everything)
+    pieces = last("board animating", everything), last("board still", everything)
+    return all(not busy or (rest and rest.index > busy.index) for busy, rest in (characters, pieces))
+
+
+def wait_for_rest(s, since=None, what="the board at rest"):
+    """Waits until the board is at rest (at_rest) over what was said since `since` (default: the
+    last input); returns the screen then."""
+    since = s.input_mark if since is None else since
+    wait_until(lambda: at_rest(s, since), 120, what,
+               explain=lambda: "; the programs said last:\n    " + s.channel.last())
+    return s.shot()
+
+
 def wait_for_turn_over(s, game, since=None):
     """Waits until the computer has played and no move of its is to come (a Mancala sowing ending
-    in its store gives it another), and the characters have answered: the last move it says it
-    played hands the turn over, and the board is at rest after it. Returns the screen then."""
+    in its store gives it another), and the board is at rest after it (the characters idle, a
+    movie prompt or film that came over). Returns the screen then."""
     since = s.input_mark if since is None else since
 
     def over():
@@ -243,10 +280,7 @@ def wait_for_turn_over(s, game, since=None):
         side, _, next_side = moves[-1].words.split()[2:5]
         if next_side == side:
             return None  # another move of the computer's to come
-        rest = s.events(moves[-1].index + 1)
-        boards = [e for e in rest if e.words.startswith("board ")]
-        thinking = [e for e in rest if e.words.startswith("computer thinking")]
-        return moves[-1] if boards and boards[-1].words == "board idle" and not thinking else None
+        return moves[-1] if at_rest(s, moves[-1].index + 1) else None
 
     wait_until(over, 120, "the computer's %s turn to be over" % game.name,
                explain=lambda: "; the programs said last:\n    " + s.channel.last())

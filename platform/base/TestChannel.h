@@ -12,6 +12,9 @@
 //   box <title> | box-closed <title>            a modal box (message box or dialog) shown / closed
 //   screen <name> | ready <name>                a screen activated / ready for the child's input
 //   board busy | board idle                     the characters answering / at rest
+//   board animating | board still               the board's own animations (pieces, seeds) run / end
+//   prompt requested | prompt ended             the board's movie prompt (and the film it may
+//                                               start) asked for / over
 //   computer thinking <side> | computer moved <side> next <side> | computer cancelled <side>
 //   worker idle                                 the search thread has ended
 //   film <id> started | film <id> ended         a film of the media device

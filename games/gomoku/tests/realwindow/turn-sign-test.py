@@ -42,7 +42,7 @@ def place(s, point, what):
     """A child's stone at the point; returns its colour once the characters have answered it."""
     s.click(*point)
     s.wait_for_image(lambda img: stone_at(img, *point), what=what)
-    s.wait_for(r"^board idle$", what="the characters' answer to %s" % what)
+    tsqsteps.wait_for_rest(s, what="the characters' answer to %s" % what)
     return stone_at(s.shot(), *point)
 
 

@@ -47,22 +47,23 @@ def run():
         # The child's man, and the computer's answer.
         s.click(*INNER_TOP_MIDDLE)
         s.wait_for_image(lambda img: red_at(img, *INNER_TOP_MIDDLE), what="the child's man")
-        tsqsteps.wait_for_turn_over(s, MORRIS)
+        answered = tsqsteps.wait_for_turn_over(s, MORRIS)
         s.wait_for_image(lambda img: blue_pixels(img) > 20, what="the computer's man")
 
         s.click(*tsqsteps.UNDO)
         s.wait_for_image(lambda img: blue_pixels(img) == 0, what="the men taken back")
         s.click(*tsqsteps.REDO)
-        # The replay plays the characters' answers again; the board is at rest once they are done.
-        s.wait_for(r"^board idle$", what="the characters at rest after Redo")
-        before = s.wait_for_image(lambda img: blue_pixels(img) > 20, what="the men played again")
+        # The replay flies the men in again: the board is played again once it shows the answer.
+        before = s.wait_for_image(lambda img: not compare_images(img.crop(*MEN), answered.crop(*MEN)),
+                                  what="the men played again as the computer answered")
         s.keep(before, "morris-before-seagull")
         one_man = blue_pixels(before)
         before = s.wait_for_golden("morris-computer-pile-after-one-man", PILE)
 
         for _ in range(2):
             s.click(*SEAGULL)
-            s.wait_for(r"^board idle$", what="the seagull's answer to end")
+            s.wait_for(r"^board busy$", what="the seagull's answer")
+            tsqsteps.wait_for_rest(s, what="the seagull's answer to end")
         after = s.shot()
         s.keep(after, "morris-after-seagull")
         bad = compare_images(after.crop(*BOARD), before.crop(*BOARD))
