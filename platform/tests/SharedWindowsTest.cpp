@@ -4,6 +4,7 @@
 #include "platform/testing/HeadlessSession.h"
 #include "platform/user/Window.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +63,35 @@ TEST(SharedWindowsTest, ASecondCopyFindsTheFirstByTitleAndRaisesIt) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the first copy was not raised";
     EXPECT_FALSE(IsWindow(found)) << "its program has ended";
     EXPECT_EQ(FindWindow(nullptr, "TSQ"), nullptr);
+    platform::ShareTopLevelWindows(false);
+}
+
+// A copy killed while its window was up, not yet reaped by its parent (a zombie): its window is
+// gone with it, so the next copy starts instead of raising a window nobody shows.
+TEST(SharedWindowsTest, ACopyKilledAndNotYetReapedHasNoWindows) {
+    platform::ScopedTestMachine machine;
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0)
+        RunFirstCopy();
+
+    platform::HeadlessSession session;
+    platform::ShareTopLevelWindows(true);
+    HWND found = nullptr;
+    for (int i = 0; i < 400 && !found; ++i) {
+        found = FindWindow(nullptr, "TSQ");
+        if (!found)
+            ::usleep(10000);
+    }
+    ASSERT_NE(found, nullptr) << "the first copy's window was not found";
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    siginfo_t info{};
+    // Wait for its end without reaping it: it stays a zombie meanwhile.
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(FindWindow(nullptr, "TSQ"), nullptr) << "a zombie's window was taken for a running copy";
+    EXPECT_FALSE(IsWindow(found));
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
     platform::ShareTopLevelWindows(false);
 }
 

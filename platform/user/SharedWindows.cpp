@@ -30,8 +30,8 @@ std::string Folder() { return CurrentMachine().Root() + "/windows"; }
 std::string ListPath(long pid) { return Folder() + "/" + std::to_string(pid) + ".txt"; }
 std::string RaisePath(long pid) { return Folder() + "/" + std::to_string(pid) + ".raise"; }
 
-// The process's start time (field 22 of /proc/<pid>/stat), which tells a reused process id apart.
-std::string StartTime(long pid) {
+// Field `number` (3 the state, 22 the start time) of /proc/<pid>/stat; empty when it cannot be read.
+std::string StatField(long pid, int number) {
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadHostFile("/proc/" + std::to_string(pid) + "/stat");
@@ -44,11 +44,21 @@ std::string StartTime(long pid) {
         return {};
     std::istringstream fields(text.substr(close + 2));
     std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {}
+    for (int i = 3; i <= number && fields >> field; ++i) {}
     return field;
 }
 
-bool ProcessAlive(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+// The process's start time, which tells a reused process id apart.
+std::string StartTime(long pid) { return StatField(pid, 22); }
+
+// A process that has ended but is not yet reaped (a zombie, or one being torn down) has no windows:
+// a copy killed a moment ago must not keep the next one from starting.
+bool ProcessAlive(long pid) {
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
+        return false;
+    const std::string state = StatField(pid, 3);
+    return state != "Z" && state != "X";
+}
 
 char gListPath[4096]; // for the exit handler, which must not touch objects being destroyed
 
