@@ -36,6 +36,17 @@ namespace {
     ::_exit(code);
 }
 
+// The first copy's window once it is up (it starts in its own process), or null after 4 s.
+HWND WaitForFirstCopy() {
+    HWND found = nullptr;
+    for (int i = 0; i < 400 && !found; ++i) {
+        found = FindWindow(nullptr, "TSQ");
+        if (!found)
+            ::usleep(10000);
+    }
+    return found;
+}
+
 TEST(SharedWindowsTest, ASecondCopyFindsTheFirstByTitleAndRaisesIt) {
     platform::ScopedTestMachine machine;
     pid_t first = ::fork();
@@ -45,12 +56,7 @@ TEST(SharedWindowsTest, ASecondCopyFindsTheFirstByTitleAndRaisesIt) {
 
     platform::HeadlessSession session;
     platform::ShareTopLevelWindows(true);
-    HWND found = nullptr;
-    for (int i = 0; i < 400 && !found; ++i) {
-        found = FindWindow(nullptr, "TSQ");
-        if (!found)
-            ::usleep(10000);
-    }
+    HWND found = WaitForFirstCopy();
     ASSERT_NE(found, nullptr) << "the first copy's window was not found";
     EXPECT_TRUE(IsWindow(found));
     EXPECT_EQ(FindWindow("mainframe", "TSQ"), found) << "class names ignore case across programs too";
@@ -77,12 +83,7 @@ TEST(SharedWindowsTest, ACopyKilledAndNotYetReapedHasNoWindows) {
 
     platform::HeadlessSession session;
     platform::ShareTopLevelWindows(true);
-    HWND found = nullptr;
-    for (int i = 0; i < 400 && !found; ++i) {
-        found = FindWindow(nullptr, "TSQ");
-        if (!found)
-            ::usleep(10000);
-    }
+    HWND found = WaitForFirstCopy();
     ASSERT_NE(found, nullptr) << "the first copy's window was not found";
     ASSERT_EQ(::kill(first, SIGKILL), 0);
     siginfo_t info{};
