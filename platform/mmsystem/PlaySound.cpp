@@ -138,7 +138,9 @@ bool PlayMessageBeep(UINT type) {
     case 0x40: tone = {784, 150}; break; // asterisk
     default: break;
     }
-    static std::map<uint32_t, std::vector<uint8_t>> images; // played where they lie: kept
+    // Played where they lie, so kept for the life of the process and never destroyed: a beep just
+    // before the program ends is still being read by the audio thread while statics go.
+    static auto& images = *new std::map<uint32_t, std::vector<uint8_t>>;
     std::vector<uint8_t>& image = images[uint32_t(tone.hz)];
     if (image.empty())
         image = ToneImage(tone.hz, tone.ms);

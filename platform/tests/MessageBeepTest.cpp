@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backends/headless/VirtualAudioSink.h"
@@ -75,6 +76,25 @@ TEST_F(MessageBeep, NeitherCutsASoundPlayingNorTakesAnOutputInUse) {
     ASSERT_EQ(waveOutOpen(&other, WAVE_MAPPER, &format, nullptr, 0, 0), MMSYSERR_NOERROR);
     EXPECT_FALSE(platform::PlayMessageBeep(MB_ICONEXCLAMATION)) << "another player holds the output";
     EXPECT_EQ(waveOutClose(other), MMSYSERR_NOERROR);
+}
+
+// A box's beep just before the program ends is still being read by the audio output while the
+// program's statics go: the tone must still be there to read.
+TEST(MessageBeepAtExit, TheToneOutlivesTheProgramsStatics) {
+    EXPECT_EXIT(
+        {
+            static platform::VirtualAudioSink* sink = nullptr;
+            std::atexit([] { // registered first, so run after every static made later is gone
+                sink->Advance(400);
+                std::_Exit(std::abs(Measure(sink->Captured()).crossings - 330 * 250 / 1000) <= 2 ? 7 : 1);
+            });
+            auto* clock = new platform::ScopedVirtualClock; // the output outlives the statics, as a real one does
+            sink = new platform::VirtualAudioSink(&clock->Clock());
+            new platform::ScopedAudioOutput(sink);
+            platform::PlayMessageBeep(MB_ICONHAND);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(7), "");
 }
 
 } // namespace message_beep_test
