@@ -422,10 +422,18 @@ int32_t CBoard::HandleBoardMessage(uint32_t code) {
 int32_t CBoard::Tick() {
     const int32_t result = CVIN::Tick();
     if (platform::TestChannelOn()) {
+        // "still" waits for a second tick that finds nothing animating: the last step of an
+        // animation may run after this task in the same pass, and its frame is painted (and the
+        // pieces' posted messages handled) only before the next pass. Whoever hears the word then
+        // sees the board as it rests.
         const bool animating = BlocksRandomActions() > 0;
-        if (animating != mSaidAnimating) {
-            mSaidAnimating = animating;
-            platform::TestSay("board %s", animating ? "animating" : "still");
+        mStillTicks = animating ? 0 : mStillTicks + 1;
+        if (animating && !mSaidAnimating) {
+            mSaidAnimating = true;
+            platform::TestSay("board animating");
+        } else if (mSaidAnimating && mStillTicks >= 2) {
+            mSaidAnimating = false;
+            platform::TestSay("board still");
         }
     }
     return result;

@@ -214,7 +214,8 @@ public:
     virtual int16_t GetWinner() = 0;
 
     // The VIN's tick; with the test channel on it also says when the board's own animations (a
-    // piece moving, seeds sown) start and stop: "board animating" / "board still".
+    // piece moving, seeds sown) start and stop: "board animating" / "board still", the latter once
+    // the frame that shows them ended has been painted.
     int32_t Tick() override;
 
     // Starts the movie prompt; ignored while one is requested or the prompt state is not 0.
@@ -327,6 +328,7 @@ private:
 
     TGameModule* mModule;
     bool mSaidAnimating = false;                  // what the test channel last heard of the board's animations
+    int32_t mStillTicks = 0;                      // ticks in a row that found nothing animating
     TListedTask* mVideoPromptTask = nullptr;      // owned by the frame task list
     std::vector<TDeferredCall*> mPendingMessages; // owned by the deferred-call queue
 };

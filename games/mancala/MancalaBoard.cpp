@@ -101,7 +101,7 @@ int32_t TMancalaBoard::Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId
 int32_t TMancalaBoard::Tick() {
     if (mController && mController->PendingCount() == 0 && GetVOMState() == kVOMStateIdle)
         mController->PollIdleSounds();
-    return CVIN::Tick();
+    return CBoard::Tick();
 }
 
 int32_t TMancalaBoard::BlocksRandomActions() { return mController ? mController->PendingCount() : 0; }

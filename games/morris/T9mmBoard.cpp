@@ -91,7 +91,7 @@ int32_t T9mmBoard::Attach(CVOM* manager, TBitmapLayer* layer, int32_t animId, in
 int32_t T9mmBoard::Tick() {
     if (mPlayPane && !mPlayPane->HasDeferredChildMove() && GetVOMState() == kVOMStateIdle)
         mPlayPane->PlayDueSounds();
-    return CVIN::Tick();
+    return CBoard::Tick();
 }
 
 // ---- players and turns ------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/animation/tests/support/AnimationFixtures.h"
 #include "engine/foundation/AnimFormat.h"
@@ -12,6 +14,7 @@
 #include "engine/media/SoundCache.h"
 #include "framework/tests/support/PanelFixtures.h"
 #include "games/mancala/MancalaScreenController.h"
+#include "platform/base/TestChannel.h"
 #include "support/MancalaScreenFixture.h"
 
 namespace mancala_scene_test {
@@ -244,6 +247,24 @@ TEST_F(MancalaScene, DealOfSevenPerPitFillsEveryPitAndResumesTheWorld) {
         Frames(25);
     EXPECT_EQ(Screen().PendingCount(), 0);
     EXPECT_FALSE(timers.IsSuspended()) << "the world resumes after the last stone";
+}
+
+// A test reading the program's channel hears a sowing's stones start and come to rest.
+TEST_F(MancalaScene, TheBoardSaysWhenItsStonesMoveAndRest) {
+    OpenScreen();
+    Confirm(1, 3);
+    Screen().FinishAnimations();
+    Frames(500);
+    std::vector<std::string> said;
+    platform::ScopedTestChannelSink channel([&](const std::string& line) {
+        if (line == "board animating" || line == "board still")
+            said.push_back(line + (Screen().PendingCount() ? " (stones moving)" : ""));
+    });
+    Screen().SowFor(0, 2, 1, 1);
+    ASSERT_GT(Screen().PendingCount(), 0);
+    for (int32_t i = 0; i < 400 && (Screen().PendingCount() > 0 || said.size() < 2); ++i)
+        Frames(25);
+    EXPECT_EQ(said, (std::vector<std::string>{"board animating (stones moving)", "board still"}));
 }
 
 TEST_F(MancalaScene, ClickFastForwardsTheDeal) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/foundation/Random.h"
@@ -19,6 +20,7 @@
 #include "games/morris/T9mmSearch.h"
 #include "games/morris/T9mmTeachers.h"
 #include "games/morris/tests/support/MorrisModuleFixture.h"
+#include "platform/base/TestChannel.h"
 
 namespace screen_test {
 
@@ -313,6 +315,42 @@ TEST_F(T9mmScreen, APlacementReachesTheBoardWhenTheManLands) {
     EXPECT_EQ(Play().HasDeferredChildMove(), 0);
     EXPECT_FALSE(flying->IsRunning());
     EXPECT_EQ(flying->Position().x + flying->Hotspot().x, PointAt(5).x);
+}
+
+// The test channel's "board still" comes on the second tick that finds nothing animating: the
+// last step of an animation may run after the board's tick in the same pass, and its frame is
+// painted only before the next one.
+TEST_F(T9mmScreen, TheBoardIsSaidStillATickAfterItsAnimationsEnd) {
+    OpenScreen();
+    StartGame(1);
+    Run(2000);
+    std::vector<std::string> said;
+    platform::ScopedTestChannelSink sink([&](const std::string& line) {
+        if (line.rfind("board ", 0) == 0 && line != "board idle" && line != "board busy")
+            said.push_back(line);
+    });
+    ASSERT_EQ(Play().PendingAnimationCount(), 0);
+    struct Step {
+        int32_t pending; // added (+1) or ended (-1) before the tick; 0: none
+        std::vector<std::string> then;
+    } steps[] = {
+        {+1, {"board animating"}},
+        {-1, {}}, // ended, but its last frame may not be painted yet
+        {+1, {}}, // another began before the board was said still: nothing new to say
+        {-1, {}},
+        {0, {"board still"}},
+        {0, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "after " << said.size() << " lines");
+        said.clear();
+        if (step.pending > 0)
+            Play().AddPending(1);
+        else if (step.pending < 0)
+            Play().OnAnimationDone();
+        Board().Tick();
+        EXPECT_EQ(said, step.then);
+    }
 }
 
 TEST_F(T9mmScreen, ABehaviourStartedDuringTheFlightKeepsTheChildsMove) {
