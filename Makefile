@@ -43,9 +43,12 @@ setup: run-configure
 # Leaks inside the system libraries SDL loads are not the project's (cmake/lsan-system-libraries.supp).
 LSAN_SUPPRESSIONS := suppressions=$(CURDIR)/cmake/lsan-system-libraries.supp
 
+# TEST_JOBS: how many tests run at once (default JOBS).
+TEST_JOBS ?= $(JOBS)
+
 test: build
 	LSAN_OPTIONS="$(if $(LSAN_OPTIONS),$(LSAN_OPTIONS):)$(LSAN_SUPPRESSIONS)" \
-	  ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
+	  ctest --test-dir $(BUILD) -j $(TEST_JOBS) --output-on-failure --timeout 300
 
 asan-test:
 	$(MAKE) test PRESET=asan
