@@ -26,7 +26,7 @@ void CSetstoneApp::DoWelcomeDialog(char*) {
     mHost.OpenProgressDialog(*this, LoadText(IDS_INSTALLING_CAPTION, mProductName));
     mProgressOpen = true;
     mInstallDir = folder;
-    WriteRegistryString("\\Corvane", "Default Home", mInstallDir.c_str());
+    WriteRegistryString((std::string("\\") + kMakerName).c_str(), "Default Home", mInstallDir.c_str());
 }
 
 void CSetstoneApp::DoDisk(char* value) {
@@ -53,7 +53,7 @@ void CSetstoneApp::DoDisk(char* value) {
 
 void CSetstoneApp::OfferNooktopEntry() {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Nooktop\\AddApp", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, (kMakerKey + "\\Nooktop\\AddApp").c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
     if (ShowMessage(kMessagePlain, LoadText(IDS_OFFER_NOOKTOP, mProductName), MB_YESNO) == IDYES) {
         const std::string program = mInstallDir + "\\" + mProductDir + "\\" + mProductExe + ".exe";
