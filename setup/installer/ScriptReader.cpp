@@ -125,25 +125,27 @@ void CSetstoneApp::RemoveStaleScriptCopies() {
     }
 }
 
-void CSetstoneApp::SkipRestOfLine() {
+void CSetstoneApp::SkipRestOfLine(platform::TextFile& script) {
     char piece[kLineSize];
-    while (mScript.Gets(piece, sizeof piece)) {
+    while (script.Gets(piece, sizeof piece)) {
         size_t n = std::strlen(piece);
         if (n > 0 && piece[n - 1] == '\n')
             return;
     }
-    if (mScript.Error())
+    if (script.Error())
         FatalExit(LoadText(IDS_CANNOT_READ_SCRIPT));
 }
 
-char* CSetstoneApp::ReadStatement(char* buffer, size_t size) {
+char* CSetstoneApp::ReadStatement(char* buffer, size_t size) { return ReadStatementFrom(mScript, buffer, size); }
+
+char* CSetstoneApp::ReadStatementFrom(platform::TextFile& script, char* buffer, size_t size) {
     buffer[0] = '\0';
     size_t length = 0;
     bool quoted = false;
     for (;;) {
         char line[kLineSize];
-        if (!mScript.Gets(line, sizeof line)) {
-            if (mScript.Error())
+        if (!script.Gets(line, sizeof line)) {
+            if (script.Error())
                 FatalExit(LoadText(IDS_CANNOT_READ_SCRIPT));
             return nullptr; // a statement begun and not ended by ';' is dropped
         }
@@ -164,7 +166,7 @@ char* CSetstoneApp::ReadStatement(char* buffer, size_t size) {
         // A cut in a piece of a longer line drops the rest of that line, so the tail of a comment
         // never runs as a statement of its own.
         if (cut && !wholeLine)
-            SkipRestOfLine();
+            SkipRestOfLine(script);
         TrimWhitespace(line);
         if (line[0]) {
             const size_t add = std::strlen(line) + (length ? 1 : 0);

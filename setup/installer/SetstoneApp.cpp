@@ -77,6 +77,7 @@ void CSetstoneApp::InitDefaults() {
     mStartMenuFolder.clear();
     mInstallDir = "C:\\Program Files";
     mInstalledProgramPath.clear();
+    mFilesBelowInstallDir.clear();
     mSplashX = mSplashY = 0;
     mProductSize = -1;
     mFinalItemCount = 0;

@@ -148,6 +148,13 @@ public:
 
     // The welcome, disk, final and child-desktop steps.
     void DoWelcomeDialog(char* value);
+    // The files the script's File lines after its welcome step put below [InstallDir], each as the
+    // path after it ("\Tessary\TSQ.EXE") with the longest name the File step writes in that
+    // folder (its own, the source's or the in-use name); read from a second reading of the script,
+    // so the installation pass reads on where it is. Empty when the copy cannot be read again.
+    std::vector<std::string> ReadFilesBelowInstallDir();
+    // What the last welcome step read (ReadFilesBelowInstallDir), for the destination dialog.
+    const std::vector<std::string>& FilesBelowInstallDir() const { return mFilesBelowInstallDir; }
     void DoDisk(char* value);
     void OfferNooktopEntry();
     void ShowFinalDialog();
@@ -283,8 +290,12 @@ private:
         int exitCode;
     };
 
-    void SkipRestOfLine();
+    void SkipRestOfLine(platform::TextFile& script);
+    // ReadStatement from another reading of the script.
+    char* ReadStatementFrom(platform::TextFile& script, char* buffer, size_t size);
     void RunAction(int code, char* value, int pass);
+    // The text with its macros replaced (ExpandMacros on a statement-sized copy).
+    std::string Expanded(const std::string& text);
     void SetStatus(UINT id, const std::string& arg = {});
     void PrepareRestartReplacement(const std::string& folder, std::string* destinationName);
     void PruneUpward(std::string path);
@@ -329,6 +340,7 @@ private:
     // does not raise "Uninstaller Count").
     bool mInstallPathFound = false;
     bool mProgressOpen = false;
+    std::vector<std::string> mFilesBelowInstallDir;
     // Whether the last ExpandMacros replaced a token by an empty value.
     bool mEmptyMacro = false;
 };
