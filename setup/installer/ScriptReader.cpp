@@ -3,6 +3,7 @@
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/user/Messages.h"
@@ -29,6 +30,22 @@ bool SameLetters(const char* text, const char* letters) {
 }
 
 bool PathExists(const std::string& path) { return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The number of the first line that holds a byte no script holds (a NUL, another control
+// character but the white space ones, DEL), or 0 when there is none. Only what the reader reads
+// counts: nothing from a Ctrl+Z on.
+int FirstDamagedLine(const std::vector<uint8_t>& bytes) {
+    int line = 1;
+    for (const uint8_t byte : bytes) {
+        if (byte == 0x1A)
+            return 0;
+        if (byte == '\n')
+            ++line;
+        else if ((byte < 0x20 && !std::isspace(byte)) || byte == 0x7F)
+            return line;
+    }
+    return 0;
+}
 
 // The start of a statement for a message.
 std::string Excerpt(const char* text) {
@@ -95,6 +112,16 @@ bool CSetstoneApp::OpenScriptCopy(const std::string& script) {
     }
     if (mScriptCopyName.empty() || !CopyFile(script.c_str(), copy, FALSE))
         FatalExit(LoadText(IDS_CANNOT_COPY, script, copy));
+    // The reader cuts statements at a NUL and takes binary garbage for text, so such a script
+    // would run with statements silently lost: it is refused before any of them runs.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::ReadWholeFile(mScriptCopyName);
+    } catch (const CFileException&) {
+        // reported when the copy is opened
+    }
+    if (const int line = FirstDamagedLine(bytes))
+        FatalExit(LoadText(IDS_SCRIPT_DAMAGED, script, std::to_string(line)));
     if (!mScript.Open(mScriptCopyName, "r")) {
         ShowMessage(kMessageError, LoadText(IDS_CANT_OPEN, mScriptCopyName), 0);
         return false;

@@ -3,7 +3,8 @@
 whose D: is the built disc: a folder too long for the files installed in it, and a folder where a
 file stands in place of the product's folder, are each refused in a box before anything is made,
 and the dialog stays; a folder typed with ".." and "." is installed into as the system reads it,
-stored so, and the product's "Remove" entry removes it again.
+stored so, and the product's "Remove" entry removes it again. Last, the installer started on a
+script that holds a NUL byte refuses it before any step.
 
     destination-test.py BUILD_DIR
 """
@@ -102,6 +103,19 @@ class DestinationTest(SetupMachine):
                 fail("the removal left %s in C:\\Kids Games\\Tessary" % os.listdir(product))
             if self.registry(PRODUCT_KEY, "Install Path") is not None:
                 fail("the removal left the product's key")
+
+            # 4. A script with a NUL byte is refused before any step: one error box, exit code 1.
+            os.makedirs(self.host("C:\\Setup"))
+            with open(self.host("C:\\Setup\\Product.Dat"), "wb") as f:
+                f.write(b"ProductName Tessary;\r\nWelcomeDialog;\r\nFinalText Ins\0talled;\r\n")
+            mark = s.mark()
+            s.process = s.spawn(os.path.join(self.programs, "setstone"), env=dict(self.env, TSQ_COMMAND_ARGS="C:\\Setup"))
+            s.wait_for_window(since=mark)
+            s.wait_for(r"^box Corvane Installer Error$", since=mark, what="the damaged script's refusal")
+            s.wait_for_golden("damaged-script", area=BOX_AREA)
+            s.key("Return")
+            if s.wait_exit(30) != 1:
+                fail("the installer ended with %s on a damaged script" % s.process.returncode)
 
 
 def run():
