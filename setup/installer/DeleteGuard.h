@@ -7,8 +7,8 @@
 //   ("X:\...") on a mapped drive, not a drive's root, with no ".." (nor "...") among its names,
 //   within the system's path limit, resolvable on the machine and through no symbolic link.
 // - A tree (a folder with everything in it, or a wildcard erase in it) must also lie on a writable
-//   drive and be neither one of the kept folders nor a folder that holds one of them or the
-//   installation folder.
+//   drive and be neither one of the kept folders or the maker's Start Menu group nor a folder that
+//   holds one of them or the installation folder.
 // - A verdict names the one reason of its refusal; a refusal of a path inside a tree walk is a link
 //   only when the path passes through a symbolic link.
 // - Folders are compared as the machine resolves them, without regard to case. Main thread only.
