@@ -1,5 +1,7 @@
 #include "setup/installer/BackgroundWnd.h"
 
+#include "setup/installer/InstallPaths.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/user/WindowDC.h"
 
@@ -27,7 +29,8 @@ CBackgroundWnd::CBackgroundWnd() {
     const RECT desktop = DesktopRect();
     const int x = (desktop.right - desktop.left - kWidth) / 2;
     const int y = (desktop.bottom - desktop.top - kHeight) / 2;
-    mHwnd = CreateWindowEx(0, kBackgroundClass, "Welcome To Corvane", 0, x, y, kWidth, kHeight, nullptr, 0, nullptr);
+    mHwnd = CreateWindowEx(0, kBackgroundClass, (std::string("Welcome To ") + kMakerName).c_str(), 0, x, y, kWidth, kHeight,
+                           nullptr, 0, nullptr);
     if (!mHwnd)
         return;
     SetWindowProc(mHwnd, [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });

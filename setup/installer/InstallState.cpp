@@ -1,3 +1,4 @@
+#include "setup/installer/InstallPaths.h"
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
 
@@ -75,9 +76,9 @@ int CSetstoneApp::CheckInstalled() {
     mAutoplayDisabled = false;
     std::string programFiles;
     HKEY maker = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane", 0, KEY_ALL_ACCESS, &maker) != ERROR_SUCCESS) {
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kMakerKey.c_str(), 0, KEY_ALL_ACCESS, &maker) != ERROR_SUCCESS) {
         if (ReadProgramFilesDir(&programFiles))
-            mInstallDir = programFiles + "\\Corvane";
+            mInstallDir = programFiles + "\\" + kMakerName;
         return 0;
     }
     keys.Keep(maker);
@@ -85,7 +86,7 @@ int CSetstoneApp::CheckInstalled() {
     if (ReadText(maker, "Default Home", &home))
         mInstallDir = home;
     else if (ReadProgramFilesDir(&programFiles))
-        mInstallDir = programFiles + "\\Corvane";
+        mInstallDir = programFiles + "\\" + kMakerName;
 
     HKEY product = nullptr;
     if (RegOpenKeyEx(maker, (mProductName + "\\" + mProductVersion).c_str(), 0, KEY_ALL_ACCESS, &product) != ERROR_SUCCESS &&

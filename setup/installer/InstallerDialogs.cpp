@@ -1,9 +1,11 @@
 // The installer's destination, progress and final dialogs.
 #include "setup/installer/InstallerDialogs.h"
 
+#include "setup/installer/InstallPaths.h"
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
@@ -13,6 +15,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/WindowDC.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -20,6 +23,22 @@ namespace {
 constexpr const char* kReferenceText = "The ReadMe file contains late-breaking information that may not";
 constexpr size_t kMaxTyped = 259;
 constexpr WORD kDoubleClicked = 5; // BN_DOUBLECLICKED
+
+// The path as the system reads it (see the contract), the drive letter kept as typed; false when the
+// machine refuses it. `path` is a valid path (CDestinationDlg::IsValidPath) without a trailing
+// backslash; a drive alone stays a drive alone.
+bool MakePlain(std::string* path) {
+    try {
+        std::string plain = platform::CurrentMachine().FullPath(path->size() == 2 ? *path + "\\" : *path);
+        if (plain.size() == 3)
+            plain.pop_back();
+        plain[0] = (*path)[0];
+        *path = plain;
+        return true;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
 
 std::string Trim(const std::string& text) {
     size_t begin = 0;
@@ -133,7 +152,7 @@ bool CDestinationDlg::CheckFolder(const std::string& typedText) {
     std::string path = Trim(typedText.substr(0, kMaxTyped));
     if (!path.empty() && path.back() == '\\')
         path.pop_back();
-    if (!IsValidPath(path)) {
+    if (!IsValidPath(path) || !MakePlain(&path)) {
         MessageBeep(MB_ICONEXCLAMATION);
         Box(IDS_COLON_TAIL, IDS_PROBLEM, MB_ICONEXCLAMATION);
         return false;
@@ -145,6 +164,8 @@ bool CDestinationDlg::CheckFolder(const std::string& typedText) {
         Box(IDS_BAD_DRIVE, IDS_PROBLEM, MB_ICONEXCLAMATION, mProductName, root);
         return false;
     }
+    if (!RoomForFiles(path))
+        return false;
     // An unknown size (negative) asks nothing; the free space is counted in 64 bits.
     uint64_t freeBytes = 0;
     if (mSize >= 0 && GetDiskFreeSpaceEx(root.c_str(), &freeBytes, nullptr, nullptr) &&
@@ -175,6 +196,31 @@ bool CDestinationDlg::CheckFolder(const std::string& typedText) {
         }
     }
     mFolder = path;
+    return true;
+}
+
+bool CDestinationDlg::RoomForFiles(const std::string& path) {
+    size_t longest = 0;
+    for (const std::string& file : mInstalledFiles)
+        longest = std::max(longest, file.size());
+    if (path.size() + longest >= kMaxPathChars) {
+        const size_t room = longest < kMaxPathChars - 1 ? kMaxPathChars - 1 - longest : 0;
+        MessageBeep(MB_ICONEXCLAMATION);
+        Box(IDS_PATH_TOO_LONG_FOR_FILES, IDS_PROBLEM, MB_ICONEXCLAMATION, path, std::to_string(room));
+        return false;
+    }
+    std::vector<std::string> folders = {path};
+    for (const std::string& file : mInstalledFiles)
+        for (size_t slash = file.find('\\', 1); slash != std::string::npos; slash = file.find('\\', slash + 1))
+            folders.push_back(path + file.substr(0, slash));
+    for (const std::string& folder : folders) {
+        const DWORD attributes = GetFileAttributes(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            Box(IDS_FILE_IN_PLACE_OF_FOLDER, IDS_PROBLEM, MB_ICONEXCLAMATION, folder);
+            return false;
+        }
+    }
     return true;
 }
 

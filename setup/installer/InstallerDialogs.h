@@ -6,6 +6,11 @@
 // Contract
 // - Main thread only. Every failed check of the destination dialog shows its own box and keeps
 //   the dialog open; nothing is created before the user agrees.
+// - The destination is used as the system reads it: no "." or ".." names, no doubled separators,
+//   '/' as '\', no blanks or dots at the ends of names (the drive letter as typed). A folder that
+//   would leave its drive, that is too long for the files installed in it, or where a file stands
+//   in place of it or of one of the installation's folders below it, is refused before anything is
+//   made.
 // - Free space is compared in 64 bits; a negative product size (unknown) asks nothing about space.
 // - While the platform has no edit control in dialogs, the destination dialog offers its default
 //   folder unchanged (the folder field is missing and the default is taken as typed).
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Template and control ids.
 inline constexpr UINT IDD_DESTINATION = 102;
@@ -47,6 +53,9 @@ public:
     void SetInfo(const std::string& title, const std::string& productName, const std::string& version,
                  const std::string& productFolder, const std::string& programName, const std::string& defaultFolder,
                  int32_t size);
+    // The files the installation puts below the chosen folder, each as the path after it
+    // ("\Tessary\TSQ.EXE"); none by default.
+    void SetInstalledFiles(std::vector<std::string> files) { mInstalledFiles = std::move(files); }
     // IDOK with a checked folder, IDCANCEL, or -1 without the template.
     INT_PTR DoModal();
     const std::string& GetFolder() const { return mFolder; }
@@ -66,6 +75,9 @@ private:
     void OnOK();
     UINT RealizeBackgroundPalette(bool asBackground);
     int Box(UINT textId, UINT captionId, UINT flags, const std::string& arg1 = {}, const std::string& arg2 = {});
+    // Whether the installed files fit below the path and no file stands where the path or one of
+    // their folders belongs; a refusal shows its box.
+    bool RoomForFiles(const std::string& path);
 
     HWND mParent;
     HWND mHwnd = nullptr;
@@ -78,6 +90,7 @@ private:
     int32_t mSize = -1;
     std::string mFolder;
     std::string mDefaultFolder;
+    std::vector<std::string> mInstalledFiles;
 };
 
 class CProgressDlg {

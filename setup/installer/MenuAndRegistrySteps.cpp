@@ -21,7 +21,7 @@ bool TooLong(std::initializer_list<const std::string*> fields) {
 } // namespace
 
 void CSetstoneApp::DoStartMenuRoot(char* value) {
-    mStartMenuFolder = WindowsDir() + "\\Start Menu\\Programs" + "\\Corvane" + "\\" + value;
+    mStartMenuFolder = MakerStartMenuGroup() + "\\" + value;
     MakeFolderPath(mStartMenuFolder.c_str());
 }
 

@@ -1,11 +1,11 @@
 // The run, delete and restart steps, and the guard every delete path passes.
+#include "setup/installer/DeleteGuard.h"
 #include "setup/installer/InstallPaths.h"
 #include "setup/installer/ScriptText.h"
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
 
 #include "platform/base/DebugPrint.h"
-#include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Process.h"
@@ -15,82 +15,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-
-namespace {
-
-bool ClimbsWithDots(const std::string& path) {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        while (!part.empty() && part.back() == ' ')
-            part.pop_back();
-        if (part.size() >= 2 && part.find_first_not_of('.') == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-} // namespace
-
-bool IsSafeToDelete(const std::string& path, std::string* why) {
-    auto refuse = [&](const char* reason) {
-        *why = reason;
-        return false;
-    };
-    if (path.empty())
-        return refuse("the path is empty");
-    if (path.size() == 2 && path[1] == ':')
-        return refuse("the path is a drive's root");
-    if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' ||
-        (path[2] != '\\' && path[2] != '/'))
-        return refuse("the path is not a full path");
-    platform::Machine& machine = platform::CurrentMachine();
-    const platform::DriveInfo* drive = machine.Drive(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
-    if (!drive || drive->type == DRIVE_NO_ROOT_DIR)
-        return refuse("the drive is not mapped");
-    if (ClimbsWithDots(path))
-        return refuse("the path climbs out of its folder with \"..\"");
-    try {
-        const std::string full = machine.FullPath(path);
-        if (full.size() <= 3)
-            return refuse("the path is a drive's root");
-        if (machine.PathHasLink(full))
-            return refuse("the path passes through a symbolic link");
-    } catch (const CFileException&) {
-        return refuse("the path lies outside its drive or is not a valid path");
-    }
-    return true;
-}
-
-namespace {
-
-// The full path in capitals, for comparing folders; empty when the machine refuses the path.
-std::string ComparablePath(const std::string& path) {
-    try {
-        std::string full = platform::CurrentMachine().FullPath(path);
-        for (char& c : full)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return full;
-    } catch (const CFileException&) {
-        return {};
-    }
-}
-
-// Whether `path` is `folder` or lies inside it (both comparable paths).
-bool SameOrInside(const std::string& path, const std::string& folder) {
-    if (path.empty() || folder.empty())
-        return false;
-    if (path == folder)
-        return true;
-    const std::string prefix = folder.back() == '\\' ? folder : folder + "\\";
-    return path.compare(0, prefix.size(), prefix) == 0;
-}
-
-} // namespace
 
 std::vector<std::string> CSetstoneApp::ProtectedFolders() const {
     char system[kMaxPathChars] = {};
@@ -106,60 +30,29 @@ std::vector<std::string> CSetstoneApp::ProtectedFolders() const {
     return folders;
 }
 
-bool CSetstoneApp::IsProtectedFolder(const std::string& folder) const {
-    const std::string path = ComparablePath(folder);
-    if (path.size() <= 3)
-        return true; // a drive's root, or a path the machine refuses
-    for (const std::string& kept : ProtectedFolders())
-        if (path == ComparablePath(kept))
-            return true;
+CDeleteGuard CSetstoneApp::DeleteGuard() const { return CDeleteGuard(ProtectedFolders(), MakerStartMenuGroup(), mInstallDir); }
+
+bool CSetstoneApp::IsProtectedFolder(const std::string& folder) const { return DeleteGuard().Keeps(folder); }
+
+bool CSetstoneApp::DeleteAllowed(const std::string& path, const CDeleteVerdict& verdict) {
+    if (verdict.Allowed())
+        return true;
+    platform::DebugPrintOn(platform::TraceChannel::Setup, "delete refused: %s: %s\n", path.c_str(), verdict.Why().c_str());
+    ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, path.empty() ? std::string("(nothing)") : path, verdict.Why()), 0);
     return false;
+}
+
+bool CSetstoneApp::GuardDelete(const std::string& path) {
+    return DeleteAllowed(path, mEmptyMacro ? CDeleteVerdict(EDeleteRefusal::kEmptyMacro) : CDeleteGuard::Path(path));
 }
 
 bool CSetstoneApp::GuardTreeDelete(const std::string& folder) {
-    if (!GuardDelete(folder))
-        return false;
-    std::string why;
-    const std::string path = ComparablePath(folder);
-    if (platform::CurrentMachine().IsWriteProtected(folder)) {
-        why = "the drive is a read-only disc";
-    } else {
-        // The maker's Start Menu group holds the other products' groups: it may go when emptied,
-        // never as a tree.
-        std::vector<std::string> kept = ProtectedFolders();
-        kept.push_back(WindowsDir() + "\\Start Menu\\Programs\\Corvane");
-        for (const std::string& folder : kept) {
-            if (SameOrInside(ComparablePath(folder), path)) {
-                why = "the folder is one of the system's own or holds one";
-                break;
-            }
-        }
-        if (why.empty() && !mInstallDir.empty() && SameOrInside(ComparablePath(mInstallDir), path))
-            why = "the folder holds the installation folder";
-    }
-    if (why.empty())
-        return true;
-    platform::DebugPrintOn(platform::TraceChannel::Setup, "delete refused: %s: %s\n", folder.c_str(), why.c_str());
-    ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, folder, why), 0);
-    return false;
+    return DeleteAllowed(folder, mEmptyMacro ? CDeleteVerdict(EDeleteRefusal::kEmptyMacro) : DeleteGuard().Tree(folder));
 }
 
 bool CSetstoneApp::RemoveEmptyFolder(const std::string& folder) {
-    if (IsProtectedFolder(folder) || !::FileExists(folder.c_str()))
+    if (IsProtectedFolder(folder) || !::FileExists(folder.c_str()) || !IsEmptyFolder(folder))
         return false;
-    WIN32_FIND_DATA entry;
-    HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-        bool empty = true;
-        do {
-            const std::string name = entry.cFileName;
-            if (name != "." && name != "..")
-                empty = false;
-        } while (empty && FindNextFile(find, &entry));
-        FindClose(find);
-        if (!empty)
-            return false;
-    }
     // A folder that cannot go keeps the attributes it had.
     const DWORD attributes = GetFileAttributes(folder.c_str());
     ClearFileAttributes(folder.c_str());
@@ -167,17 +60,6 @@ bool CSetstoneApp::RemoveEmptyFolder(const std::string& folder) {
         return true;
     if (attributes != INVALID_FILE_ATTRIBUTES)
         SetFileAttributes(folder.c_str(), attributes);
-    return false;
-}
-
-bool CSetstoneApp::GuardDelete(const std::string& path) {
-    std::string why;
-    if (mEmptyMacro) {
-        why = "a macro of the path is empty";
-    } else if (IsSafeToDelete(path, &why)) {
-        return true;
-    }
-    ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, path.empty() ? std::string("(nothing)") : path, why), 0);
     return false;
 }
 
@@ -261,12 +143,15 @@ void CSetstoneApp::DeleteTree(const std::string& folder) {
     HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (entry.cFileName[0] == '.')
+            if (IsSelfOrParent(entry.cFileName))
                 continue;
             const std::string path = folder + "\\" + entry.cFileName;
-            std::string why;
-            // A link is removed itself, never followed into what it leads to.
-            const bool throughLink = !IsSafeToDelete(path, &why);
+            // A link is removed itself, never followed into what it leads to; an entry refused for
+            // any other reason stays, and the refusal says why.
+            const CDeleteVerdict verdict = CDeleteGuard::Path(path);
+            const bool throughLink = verdict.Refusal() == EDeleteRefusal::kThroughLink;
+            if (!throughLink && !DeleteAllowed(path, verdict))
+                continue;
             if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !throughLink) {
                 DeleteTree(path);
                 continue;
@@ -319,9 +204,12 @@ void CSetstoneApp::EraseFiles(const std::string& folder, const std::string& patt
         HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &entry);
         if (find != INVALID_HANDLE_VALUE) {
             do {
+                if (IsSelfOrParent(entry.cFileName) || !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    continue;
+                // A linked folder is not followed; one refused for any other reason is reported.
                 const std::string sub = folder + "\\" + entry.cFileName;
-                std::string why;
-                if (entry.cFileName[0] != '.' && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsSafeToDelete(sub, &why))
+                const CDeleteVerdict verdict = CDeleteGuard::Path(sub);
+                if (verdict.Refusal() != EDeleteRefusal::kThroughLink && DeleteAllowed(sub, verdict))
                     EraseFiles(sub, pattern, flags);
             } while (FindNextFile(find, &entry));
             FindClose(find);
@@ -330,7 +218,7 @@ void CSetstoneApp::EraseFiles(const std::string& folder, const std::string& patt
     HANDLE find = FindFirstFile((folder + "\\" + pattern).c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            if (entry.cFileName[0] == '.' || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            if (IsSelfOrParent(entry.cFileName) || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                 continue;
             const std::string path = folder + "\\" + entry.cFileName;
             ClearFileAttributes(path.c_str());

@@ -3,6 +3,7 @@
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
 
+#include "platform/base/Exceptions.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/user/Messages.h"
@@ -29,6 +30,22 @@ bool SameLetters(const char* text, const char* letters) {
 }
 
 bool PathExists(const std::string& path) { return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The number of the first line that holds a byte no script holds (a NUL, another control
+// character but the white space ones, DEL), or 0 when there is none. Only what the reader reads
+// counts: nothing from a Ctrl+Z on.
+int FirstDamagedLine(const std::vector<uint8_t>& bytes) {
+    int line = 1;
+    for (const uint8_t byte : bytes) {
+        if (byte == 0x1A)
+            return 0;
+        if (byte == '\n')
+            ++line;
+        else if ((byte < 0x20 && !std::isspace(byte)) || byte == 0x7F)
+            return line;
+    }
+    return 0;
+}
 
 // The start of a statement for a message.
 std::string Excerpt(const char* text) {
@@ -95,6 +112,16 @@ bool CSetstoneApp::OpenScriptCopy(const std::string& script) {
     }
     if (mScriptCopyName.empty() || !CopyFile(script.c_str(), copy, FALSE))
         FatalExit(LoadText(IDS_CANNOT_COPY, script, copy));
+    // The reader cuts statements at a NUL and takes binary garbage for text, so such a script
+    // would run with statements silently lost: it is refused before any of them runs.
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = platform::ReadWholeFile(mScriptCopyName);
+    } catch (const CFileException&) {
+        // reported when the copy is opened
+    }
+    if (const int line = FirstDamagedLine(bytes))
+        FatalExit(LoadText(IDS_SCRIPT_DAMAGED, script, std::to_string(line)));
     if (!mScript.Open(mScriptCopyName, "r")) {
         ShowMessage(kMessageError, LoadText(IDS_CANT_OPEN, mScriptCopyName), 0);
         return false;
@@ -125,25 +152,27 @@ void CSetstoneApp::RemoveStaleScriptCopies() {
     }
 }
 
-void CSetstoneApp::SkipRestOfLine() {
+void CSetstoneApp::SkipRestOfLine(platform::TextFile& script) {
     char piece[kLineSize];
-    while (mScript.Gets(piece, sizeof piece)) {
+    while (script.Gets(piece, sizeof piece)) {
         size_t n = std::strlen(piece);
         if (n > 0 && piece[n - 1] == '\n')
             return;
     }
-    if (mScript.Error())
+    if (script.Error())
         FatalExit(LoadText(IDS_CANNOT_READ_SCRIPT));
 }
 
-char* CSetstoneApp::ReadStatement(char* buffer, size_t size) {
+char* CSetstoneApp::ReadStatement(char* buffer, size_t size) { return ReadStatementFrom(mScript, buffer, size); }
+
+char* CSetstoneApp::ReadStatementFrom(platform::TextFile& script, char* buffer, size_t size) {
     buffer[0] = '\0';
     size_t length = 0;
     bool quoted = false;
     for (;;) {
         char line[kLineSize];
-        if (!mScript.Gets(line, sizeof line)) {
-            if (mScript.Error())
+        if (!script.Gets(line, sizeof line)) {
+            if (script.Error())
                 FatalExit(LoadText(IDS_CANNOT_READ_SCRIPT));
             return nullptr; // a statement begun and not ended by ';' is dropped
         }
@@ -164,7 +193,7 @@ char* CSetstoneApp::ReadStatement(char* buffer, size_t size) {
         // A cut in a piece of a longer line drops the rest of that line, so the tail of a comment
         // never runs as a statement of its own.
         if (cut && !wholeLine)
-            SkipRestOfLine();
+            SkipRestOfLine(script);
         TrimWhitespace(line);
         if (line[0]) {
             const size_t add = std::strlen(line) + (length ? 1 : 0);

@@ -1,4 +1,5 @@
 #include "setup/installer/SetstoneApp.h"
+#include "setup/installer/InstallPaths.h"
 
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
@@ -60,7 +61,7 @@ int CSetstoneApp::ExitInstance() {
 
 void CSetstoneApp::InitDefaults() {
     mSourceDrive.clear();
-    mSplashScreenTitle = "Welcome To Corvane!";
+    mSplashScreenTitle = std::string("Welcome To ") + kMakerName + "!";
     mSplashScreenArtBmp = "bkgnd.bmp";
     mProductName.clear();
     mProductVersion.clear();
@@ -69,13 +70,14 @@ void CSetstoneApp::InitDefaults() {
     mProductDir.clear();
     mUtilityDir.clear();
     mSetupDir.clear();
-    mWelcomeDialogTitle = "Corvane Installer";
+    mWelcomeDialogTitle = std::string(kMakerName) + " Installer";
     mFinalText.clear();
     for (std::string& item : mFinalItems)
         item.clear();
     mStartMenuFolder.clear();
     mInstallDir = "C:\\Program Files";
     mInstalledProgramPath.clear();
+    mFilesBelowInstallDir.clear();
     mSplashX = mSplashY = 0;
     mProductSize = -1;
     mFinalItemCount = 0;
@@ -97,7 +99,7 @@ void CSetstoneApp::RunInstall() {
         RunScriptPass(1);
         CloseScript();
         if (!repair)
-            RaiseCount("Software\\Corvane", "Uninstaller Count");
+            RaiseCount(kMakerKey, "Uninstaller Count");
         ShowFinalDialog();
         if (mRestartNeeded)
             AskRestart();
@@ -123,7 +125,7 @@ void CSetstoneApp::RunInstall() {
 }
 
 int CSetstoneApp::ShowMessage(int type, const std::string& text, UINT flags) {
-    std::string caption = (mProductName.empty() ? "Corvane" : mProductName) + mCaptionTail;
+    std::string caption = (mProductName.empty() ? std::string(kMakerName) : mProductName) + mCaptionTail;
     if (type == kMessageWarning) {
         caption += " Warning";
     } else if (type == kMessageError) {

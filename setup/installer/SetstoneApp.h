@@ -11,9 +11,13 @@
 //   a fatal one (FatalExit) shows its box, cleans up and ends the run at once. Everything already
 //   done (files, registry values) stays.
 // - The windows and dialogs belong to the host (CSetstoneHost); the steps only drive them.
-// - Deleting is guarded (IsSafeToDelete): the delete steps refuse empty, relative and root paths,
-//   paths outside a mapped drive and paths through a symbolic link.
+// - Deleting is guarded (CDeleteGuard, DeleteGuard.h): the delete steps refuse empty, relative and
+//   root paths, paths outside a mapped drive, paths that climb with ".." and paths through a
+//   symbolic link, and every refusal says its reason.
 // - Main thread only.
+
+#include "setup/installer/DeleteGuard.h"
+#include "setup/installer/InstallPaths.h"
 
 #include "platform/base/Resources.h"
 #include "platform/base/WinTypes.h"
@@ -144,6 +148,13 @@ public:
 
     // The welcome, disk, final and child-desktop steps.
     void DoWelcomeDialog(char* value);
+    // The files the script's File lines after its welcome step put below [InstallDir], each as the
+    // path after it ("\Tessary\TSQ.EXE") with the longest name the File step writes in that
+    // folder (its own, the source's or the in-use name); read from a second reading of the script,
+    // so the installation pass reads on where it is. Empty when the copy cannot be read again.
+    std::vector<std::string> ReadFilesBelowInstallDir();
+    // What the last welcome step read (ReadFilesBelowInstallDir), for the destination dialog.
+    const std::vector<std::string>& FilesBelowInstallDir() const { return mFilesBelowInstallDir; }
     void DoDisk(char* value);
     void OfferNooktopEntry();
     void ShowFinalDialog();
@@ -184,15 +195,20 @@ public:
     bool RunProgram(const std::string& commandLine, DWORD* exitCode);
     // Deletes the folder's tree and prunes emptied parents; `folder` must have passed the guard.
     void DeleteTree(const std::string& folder);
-    // Whether a delete of the whole folder (a tree delete, a wildcard erase) may go ahead: it
-    // passes the delete guard (which refuses "..") and lies on a writable drive, and it is neither
-    // one of Windows' own folders (ProtectedFolders) or the maker's Start Menu group nor a folder
-    // that holds one of them or the installation folder. A refusal is reported and the run goes on.
+    // Whether a delete of the whole folder (a tree delete, a wildcard erase) may go ahead
+    // (CDeleteGuard::Tree, refused too after a macro that came out empty). A refusal is reported
+    // and the run goes on.
     bool GuardTreeDelete(const std::string& folder);
     // Windows' own folders, which are never deleted or pruned: the Windows, system and temporary
     // folders, the program-files folder, the Start Menu and its Programs folder.
     std::vector<std::string> ProtectedFolders() const;
+    // The guard of this run: Windows' own folders kept, the maker's Start Menu group never deleted
+    // as a tree, and the installation folder as it is now.
+    CDeleteGuard DeleteGuard() const;
     bool IsProtectedFolder(const std::string& folder) const;
+    // True when the verdict allows the delete; else reports the refusal with its reason in an
+    // error box (and on the setup trace channel) and answers false.
+    bool DeleteAllowed(const std::string& path, const CDeleteVerdict& verdict);
     // Windows' program-files folder ("ProgramFilesDir"; "C:\Program Files" when it is not set).
     std::string ProgramFilesDir() const;
     // Removes the folder when it is empty and not protected; a folder that stays keeps its
@@ -241,6 +257,8 @@ public:
     size_t FinalItemCount() const { return mFinalItemCount; }
     const std::string& FinalItem(size_t index) const { return mFinalItems[index]; }
     const std::string& StartMenuFolder() const { return mStartMenuFolder; }
+    // The maker's group in the Start Menu's Programs folder; StartMenuRoot folders lie in it.
+    std::string MakerStartMenuGroup() const { return mWindowsDir + "\\Start Menu\\Programs\\" + kMakerName; }
     void SetStartMenuFolder(const std::string& folder) { mStartMenuFolder = folder; }
     const std::string& InstallDir() const { return mInstallDir; }
     void SetInstallDir(const std::string& folder) { mInstallDir = folder; }
@@ -272,8 +290,12 @@ private:
         int exitCode;
     };
 
-    void SkipRestOfLine();
+    void SkipRestOfLine(platform::TextFile& script);
+    // ReadStatement from another reading of the script.
+    char* ReadStatementFrom(platform::TextFile& script, char* buffer, size_t size);
     void RunAction(int code, char* value, int pass);
+    // The text with its macros replaced (ExpandMacros on a statement-sized copy).
+    std::string Expanded(const std::string& text);
     void SetStatus(UINT id, const std::string& arg = {});
     void PrepareRestartReplacement(const std::string& folder, std::string* destinationName);
     void PruneUpward(std::string path);
@@ -318,14 +340,10 @@ private:
     // does not raise "Uninstaller Count").
     bool mInstallPathFound = false;
     bool mProgressOpen = false;
+    std::vector<std::string> mFilesBelowInstallDir;
     // Whether the last ExpandMacros replaced a token by an empty value.
     bool mEmptyMacro = false;
 };
-
-// Whether a delete step may touch the path: it must be a full path ("X:\...") on a mapped drive,
-// not a drive's root, resolvable on the machine and through no symbolic link. False with the
-// reason otherwise.
-bool IsSafeToDelete(const std::string& path, std::string* why);
 
 // The setup programs' resource script, compiled in (Setstone.resources).
 std::string_view SetstoneResources();

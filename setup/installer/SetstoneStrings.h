@@ -74,6 +74,11 @@ inline constexpr UINT IDS_REGISTRY_LINE_TOO_LONG = 59244;
 inline constexpr UINT IDS_START_MENU_LINE_TOO_LONG = 59245;
 // Our own: an installed script, or its folder, that other users may write.
 inline constexpr UINT IDS_SCRIPT_NOT_PRIVATE = 59246;
+// Our own: a destination too long for the files installed in it, a file where one of its folders
+// belongs, and a script that holds bytes no script holds.
+inline constexpr UINT IDS_PATH_TOO_LONG_FOR_FILES = 59247;
+inline constexpr UINT IDS_FILE_IN_PLACE_OF_FOLDER = 59248;
+inline constexpr UINT IDS_SCRIPT_DAMAGED = 59249;
 
 // The setup programs' icon.
 inline constexpr UINT IDI_SETUP = 128;

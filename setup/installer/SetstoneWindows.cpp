@@ -28,6 +28,7 @@ bool CSetstoneWindows::RunDestinationDialog(CSetstoneApp& app, std::string* fold
     dialog.SetPalette(mBackground ? mBackground->GetPalette() : nullptr);
     dialog.SetInfo(app.WelcomeDialogTitle(), app.ProductName(), app.ProductVersion(), app.ProductDir(), app.ProductExe(),
                    app.InstallDir(), app.ProductSize());
+    dialog.SetInstalledFiles(app.FilesBelowInstallDir());
     if (dialog.DoModal() != IDOK)
         return false;
     *folder = dialog.GetFolder();

@@ -1,4 +1,6 @@
 // The welcome, disk, final and child-desktop steps: what the user sees of an installation.
+#include "setup/installer/InstallPaths.h"
+#include "setup/installer/Keywords.h"
 #include "setup/installer/ScriptText.h"
 #include "setup/installer/SetstoneApp.h"
 #include "setup/installer/SetstoneStrings.h"
@@ -16,7 +18,45 @@ void CSetstoneApp::SetStatus(UINT id, const std::string& arg) {
         mHost.SetProgressStatus(LoadText(id, arg));
 }
 
+std::string CSetstoneApp::Expanded(const std::string& text) {
+    char buffer[kStatementSize] = {};
+    text.copy(buffer, sizeof buffer - 1);
+    ExpandMacros(buffer, sizeof buffer);
+    return buffer;
+}
+
+std::vector<std::string> CSetstoneApp::ReadFilesBelowInstallDir() {
+    static const std::string kToken = "[InstallDir]";
+    platform::TextFile script;
+    if (mScriptCopyName.empty() || !script.Open(mScriptCopyName, "r"))
+        return {};
+    std::vector<std::string> files;
+    bool welcomed = false; // File lines before the welcome step install into the folder offered
+    char statement[kStatementSize];
+    while (ReadStatementFrom(script, statement, sizeof statement)) {
+        const ScriptKeyword* entry = MatchKeyword(statement);
+        welcomed = welcomed || (entry && entry->code == kKwWelcomeDialog);
+        if (!welcomed || !entry || entry->code != kKwFile)
+            continue;
+        const std::vector<std::string> fields = CutFields(statement + std::strlen(entry->keyword), 2);
+        const std::string destination = Trimmed(fields[1]);
+        if (destination.compare(0, kToken.size(), kToken) != 0)
+            continue;
+        std::string folder, name, sourceFolder, sourceName;
+        SplitPathName(Expanded(destination.substr(kToken.size())).c_str(), &folder, &name);
+        SplitPathName(Expanded(Trimmed(fields[0])).c_str(), &sourceFolder, &sourceName);
+        // The File step also writes the source's name and the in-use name into the folder.
+        std::string longest = name;
+        for (const std::string& other : {sourceName, InUseName(name)})
+            if (other.size() > longest.size())
+                longest = other;
+        files.push_back(folder + "\\" + longest);
+    }
+    return files;
+}
+
 void CSetstoneApp::DoWelcomeDialog(char*) {
+    mFilesBelowInstallDir = ReadFilesBelowInstallDir();
     if (!mHost.LoadSplashPicture(*this))
         ShowMessage(kMessageError, LoadText(IDS_UNABLE_TO_OPEN, mSplashScreenArtBmp), 0);
     mHost.OpenBackgroundWindow(*this);
@@ -26,7 +66,7 @@ void CSetstoneApp::DoWelcomeDialog(char*) {
     mHost.OpenProgressDialog(*this, LoadText(IDS_INSTALLING_CAPTION, mProductName));
     mProgressOpen = true;
     mInstallDir = folder;
-    WriteRegistryString("\\Corvane", "Default Home", mInstallDir.c_str());
+    WriteRegistryString((std::string("\\") + kMakerName).c_str(), "Default Home", mInstallDir.c_str());
 }
 
 void CSetstoneApp::DoDisk(char* value) {
@@ -53,7 +93,7 @@ void CSetstoneApp::DoDisk(char* value) {
 
 void CSetstoneApp::OfferNooktopEntry() {
     HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Nooktop\\AddApp", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, (kMakerKey + "\\Nooktop\\AddApp").c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return;
     if (ShowMessage(kMessagePlain, LoadText(IDS_OFFER_NOOKTOP, mProductName), MB_YESNO) == IDYES) {
         const std::string program = mInstallDir + "\\" + mProductDir + "\\" + mProductExe + ".exe";

@@ -47,8 +47,6 @@ bool WritableByOthers(const std::string& windowsPath) {
     }
 }
 
-constexpr const char* kMakerKey = "Software\\Corvane";
-
 } // namespace
 
 CClearstoneApp::CClearstoneApp(std::string commandLine) : CSetstoneApp(NoWindows(), std::move(commandLine)) {
@@ -163,7 +161,7 @@ void CClearstoneApp::RunUninstallAction(int code, char* value) {
     case kKwUtilityDir: SetUtilityDir(value); break;
     case kKwProductSize: SetProductSize(value); break;
     case kKwFile: UndoFile(value); break;
-    case kKwStartMenuRoot: SetStartMenuFolder(WindowsDir() + "\\Start Menu\\Programs" + "\\Corvane" + "\\" + value); break;
+    case kKwStartMenuRoot: SetStartMenuFolder(MakerStartMenuGroup() + "\\" + value); break;
     case kKwStartMenu: UndoStartMenu(value); break;
     case kKwRegistryEntryHex: UndoRegistryEntryHex(value); break;
     case kKwRegistryEntry: UndoRegistryEntry(value); break;
@@ -181,8 +179,8 @@ void CClearstoneApp::RunUninstallAction(int code, char* value) {
 
 void CClearstoneApp::FinishUninstall() {
     HKEY maker = nullptr;
-    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kMakerKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &maker,
-                       nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, kMakerKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                       &maker, nullptr) == ERROR_SUCCESS) {
         BYTE data[260] = {};
         DWORD size = sizeof data;
         const bool read = RegQueryValueEx(maker, "Uninstaller Count", nullptr, nullptr, data, &size) == ERROR_SUCCESS;
@@ -197,12 +195,12 @@ void CClearstoneApp::FinishUninstall() {
             // The maker's key goes when no product or setting keeps a subkey in it; HKEY_LOCAL_
             // MACHINE\Software is never considered.
             HKEY key = nullptr;
-            if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kMakerKey, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+            if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kMakerKey.c_str(), 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
                 char name[256];
                 const LONG first = RegEnumKey(key, 0, name, sizeof name);
                 RegCloseKey(key);
                 if (first == ERROR_NO_MORE_ITEMS)
-                    RegDeleteKey(HKEY_LOCAL_MACHINE, kMakerKey);
+                    RegDeleteKey(HKEY_LOCAL_MACHINE, kMakerKey.c_str());
             }
         }
     }

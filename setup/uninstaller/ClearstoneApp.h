@@ -16,7 +16,7 @@
 //   emptied parents up to that key and never above it. Outside it only the line's value goes, and
 //   its key only when left with no values and no subkeys.
 // - Files, folders, Start Menu entries and folders are deleted only on full paths that pass the
-//   installer's delete guard (IsSafeToDelete); a drive's root and Windows' own folders (the
+//   installer's delete guard (CDeleteGuard); a drive's root and Windows' own folders (the
 //   Windows, system, temporary and program-files folders, the Start Menu and its Programs folder)
 //   are never pruned. [InstallDir] is the product's own: the folder above the one its "Install
 //   Path" names, not the maker's "Default Home".

@@ -87,8 +87,7 @@ TScriptKeyPath ScriptKeyPath(const std::string& key) {
     }
     // Inside the maker's key when the path is Software\Corvane or below it, with no empty name on
     // the way (an empty name is no key the installer made).
-    const std::string maker = "Software\\Corvane";
-    const bool underMaker = SameText(result.path, maker) || Inside(result.path, maker);
+    const bool underMaker = SameText(result.path, kMakerKey) || Inside(result.path, kMakerKey);
     result.insideMaker = underMaker && result.path.find("\\\\") == std::string::npos && result.path.back() != '\\';
     return result;
 }
@@ -104,11 +103,8 @@ void CClearstoneApp::UninstallFile(const std::string& path, const std::string& f
         return;
     // The file is deleted and its folders pruned only on a full path: a destination whose macro
     // came out empty ("\TSQ.EXE") is not looked for on whatever drive is current.
-    std::string why;
-    if (!IsSafeToDelete(path, &why)) {
-        ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, path, why), 0);
+    if (!DeleteAllowed(path, CDeleteGuard::Path(path)))
         return;
-    }
     std::string folder, name;
     SplitPathName(path.c_str(), &folder, &name);
     if (flags.find('D') != std::string::npos) {
@@ -140,18 +136,8 @@ bool CClearstoneApp::IsSystemFolder(const std::string& folder) const { return Is
 void CClearstoneApp::PruneEmptyFolders(std::string folder) {
     // Windows' own folders stay however empty the last file leaves them.
     while (folder.size() > 3 && !IsSystemFolder(folder)) {
-        WIN32_FIND_DATA entry;
-        HANDLE find = FindFirstFile((folder + "\\*.*").c_str(), &entry);
-        if (find != INVALID_HANDLE_VALUE) {
-            bool empty = true;
-            do {
-                if (entry.cFileName[0] != '.')
-                    empty = false;
-            } while (empty && FindNextFile(find, &entry));
-            FindClose(find);
-            if (!empty)
-                return;
-        }
+        if (!IsEmptyFolder(folder))
+            return;
         if (!RemoveDirectory(folder.c_str()))
             ShowMessage(kMessageWarning, LoadText(IDS_CANNOT_REMOVE_FOLDER, folder), MB_ICONEXCLAMATION);
         const size_t slash = folder.rfind('\\');
@@ -173,18 +159,12 @@ void CClearstoneApp::RemoveShortcut(const std::string& linkFile) {
     const std::string programs = WindowsDir() + "\\Start Menu\\Programs";
     std::string link = linkFile;
     if (!link.empty() && link.front() == '\\')
-        link = programs + "\\Corvane" + "\\" + ProductDir() + link;
+        link = MakerStartMenuGroup() + "\\" + ProductDir() + link;
     if (!FileExists(link.c_str()))
         return;
-    // Only a link inside the Start Menu's Programs folder, on a path that passes the delete guard
-    // and does not climb out with "..", is removed.
-    std::string why;
-    if (IsSafeToDelete(link, &why) && (link.find("..") != std::string::npos || !Inside(link, programs)))
-        why = "the link lies outside the Start Menu's programs";
-    if (!why.empty()) {
-        ShowMessage(kMessageError, LoadText(IDS_DELETE_REFUSED, link, why), 0);
+    // Only a link inside the Start Menu's Programs folder that passes the delete guard is removed.
+    if (!DeleteAllowed(link, CDeleteGuard::StartMenuLink(link, programs)))
         return;
-    }
     if (!platform::DeleteShellLink(link)) {
         ShowMessage(kMessageError, LoadText(IDS_CANNOT_DELETE_SHORTCUT, link), 0);
         return;
@@ -233,7 +213,7 @@ void CClearstoneApp::DeleteEmptyRegistryKeys(const std::string& key, const std::
         return;
     }
     std::string path = target.path;
-    while (SameText(path, "Software\\Corvane") || Inside(path, "Software\\Corvane")) {
+    while (SameText(path, kMakerKey) || Inside(path, kMakerKey)) {
         HKEY handle = nullptr;
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &handle) != ERROR_SUCCESS)
             return;

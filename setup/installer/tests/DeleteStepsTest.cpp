@@ -34,7 +34,7 @@ protected:
 TEST_F(DeleteStepsTest, GuardRefusesDangerousPaths) {
     ASSERT_TRUE(platform::MakeHostSymbolicLink(HostOf("C:\\Outside"), HostOf("C:\\Corvane\\Link")));
     struct Case {
-        const char* path;
+        std::string path;
         bool allowed;
     } cases[] = {
         {"", false},
@@ -45,6 +45,7 @@ TEST_F(DeleteStepsTest, GuardRefusesDangerousPaths) {
         {"C:\\..\\Corvane", false},
         {"C:\\Corvane\\Tessary\\..\\Tessary", false}, // stays on its drive, yet climbs
         {"C:\\Corvane\\...", false},
+        {"C:\\Corvane\\" + std::string(250, 'n'), false},
         {"Corvane\\Tessary", false},
         {"\\Corvane", false},
         {"C:Corvane", false},
@@ -56,9 +57,9 @@ TEST_F(DeleteStepsTest, GuardRefusesDangerousPaths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        std::string why;
-        EXPECT_EQ(IsSafeToDelete(c.path, &why), c.allowed) << why;
-        EXPECT_EQ(why.empty(), c.allowed);
+        const CDeleteVerdict verdict = CDeleteGuard::Path(c.path);
+        EXPECT_EQ(verdict.Allowed(), c.allowed) << verdict.Why();
+        EXPECT_EQ(verdict.Why().empty(), c.allowed);
     }
 }
 
@@ -69,15 +70,16 @@ TEST_F(DeleteStepsTest, RefusedPathsDeleteNothing) {
         std::string line;
         std::string text;
     } cases[] = {
-        {"InstallDelTree C:\\;", "Refusing to delete C::\nthe path is a drive's root"},
-        {"InstallErase C:\\*.*, S D;", "Refusing to delete C::\nthe path is a drive's root"},
-        {"InstallErase \\*.*;", "Refusing to delete \\*.*:\nthe path is not a full path"},
-        {"InstallErase *.tmp, S;", "Refusing to delete *.tmp:\nthe path is not a full path"},
-        {"InstallDelTree [UtilityDir];", "Refusing to delete (nothing):\na macro of the path is empty"},
-        {"InstallDelTree C:\\Corvane\\[UtilityDir];", "Refusing to delete C:\\Corvane:\na macro of the path is empty"},
-        {"InstallDelTree C:\\Corvane\\Link;", "Refusing to delete C:\\Corvane\\Link:\nthe path passes through a symbolic link"},
+        {"InstallDelTree C:\\;", "Refusing to delete C: because the path is a drive's root."},
+        {"InstallErase C:\\*.*, S D;", "Refusing to delete C: because the path is a drive's root."},
+        {"InstallErase \\*.*;", "Refusing to delete \\*.* because the path is not a full path."},
+        {"InstallErase *.tmp, S;", "Refusing to delete *.tmp because the path is not a full path."},
+        {"InstallDelTree [UtilityDir];", "Refusing to delete (nothing) because a macro of the path is empty."},
+        {"InstallDelTree C:\\Corvane\\[UtilityDir];", "Refusing to delete C:\\Corvane because a macro of the path is empty."},
+        {"InstallDelTree C:\\Corvane\\Link;",
+         "Refusing to delete C:\\Corvane\\Link because the path passes through a symbolic link."},
         {"InstallErase C:\\Corvane\\Link\\*.tmp;",
-         "Refusing to delete C:\\Corvane\\Link:\nthe path passes through a symbolic link"},
+         "Refusing to delete C:\\Corvane\\Link because the path passes through a symbolic link."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -106,6 +108,31 @@ TEST_F(DeleteStepsTest, DelTreeRemovesTheTreeAndPrunesParents) {
     Run("InstallDelTree C:\\Corvane\\Tessary\\Sub;");
     EXPECT_FALSE(Exists("C:\\Corvane\\Tessary"));
     EXPECT_TRUE(Exists("C:\\Corvane\\Keep.txt"));
+}
+
+// Names that begin with a dot are entries like any other: the tree goes whole.
+TEST_F(DeleteStepsTest, DelTreeRemovesEntriesNamedWithALeadingDot) {
+    WriteFile("C:\\Corvane\\Tessary\\Data\\.profile", "x");
+    WriteFile("C:\\Corvane\\Tessary\\Data\\Only\\.hidden", "x");
+    Run("InstallDelTree C:\\Corvane\\Tessary\\Data;");
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_FALSE(Exists("C:\\Corvane\\Tessary\\Data"));
+    EXPECT_TRUE(Exists("C:\\Corvane\\Tessary\\TSQ.EXE"));
+}
+
+// An entry of the tree the guard refuses for another reason than a link is neither followed nor
+// deleted as a link: it stays, and the refusal names its reason.
+TEST_F(DeleteStepsTest, ARefusalInsideTheTreeSaysItsOwnReason) {
+    const std::string name(240, 'n'); // the host holds it; its Windows path passes 259 characters
+    platform::MakeHostDirectories(HostOf("C:\\Corvane\\Tessary\\Data") + "/" + name);
+    WriteFile("C:\\Corvane\\Tessary\\Data\\.keep", "x");
+    Run("InstallDelTree C:\\Corvane\\Tessary\\Data;", 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text,
+              "Refusing to delete C:\\Corvane\\Tessary\\Data\\" + name + " because the path is longer than 259 characters.");
+    EXPECT_TRUE(platform::HostPathExists(HostOf("C:\\Corvane\\Tessary\\Data") + "/" + name));
+    EXPECT_FALSE(Exists("C:\\Corvane\\Tessary\\Data\\a.tmp"));
+    EXPECT_FALSE(Exists("C:\\Corvane\\Tessary\\Data\\.keep"));
 }
 
 TEST_F(DeleteStepsTest, EraseWithAndWithoutSubfolders) {

@@ -26,16 +26,31 @@ protected:
 
 struct DestinationCase {
     const char* name;
-    const char* typed;
+    std::string typed;
     int32_t size;
     std::vector<int> answers;
     bool accepted;
-    const char* folder;             // the chosen folder when accepted
+    std::string folder;             // the chosen folder when accepted
     std::vector<std::string> boxes; // texts of the boxes shown, in order
     friend void PrintTo(const DestinationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const std::string kInvalid = "Please enter a valid drive and path (e.g. \"C:\\Program Files\\Corvane\"):";
+// The files the installation puts below the chosen folder: the longest makes 25 characters.
+const std::vector<std::string> kInstalledFiles = {"\\Tessary\\TSQ.EXE", "\\Tessary\\Data\\Product.Dat"};
+// Typed folders below C:\New of 234 characters (the most the files leave room for), 235, and 280
+// (more than the field holds: its first 259 are read).
+const std::string kRoomy = "C:\\New\\" + std::string(227, 'x');
+const std::string kTooLong = kRoomy + "y";
+const std::string kPastTheField = kRoomy + std::string(46, 'z');
+std::string TooLongText(const std::string& path) {
+    return "The path [" + path +
+           "] is too long for the files installed in it: their names would pass the system's limit of 259 "
+           "characters.\nPlease choose a path of at most 234 characters.";
+}
+std::string FileInTheWayText(const std::string& file) {
+    return "There is a file named [" + file + "] where a folder of the installation belongs.\nPlease choose another path.";
+}
 
 const DestinationCase kDestinations[] = {
     {"DriveAlone", "C:", -1, {}, true, "C:", {}},
@@ -104,6 +119,29 @@ const DestinationCase kDestinations[] = {
      "",
      {"The specified path [C:\\file.txt\\Sub] does not exist.  Is it OK to create it?",
       "Could not create [C:\\file.txt\\Sub]; please make\nsure you've typed a valid path."}},
+    // The folder is used as the system reads it: no "." or ".." names, no doubled or forward
+    // separators, no dots or blanks at the ends of names.
+    {"MadePlain",
+     "C:\\Program Files\\..\\Kids Games\\.\\\\Deep/Er. ",
+     -1,
+     {IDOK},
+     true,
+     "C:\\Kids Games\\Deep\\Er",
+     {"The specified path [C:\\Kids Games\\Deep\\Er] does not exist.  Is it OK to create it?"}},
+    {"DriveThroughADot", "c:\\.", -1, {}, true, "c:", {}},
+    {"ClimbsAboveTheDrive", "C:\\..\\New", -1, {IDOK}, false, "", {kInvalid}},
+    {"RoomForTheFiles",
+     kRoomy,
+     -1,
+     {IDCANCEL},
+     false,
+     "",
+     {"The specified path [" + kRoomy + "] does not exist.  Is it OK to create it?"}},
+    {"TooLongForTheFiles", kTooLong, -1, {IDOK}, false, "", {TooLongText(kTooLong)}},
+    {"PastTheField", kPastTheField, -1, {IDOK}, false, "", {TooLongText(kPastTheField.substr(0, 259))}},
+    {"FileInPlaceOfTheFolder", "C:\\file.txt", -1, {IDOK}, false, "", {FileInTheWayText("C:\\file.txt")}},
+    {"FileInPlaceOfTheProductFolder", "C:\\Toys", -1, {IDOK}, false, "", {FileInTheWayText("C:\\Toys\\Tessary")}},
+    {"FileInPlaceOfAFolderBelow", "C:\\Busy", -1, {IDOK}, false, "", {FileInTheWayText("C:\\Busy\\Tessary\\Data")}},
 };
 
 class DestinationChecks : public InstallerDialogsTest, public testing::WithParamInterface<DestinationCase> {};
@@ -112,10 +150,13 @@ TEST_P(DestinationChecks, AnswerTheTypedFolder) {
     const DestinationCase& c = GetParam();
     WriteFile("C:\\Kids\\Tessary\\TSQ.exe", "program");
     WriteFile("C:\\file.txt", "a file");
+    WriteFile("C:\\Toys\\Tessary", "a file named like the product's folder");
+    WriteFile("C:\\Busy\\Tessary\\Data", "a file named like a folder of the installation");
     for (int answer : c.answers)
         Answer(answer);
     CDestinationDlg dialog;
     dialog.SetInfo("Corvane Installer", "Tessary", "1.0", "Tessary", "TSQ", "C:\\Program Files", c.size);
+    dialog.SetInstalledFiles(kInstalledFiles);
     EXPECT_EQ(dialog.CheckFolder(c.typed), c.accepted);
     EXPECT_EQ(dialog.GetFolder(), c.folder);
     std::vector<std::string> texts;
@@ -123,7 +164,7 @@ TEST_P(DestinationChecks, AnswerTheTypedFolder) {
         texts.push_back(box.text);
     EXPECT_EQ(texts, c.boxes);
     if (c.accepted) {
-        EXPECT_TRUE(CSetstoneApp::FolderExists(c.folder));
+        EXPECT_TRUE(CSetstoneApp::FolderExists(c.folder.c_str()));
     }
     EXPECT_FALSE(CSetstoneApp::FolderExists("C:\\New")); // nothing is made before the user agrees
 }

@@ -129,6 +129,57 @@ TEST_F(InstallerTest, FatalMessagesEndTheRunWithExitCode1) {
     }
 }
 
+// A script that holds bytes no script holds (a NUL, binary garbage) is refused before any step
+// runs; text in the code page's upper half, and whatever follows a Ctrl+Z, are a script's own.
+TEST_F(InstallerTest, DamagedScriptIsRefusedBeforeAnyStep) {
+    WriteFile("D:\\Crvsetup\\TSQ.EXE", "program");
+    const std::string steps = "File [SourceDrive]\\Crvsetup\\TSQ.EXE, [InstallDir]\\Tessary\\TSQ.EXE;\r\n"
+                              "RegistryEntry Corvane\\Tessary\\1.0, Install Path, [InstallDir]\\Tessary\\TSQ.EXE;\r\n"
+                              "FinalText Tessary is installed.;\r\n";
+    const std::string head = "ProductName Tessary;\r\nProductVersion 1.0;\r\nWelcomeDialog;\r\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        int damagedLine; // 0: the script runs
+    } cases[] = {
+        {"a NUL in a statement",
+         head + "RegistryEntry Corvane\\Tessary\\1.0, Ins" + std::string(1, '\0') + "tall Path, x;\r\n" + steps, 4},
+        {"binary garbage",
+         head + steps +
+             std::string("\x7f"
+                         "ELF\x02\x01\x01\0\0\x03\x00\x3e\x00",
+                         13),
+         7},
+        {"a control character", head + "FinalText Ready\x1b[0m;\r\n" + steps, 4},
+        {"the upper half of the code page", head + "FinalItem Play, x, Jou\xe9 \xbb Tessary \xab;\r\n" + steps, 0},
+        {"what follows a Ctrl+Z", head + steps + std::string("\x1a\0\x01\x02", 4), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteKey(HKEY_LOCAL_MACHINE, "Software");
+        DeleteFile("C:\\Program Files\\Tessary\\TSQ.EXE");
+        host = ScriptedHost();
+        WriteScript(c.script);
+        const size_t before = Boxes().size();
+        Answer(IDOK);
+        if (c.damagedLine == 0) {
+            EXPECT_EQ(RunSetstone(), 0);
+            EXPECT_EQ(host.finalText, "Tessary is installed.");
+            EXPECT_TRUE(KeyExists("Software\\Corvane\\Tessary\\1.0"));
+            continue;
+        }
+        EXPECT_EQ(RunSetstone(), 1);
+        ASSERT_EQ(Boxes().size(), before + 1);
+        EXPECT_EQ(Boxes().back().text, "D:\\Crvsetup\\Product.Dat is damaged: line " + std::to_string(c.damagedLine) +
+                                           " holds bytes that no installation script holds.\n\nNothing has been changed.");
+        EXPECT_EQ(Boxes().back().caption, "Corvane Installer Error");
+        EXPECT_EQ(host.backgroundWindows, 0);
+        EXPECT_FALSE(KeyExists("Software\\Corvane"));
+        EXPECT_EQ(GetFileAttributes("C:\\Program Files\\Tessary\\TSQ.EXE"), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(ScriptCopyLeft());
+    }
+}
+
 TEST_F(InstallerTest, NotWindows95OnlySaysSo) {
     WriteScript(kHeader);
     platform::SetWindowsVersion(platform::WindowsClass::WindowsNT);

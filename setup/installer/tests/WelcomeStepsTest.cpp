@@ -52,6 +52,29 @@ TEST_F(WelcomeStepsTest, WelcomeOpensTheWindowsAndKeepsTheChosenFolder) {
     EXPECT_EQ(host.defaultFolders, (std::vector<std::string>{"E:\\Kids"}));
 }
 
+// The destination dialog is given every file the script puts below the folder it asks for (the
+// File lines after the welcome step), with the longest name the File step writes in the file's
+// folder; reading them leaves the installation pass whole.
+TEST_F(WelcomeStepsTest, WelcomeHandsTheDialogTheFilesBelowTheInstallFolder) {
+    for (const char* name : {"TSQ.EXE", "LONGSOURCE.EXE", "A.B", "Product.Dat"})
+        WriteFile(std::string("D:\\Crvsetup\\") + name, "x");
+    host.destination = "C:\\Kids";
+    EXPECT_EQ(Run("File [SourceDrive]\\Crvsetup\\TSQ.EXE, [InstallDir]\\Early.exe;\n"
+                  "WelcomeDialog;\n"
+                  "File [SourceDrive]\\Crvsetup\\TSQ.EXE, [InstallDir]\\[ProductDir]\\TSQ.EXE;\n"
+                  "File [SourceDrive]\\Crvsetup\\LONGSOURCE.EXE, [InstallDir]\\[ProductDir]\\Data\\L.EXE;\n"
+                  "File [SourceDrive]\\Crvsetup\\A.B, [InstallDir]\\[ProductDir]\\A.B;\n"
+                  "File [SourceDrive]\\Crvsetup\\TSQ.EXE, [WindowsDir]\\Elsewhere.exe;\n"
+                  "File [SourceDrive]\\Crvsetup\\Product.Dat, [InstallDir]\\[ProductDir]\\Product.Dat;\n"),
+              0);
+    EXPECT_EQ(host.installedFiles, (std::vector<std::string>{"\\Tessary\\TSQ.EXE", "\\Tessary\\Data\\LONGSOURCE.EXE",
+                                                             "\\Tessary\\A.tmp", "\\Tessary\\Product.Dat"}));
+    EXPECT_TRUE(Boxes().empty());
+    for (const char* file : {"C:\\Program Files\\Early.exe", "C:\\Kids\\Tessary\\TSQ.EXE", "C:\\Kids\\Tessary\\Data\\L.EXE",
+                             "C:\\Kids\\Tessary\\A.B", "C:\\WINDOWS\\Elsewhere.exe", "C:\\Kids\\Tessary\\Product.Dat"})
+        EXPECT_NE(GetFileAttributes(file), INVALID_FILE_ATTRIBUTES) << file;
+}
+
 TEST_F(WelcomeStepsTest, UnreadableSplashIsReportedAndCancelEndsTheRun) {
     host.splashReadable = false;
     host.cancelDestination = true;

@@ -7,6 +7,7 @@
 #include "platform/machine/Profile.h"
 #include "platform/machine/Restart.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,30 @@ TEST_F(UninstallDriverTest, RefusesScriptOthersMayWrite) {
         EXPECT_TRUE(Exists("C:\\Corvane\\Tessary\\Keep.txt"));
         ASSERT_TRUE(platform::SetHostWritableByOthers(host, false));
     }
+    EXPECT_FALSE(ScriptCopyLeft());
+}
+
+// An installed script that holds bytes no script holds is refused before any of its lines runs.
+TEST_F(UninstallDriverTest, DamagedScriptChangesNothing) {
+    Install("File x, C:\\Corvane\\Tessary\\Keep.txt;\r\n");
+    const std::string script = "C:\\Corvane\\Tessary\\Product.Dat";
+    std::vector<uint8_t> bytes = platform::ReadWholeFile(script);
+    const std::string tail = "UninstallDelTree C:\\Corvane\\Tessary;\r\nRegistryEntry Corvane\\Tessary\\1.0, Install";
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    bytes.push_back(0);
+    const std::string rest = " Path, x;\r\n";
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    platform::SafeSaveBytes(script, bytes);
+    SetCount(kMaker, "Uninstaller Count", 1);
+    Answer(IDOK);
+    EXPECT_EQ(RunClearstone(), 1);
+    const int line = 1 + static_cast<int>(std::count(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0), '\n'));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{script + " is damaged: line " + std::to_string(line) +
+                                                    " holds bytes that no installation script holds.\n\nNothing has "
+                                                    "been changed."}));
+    EXPECT_EQ(Boxes()[0].caption, "Corvane Uninstaller Error");
+    EXPECT_TRUE(Exists("C:\\Corvane\\Tessary\\Keep.txt"));
+    EXPECT_EQ(Count(kMaker, "Uninstaller Count"), 1);
     EXPECT_FALSE(ScriptCopyLeft());
 }
 

@@ -94,6 +94,17 @@ TEST_F(UninstallStepsTest, EmptiedFoldersArePrunedUpToTheRoot) {
     EXPECT_TRUE(Exists("C:\\"));
 }
 
+// A folder that still holds a file whose name begins with a dot is not empty: the walk ends there,
+// and nothing is reported.
+TEST_F(UninstallStepsTest, PruningEndsAtAFolderHoldingADotNamedFile) {
+    WriteFile("C:\\A\\B\\last.txt", "x");
+    WriteFile("C:\\A\\B\\.settings", "x");
+    Remove("File x, C:\\A\\B\\last.txt;\r\n");
+    EXPECT_EQ(LineBoxes(), std::vector<std::string>{});
+    EXPECT_FALSE(Exists("C:\\A\\B\\last.txt"));
+    EXPECT_TRUE(Exists("C:\\A\\B\\.settings"));
+}
+
 // The uninstaller's own file stays for the final clean-up; a file Windows holds open is deleted at
 // the next start, and its folder stays for now.
 TEST_F(UninstallStepsTest, OwnFileStaysAndFileInUseIsScheduled) {
@@ -119,10 +130,10 @@ TEST_F(UninstallStepsTest, EmptyMacrosNeverReachTheRoot) {
            "UninstallDelTree [SetupDir];\r\n",
            {IDOK, IDOK, IDOK, IDOK});
     EXPECT_EQ(LineBoxes(), (std::vector<std::string>{
-                               "Refusing to delete \\Keep.txt:\nthe path is not a full path",
-                               "Refusing to delete \\Data:\na macro of the path is empty",
-                               "Refusing to delete \\*.*:\na macro of the path is empty",
-                               "Refusing to delete (nothing):\na macro of the path is empty",
+                               "Refusing to delete \\Keep.txt because the path is not a full path.",
+                               "Refusing to delete \\Data because a macro of the path is empty.",
+                               "Refusing to delete \\*.* because a macro of the path is empty.",
+                               "Refusing to delete (nothing) because a macro of the path is empty.",
                            }));
     EXPECT_TRUE(Exists("C:\\Keep.txt"));
     EXPECT_TRUE(Exists("C:\\Data\\Keep.txt"));
@@ -256,6 +267,19 @@ TEST_F(UninstallStepsTest, StartMenuLinksAndTheirDesktopEntries) {
     EXPECT_FALSE(Exists(programs + "\\Corvane"));
     EXPECT_TRUE(Exists(programs)); // the Start Menu's own folders stay, even when empty
     platform::RemoveHostTree(entries);
+}
+
+// Dots inside a link's name climb nowhere: the link is removed like any other.
+TEST_F(UninstallStepsTest, StartMenuLinkWithDotsInItsNameIsRemoved) {
+    const std::string folder = "C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary";
+    platform::ShellLink link;
+    link.target = "C:\\X.EXE";
+    WriteFile(folder + "\\Read me...lnk", "");
+    platform::SaveShellLink(folder + "\\Read me...lnk", link);
+    Remove("StartMenuRoot Tessary;\r\nStartMenu Read, x, Read me..;\r\n");
+    EXPECT_EQ(LineBoxes(), std::vector<std::string>{});
+    EXPECT_FALSE(Exists(folder + "\\Read me...lnk"));
+    EXPECT_FALSE(Exists(folder));
 }
 
 TEST_F(UninstallStepsTest, StartMenuFolderWithOtherLinksStays) {

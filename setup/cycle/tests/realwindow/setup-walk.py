@@ -11,11 +11,11 @@ as it was; last, an install into the offered folder.
 import hashlib
 import os
 import re
-import shutil
 import sys
-import tempfile
 
-from realwindow import Session, fail, find_program, load_bmp8, machine_tool, main_for_ctest, mount_disc, wait_until
+from realwindow import Session, fail, load_bmp8, main_for_ctest
+from setupsteps import (DESTINATION_TITLE, FINAL_EXIT, FINAL_PLAY, FINAL_TITLE, SetupMachine, dialog_titled_at,
+                        wait_gone)
 from tsqsteps import DIALOG_GREY, NAVY, near
 
 PROGRAMS = ("tsq", "setstone", "clearstone", "lanthorn", "tunebox", "tsq_machine")
@@ -24,11 +24,7 @@ AUTOPLAY_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane"
 PRODUCT_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Tessary\\1.0"
 UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessary"
 
-# Places on the screen (640x480) of the installer's and the settings utility's windows.
-DESTINATION_TITLE = (300, 128)
-FINAL_TITLE = (300, 138)
-FINAL_PLAY = (134, 284)
-FINAL_EXIT = (320, 304)
+# Places on the screen (640x480) of the installer's progress window and the settings utility.
 PROGRESS_TITLE = (420, 196)
 PROGRESS_FACE = (420, 240)
 PROGRESS_STATUS = (240, 218, 200, 22)
@@ -54,37 +50,15 @@ def tree_digest(root, skip=()):
     return digest
 
 
-def dialog_titled_at(point):
-    return lambda img: near(img.pixel(*point), NAVY) and near(img.pixel(point[0], point[1] + 40), DIALOG_GREY)
-
-
-class SetupWalk:
+class SetupWalk(SetupMachine):
     def __init__(self, build_dir):
-        self.build_dir = os.path.abspath(build_dir)
-        self.scratch = tempfile.mkdtemp(prefix="tsq-setup-walk-")
-        self.programs = os.path.join(self.scratch, "programs")
-        self.entries = os.path.join(self.scratch, "entries")
-        self.machine = os.path.join(self.scratch, "machine")
+        super().__init__(build_dir, PROGRAMS)
         self.frames = os.path.join(self.scratch, "frames")
-        os.makedirs(self.programs)
         os.makedirs(self.frames)
-        for program in PROGRAMS:
-            shutil.copy2(find_program(self.build_dir, program), os.path.join(self.programs, program))
-        self.env = {"TSQ_PROGRAM_DIR": self.programs, "TSQ_DESKTOP_ENTRIES": self.entries,
-                    "TSQ_MODULE_FILE": "D:\\Crvsetup\\Setstone.exe", "TSQ_CURRENT_DIRECTORY": "D:\\Crvsetup"}
-        mount_disc(self.build_dir, self.machine)
 
     def registry_has(self, key, name=None):
         """Whether the machine's registry holds the key (and the value), as the machine tool reads it."""
-        result = machine_tool(self.build_dir, self.machine, "reg", "get", key, *([name] if name else []), check=False,
-                              env=dict(os.environ, TSQ_PROGRAM_DIR=self.programs))
-        if result.returncode not in (0, 3):
-            fail("tsq_machine reg get %s failed: %s" % (key, result.stderr))
-        return result.returncode == 0
-
-    def host(self, windows_path):
-        drive, _, rest = windows_path.partition(":")
-        return os.path.join(self.machine, drive.upper(), *[p for p in rest.split("\\") if p])
+        return self.registry(key, name) is not None
 
     # -- steps
 
@@ -124,19 +98,9 @@ class SetupWalk:
         s.wait_for_window(program=program, since=mark, timeout=60)
         return s.pid
 
-    def wait_gone(self, pid, timeout=30):
-        def gone():
-            try:
-                with open("/proc/%d/stat" % pid) as f:
-                    return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-            except FileNotFoundError:
-                return True
-
-        wait_until(gone, timeout, "program %d to end" % pid)
-
     def end_game(self, pid):
         os.kill(pid, 9)  # the game itself is walked elsewhere
-        self.wait_gone(pid)
+        wait_gone(pid)
 
     def run(self):
         before = tree_digest(self.host("C:"))
@@ -163,14 +127,14 @@ class SetupWalk:
             s.wait_for_image(dialog_titled_at(TUNEBOX_TITLE), what="the settings utility")
             s.click(*TUNEBOX_AUTOPLAY)
             s.click(*TUNEBOX_OK)
-            self.wait_gone(tunebox)
+            wait_gone(tunebox)
             if not self.registry_has(AUTOPLAY_KEY, "Disable AutoPlay"):
                 fail("the settings utility did not keep Disable AutoPlay")
             tunebox = self.start_link(s, "Settings.lnk", "tunebox")
             s.wait_for(r"^box ", pid=tunebox, since=0, what="the settings utility's dialog again")
             s.wait_for_golden("settings-autoplay-off")
             s.click(*TUNEBOX_CANCEL)
-            self.wait_gone(tunebox)
+            wait_gone(tunebox)
 
             # 3. With AutoPlay off, the game's Start Menu entry still starts the game.
             game = self.start_link(s, "Tessary.lnk", "tsq")
@@ -185,7 +149,7 @@ class SetupWalk:
                 title = s.wait_for(r"^box ", pid=clearstone, since=since, what=what).words[4:]
                 s.key(answer)
                 since = s.wait_for(r"^box-closed %s$" % re.escape(title), pid=clearstone, what=what + " to close").index + 1
-            self.wait_gone(clearstone)
+            wait_gone(clearstone)
             # What the uninstaller removes is what the script installed; the children's own folders
             # (Kid00000 and on, made by the game at sign-in) stay with their saved games.
             product = self.host("C:\\Program Files\\Tessary")

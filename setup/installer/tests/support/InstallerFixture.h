@@ -29,6 +29,7 @@ public:
     void OpenBackgroundWindow(CSetstoneApp&) override { ++backgroundWindows; }
     bool RunDestinationDialog(CSetstoneApp& app, std::string* folder) override {
         defaultFolders.push_back(app.InstallDir());
+        installedFiles = app.FilesBelowInstallDir();
         if (onDestination)
             onDestination();
         if (cancelDestination)
@@ -61,6 +62,7 @@ public:
     std::function<void()> onProgressFocus; // when a step gives the progress dialog the focus
     std::vector<std::string> splashLoads;
     std::vector<std::string> defaultFolders;
+    std::vector<std::string> installedFiles; // what the destination dialog was given to check
     std::vector<std::string> progressCaptions;
     std::vector<std::string> statusLines;
     int backgroundWindows = 0;
