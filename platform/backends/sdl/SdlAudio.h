@@ -11,8 +11,8 @@
 // 8-bit or mono stream exactly: 16-bit, the same sample on both sides; another rate resampled),
 // and Stop takes it off again.
 //
-// The program back-end start (StartProgramBackend) installs it for every real program before the
-// program chooses its sound device, and the SDL backend removes it when it ends.
+// The SDL backend installs it when it starts (SdlBackend.h), before the program chooses its sound
+// device, and removes it when it ends.
 //
 // Threads: SDL calls the stream's pull on its own audio thread; Start and Stop are made on the
 // main thread, and after Stop returns the pull is never called again.
