@@ -27,8 +27,7 @@ def night_board(img):
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        tsqsteps.open_game(s, MANCALA)
-        s.wait_for_image(MANCALA.panel_shown, what="the Mancala options panel")
+        tsqsteps.open_options(s, MANCALA)
         s.click(*NIGHT_LEVELS)
         s.click(*MANCALA.play)
         s.wait_for(r"^ready %s$" % MANCALA.module, what="the game ready after Play!")
