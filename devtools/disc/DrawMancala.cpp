@@ -78,13 +78,18 @@ void Scenery(cairo_t* cr, int32_t range, int32_t w, int32_t h) {
             cairo_fill(cr);
         }
     } else {
-        // The moon and stars.
-        SetColour(cr, 0xFFF6D0);
+        // The crescent moon: its disc less the disc of its shadow, so the sky shows where the
+        // shadow lies (a disc of one colour painted over it would stand out from the sky's
+        // gradient), and the stars.
+        cairo_save(cr);
         cairo_arc(cr, 500, 70, 30, 0, 2 * M_PI);
-        cairo_fill(cr);
-        SetColour(cr, kNight);
+        cairo_clip(cr);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_rectangle(cr, 470, 40, 60, 60);
         cairo_arc(cr, 514, 62, 26, 0, 2 * M_PI);
+        SetColour(cr, 0xFFF6D0);
         cairo_fill(cr);
+        cairo_restore(cr);
         SetColour(cr, 0xFFFFFF);
         for (int i = 0; i < 40; ++i) {
             const double x = (i * 149) % 560 + 10, y = (i * 71) % 200 + 8;

@@ -52,8 +52,9 @@ def trim(samples):
 
 
 def reference_samples(build_dir, machine, sound_id, library=LIBRARY):
-    """The samples of sound `sound_id` of the disc's library, 22,050 Hz mono 16-bit as the game's
-    output format has them: played by playwave through SDL's disk driver on `machine`."""
+    """The samples of sound `sound_id` of the disc's library, 22,050 Hz 16-bit: played by playwave
+    through SDL's disk driver on `machine`, the left channel of the output (which is stereo, a mono
+    sound's samples on both sides)."""
     playwave = find_program(build_dir, "playwave")
     with tempfile.TemporaryDirectory() as work:
         out = os.path.join(work, "ref.raw")
@@ -64,7 +65,7 @@ def reference_samples(build_dir, machine, sound_id, library=LIBRARY):
             fail("playwave could not play sound %d: %s%s" % (sound_id, run.stdout, run.stderr))
         if "at 22050 Hz" not in run.stdout:
             fail("sound %d is not 22,050 Hz: %s" % (sound_id, run.stdout))
-        samples = trim(read_samples(out))
+        samples = trim(channel_of(read_samples(out), 2))
     if len(samples) < RATE // 4:
         fail("sound %d has only %d samples" % (sound_id, len(samples)))
     return samples

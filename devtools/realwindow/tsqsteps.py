@@ -213,6 +213,12 @@ def open_game(s, game):
     return mark
 
 
+def open_options(s, game):
+    """From the main menu: the game's plaque; returns once its options panel is shown."""
+    open_game(s, game)
+    return s.wait_for_image(game.panel_shown, what="the %s options panel" % game.name)
+
+
 def play_from_panel(s, game):
     """The options panel is shown: Play! starts the game; returns once the screen takes the
     child's moves."""

@@ -16,7 +16,7 @@
 #include "engine/stage/Scene.h"
 #include "engine/stage/Task.h"
 #include "engine/stage/ViewAdapter.h"
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "platform/user/MessageBox.h"
 
 namespace {

@@ -114,6 +114,31 @@ int CChanneledSoundDevice::RemoveFinishedHeads(bool releaseHeldSamples) {
     return count;
 }
 
+void CChanneledSoundDevice::ForEachPlayingHead(int channel, const std::function<bool(int, TQueuedSound&)>& visit) {
+    int first = 0, last = 0;
+    ChannelRange(channel, QueueCount(), first, last);
+    for (int c = first; c <= last; ++c)
+        if (TQueuedSound* head = QueueHead(c); head && head->state.load() == kQueuedPlaying && !visit(c, *head))
+            return;
+}
+
+void CChanneledSoundDevice::ReleaseAllRecords() {
+    for (int c = 0; c < QueueCount(); ++c)
+        while (TQueuedSound* head = QueueHead(c)) {
+            ReleaseDeviceData(*head);
+            PopQueueHead(c);
+        }
+}
+
+int CChanneledSoundDevice::AbandonStart(TQueuedSound* record, TSoundSample* sample, int result) {
+    if (record) {
+        record->state.store(kQueuedFinished);
+        ReleaseDeviceData(*record);
+    }
+    sample->Unhold();
+    return result;
+}
+
 int CChanneledSoundDevice::StartQueued(int channel) {
     int first = 0, last = 0;
     ChannelRange(channel, QueueCount(), first, last);
@@ -203,12 +228,7 @@ CChanneledMCISound::~CChanneledMCISound() {
         mWave = nullptr;
     }
     DeliverPostedNotices();
-    // Records left behind (the output never opened) still own their buffers.
-    for (int c = 0; c < QueueCount(); ++c)
-        while (TQueuedSound* head = QueueHead(c)) {
-            ReleaseDeviceData(*head);
-            PopQueueHead(c);
-        }
+    ReleaseAllRecords(); // records left behind (the output never opened) still own their buffers
 }
 
 int CChanneledMCISound::OpenOutput() {
@@ -264,13 +284,10 @@ int CChanneledMCISound::Stop(int channel) {
         return result;
     if (!mWave)
         return kSoundOk;
-    int first = 0, last = 0;
-    ChannelRange(channel, QueueCount(), first, last);
-    for (int c = first; c <= last; ++c)
-        if (const TQueuedSound* head = QueueHead(c); head && head->state.load() == kQueuedPlaying) {
-            waveOutReset(mWave); // ends every written buffer, on every channel
-            break;
-        }
+    ForEachPlayingHead(channel, [this](int, TQueuedSound&) {
+        waveOutReset(mWave); // ends every written buffer, on every channel
+        return false;
+    });
     return CChanneledSoundDevice::Stop(channel);
 }
 
@@ -318,15 +335,8 @@ int CChanneledMCISound::PlayMemory(TSoundSample* sample, int channel, int flags)
             result = int(waveOutWrite(mWave, &header->header, sizeof(WAVEHDR)));
         }
     }
-    if (result != kSoundOk) {
-        // The caller's Play reports the sample released and deletes it; the buffer goes now.
-        if (record) {
-            record->state.store(kQueuedFinished);
-            ReleaseDeviceData(*record);
-        }
-        sample->Unhold();
-        return result;
-    }
+    if (result != kSoundOk)
+        return AbandonStart(record, sample, result);
     Notify(sample, channel, kSoundStarted);
     return kSoundOk;
 }

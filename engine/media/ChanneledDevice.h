@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,16 @@ protected:
     // attached to each; with releaseHeldSamples also lets go of the samples a device holds for as
     // long as their sound plays. Answers how many records went.
     int RemoveFinishedHeads(bool releaseHeldSamples);
+    // Calls `visit` with each channel of the range (one channel, or every one for kAllChannels)
+    // in order whose first record plays when its turn comes, until `visit` answers false.
+    void ForEachPlayingHead(int channel, const std::function<bool(int, TQueuedSound&)>& visit);
+    // Removes every record left in the queues, freeing what the device attached to each: for a
+    // derived device's destructor, as the base's can no longer reach ReleaseDeviceData.
+    void ReleaseAllRecords();
+    // A sound PlayMemory could not start: its record (when there is one) is marked finished and
+    // what the device attached to it freed, and PlayMemory's hold on the sample ends; the caller's
+    // Play then reports the sample released and deletes it. Answers `result`.
+    int AbandonStart(TQueuedSound* record, TSoundSample* sample, int result);
     int QueueCount() const { return int(mQueues.size()); }
 
 private:

@@ -29,11 +29,7 @@ CDirectSound::CDirectSound() {
 
 CDirectSound::~CDirectSound() {
     Stop(kAllChannels);
-    for (int c = 0; c < QueueCount(); ++c)
-        while (TQueuedSound* head = QueueHead(c)) {
-            ReleaseDeviceData(*head);
-            PopQueueHead(c);
-        }
+    ReleaseAllRecords();
     if (gDirectSoundLibrary)
         CloseDevice();
 }
@@ -139,17 +135,13 @@ int CDirectSound::Stop(int channel) {
         return result;
     if (!mPrimary)
         return kSoundOk;
-    int first = 0, last = 0;
-    ChannelRange(channel, QueueCount(), first, last);
-    for (int c = first; c <= last; ++c) {
-        TQueuedSound* head = QueueHead(c);
-        if (!head || head->state.load() != kQueuedPlaying)
-            continue;
-        if (head->deviceData)
-            static_cast<IDirectSoundBuffer*>(head->deviceData)->Stop();
-        Notify(head->sample, c, kSoundFinished);
-        head->state.store(kQueuedFinished);
-    }
+    ForEachPlayingHead(channel, [this](int c, TQueuedSound& head) {
+        if (head.deviceData)
+            static_cast<IDirectSoundBuffer*>(head.deviceData)->Stop();
+        Notify(head.sample, c, kSoundFinished);
+        head.state.store(kQueuedFinished);
+        return true;
+    });
     return CChanneledSoundDevice::Stop(channel);
 }
 
@@ -186,15 +178,8 @@ int CDirectSound::PlayMemory(TSoundSample* sample, int channel, int flags) {
             }
         }
     }
-    if (result != kSoundOk) {
-        // The caller's Play reports the sample released and deletes it; the buffer goes now.
-        if (record) {
-            record->state.store(kQueuedFinished);
-            ReleaseDeviceData(*record);
-        }
-        sample->Unhold();
-        return result;
-    }
+    if (result != kSoundOk)
+        return AbandonStart(record, sample, result);
     record->state.store(kQueuedPlaying);
     Notify(sample, channel, kSoundStarted);
     Notify(sample, channel, kSoundReleased); // the data now lives in the buffer

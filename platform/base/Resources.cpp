@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
 
 namespace platform {
 namespace {
@@ -577,14 +576,6 @@ std::map<UINT, DialogTemplate>& LayerDialogTemplates() {
 } // namespace
 
 void RegisterLayerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate) { LayerDialogTemplates()[id] = dialogTemplate; }
-
-void RegisterLayerDialogScript(std::string_view script, const std::string& name) {
-    static std::set<std::string> registered;
-    if (!registered.insert(name).second)
-        return;
-    for (const auto& [id, dialogTemplate] : ParseResourceScript(script, name).dialogs)
-        RegisterLayerDialogTemplate(id, dialogTemplate);
-}
 
 const DialogTemplate* FindDialogTemplate(UINT id) {
     if (const ResourceSet* set = Slot()) {

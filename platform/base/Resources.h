@@ -192,14 +192,11 @@ const std::vector<uint8_t>* FindBitmapResource(std::string name);
 const std::vector<uint8_t>* FindCursorResource(UINT id);
 const std::vector<uint8_t>* FindWaveResource(UINT id);
 const VersionBlock* ProgramVersion();
-// The program's template, else one the layer itself brings (the print dialogs).
+// The program's template, else one the layer itself brings (platform/dialogs/LayerDialogs.h).
 const DialogTemplate* FindDialogTemplate(UINT id);
-// A template of the layer's own dialogs, found when the program has none of that id. The layer's
-// templates are constant data: they stay for the rest of the run.
+// A template of the layer's own dialogs (platform/dialogs/LayerDialogs.h), found when the program
+// has none of that id. The layer's templates are constant data: they stay for the rest of the run.
 void RegisterLayerDialogTemplate(UINT id, const DialogTemplate& dialogTemplate);
-// Every dialog template of a resource script of the layer's own, registered as above; a script
-// already registered under that name is not read again.
-void RegisterLayerDialogScript(std::string_view script, const std::string& name);
 const std::vector<MenuItemTemplate>* FindMenuTemplate(UINT id);
 const std::vector<AcceleratorEntry>* FindAcceleratorTable(UINT id);
 // The accelerator key written as the scripts write it ("Ctrl+Shift+F5"); false for an unknown

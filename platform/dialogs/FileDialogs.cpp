@@ -2,6 +2,7 @@
 
 #include "platform/base/Resources.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/LayerDialogs.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/user/MessageBox.h"
@@ -13,38 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr char kTemplates[] = R"(
-DIALOG 1536
-  RECT 0 0 222 150
-  STYLE 0x80C808C0
-  CAPTION "Open"
-  FONT 8 "MS Sans Serif"
-  CONTROL Static -1 "File &name:" 0x50000000 7 6 140 8
-  CONTROL Edit 1152 "" 0x50810080 7 16 150 12
-  CONTROL Static 1088 "" 0x50000080 7 32 150 8
-  CONTROL ListBox 1120 "" 0x50A10003 7 42 150 76
-  CONTROL Static -1 "Files of &type:" 0x50000000 7 121 140 8
-  CONTROL ComboBox 1136 "" 0x50210003 7 131 150 60
-  CONTROL Button 1 "OK" 0x50010001 165 16 50 14
-  CONTROL Button 2 "Cancel" 0x50010000 165 34 50 14
-END
-
-DIALOG 1537
-  RECT 0 0 222 150
-  STYLE 0x80C808C0
-  CAPTION "Save As"
-  FONT 8 "MS Sans Serif"
-  CONTROL Static -1 "File &name:" 0x50000000 7 6 140 8
-  CONTROL Edit 1152 "" 0x50810080 7 16 150 12
-  CONTROL Static 1088 "" 0x50000080 7 32 150 8
-  CONTROL ListBox 1120 "" 0x50A10003 7 42 150 76
-  CONTROL Static -1 "Save as &type:" 0x50000000 7 121 140 8
-  CONTROL ComboBox 1136 "" 0x50210003 7 131 150 60
-  CONTROL Button 1 "OK" 0x50010001 165 16 50 14
-  CONTROL Button 2 "Cancel" 0x50010000 165 34 50 14
-END
-)";
 
 struct FileType {
     std::string name;
@@ -123,10 +92,9 @@ public:
     }
 
     INT_PTR Run() {
-        platform::RegisterLayerDialogScript(kTemplates, "file dialogs");
-        return DialogBoxParam(
-            nullptr, mSave ? platform::kSaveFileDialog : platform::kOpenFileDialog, mOfn.hwndOwner,
-            [this](HWND dialog, UINT message, WPARAM wParam, LPARAM) { return Proc(dialog, message, wParam); }, 0);
+        return platform::RunLayerDialog(
+            mSave ? platform::kSaveFileDialog : platform::kOpenFileDialog, mOfn.hwndOwner,
+            [this](HWND dialog, UINT message, WPARAM wParam, LPARAM) { return Proc(dialog, message, wParam); });
     }
 
 private:

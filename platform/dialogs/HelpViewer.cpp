@@ -5,26 +5,13 @@
 #include "platform/dialogs/DialogsInternal.h"
 #include "platform/dialogs/HelpFile.h"
 #include "platform/dialogs/HelpTopicText.h"
+#include "platform/dialogs/LayerDialogs.h"
 #include "platform/gdi/Gdi.h"
 
 #include <string>
 #include <vector>
 
 namespace help_viewer {
-
-constexpr char kTemplates[] = R"(
-DIALOG 1541
-  RECT 0 0 370 230
-  STYLE 0x80C808C0
-  CAPTION "Help"
-  FONT 8 "MS Sans Serif"
-  CONTROL Static -1 "&Find:" 0x50000000 7 7 110 8
-  CONTROL Edit 1152 "" 0x50810080 7 17 110 12
-  CONTROL ListBox 1120 "" 0x50A10001 7 34 110 189
-  CONTROL HelpTopicText 1200 "" 0x52010000 124 7 239 216
-  CONTROL Button 2 "" 0x5000000B 0 0 10 10
-END
-)";
 
 // The viewer's own help: how to use it, whatever file it shows.
 constexpr char kHowToUseHelp[] = R"(TSQ-HELP 1
@@ -82,11 +69,10 @@ public:
     HelpViewer& operator=(const HelpViewer&) = delete;
 
     void Run(HWND owner) {
-        platform::RegisterLayerDialogScript(kTemplates, "help viewer");
         platform::HelpTopicText::RegisterWindowClass();
-        DialogBoxParam(
-            nullptr, platform::kHelpViewerTemplate, owner,
-            [this](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return Proc(dialog, message, wParam, lParam); }, 0);
+        platform::RunLayerDialog(
+            platform::kHelpViewerTemplate, owner,
+            [this](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) { return Proc(dialog, message, wParam, lParam); });
     }
 
 private:

@@ -1,50 +1,12 @@
 #include "platform/printing/PrintDialogs.h"
 
+#include "platform/dialogs/LayerDialogs.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace print_dialogs {
-
-constexpr char kTemplates[] = R"(
-DIALOG 1538
-  RECT 0 0 220 62
-  STYLE 0x80C808C0
-  CAPTION "Print"
-  FONT 8 "MS Sans Serif"
-  CONTROL Static -1 "&Printer:" 0x50000000 7 9 40 8
-  CONTROL ComboBox 1136 "" 0x50210003 50 7 163 80
-  CONTROL Button 1 "OK" 0x50030001 107 41 50 14
-  CONTROL Button 2 "Cancel" 0x50010000 163 41 50 14
-END
-
-DIALOG 1539
-  RECT 0 0 220 96
-  STYLE 0x80C808C0
-  CAPTION "Print Setup"
-  FONT 8 "MS Sans Serif"
-  CONTROL Static -1 "&Printer:" 0x50000000 7 9 40 8
-  CONTROL ComboBox 1136 "" 0x50210003 50 7 163 80
-  CONTROL Button -1 "Orientation" 0x50000007 7 26 206 42
-  CONTROL Button 1056 "P&ortrait" 0x50030009 16 38 80 10
-  CONTROL Button 1057 "&Landscape" 0x50000009 16 52 80 10
-  CONTROL Button 1 "OK" 0x50030001 107 75 50 14
-  CONTROL Button 2 "Cancel" 0x50010000 163 75 50 14
-END
-
-DIALOG 1540
-  RECT 0 0 230 250
-  STYLE 0x80C808C0
-  CAPTION "Print Preview"
-  FONT 8 "MS Sans Serif"
-  CONTROL Button 1100 "" 0x5800000B 7 7 216 218
-  CONTROL Button 1 "&Print..." 0x50030000 117 230 50 14
-  CONTROL Button 2 "&Close" 0x50010001 173 230 50 14
-END
-)";
-
-void RegisterTemplates() { platform::RegisterLayerDialogScript(kTemplates, "print dialogs"); }
 
 struct Choice {
     std::vector<platform::PrintDestination> destinations;
@@ -171,11 +133,10 @@ BOOL PrintDlg(PRINTDLG* pd) {
     choice.selected = listed && !(pd->Flags & PD_RETURNDEFAULT) ? wanted : spooler.DefaultDestination();
     choice.landscape = !(pd->Flags & PD_RETURNDEFAULT) && pd->devMode.dmOrientation == DMORIENT_LANDSCAPE;
     if (!(pd->Flags & PD_RETURNDEFAULT)) {
-        print_dialogs::RegisterTemplates();
         const UINT id = choice.setup ? kPrintSetupDialogTemplate : kPrintDialogTemplate;
-        const INT_PTR answer = DialogBoxParam(
-            nullptr, id, pd->hwndOwner,
-            [&choice](HWND d, UINT m, WPARAM w, LPARAM l) { return print_dialogs::ChoiceProc(d, m, w, l, choice); }, 0);
+        const INT_PTR answer = platform::RunLayerDialog(id, pd->hwndOwner, [&choice](HWND d, UINT m, WPARAM w, LPARAM l) {
+            return print_dialogs::ChoiceProc(d, m, w, l, choice);
+        });
         if (answer != IDOK)
             return FALSE;
     }
@@ -196,28 +157,25 @@ BOOL PrintDlg(PRINTDLG* pd) {
 INT_PTR ShowPrintPreview(HWND owner, const std::vector<platform::PrinterPage>& pages) {
     if (pages.empty())
         return IDCANCEL;
-    print_dialogs::RegisterTemplates();
     const platform::PrinterPage& page = pages.front();
-    return DialogBoxParam(
-        nullptr, kPrintPreviewTemplate, owner,
-        [&page](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
-            switch (message) {
-            case WM_INITDIALOG: return TRUE;
-            case WM_DRAWITEM: {
-                const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-                if (!item || item->CtlID != static_cast<UINT>(kPreviewPageArea))
-                    return FALSE;
-                print_dialogs::DrawPage(*item, page);
-                return TRUE;
-            }
-            case WM_COMMAND:
-                if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-                    EndDialog(dialog, LOWORD(wParam));
-                    return TRUE;
-                }
-                return FALSE;
-            default: return FALSE;
-            }
-        },
-        0);
+    return platform::RunLayerDialog(kPrintPreviewTemplate, owner,
+                                    [&page](HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) -> BOOL {
+                                        switch (message) {
+                                        case WM_INITDIALOG: return TRUE;
+                                        case WM_DRAWITEM: {
+                                            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+                                            if (!item || item->CtlID != static_cast<UINT>(kPreviewPageArea))
+                                                return FALSE;
+                                            print_dialogs::DrawPage(*item, page);
+                                            return TRUE;
+                                        }
+                                        case WM_COMMAND:
+                                            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                                                EndDialog(dialog, LOWORD(wParam));
+                                                return TRUE;
+                                            }
+                                            return FALSE;
+                                        default: return FALSE;
+                                        }
+                                    });
 }

@@ -5,6 +5,7 @@
 #include "platform/gdi/Screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -87,13 +88,9 @@ std::vector<RECT> ChangedRects(const Surface8& shown, const Surface8& now) {
         int right = width;
         while (a[right - 1] == b[right - 1])
             --right;
-        if (inRun) {
-            RECT& rect = rects.back();
-            rect.left = std::min<LONG>(rect.left, left);
-            rect.right = std::max<LONG>(rect.right, right);
-            rect.bottom = y + 1;
-        } else if (rects.size() == kMaxChangedRects) {
-            // Too many separate runs: the last rectangle takes in every further change.
+        // A row that goes on a run widens it; with too many separate runs, the last rectangle takes
+        // in every further change.
+        if (inRun || rects.size() == kMaxChangedRects) {
             RECT& rect = rects.back();
             rect.left = std::min<LONG>(rect.left, left);
             rect.right = std::max<LONG>(rect.right, right);
@@ -131,6 +128,15 @@ void PresentScreen() {
     }
     shown.palette = palette;
     shown.valid = true;
+}
+
+void SavePresentedFrame(uint32_t number, const Surface8& surface, const Palette256& palette) {
+    const std::string& folder = Settings().saveFramesDir;
+    if (folder.empty())
+        return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%05u.bmp", number);
+    SaveBmp8(folder + name, surface, palette);
 }
 
 } // namespace platform

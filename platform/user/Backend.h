@@ -76,5 +76,8 @@ void PresentScreen();
 // the last one widened to cover every change below it. Empty when the two are the same.
 inline constexpr size_t kMaxChangedRects = 16;
 std::vector<RECT> ChangedRects(const Surface8& shown, const Surface8& now);
+// With TSQ_SAVE_FRAMES set, saves the presented screen as frame-NNNNN.bmp (NNNNN = number) in that
+// folder; otherwise does nothing. Every backend calls it for every frame it presents.
+void SavePresentedFrame(uint32_t number, const Surface8& surface, const Palette256& palette);
 
 } // namespace platform

@@ -8,7 +8,7 @@
 #include "games/gomoku/GomokuGame.h"
 #include "games/mancala/MancalaGame.h"
 #include "games/morris/T9mmGame.h"
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "platform/machine/Machine.h"
 #include "shell/Application.h"
 #include "shell/GameWorld.h"

@@ -155,3 +155,20 @@ TEST(DiscArt, TheThreeGamesSavePromptsLookAlike) {
     }
     EXPECT_EQ(faces.size(), 3u) << "stay, leave and save differ from each other";
 }
+
+// At levels 9 and 10 the moon is a crescent in the night sky: where its shadow lies, on the moon's
+// disc and beyond it, the sky shows as it is across the rest of its row.
+TEST(DiscArt, TheMancalaMoonsShadowShowsTheSky) {
+    const disc::TRgbaImage night = Drawn("mancala.board3");
+    ASSERT_FALSE(night.pixels.empty());
+    constexpr int32_t kSkyX = 620; // no star, no moon
+    const struct {
+        int32_t x, y;
+        const char* where;
+    } shadow[] = {{514, 62, "the shadow's middle, on the moon's disc"},
+                  {536, 50, "the shadow beyond the moon's right edge"},
+                  {518, 39, "the shadow above the moon"}};
+    for (const auto& at : shadow)
+        EXPECT_EQ(At(night, at.x, at.y), At(night, kSkyX, at.y)) << at.where;
+    EXPECT_EQ(At(night, 478, 70), 0xFFFFF6D0u) << "the crescent itself";
+}

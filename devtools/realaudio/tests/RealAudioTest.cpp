@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "engine/stage/SystemProbes.h"
 #include "platform/backends/sdl/SdlAudio.h"
 #include "platform/base/HostFiles.h"
+#include "platform/base/TestChannel.h"
 #include "platform/mmsystem/Timer.h"
+#include "platform/mmsystem/WaveOut.h"
 #include "platform/testing/RealTime.h"
 
 namespace {
@@ -47,14 +50,22 @@ std::vector<uint8_t> WaveImage(const std::vector<int16_t>& samples) {
     return wave_fixtures::PcmWave(1, kRate, 16, data);
 }
 
-// The left (or only) channel of what the disk driver wrote.
-std::vector<int16_t> OutputSamples(const std::string& file, int channels) {
+// The left channel of what the disk driver wrote (the output is stereo whatever plays).
+std::vector<int16_t> OutputSamples(const std::string& file) {
     const std::vector<uint8_t> bytes = platform::ReadHostFile(file);
     std::vector<int16_t> out;
-    const size_t frame = 2 * size_t(channels);
+    const size_t frame = platform::kSdlAudioFormat.BytesPerFrame();
     for (size_t i = 0; i + frame <= bytes.size(); i += frame)
         out.push_back(int16_t(bytes[i] | bytes[i + 1] << 8));
     return out;
+}
+
+// Where the sound's first 64 samples stand to the letter in the output from `from` on, or npos.
+size_t FindExactly(const std::vector<int16_t>& out, const std::vector<int16_t>& sound, size_t from) {
+    for (size_t i = from; i + sound.size() <= out.size(); ++i)
+        if (std::equal(sound.begin(), sound.begin() + 64, out.begin() + ptrdiff_t(i)))
+            return i;
+    return std::string::npos;
 }
 
 struct Heard {
@@ -149,14 +160,11 @@ protected:
         return done();
     }
     // Closes the device and the output (the driver closes its file) and reads what was played.
-    std::vector<int16_t> Played(int channels) {
+    std::vector<int16_t> Played() {
         ServiceUntil([] { return false; }, 400); // the mixer's queued buffers and SDL's own buffer
         Close();
         platform::RemoveSdlAudio();
-        return OutputSamples(file, channels);
-    }
-    static int OutputChannels(const TSoundDeviceClass& deviceClass) {
-        return &deviceClass == &kDirectSoundClass ? 2 : 1; // DirectSound mixes in stereo
+        return OutputSamples(file);
     }
 
     std::string folder, file;
@@ -185,7 +193,7 @@ TEST_P(RealAudioEndToEnd, EveryDeviceIsHeardAndReportsOnTheMainThread) {
     // handed over, when up to one device buffer (23 ms) of it may still be on its way out: that
     // much of the end may be cut.
     const size_t cut = &deviceClass == &kMCISoundClass ? kRate * 25 / 1000 : 0;
-    const Heard heard = Find(Played(OutputChannels(deviceClass)), std::vector<int16_t>(sound.begin(), sound.end() - cut));
+    const Heard heard = Find(Played(), std::vector<int16_t>(sound.begin(), sound.end() - cut));
     EXPECT_EQ(channel.offMainThread, 0) << deviceClass.name << ": reports off the main thread";
     ASSERT_TRUE(heard.found) << deviceClass.name << " wrote only silence";
     EXPECT_GT(heard.correlation, 0.99) << deviceClass.name;
@@ -204,7 +212,7 @@ TEST_P(RealAudioLoopEndToEnd, ALoopingSoundRepeatsUntilStopped) {
     ASSERT_EQ(channel.Play(new test_devices::CountedSampleWithData(WaveImage(sound)), kPlayLoop), kSoundOk);
     ServiceUntil([] { return false; }, 600);
     channel.Stop();
-    const std::vector<int16_t> out = Played(OutputChannels(deviceClass));
+    const std::vector<int16_t> out = Played();
     // Each round begins with the sound's marked first sample.
     int rounds = 0;
     for (size_t i = 0; i + sound.size() <= out.size(); ++i)
@@ -239,7 +247,7 @@ TEST_P(RealAudioVolumeEndToEnd, TheOwnVolumeScalesWhatComesOut) {
         NotedChannel channel(mainThread);
         ASSERT_EQ(channel.Play(new test_devices::CountedSampleWithData(WaveImage(sound)), 0), kSoundOk);
         ServiceUntil([&] { return channel.Has(kSoundFinished); }, 5000);
-        const Heard heard = Find(Played(OutputChannels(deviceClass)), sound);
+        const Heard heard = Find(Played(), sound);
         ASSERT_TRUE(heard.found) << deviceClass.name << " at " << percent << " %";
         EXPECT_GT(heard.correlation, 0.99) << deviceClass.name << " at " << percent << " %";
         EXPECT_NEAR(heard.gain, percent / 100.0, 0.02) << deviceClass.name << " at " << percent << " %";
@@ -260,7 +268,7 @@ TEST_P(RealAudioVolumeEndToEnd, StopSilencesTheChannelAtOnce) {
         EXPECT_EQ(channel.IsPlaying(), 0) << deviceClass.name;
         EXPECT_EQ(channel.offMainThread, 0) << deviceClass.name;
     }
-    const Heard heard = Find(Played(OutputChannels(deviceClass)), sound);
+    const Heard heard = Find(Played(), sound);
     ASSERT_TRUE(heard.found);
     // Stopped after 0.3 s of 3 s: what was queued in the output still sounds, no more.
     EXPECT_LT(heard.soundingSamples, kRate) << deviceClass.name << ": the sound went on after its stop";
@@ -268,6 +276,75 @@ TEST_P(RealAudioVolumeEndToEnd, StopSilencesTheChannelAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(AutomaticChoices, RealAudioVolumeEndToEnd, testing::Values(&kCrvnSoundClass, &kDirectSoundClass),
                          [](const auto& info) { return std::string(info.param->name); });
+
+// A film takes the output from the game's sound device and gives it back, its sound track in a
+// format of its own: the card's output stays open through it all, opened once at the start and
+// closed once at the end (a card closed and opened again clicks or falls silent each time), and
+// what each of them played follows in the one output, the 8-bit track made 16-bit exactly.
+TEST_F(RealAudio, FilmsAndTheGameTakeTurnsOnTheOneOutputOpenForTheProgramsLife) {
+    platform::RemoveSdlAudio(); // installed again while the test channel is heard
+    std::mutex saidLock;
+    std::vector<std::string> said;
+    platform::ScopedTestChannelSink sink([&](const std::string& line) {
+        std::lock_guard<std::mutex> hold(saidLock);
+        if (line.rfind("audio-output", 0) == 0)
+            said.push_back(line);
+    });
+    std::string why;
+    ASSERT_TRUE(platform::InstallSdlDiskAudio(file, &why)) << why;
+    Open(kCrvnSoundClass);
+    const std::vector<int16_t> game = Chirp(150);
+    const auto playOnTheGamesDevice = [&] {
+        NotedChannel channel(mainThread);
+        ASSERT_EQ(channel.Play(new test_devices::CountedSampleWithData(WaveImage(game)), 0), kSoundOk);
+        EXPECT_TRUE(ServiceUntil([&] { return channel.Has(kSoundFinished); }, 5000));
+    };
+    playOnTheGamesDevice();
+
+    ActivateSound(device, 0); // as a film's start does
+    std::vector<uint8_t> track;
+    std::vector<int16_t> trackHeard;
+    for (int16_t v : Chirp(150)) {
+        track.push_back(uint8_t((v >> 8) + 128));
+        trackHeard.push_back(int16_t((v >> 8) * 256));
+    }
+    WAVEFORMATEX format;
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 1;
+    format.nSamplesPerSec = kRate;
+    format.wBitsPerSample = 8;
+    format.nBlockAlign = 1;
+    format.nAvgBytesPerSec = kRate;
+    HWAVEOUT wave = nullptr;
+    ASSERT_EQ(waveOutOpen(&wave, WAVE_MAPPER, &format, nullptr, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<char*>(track.data());
+    header.dwBufferLength = DWORD(track.size());
+    ASSERT_EQ(waveOutPrepareHeader(wave, &header, sizeof header), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(wave, &header, sizeof header), MMSYSERR_NOERROR);
+    const uint64_t end = platform::RealMs() + 5000;
+    while (!(header.dwFlags & WHDR_DONE) && platform::RealMs() < end)
+        platform::WaitRealMs(10);
+    EXPECT_TRUE(header.dwFlags & WHDR_DONE) << "the film's track never played out";
+    waveOutReset(wave);
+    waveOutUnprepareHeader(wave, &header, sizeof header);
+    EXPECT_EQ(waveOutClose(wave), MMSYSERR_NOERROR);
+    ActivateSound(device, 1); // as the film's end does
+
+    playOnTheGamesDevice();
+    const std::vector<int16_t> out = Played();
+    {
+        std::lock_guard<std::mutex> hold(saidLock);
+        EXPECT_EQ(said, (std::vector<std::string>{"audio-output opened", "audio-output closed"}));
+    }
+    const size_t before = FindExactly(out, game, 0);
+    ASSERT_NE(before, std::string::npos) << "the game's sound before the film";
+    // The mixer reports its sound finished once it has mixed its last block, and the film's start
+    // cuts what is still queued: the track may begin before the game's sound has played whole.
+    const size_t film = FindExactly(out, trackHeard, before + 64);
+    ASSERT_NE(film, std::string::npos) << "the film's track";
+    EXPECT_NE(FindExactly(out, game, film + trackHeard.size()), std::string::npos) << "the game's sound after the film";
+}
 
 TEST_F(RealAudio, SystemInformationNamesTheOutputInUse) {
     EXPECT_EQ(DescribeWaveDriver(), "SDL Audio (disk) v1.0");

@@ -1,13 +1,10 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 
 #include "platform/base/Clock.h"
-#include "platform/base/Settings.h"
-#include "platform/gdi/Surface.h"
 #include "platform/user/MessageBox.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace platform {
@@ -26,15 +23,6 @@ void HeadlessBackend::Present(const Surface8& surface, const Palette256& palette
     mLastChanged = changed;
     ++mFrames;
     SavePresentedFrame(mFrames, surface, palette);
-}
-
-void SavePresentedFrame(uint32_t number, const Surface8& surface, const Palette256& palette) {
-    const std::string& folder = Settings().saveFramesDir;
-    if (folder.empty())
-        return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05u.bmp", number);
-    SaveBmp8(folder + name, surface, palette);
 }
 
 int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) {

@@ -81,10 +81,6 @@ private:
     std::vector<RECT> mLastChanged;
 };
 
-// With TSQ_SAVE_FRAMES set, saves the presented screen as frame-NNNNN.bmp (NNNNN = number) in that
-// folder; otherwise does nothing. Both backends call it for every frame they present.
-void SavePresentedFrame(uint32_t number, const Surface8& surface, const Palette256& palette);
-
 // Makes "headless" known to StartBackend (the test support does this before every test).
 void RegisterHeadlessBackend();
 

@@ -1,7 +1,5 @@
 #include "platform/backends/sdl/SdlBackend.h"
 
-#include "platform/backends/headless/HeadlessBackend.h"
-
 #include "platform/backends/sdl/SdlAudio.h"
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/Clock.h"
@@ -14,7 +12,6 @@
 #include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
-#include "platform/user/SharedWindows.h"
 #include "platform/user/Window.h"
 
 #include <SDL_syswm.h>
@@ -413,27 +410,13 @@ void RegisterSdlBackend() {
     RegisterBackend("sdl", [] {
         auto backend = std::unique_ptr<Backend>(new sdl::SdlBackend());
         InstallDesktopPrintSpooler(); // a real window prints through the system's print service
-        return backend;
-    });
-}
-
-bool StartProgramBackend(std::string* error) {
-    RegisterSdlBackend();
-    RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
-    try {
-        Backend& backend = StartBackend();
-        ShareTopLevelWindows(true); // so a second copy can find this one
         // The sound card, before the program chooses its sound device; without one the program
         // runs silently and says so.
         std::string why;
-        if (std::string(backend.Name()) == "sdl" && !InstallSdlAudio(&why))
+        if (!InstallSdlAudio(&why))
             DebugPrintOn(TraceChannel::Sound, "%s", why.c_str());
-        return true;
-    } catch (const CException& e) {
-        if (error)
-            *error = e.what();
-        return false;
-    }
+        return backend;
+    });
 }
 
 } // namespace platform

@@ -1,18 +1,14 @@
 #pragma once
-// The SDL2 backend. The real programs link tsq_platform_sdl, call RegisterSdlBackend once, then
-// start the backend; without a display the start fails with a message for the user.
-
-#include <string>
+// The SDL2 backend: a real window, SDL's audio output (SdlAudio.h) and the system's print service
+// (DesktopPrintSpooler.h). The real programs link tsq_platform_sdl and start it through
+// StartProgramBackend (ProgramBackend.h); without a display the start fails with a message for
+// the user.
 
 namespace platform {
 
-// Makes "sdl" known to StartBackend.
+// Makes "sdl" known to StartBackend. Starting it opens the window, installs the desktop print
+// spooler and SDL's audio output (on a machine without a usable sound card none, which the sound
+// trace says: the program then has no wave device), which the backend removes when it ends.
 void RegisterSdlBackend();
-
-// Registers the sdl and headless backends and starts the one named by the TSQ_BACKEND setting
-// (default sdl); with sdl it also installs SDL's audio output (SdlAudio.h), which the backend
-// removes when it ends. Returns true when it runs; otherwise false with a message fit for standard
-// error in *error. No sound card is not a failure: the program then has no wave device.
-bool StartProgramBackend(std::string* error);
 
 } // namespace platform

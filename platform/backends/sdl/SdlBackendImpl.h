@@ -14,6 +14,8 @@
 
 namespace platform::sdl {
 
+class DrawnMessageBox;
+
 class SdlBackend final : public Backend {
 public:
     // Opens the 640x480 window; throws CNotSupportedException when there is no display.
@@ -36,6 +38,9 @@ public:
 
 private:
     void HandleEvent(const SDL_Event& event);
+    // The drawn message box's own loop: the window's events go to the box, the program's messages
+    // are served meanwhile; returns the box's answer.
+    int RunMessageBox(DrawnMessageBox& box);
     // The test channel's lines of the window and of the input taken (TestChannel.h).
     void SayWindow();
     void SayInput(const SDL_Event& event);

@@ -65,27 +65,21 @@ void Disc(Argb t, int cx, int cy, int radius, uint32_t colour) {
                 FillRect(t, cx + dx, cy + dy, 1, 1, colour);
 }
 
-struct Layout {
+// Where the box and its parts stand in the window.
+struct BoxLayout {
     int x = 0, y = 0, w = 0, h = 0;
     std::vector<std::string> lines;
-    bool icon = false;
+    UINT icon = 0; // the MB_ICON... bits; 0: none
+    int contentHeight = 0;
     int textX = 0, textY = 0;
-    int buttonsY = 0;
     std::vector<SDL_Rect> buttons;
 };
 
-} // namespace
-
-int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const std::string& caption, UINT flags) {
-    int answers[3] = {};
-    const int count = MessageBoxButtons(flags, answers);
-    if (count == 0)
-        return 0;
-    BoxText body(14);
-    BoxText title(13, true);
-
-    Layout l;
-    l.icon = (flags & MB_ICONMASK) != 0;
+// The box centred in the window: the text wrapped beside the icon, the buttons centred below.
+BoxLayout LayOutBox(const BoxText& body, const BoxText& title, const std::string& text, const std::string& caption, UINT flags,
+                    int count) {
+    BoxLayout l;
+    l.icon = flags & MB_ICONMASK;
     const int iconSpace = l.icon ? kIconSize + kMargin : 0;
     // A word too long for the usual width (a long path) widens the box up to the screen's width
     // before it is broken.
@@ -98,64 +92,150 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
     const int buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
     l.w = std::max({iconSpace + textWidth + 2 * kMargin, buttonsWidth + 2 * kMargin, title.Width(caption) + 40, 160});
     l.w = std::min(l.w, kScreenWidth - 8);
-    const int contentHeight = std::max(textHeight, l.icon ? kIconSize : 0);
-    l.h = kTitleHeight + 3 + kMargin + contentHeight + kMargin + kButtonHeight + kMargin;
+    l.contentHeight = std::max(textHeight, l.icon ? kIconSize : 0);
+    l.h = kTitleHeight + 3 + kMargin + l.contentHeight + kMargin + kButtonHeight + kMargin;
     l.x = (kScreenWidth - l.w) / 2;
     l.y = (kScreenHeight - l.h) / 2;
     l.textX = l.x + kMargin + iconSpace;
-    l.textY = l.y + kTitleHeight + 3 + kMargin + (contentHeight - textHeight) / 2;
-    l.buttonsY = l.y + l.h - kMargin - kButtonHeight;
+    l.textY = l.y + kTitleHeight + 3 + kMargin + (l.contentHeight - textHeight) / 2;
+    const int buttonsY = l.y + l.h - kMargin - kButtonHeight;
     for (int i = 0; i < count; ++i)
         l.buttons.push_back(
-            SDL_Rect{l.x + (l.w - buttonsWidth) / 2 + i * (kButtonWidth + kButtonGap), l.buttonsY, kButtonWidth, kButtonHeight});
+            SDL_Rect{l.x + (l.w - buttonsWidth) / 2 + i * (kButtonWidth + kButtonGap), buttonsY, kButtonWidth, kButtonHeight});
+    return l;
+}
 
-    int focus = static_cast<int>(std::find(answers, answers + count, MessageBoxDefaultAnswer(flags)) - answers);
-    int pressed = -1;
-    const UINT icon = flags & MB_ICONMASK;
+} // namespace
 
-    auto draw = [&](Argb t) {
+// A message box drawn over the window: its buttons, where everything stands, and what the user
+// has done to it so far.
+class DrawnMessageBox {
+public:
+    DrawnMessageBox(const std::string& text, const std::string& caption, UINT flags)
+            : mCaption(caption), mFlags(flags), mCount(MessageBoxButtons(flags, mAnswers)), mBody(14), mTitle(13, true),
+              mLayout(LayOutBox(mBody, mTitle, text, caption, flags, mCount)),
+              mFocus(static_cast<int>(std::find(mAnswers, mAnswers + mCount, MessageBoxDefaultAnswer(flags)) - mAnswers)) {}
+
+    // The button chosen (IDOK ...), 0 while none is.
+    int Answer() const { return mAnswer; }
+    // The program quits while the box is up: the box ends as Cancel, else as its default button.
+    void Quit() { mAnswer = MessageBoxCancelAnswer(mFlags) ? MessageBoxCancelAnswer(mFlags) : MessageBoxDefaultAnswer(mFlags); }
+
+    void Paint(Argb t) const {
+        const BoxLayout& l = mLayout;
         FillRect(t, l.x, l.y, l.w, l.h, kFace);
         Edge(t, l.x, l.y, l.w, l.h, false);
         FillRect(t, l.x + 3, l.y + 3, l.w - 6, kTitleHeight, kTitle);
-        title.Draw(t, l.x + 6, l.y + 3 + title.Ascent() + 2, caption, kLight);
-        if (l.icon) {
-            int cx = l.x + kMargin + kIconSize / 2;
-            int cy = l.y + kTitleHeight + 3 + kMargin + contentHeight / 2;
-            uint32_t colour = icon == MB_ICONHAND ? 0xFFFF0000u : icon == MB_ICONEXCLAMATION ? 0xFFFFFF00u : 0xFF0000FFu;
-            const char* mark = icon == MB_ICONHAND ? "X" : icon == MB_ICONQUESTION ? "?" : icon == MB_ICONEXCLAMATION ? "!" : "i";
-            Disc(t, cx, cy, kIconSize / 2, kDark);
-            Disc(t, cx, cy, kIconSize / 2 - 1, colour);
-            uint32_t ink = icon == MB_ICONEXCLAMATION ? kDark : kLight;
-            title.Draw(t, cx - title.Width(mark) / 2, cy + title.Ascent() / 2, mark, ink);
-        }
-        int baseline = l.textY + body.Ascent();
+        mTitle.Draw(t, l.x + 6, l.y + 3 + mTitle.Ascent() + 2, mCaption, kLight);
+        if (l.icon)
+            PaintIcon(t);
+        int baseline = l.textY + mBody.Ascent();
         for (const std::string& line : l.lines) {
-            body.Draw(t, l.textX, baseline, line, kDark);
-            baseline += body.LineHeight();
+            mBody.Draw(t, l.textX, baseline, line, kDark);
+            baseline += mBody.LineHeight();
         }
-        for (int i = 0; i < count; ++i) {
-            const SDL_Rect& r = l.buttons[static_cast<size_t>(i)];
-            FillRect(t, r.x, r.y, r.w, r.h, kFace);
-            if (i == focus) {
-                FillRect(t, r.x - 1, r.y - 1, r.w + 2, r.h + 2, kDark);
-                FillRect(t, r.x, r.y, r.w, r.h, kFace);
-            }
-            Edge(t, r.x, r.y, r.w, r.h, i == pressed);
-            const char* label = ButtonLabel(answers[i]);
-            int offset = i == pressed ? 1 : 0;
-            body.Draw(t, r.x + (r.w - body.Width(label)) / 2 + offset, r.y + (r.h + body.Ascent()) / 2 - 1 + offset, label,
-                      kDark);
-        }
-    };
+        for (int i = 0; i < mCount; ++i)
+            PaintButton(t, i);
+    }
 
-    auto buttonAt = [&](int x, int y) {
-        SDL_Point p{x, y};
-        for (int i = 0; i < count; ++i)
-            if (SDL_PointInRect(&p, &l.buttons[static_cast<size_t>(i)]))
+    // Takes one event of the window's; true when the box must be shown again.
+    bool Take(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT: mAnswer = MessageBoxCancelAnswer(mFlags); return false;
+        case SDL_WINDOWEVENT: return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button != SDL_BUTTON_LEFT)
+                return false;
+            mPressed = ButtonAt(event.button.x, event.button.y);
+            if (mPressed >= 0)
+                mFocus = mPressed;
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button != SDL_BUTTON_LEFT)
+                return false;
+            if (mPressed >= 0 && ButtonAt(event.button.x, event.button.y) == mPressed)
+                mAnswer = mAnswers[mPressed];
+            mPressed = -1;
+            return true;
+        case SDL_KEYDOWN: return TakeKey(event.key.keysym);
+        default: return false;
+        }
+    }
+
+private:
+    void PaintIcon(Argb t) const {
+        const BoxLayout& l = mLayout;
+        const int cx = l.x + kMargin + kIconSize / 2;
+        const int cy = l.y + kTitleHeight + 3 + kMargin + l.contentHeight / 2;
+        const uint32_t colour = l.icon == MB_ICONHAND ? 0xFFFF0000u : l.icon == MB_ICONEXCLAMATION ? 0xFFFFFF00u : 0xFF0000FFu;
+        const char* mark = l.icon == MB_ICONHAND          ? "X"
+                           : l.icon == MB_ICONQUESTION    ? "?"
+                           : l.icon == MB_ICONEXCLAMATION ? "!"
+                                                          : "i";
+        Disc(t, cx, cy, kIconSize / 2, kDark);
+        Disc(t, cx, cy, kIconSize / 2 - 1, colour);
+        const uint32_t ink = l.icon == MB_ICONEXCLAMATION ? kDark : kLight;
+        mTitle.Draw(t, cx - mTitle.Width(mark) / 2, cy + mTitle.Ascent() / 2, mark, ink);
+    }
+
+    void PaintButton(Argb t, int i) const {
+        const SDL_Rect& r = mLayout.buttons[static_cast<size_t>(i)];
+        FillRect(t, r.x, r.y, r.w, r.h, kFace);
+        if (i == mFocus) {
+            FillRect(t, r.x - 1, r.y - 1, r.w + 2, r.h + 2, kDark);
+            FillRect(t, r.x, r.y, r.w, r.h, kFace);
+        }
+        Edge(t, r.x, r.y, r.w, r.h, i == mPressed);
+        const char* label = ButtonLabel(mAnswers[i]);
+        const int offset = i == mPressed ? 1 : 0;
+        mBody.Draw(t, r.x + (r.w - mBody.Width(label)) / 2 + offset, r.y + (r.h + mBody.Ascent()) / 2 - 1 + offset, label, kDark);
+    }
+
+    int ButtonAt(int x, int y) const {
+        const SDL_Point p{x, y};
+        for (int i = 0; i < mCount; ++i)
+            if (SDL_PointInRect(&p, &mLayout.buttons[static_cast<size_t>(i)]))
                 return i;
         return -1;
-    };
+    }
 
+    // Enter, Space and Esc answer; the arrows and Tab move the focus; a letter chooses the button
+    // whose label starts with it.
+    bool TakeKey(const SDL_Keysym& keysym) {
+        const SDL_Keycode key = keysym.sym;
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
+            mAnswer = mAnswers[mFocus];
+        } else if (key == SDLK_ESCAPE) {
+            mAnswer = MessageBoxCancelAnswer(mFlags);
+        } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_TAB) {
+            const bool back = key == SDLK_LEFT || (key == SDLK_TAB && (keysym.mod & KMOD_SHIFT));
+            mFocus = (mFocus + (back ? mCount - 1 : 1)) % mCount;
+            return true;
+        } else if (key >= SDLK_a && key <= SDLK_z) {
+            for (int i = 0; i < mCount; ++i)
+                if (std::tolower(static_cast<unsigned char>(ButtonLabel(mAnswers[i])[0])) == key)
+                    mAnswer = mAnswers[i];
+        }
+        return false;
+    }
+
+    std::string mCaption;
+    UINT mFlags;
+    int mAnswers[3] = {};
+    int mCount;
+    BoxText mBody;
+    BoxText mTitle;
+    BoxLayout mLayout;
+    int mFocus;
+    int mPressed = -1;
+    int mAnswer = 0;
+};
+
+int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const std::string& caption, UINT flags) {
+    int answers[3] = {};
+    if (MessageBoxButtons(flags, answers) == 0)
+        return 0;
+    DrawnMessageBox box(text, caption, flags);
     // Undo the box's hold on the window whatever way the loop ends.
     struct Hold {
         SdlBackend& self;
@@ -170,73 +250,36 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
     } hold{*this, caption};
     LogFrameEvent("box");
     mInBox = true;
-    mOverlay = draw;
+    mOverlay = [&box](Argb t) { box.Paint(t); };
     Show();
     TestSay("box %s", caption.c_str());
+    return RunMessageBox(box);
+}
 
-    int answer = 0;
-    while (answer == 0) {
+int SdlBackend::RunMessageBox(DrawnMessageBox& box) {
+    for (;;) {
         SDL_Event event;
         bool changed = false;
-        while (answer == 0 && SDL_PollEvent(&event)) {
+        while (box.Answer() == 0 && SDL_PollEvent(&event)) {
             SayInput(event);
-            switch (event.type) {
-            case SDL_QUIT: answer = MessageBoxCancelAnswer(flags); break;
-            case SDL_WINDOWEVENT: changed = true; break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    pressed = buttonAt(event.button.x, event.button.y);
-                    if (pressed >= 0)
-                        focus = pressed;
-                    changed = true;
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT) {
-                    if (pressed >= 0 && buttonAt(event.button.x, event.button.y) == pressed)
-                        answer = answers[pressed];
-                    pressed = -1;
-                    changed = true;
-                }
-                break;
-            case SDL_KEYDOWN: {
-                SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
-                    answer = answers[focus];
-                } else if (key == SDLK_ESCAPE) {
-                    answer = MessageBoxCancelAnswer(flags);
-                } else if (key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_TAB) {
-                    bool back = key == SDLK_LEFT || (key == SDLK_TAB && (event.key.keysym.mod & KMOD_SHIFT));
-                    focus = (focus + (back ? count - 1 : 1)) % count;
-                    changed = true;
-                } else if (key >= SDLK_a && key <= SDLK_z) {
-                    for (int i = 0; i < count; ++i)
-                        if (std::tolower(static_cast<unsigned char>(ButtonLabel(answers[i])[0])) == key)
-                            answer = answers[i];
-                }
-                break;
-            }
-            default: break;
-            }
+            changed = box.Take(event) || changed;
         }
         if (changed)
             Show();
-        if (answer != 0)
-            break;
+        if (box.Answer() != 0)
+            return box.Answer();
         // The program goes on meanwhile: its timers, paints and posted messages are served.
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
-                answer = MessageBoxCancelAnswer(flags) ? MessageBoxCancelAnswer(flags) : MessageBoxDefaultAnswer(flags);
-                break;
+                box.Quit();
+                return box.Answer();
             }
             DispatchMessage(&msg);
         }
-        if (answer == 0)
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(TimeToNextTimer(nullptr), 100)));
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(TimeToNextTimer(nullptr), 100)));
     }
-    return answer;
 }
 
 } // namespace platform::sdl

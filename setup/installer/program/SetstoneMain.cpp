@@ -1,6 +1,6 @@
 // setstone: the installer in a real window. It runs as the program file the machine was told
 // (TSQ_MODULE_FILE, e.g. D:\Crvsetup\Setstone.exe on the mounted disc) and reads Product.Dat beside it.
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "platform/base/Settings.h"
 #include "setup/installer/SetstoneWindows.h"
 

@@ -1,6 +1,6 @@
 // Clearstone as a program: Windows starts it from the product's Add/Remove Programs entry with the
 // quoted folder of the installed Product.Dat.
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "platform/machine/Process.h"
 #include "setup/uninstaller/ClearstoneApp.h"
 

@@ -5,7 +5,8 @@ frames: each shot taken while it plays matches one frame of D:\\Data\\WinRes\\30
 from the built disc, mapped through the film's colours and stretched to the window as the player
 stretches it (no stripes of foreign colours, no speckles in the captions). Its opening title is
 compared with a golden. A click stops the film (or it ends) and the board comes back with the
-screen's own colours, as it was before the film.
+screen's own colours, as it was before the film. The sound card's output, opened once at the start,
+stays open through the film.
 
     films-real-window.py BUILD_DIR
 """
@@ -155,6 +156,12 @@ def run():
             bad = compare_images(after, before, tolerance=8)
             s.keep(after, "board-after")
             fail("%d pixels of the board differ from before the film (first at %s)" % (len(bad), bad[0] if bad else "-"))
+
+        # The game's sounds gave the sound card's output to the film and took it back: it stayed
+        # open all along (closed and opened again, a real card clicks or falls silent).
+        said = [e.words for e in s.events() if e.words.startswith("audio-output")]
+        if said != ["audio-output opened"]:
+            fail("the sound output over the film: %s, not opened once and kept open" % said)
 
 
 main_for_ctest(run)

@@ -57,13 +57,13 @@ def run():
         expect_heard(s, "the Mancala child's first line", child_ref, menu_bytes)
         tsqsteps.play_from_panel(s, MANCALA)
 
-        # The rules movie's sound track: the movie takes the output over from the sound device (the
-        # disk driver starts its file anew) and its narration is what comes out.
+        # The rules movie's sound track: the movie takes the output over from the sound device and
+        # its narration is what comes out next.
+        film_bytes = len(s.audio_bytes())
         s.click(*tsqsteps.RULES_FILM)
         s.wait_for(r"^film \d+ started$", what="the rules movie")
-        s.wait_for(r"^audio-output opened$", what="the movie's sound track on the output")
         narration = soundmatch.reference_samples(build, s.machine, RULES_NARRATION)[:3 * soundmatch.RATE]
-        expect_heard(s, "the rules movie's narration", narration, 0)
+        expect_heard(s, "the rules movie's narration", narration, film_bytes)
         s.key("Escape")
         s.wait_for(r"^film \d+ ended$", what="the movie to end at Escape")
 

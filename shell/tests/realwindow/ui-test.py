@@ -45,8 +45,7 @@ def adult_options_and_system_information(s):
 
 def morris_slider(s):
     """The level thumb overhangs its slider by a pixel: dragged away it leaves nothing behind."""
-    tsqsteps.open_game(s, MORRIS)
-    s.wait_for_image(MORRIS.panel_shown, what="the Morris options panel")
+    tsqsteps.open_options(s, MORRIS)
     s.drag((162, 148), (330, 148), steps=12)
     img = s.wait_for_golden("morris-level-slider-moved", (140, 128, 360, 40))
     trace = [x for x in range(150, 175) if near(img.pixel(x, 163), (58, 42, 26), 20)]

@@ -1,6 +1,6 @@
 // Lanthorn as a program: a shortcut starts it with the product id, the disc's name and the command
 // line to start from the disc.
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "platform/machine/Process.h"
 #include "tools/launcher/LanthornApp.h"
 

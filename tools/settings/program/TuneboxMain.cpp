@@ -1,5 +1,5 @@
 // Tunebox as a program.
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "tools/settings/TuneboxApp.h"
 
 #include <cstdio>

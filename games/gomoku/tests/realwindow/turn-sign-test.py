@@ -67,8 +67,7 @@ def expect_sign_shows(s, stone, other, name):
 def run():
     with Session("tsq", sys.argv[1]) as s:
         tsqsteps.sign_in(s)
-        tsqsteps.open_game(s, GOMOKU)
-        s.wait_for_image(GOMOKU.panel_shown, what="the options panel")
+        tsqsteps.open_options(s, GOMOKU)
         s.click(*LEVELS_6_TO_8)
         s.wait_for_image(levels_six_to_eight_chosen, what="a level of 6-8 on the slider")
         s.click(*TWO_PLAYERS)

@@ -9,7 +9,7 @@
 //   --avi PATH       instead of the bands, play the movie at PATH (a Windows path of the machine)
 // A movie plays centred with its own colours and sound; the program quits at its end (after
 // saving the screenshot, when asked).
-#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/backends/sdl/ProgramBackend.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Exceptions.h"
 #include "platform/gdi/Gdi.h"

@@ -1,0 +1,25 @@
+#include "platform/backends/sdl/ProgramBackend.h"
+
+#include "platform/backends/headless/HeadlessBackend.h"
+#include "platform/backends/sdl/SdlBackend.h"
+#include "platform/base/Exceptions.h"
+#include "platform/user/Backend.h"
+#include "platform/user/SharedWindows.h"
+
+namespace platform {
+
+bool StartProgramBackend(std::string* error) {
+    RegisterSdlBackend();
+    RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
+    try {
+        StartBackend();
+        ShareTopLevelWindows(true); // so a second copy can find this one
+        return true;
+    } catch (const CException& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+}
+
+} // namespace platform
