@@ -17,6 +17,7 @@
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/OwnLines.h"
 
 namespace {
 
@@ -281,46 +282,36 @@ private:
     // A damaged line loses only itself: it is skipped and reported, and the lines after it are
     // read as usual (values after a damaged key line have no key to go to and are reported too).
     // A byte-order mark and line ends of CR LF are read as the plain text they stand for.
-    void ParseLines(std::string text, const char* magic, bool volatileFile, const std::string& bootId,
+    void ParseLines(const std::string& text, const char* magic, bool volatileFile, const std::string& bootId,
                     std::vector<platform::DamagedLine>* damage) {
-        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            text.erase(0, 3);
-        size_t pos = 0;
-        int number = 0;
         RegKey* current = nullptr;
         bool keyKnown = false; // no key line yet, or the last one was read
-        auto bad = [&](const std::string& why) { damage->push_back(platform::DamagedLine{number, why}); };
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(pos, end - pos);
-            pos = end + 1;
-            ++number;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        *damage = platform::ReadOwnLines(text, [&](platform::OwnLine& own) {
+            const std::string& line = own.Text();
             const auto fields = SplitTabs(line);
-            if (number == 1) {
+            if (own.Number() == 1) {
                 if (fields[0] == magic) {
                     if (volatileFile && (fields.size() < 2 || fields[1] != bootId))
-                        return; // written before the machine last started
-                    continue;
+                        own.EndReading(); // written before the machine last started
+                    return;
                 }
-                bad(std::string("the first line is not \"") + magic + "\"");
-                if (volatileFile)
-                    return; // no boot stamp: volatile keys of an unknown start are not kept
+                own.Damaged(std::string("the first line is not \"") + magic + "\"");
+                if (volatileFile) {
+                    own.EndReading(); // no boot stamp: volatile keys of an unknown start are not kept
+                    return;
+                }
                 if (fields[0] != "K" && fields[0] != "V")
-                    continue;
+                    return;
             }
             if (fields[0] == "K" && fields.size() == 2) {
                 current = KeyLine(fields[1], volatileFile);
                 keyKnown = current != nullptr;
                 if (!current)
-                    bad("a key line with a damaged or unknown key path");
+                    own.Damaged("a key line with a damaged or unknown key path");
             } else if (fields[0] == "V" && fields.size() == 4) {
                 if (!current) {
-                    bad(keyKnown ? "a value before any key" : "a value of a damaged key line");
-                    continue;
+                    own.Damaged(keyKnown ? "a value before any key" : "a value of a damaged key line");
+                    return;
                 }
                 RegValue value;
                 char* endNumber = nullptr;
@@ -328,8 +319,8 @@ private:
                 const unsigned long type = std::strtoul(fields[1].c_str(), &endNumber, 10);
                 if (fields[1].empty() || !endNumber || *endNumber || errno == ERANGE || type > 0xFFFFFFFFul ||
                     !Unescape(fields[2], value.name) || !FromHex(fields[3], value.data)) {
-                    bad("a damaged value line");
-                    continue;
+                    own.Damaged("a damaged value line");
+                    return;
                 }
                 value.type = DWORD(type);
                 if (RegValue* old = current->Value(value.name))
@@ -337,9 +328,9 @@ private:
                 else
                     current->values.push_back(std::move(value));
             } else if (!line.empty()) {
-                bad("not a key or value line");
+                own.Damaged("not a key or value line");
             }
-        }
+        });
     }
 
     RegKey* KeyLine(const std::string& escapedPath, bool volatileFile) {

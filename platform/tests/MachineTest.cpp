@@ -198,6 +198,24 @@ TEST_F(MachineTest, AnUnreadableDriveTableIsNeverWrittenOver) {
     platform::RemoveHostTree(root);
 }
 
+// A table saved by an editor, with a byte-order mark and CR LF line ends, reads as the plain text.
+TEST_F(MachineTest, ADriveTableWithAByteOrderMarkAndCrLfIsRead) {
+    const std::string root = platform::MakeHostTempDirectory("tsq-table");
+    const std::string text = "\xEF\xBB\xBF"
+                             "C fixed C\r\nD cdrom disc 0 100 \"A LABEL\"\r\n";
+    platform::WriteHostFileAtomic(root + "/drives.txt", text.data(), text.size());
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    {
+        platform::Machine edited(root);
+        ASSERT_NE(edited.Drive('C'), nullptr);
+        ASSERT_NE(edited.Drive('D'), nullptr);
+        EXPECT_EQ(edited.Drive('D')->label, "A LABEL");
+    }
+    EXPECT_EQ(reports, "");
+    platform::RemoveHostTree(root);
+}
+
 TEST_F(MachineTest, WindowsFoldersAndModulePath) {
     char buffer[260];
     EXPECT_EQ(GetWindowsDirectory(buffer, sizeof buffer), 10u);
