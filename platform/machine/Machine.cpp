@@ -179,22 +179,34 @@ Machine::Machine(std::string rootFolder) : mRoot(std::move(rootFolder)) {
     LoadTable();
 }
 
-void Machine::LoadTable() {
-    const std::string table = mRoot + "/drives.txt";
-    mDrives.clear();
+std::string Machine::TablePath() const { return mRoot + "/drives.txt"; }
+
+std::optional<Machine::TableStamp> Machine::TableStampNow() const {
+    struct stat st;
+    if (::stat(TablePath().c_str(), &st) != 0)
+        return std::nullopt;
+    return TableStamp{static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                      static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_ino)};
+}
+
+void Machine::LoadTable() const {
+    const std::string table = TablePath();
     if (!HostPathExists(table)) {
         DriveInfo c;
         c.letter = 'C';
         c.type = DRIVE_FIXED;
         c.hostFolder = mRoot + "/C";
         MakeHostDirectories(c.hostFolder + "/WINDOWS/SYSTEM"); // the folders every program may ask for
-        mDrives.push_back(c);
+        mDrives = {c};
         SaveTable();
         return;
     }
+    // Stamped before it is read: a change made while it is read shows at the next drive query.
+    const std::optional<TableStamp> stamp = TableStampNow();
     // A table that cannot be read stops the machine rather than being written over; a damaged
     // line is reported and loses only itself, and the damaged table is kept beside it.
     const std::vector<uint8_t> bytes = ReadOwnFile(table);
+    std::vector<DriveInfo> drives;
     const std::vector<DamagedLine> damage = ReadOwnLines(bytes, [&](OwnLine& line) {
         std::optional<DriveInfo> drive;
         if (const char* why = ReadDriveLine(line.Text(), mRoot, drive)) {
@@ -203,13 +215,27 @@ void Machine::LoadTable() {
         }
         if (!drive)
             return;
-        mDrives.erase(
-            std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == drive->letter; }),
-            mDrives.end());
-        mDrives.push_back(*drive);
+        drives.erase(std::remove_if(drives.begin(), drives.end(), [&](const DriveInfo& o) { return o.letter == drive->letter; }),
+                     drives.end());
+        drives.push_back(*drive);
     });
-    if (!damage.empty() && ReportDamagedFile(table, bytes, damage).empty())
+    mDrives = std::move(drives);
+    mTableStamp = stamp;
+    mTableWritable = damage.empty() || !ReportDamagedFile(table, bytes, damage).empty();
+}
+
+void Machine::RefreshTable() const {
+    const std::optional<TableStamp> now = TableStampNow();
+    if (!now || now == mTableStamp)
+        return; // unchanged; or gone, when the drives stay as they were (a new one is made only at start)
+    try {
+        LoadTable();
+    } catch (const CFileException&) {
+        // Reported as it was read. The drives stay as last read, and the table is not written over
+        // until it can be read again.
+        mTableStamp = now;
         mTableWritable = false;
+    }
 }
 
 void Machine::SaveTable() const {
@@ -234,12 +260,14 @@ void Machine::SaveTable() const {
     }
     std::string text = out.str();
     if (!mTableWritable)
-        throw CFileException(CFileException::accessDenied, -1, mRoot + "/drives.txt",
-                             "a damaged table that could not be kept is not written over");
-    WriteHostFileAtomic(mRoot + "/drives.txt", text.data(), text.size());
+        throw CFileException(CFileException::accessDenied, -1, TablePath(),
+                             "a table that could not be read, or kept when damaged, is not written over");
+    WriteHostFileAtomic(TablePath(), text.data(), text.size());
+    mTableStamp = TableStampNow();
 }
 
 const DriveInfo* Machine::Drive(char letter) const {
+    RefreshTable();
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     for (const DriveInfo& d : mDrives)
         if (d.letter == letter)
@@ -248,6 +276,7 @@ const DriveInfo* Machine::Drive(char letter) const {
 }
 
 std::vector<DriveInfo> Machine::Drives() const {
+    RefreshTable();
     std::vector<DriveInfo> drives = mDrives;
     std::sort(drives.begin(), drives.end(), [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
     return drives;
@@ -264,6 +293,7 @@ void Machine::MountDrive(DriveInfo drive) {
                              "the drive table cannot hold '\"', '#' or line breaks");
     if (drive.hostFolder.empty() || drive.hostFolder.front() != '/')
         drive.hostFolder = mRoot + "/" + drive.hostFolder;
+    RefreshTable(); // what another program changed meanwhile is kept
     if (drive.type == DRIVE_FIXED || drive.type == DRIVE_REMOTE || drive.type == DRIVE_RAMDISK)
         MakeHostDirectories(drive.hostFolder);
     mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == drive.letter; }),
@@ -274,6 +304,7 @@ void Machine::MountDrive(DriveInfo drive) {
 
 void Machine::UnmountDrive(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    RefreshTable();
     mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == letter; }),
                   mDrives.end());
     SaveTable();
