@@ -165,29 +165,18 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-// Reads a whole file; false with errno when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& out) {
+// Reads a whole file (a plain file only); false with the error when it cannot.
+bool ReadWholeFile(const std::string& path, std::string& out, CFileException* error = nullptr) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    try {
+        const std::vector<uint8_t> bytes = platform::ReadHostFile(path);
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    } catch (const CFileException& e) {
+        if (error)
+            *error = e;
         return false;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, size_t(n));
     }
-    ::close(fd);
-    return true;
 }
 
 // Writes the text to a new temporary file beside the target (a fresh name made with O_EXCL, so a
@@ -374,9 +363,10 @@ public:
         if (write)
             ::mkdir(mFolder.c_str(), 0755);
         // The lock file is never a link: a planted one leaves the registry unwritable, not the
-        // link's target truncated or locked.
+        // link's target truncated or locked. Nor is it waited for: a pipe or device planted there
+        // is opened without blocking and refused.
         const std::string lockPath = mFolder + "/" + kLockFile;
-        mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (mLockFd >= 0) {
             struct stat st;
             if (::fstat(mLockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -437,13 +427,12 @@ private:
     // Reads one of the files; false when it is missing or unreadable (then noted and reported).
     bool ReadFile(const char* name, std::string& text) {
         const std::string path = mFolder + "/" + name;
-        if (ReadWholeFile(path, text))
+        CFileException error;
+        if (ReadWholeFile(path, text, &error))
             return true;
-        const int error = errno;
-        text.clear();
-        if (error != ENOENT) {
+        if (error.m_lOsError != ENOENT) {
             mUnreadable = true;
-            platform::ReportUnreadableFile(path, std::strerror(error));
+            platform::ReportUnreadableFile(path, error.what());
         }
         return false;
     }

@@ -3,6 +3,8 @@
 #include "platform/base/Settings.h"
 #include "platform/machine/DamageReport.h"
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/Registry.h"
+#include "platform/tests/support/NamedPipe.h"
 
 #include <cstdio>
 #include <cstring>
@@ -261,6 +263,41 @@ TEST_F(MachineTest, ATableChangedByAnotherProgramIsReadAtTheNextDriveQuery) {
     machine.MountFolder('G', DRIVE_FIXED, "G");
     EXPECT_EQ(GetDriveType("G:\\"), DRIVE_FIXED);
     EXPECT_EQ(GetDriveType("E:\\"), DRIVE_FIXED);
+}
+
+// The machine's own files, each made a pipe: each is refused at once as a file that cannot be read,
+// reported, and left as it is; nothing waits for the pipe's other end.
+TEST_F(MachineTest, ItsOwnFilesThatArePipesAreRefusedWithoutWaiting) {
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    {
+        const std::string root = platform::MakeHostTempDirectory("tsq-table");
+        {
+            ScopedNamedPipe pipe(root + "/drives.txt");
+            EXPECT_THROW(platform::Machine piped(root), CFileException);
+            EXPECT_FALSE(pipe.Waited());
+        }
+        EXPECT_NE(reports.find(root + "/drives.txt: cannot be read"), std::string::npos) << reports;
+        platform::RemoveHostTree(root);
+    }
+    platform::SafeSaveBytes("C:\\A.TXT", {'a'});
+    {
+        ScopedNamedPipe pipe(machine.Root() + "/attributes.txt");
+        EXPECT_FALSE(SetFileAttributes("C:\\A.TXT", FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_FALSE(pipe.Waited());
+    }
+    EXPECT_NE(reports.find(machine.Root() + "/attributes.txt: cannot be read"), std::string::npos) << reports;
+    {
+        platform::SetRegistryFolder(machine.Root());
+        ScopedNamedPipe pipe(machine.Root() + "/Registry.dat");
+        HKEY key = nullptr;
+        EXPECT_NE(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Piped", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_FALSE(pipe.Waited());
+        platform::SetRegistryFolder("");
+    }
+    EXPECT_NE(reports.find(machine.Root() + "/Registry.dat: cannot be read"), std::string::npos) << reports;
 }
 
 TEST_F(MachineTest, WindowsFoldersAndModulePath) {
