@@ -14,6 +14,7 @@
 #include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
 #include "platform/user/Messages.h"
+#include "platform/user/ProgramMachine.h"
 #include "platform/user/SharedWindows.h"
 #include "platform/user/Window.h"
 
@@ -422,6 +423,10 @@ bool StartProgramBackend(std::string* error) {
     RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
     try {
         Backend& backend = StartBackend();
+        // The machine before the windows are shared through it: one that cannot be used is told
+        // in a box of this program's own.
+        if (!StartProgramMachine(error))
+            return false;
         ShareTopLevelWindows(true); // so a second copy can find this one
         // The sound card, before the program chooses its sound device; without one the program
         // runs silently and says so.

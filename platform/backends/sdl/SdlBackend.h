@@ -11,7 +11,8 @@ void RegisterSdlBackend();
 
 // Registers the sdl and headless backends and starts the one named by the TSQ_BACKEND setting
 // (default sdl); with sdl it also installs SDL's audio output (SdlAudio.h), which the backend
-// removes when it ends. Returns true when it runs; otherwise false with a message fit for standard
+// removes when it ends; then it makes the machine (ProgramMachine.h: a machine that cannot be used
+// is shown in a box). Returns true when it runs; otherwise false with a message fit for standard
 // error in *error. No sound card is not a failure: the program then has no wave device.
 bool StartProgramBackend(std::string* error);
 
