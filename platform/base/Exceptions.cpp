@@ -88,6 +88,7 @@ CFileException::CFileException(int cause, long osError, std::string fileName)
 
 CFileException::CFileException(int cause, long osError, std::string fileName, const std::string& detail)
         : CFileException(cause, osError, std::move(fileName)) {
+    m_strDetail = detail;
     if (!detail.empty())
         mWhat += " (" + detail + ")";
 }

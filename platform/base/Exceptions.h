@@ -88,6 +88,7 @@ public:
     int m_cause;
     long m_lOsError;
     std::string m_strFileName;
+    std::string m_strDetail; // the reason given with the cause, if any ("a folder, not a file")
 };
 
 // A file that was read but whose bytes cannot be what its reader expects: the class library's

@@ -19,8 +19,59 @@
 
 namespace platform {
 
+namespace {
+
+// What an entry that is not a plain file is, in words; null for a plain file.
+const char* NotPlainFile(mode_t mode) {
+    if (S_ISREG(mode))
+        return nullptr;
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a plain file";
+}
+
+} // namespace
+
+int OpenHostPlainFile(const std::string& hostPath, int flags, const char** notPlain) {
+    auto refuse = [&](mode_t mode) {
+        if (notPlain)
+            *notPlain = NotPlainFile(mode);
+        errno = S_ISDIR(mode) ? EISDIR : EINVAL;
+        return -1;
+    };
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) == 0 && NotPlainFile(st.st_mode))
+        return refuse(st.st_mode);
+    // Not blocking, in case the entry was replaced after the look; the descriptor of a plain file
+    // then blocks as usual again.
+    const int fd = ::open(hostPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (NotPlainFile(st.st_mode)) {
+        ::close(fd);
+        return refuse(st.st_mode);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 std::vector<uint8_t> ReadHostFile(const std::string& hostPath) {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const char* notPlain = nullptr;
+    int fd = OpenHostPlainFile(hostPath, O_RDONLY, &notPlain);
+    if (fd < 0 && notPlain)
+        throw CFileException(CFileException::accessDenied, errno, hostPath, std::string(notPlain) + ", not a file");
     if (fd < 0)
         CFileException::ThrowOsError(errno, hostPath);
     std::vector<uint8_t> bytes;

@@ -8,7 +8,14 @@
 
 namespace platform {
 
-// Throws CFileException (cause from errno) when the file cannot be read whole.
+// Opens a plain file with open(2)'s flags (close-on-exec added). Nothing else is opened, and the
+// open never waits: a folder, pipe, device or socket at the path is refused without being opened
+// (a pipe nobody writes would hold the caller for good). Answers the descriptor, or -1 with errno;
+// for an entry that is not a plain file errno is EISDIR (a folder) or EINVAL, and *notPlain, when
+// given, says what it is ("a pipe").
+int OpenHostPlainFile(const std::string& hostPath, int flags, const char** notPlain = nullptr);
+// Reads a plain file whole (OpenHostPlainFile). Throws CFileException naming the file when it
+// cannot: the cause from errno, or accessDenied saying what the entry is instead of a file.
 std::vector<uint8_t> ReadHostFile(const std::string& hostPath);
 // Writes a temporary file beside the target, flushes it to disk and renames it over the target,
 // so the target is either the old file or the whole new one. The temporary is removed on failure.

@@ -3,13 +3,12 @@
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/OwnLines.h"
 
 #include <algorithm>
 #include <cctype>
-
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace platform::attributes {
 namespace {
@@ -44,25 +43,19 @@ Table LoadTable(bool* writable) {
     if (!HostPathExists(path))
         return table;
     const std::vector<uint8_t> bytes = ReadOwnFile(path);
-    std::vector<DamagedLine> damage;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    const std::vector<DamagedLine> damage = ReadOwnLines(bytes, [&](OwnLine& own) {
+        const std::string& line = own.Text();
         if (line.empty())
-            continue;
+            return;
         const bool hexDigits = line.size() >= 10 && line[8] == ' ' && std::all_of(line.begin(), line.begin() + 8, [](char c) {
                                    return std::isxdigit(static_cast<unsigned char>(c));
                                });
         if (!hexDigits || line[9] != '/') {
-            damage.push_back(DamagedLine{number, "expected eight hex digits, a blank and a host path"});
-            continue;
+            own.Damaged("expected eight hex digits, a blank and a host path");
+            return;
         }
         table[line.substr(9)] = static_cast<DWORD>(std::strtoul(line.substr(0, 8).c_str(), nullptr, 16));
-    }
+    });
     if (!damage.empty())
         *writable = !ReportDamagedFile(path, bytes, damage).empty();
     return table;

@@ -196,22 +196,21 @@ BOOL CFile::Open(const char* path, UINT flags, CFileException* error) {
             *error = e;
         return FALSE;
     }
-    int oflags = O_CLOEXEC | (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
+    int oflags = (access == modeWrite ? O_WRONLY : access == modeReadWrite ? O_RDWR : O_RDONLY);
     if (flags & modeCreate) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate))
             oflags |= O_TRUNC;
     }
     struct stat st;
-    if (::stat(host.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return fail(CFileException::accessDenied, EISDIR, "a folder");
-        if (writing && ReadOnlyMode(st.st_mode))
-            return fail(CFileException::accessDenied, EACCES, "read-only file");
-    }
-    int fd = ::open(host.c_str(), oflags, 0644);
+    if (::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && writing && ReadOnlyMode(st.st_mode))
+        return fail(CFileException::accessDenied, EACCES, "read-only file");
+    const char* notPlain = nullptr;
+    int fd = platform::OpenHostPlainFile(host, oflags, &notPlain);
     if (fd < 0) {
         int e = errno;
+        if (notPlain)
+            return fail(CFileException::accessDenied, e, notPlain);
         return fail(CauseFor(e, host), e, std::strerror(e));
     }
     mFd = fd;

@@ -3,6 +3,7 @@
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
 #include "platform/machine/DamageReport.h"
+#include "platform/machine/OwnLines.h"
 #include "platform/machine/SystemInfo.h"
 
 #include <algorithm>
@@ -102,6 +103,63 @@ std::string DefaultRoot() {
     return data + "/tessary/machine";
 }
 
+// Reads one line of the drive table into `drive` (left empty for a blank or comment line);
+// answers what is wrong with a damaged line, or null.
+const char* ReadDriveLine(std::string line, const std::string& root, std::optional<DriveInfo>& drive) {
+    if (auto hash = line.find('#'); hash != std::string::npos)
+        line.erase(hash);
+    // Words split at blanks; a word in double quotes may hold blanks.
+    std::vector<std::string> f;
+    for (size_t i = 0; i < line.size();) {
+        if (std::isspace(static_cast<unsigned char>(line[i]))) {
+            ++i;
+            continue;
+        }
+        std::string word;
+        if (line[i] == '"') {
+            size_t close = line.find('"', i + 1);
+            if (close == std::string::npos)
+                return "unclosed quote";
+            word = line.substr(i + 1, close - i - 1);
+            i = close + 1;
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
+        }
+        f.push_back(word);
+    }
+    if (f.empty())
+        return nullptr;
+    if (f.size() < 3 || f[2].empty() || f[0].size() != 1 || !std::isalpha(static_cast<unsigned char>(f[0][0])))
+        return "expected <letter> <type> <folder>";
+    DriveInfo d;
+    d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(f[0][0])));
+    auto type = TypeFromName(f[1]);
+    if (!type)
+        return "unknown drive type";
+    d.type = *type;
+    d.hostFolder = f[2].front() == '/' ? f[2] : root + "/" + f[2];
+    size_t next = 3;
+    if (f.size() >= 5) {
+        for (std::optional<uint64_t>* figure : {&d.freeBytes, &d.totalBytes}) {
+            const std::string& s = f[next++];
+            if (s == "-")
+                continue;
+            if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                return "space figures are decimal numbers or '-'";
+            errno = 0;
+            unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+            if (errno == ERANGE)
+                return "space figure too large";
+            *figure = static_cast<uint64_t>(v);
+        }
+    }
+    if (f.size() > next)
+        d.label = f[next];
+    drive = std::move(d);
+    return nullptr;
+}
+
 int gDiscPressings = 0; // ScopedDiscPressing objects alive
 
 std::unique_ptr<Machine>& CurrentSlot() {
@@ -121,96 +179,63 @@ Machine::Machine(std::string rootFolder) : mRoot(std::move(rootFolder)) {
     LoadTable();
 }
 
-void Machine::LoadTable() {
-    const std::string table = mRoot + "/drives.txt";
-    mDrives.clear();
+std::string Machine::TablePath() const { return mRoot + "/drives.txt"; }
+
+std::optional<Machine::TableStamp> Machine::TableStampNow() const {
+    struct stat st;
+    if (::stat(TablePath().c_str(), &st) != 0)
+        return std::nullopt;
+    return TableStamp{static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int64_t>(st.st_mtim.tv_nsec),
+                      static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_ino)};
+}
+
+void Machine::LoadTable() const {
+    const std::string table = TablePath();
     if (!HostPathExists(table)) {
         DriveInfo c;
         c.letter = 'C';
         c.type = DRIVE_FIXED;
         c.hostFolder = mRoot + "/C";
         MakeHostDirectories(c.hostFolder + "/WINDOWS/SYSTEM"); // the folders every program may ask for
-        mDrives.push_back(c);
+        mDrives = {c};
         SaveTable();
         return;
     }
+    // Stamped before it is read: a change made while it is read shows at the next drive query.
+    const std::optional<TableStamp> stamp = TableStampNow();
     // A table that cannot be read stops the machine rather than being written over; a damaged
     // line is reported and loses only itself, and the damaged table is kept beside it.
     const std::vector<uint8_t> bytes = ReadOwnFile(table);
-    std::vector<DamagedLine> damage;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    int lineNumber = 0;
-    struct BadLine {};
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        if (auto hash = line.find('#'); hash != std::string::npos)
-            line.erase(hash);
-        auto bad = [&](const char* why) {
-            damage.push_back(DamagedLine{lineNumber, why});
-            throw BadLine{};
-        };
-        try {
-            // Words split at blanks; a word in double quotes may hold blanks.
-            std::vector<std::string> f;
-            for (size_t i = 0; i < line.size();) {
-                if (std::isspace(static_cast<unsigned char>(line[i]))) {
-                    ++i;
-                    continue;
-                }
-                std::string word;
-                if (line[i] == '"') {
-                    size_t close = line.find('"', i + 1);
-                    if (close == std::string::npos)
-                        bad("unclosed quote");
-                    word = line.substr(i + 1, close - i - 1);
-                    i = close + 1;
-                } else {
-                    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
-                        word += line[i++];
-                }
-                f.push_back(word);
-            }
-            if (f.empty())
-                continue;
-            if (f.size() < 3 || f[2].empty() || f[0].size() != 1 || !std::isalpha(static_cast<unsigned char>(f[0][0])))
-                bad("expected <letter> <type> <folder>");
-            DriveInfo d;
-            d.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(f[0][0])));
-            auto type = TypeFromName(f[1]);
-            if (!type)
-                bad("unknown drive type");
-            d.type = *type;
-            d.hostFolder = f[2].front() == '/' ? f[2] : mRoot + "/" + f[2];
-            size_t next = 3;
-            if (f.size() >= 5) {
-                auto figure = [&](const std::string& s) -> std::optional<uint64_t> {
-                    if (s == "-")
-                        return std::nullopt;
-                    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                        bad("space figures are decimal numbers or '-'");
-                    errno = 0;
-                    unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
-                    if (errno == ERANGE)
-                        bad("space figure too large");
-                    return static_cast<uint64_t>(v);
-                };
-                d.freeBytes = figure(f[3]);
-                d.totalBytes = figure(f[4]);
-                next = 5;
-            }
-            if (f.size() > next)
-                d.label = f[next];
-            mDrives.erase(
-                std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == d.letter; }),
-                mDrives.end());
-            mDrives.push_back(d);
-        } catch (const BadLine&) {
-            continue;
+    std::vector<DriveInfo> drives;
+    const std::vector<DamagedLine> damage = ReadOwnLines(bytes, [&](OwnLine& line) {
+        std::optional<DriveInfo> drive;
+        if (const char* why = ReadDriveLine(line.Text(), mRoot, drive)) {
+            line.Damaged(why);
+            return;
         }
-    }
-    if (!damage.empty() && ReportDamagedFile(table, bytes, damage).empty())
+        if (!drive)
+            return;
+        drives.erase(std::remove_if(drives.begin(), drives.end(), [&](const DriveInfo& o) { return o.letter == drive->letter; }),
+                     drives.end());
+        drives.push_back(*drive);
+    });
+    mDrives = std::move(drives);
+    mTableStamp = stamp;
+    mTableWritable = damage.empty() || !ReportDamagedFile(table, bytes, damage).empty();
+}
+
+void Machine::RefreshTable() const {
+    const std::optional<TableStamp> now = TableStampNow();
+    if (!now || now == mTableStamp)
+        return; // unchanged; or gone, when the drives stay as they were (a new one is made only at start)
+    try {
+        LoadTable();
+    } catch (const CFileException&) {
+        // Reported as it was read. The drives stay as last read, and the table is not written over
+        // until it can be read again.
+        mTableStamp = now;
         mTableWritable = false;
+    }
 }
 
 void Machine::SaveTable() const {
@@ -235,12 +260,14 @@ void Machine::SaveTable() const {
     }
     std::string text = out.str();
     if (!mTableWritable)
-        throw CFileException(CFileException::accessDenied, -1, mRoot + "/drives.txt",
-                             "a damaged table that could not be kept is not written over");
-    WriteHostFileAtomic(mRoot + "/drives.txt", text.data(), text.size());
+        throw CFileException(CFileException::accessDenied, -1, TablePath(),
+                             "a table that could not be read, or kept when damaged, is not written over");
+    WriteHostFileAtomic(TablePath(), text.data(), text.size());
+    mTableStamp = TableStampNow();
 }
 
 const DriveInfo* Machine::Drive(char letter) const {
+    RefreshTable();
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     for (const DriveInfo& d : mDrives)
         if (d.letter == letter)
@@ -249,6 +276,7 @@ const DriveInfo* Machine::Drive(char letter) const {
 }
 
 std::vector<DriveInfo> Machine::Drives() const {
+    RefreshTable();
     std::vector<DriveInfo> drives = mDrives;
     std::sort(drives.begin(), drives.end(), [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
     return drives;
@@ -265,6 +293,7 @@ void Machine::MountDrive(DriveInfo drive) {
                              "the drive table cannot hold '\"', '#' or line breaks");
     if (drive.hostFolder.empty() || drive.hostFolder.front() != '/')
         drive.hostFolder = mRoot + "/" + drive.hostFolder;
+    RefreshTable(); // what another program changed meanwhile is kept
     if (drive.type == DRIVE_FIXED || drive.type == DRIVE_REMOTE || drive.type == DRIVE_RAMDISK)
         MakeHostDirectories(drive.hostFolder);
     mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == drive.letter; }),
@@ -275,6 +304,7 @@ void Machine::MountDrive(DriveInfo drive) {
 
 void Machine::UnmountDrive(char letter) {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    RefreshTable();
     mDrives.erase(std::remove_if(mDrives.begin(), mDrives.end(), [&](const DriveInfo& o) { return o.letter == letter; }),
                   mDrives.end());
     SaveTable();

@@ -13,7 +13,10 @@
 //   figures or '-' (measure the host folder). A missing table is created with "C fixed C", and
 //   the folders C:\WINDOWS\SYSTEM with it. A damaged line is reported with its number and loses
 //   only itself; the damaged table is kept beside it (DamageReport.h). A table that cannot be
-//   read throws and is never written over.
+//   read throws when the machine is made, and is never written over.
+// - Another program may change the table (a disc mounted while a program runs): the next drive
+//   query reads it again. A table that cannot be read then, or is gone, leaves the drives as they
+//   were read last; one that cannot be read is not written until it can be read again.
 // - Paths: "X:\A\B.EXT", "X:" + relative, "\A" (current drive) and relative paths (current drive and
 //   folder); '/' counts as '\'. Names compare without regard to case: an existing host entry that
 //   matches is used; missing components keep the case given (so files are created as named).
@@ -66,10 +69,14 @@ public:
     const std::string& Root() const { return mRoot; }
 
     // Drives.
+    // A drive query (these two, and every call that resolves a path or measures a drive) first reads
+    // the table again when it changed on disk since this machine last read or wrote it. A pointer
+    // from Drive is valid until the next drive query or change.
     const DriveInfo* Drive(char letter) const; // null when not in the table
     std::vector<DriveInfo> Drives() const;
-    // Adds or replaces a drive and writes the table. A relative folder is taken inside the root;
-    // the folder is created for fixed, network and RAM drives.
+    // Adds or replaces a drive and writes the table (another program's changes read first, and
+    // kept). A relative folder is taken inside the root; the folder is created for fixed, network
+    // and RAM drives.
     void MountDrive(DriveInfo drive);
     void UnmountDrive(char letter);
     // Free and total bytes (64-bit). False when the drive is missing or cannot be measured.
@@ -108,17 +115,31 @@ public:
     std::set<std::string>& FilesInUse() { return mFilesInUse; }
 
 private:
-    void LoadTable();
+    // What the table on disk looked like when this machine last read or wrote it: another
+    // program's change shows in its time, size or file (a table is replaced whole).
+    struct TableStamp {
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        uint64_t size = 0;
+        uint64_t file = 0;
+        bool operator==(const TableStamp&) const = default;
+    };
+    std::string TablePath() const;
+    std::optional<TableStamp> TableStampNow() const;
+    void LoadTable() const;
+    void RefreshTable() const;
     void SaveTable() const;
     std::string ResolveOnDrive(const DriveInfo& drive, const std::vector<std::string>& parts) const;
 
     std::string mRoot;
-    std::vector<DriveInfo> mDrives;
+    // The drives are the table on disk as last read: a drive query reads it again when it changed.
+    mutable std::vector<DriveInfo> mDrives;
+    mutable std::optional<TableStamp> mTableStamp;
     char mCurrentDrive = 'C';
     std::string mCurrentFolders[26]; // per drive, "\" + folder path without a trailing '\'
     std::string mModuleFileName = "C:\\TSQ\\TSQ.EXE";
     std::set<std::string> mFilesInUse;
-    bool mTableWritable = true; // false: a damaged table could not be kept beside itself
+    mutable bool mTableWritable = true; // false: unreadable, or damaged and not kept beside itself
 };
 
 // The machine in use: made from the setting on first use. In a headless run without the setting it

@@ -17,6 +17,7 @@
 #include "platform/base/HostFiles.h"
 #include "platform/machine/DamageReport.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/OwnLines.h"
 
 namespace {
 
@@ -164,29 +165,18 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-// Reads a whole file; false with errno when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& out) {
+// Reads a whole file (a plain file only); false with the error when it cannot.
+bool ReadWholeFile(const std::string& path, std::string& out, CFileException* error = nullptr) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    try {
+        const std::vector<uint8_t> bytes = platform::ReadHostFile(path);
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    } catch (const CFileException& e) {
+        if (error)
+            *error = e;
         return false;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
-        }
-        if (n == 0)
-            break;
-        out.append(buffer, size_t(n));
     }
-    ::close(fd);
-    return true;
 }
 
 // Writes the text to a new temporary file beside the target (a fresh name made with O_EXCL, so a
@@ -281,46 +271,36 @@ private:
     // A damaged line loses only itself: it is skipped and reported, and the lines after it are
     // read as usual (values after a damaged key line have no key to go to and are reported too).
     // A byte-order mark and line ends of CR LF are read as the plain text they stand for.
-    void ParseLines(std::string text, const char* magic, bool volatileFile, const std::string& bootId,
+    void ParseLines(const std::string& text, const char* magic, bool volatileFile, const std::string& bootId,
                     std::vector<platform::DamagedLine>* damage) {
-        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            text.erase(0, 3);
-        size_t pos = 0;
-        int number = 0;
         RegKey* current = nullptr;
         bool keyKnown = false; // no key line yet, or the last one was read
-        auto bad = [&](const std::string& why) { damage->push_back(platform::DamagedLine{number, why}); };
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string line = text.substr(pos, end - pos);
-            pos = end + 1;
-            ++number;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+        *damage = platform::ReadOwnLines(text, [&](platform::OwnLine& own) {
+            const std::string& line = own.Text();
             const auto fields = SplitTabs(line);
-            if (number == 1) {
+            if (own.Number() == 1) {
                 if (fields[0] == magic) {
                     if (volatileFile && (fields.size() < 2 || fields[1] != bootId))
-                        return; // written before the machine last started
-                    continue;
+                        own.EndReading(); // written before the machine last started
+                    return;
                 }
-                bad(std::string("the first line is not \"") + magic + "\"");
-                if (volatileFile)
-                    return; // no boot stamp: volatile keys of an unknown start are not kept
+                own.Damaged(std::string("the first line is not \"") + magic + "\"");
+                if (volatileFile) {
+                    own.EndReading(); // no boot stamp: volatile keys of an unknown start are not kept
+                    return;
+                }
                 if (fields[0] != "K" && fields[0] != "V")
-                    continue;
+                    return;
             }
             if (fields[0] == "K" && fields.size() == 2) {
                 current = KeyLine(fields[1], volatileFile);
                 keyKnown = current != nullptr;
                 if (!current)
-                    bad("a key line with a damaged or unknown key path");
+                    own.Damaged("a key line with a damaged or unknown key path");
             } else if (fields[0] == "V" && fields.size() == 4) {
                 if (!current) {
-                    bad(keyKnown ? "a value before any key" : "a value of a damaged key line");
-                    continue;
+                    own.Damaged(keyKnown ? "a value before any key" : "a value of a damaged key line");
+                    return;
                 }
                 RegValue value;
                 char* endNumber = nullptr;
@@ -328,8 +308,8 @@ private:
                 const unsigned long type = std::strtoul(fields[1].c_str(), &endNumber, 10);
                 if (fields[1].empty() || !endNumber || *endNumber || errno == ERANGE || type > 0xFFFFFFFFul ||
                     !Unescape(fields[2], value.name) || !FromHex(fields[3], value.data)) {
-                    bad("a damaged value line");
-                    continue;
+                    own.Damaged("a damaged value line");
+                    return;
                 }
                 value.type = DWORD(type);
                 if (RegValue* old = current->Value(value.name))
@@ -337,9 +317,9 @@ private:
                 else
                     current->values.push_back(std::move(value));
             } else if (!line.empty()) {
-                bad("not a key or value line");
+                own.Damaged("not a key or value line");
             }
-        }
+        });
     }
 
     RegKey* KeyLine(const std::string& escapedPath, bool volatileFile) {
@@ -383,9 +363,10 @@ public:
         if (write)
             ::mkdir(mFolder.c_str(), 0755);
         // The lock file is never a link: a planted one leaves the registry unwritable, not the
-        // link's target truncated or locked.
+        // link's target truncated or locked. Nor is it waited for: a pipe or device planted there
+        // is opened without blocking and refused.
         const std::string lockPath = mFolder + "/" + kLockFile;
-        mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        mLockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
         if (mLockFd >= 0) {
             struct stat st;
             if (::fstat(mLockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -446,13 +427,12 @@ private:
     // Reads one of the files; false when it is missing or unreadable (then noted and reported).
     bool ReadFile(const char* name, std::string& text) {
         const std::string path = mFolder + "/" + name;
-        if (ReadWholeFile(path, text))
+        CFileException error;
+        if (ReadWholeFile(path, text, &error))
             return true;
-        const int error = errno;
-        text.clear();
-        if (error != ENOENT) {
+        if (error.m_lOsError != ENOENT) {
             mUnreadable = true;
-            platform::ReportUnreadableFile(path, std::strerror(error));
+            platform::ReportUnreadableFile(path, error.what());
         }
         return false;
     }

@@ -1,6 +1,8 @@
 #include "platform/machine/DiskFile.h"
 #include "platform/base/HostFiles.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/TextFile.h"
+#include "platform/tests/support/NamedPipe.h"
 
 #include <cstdio>
 #include <cstring>
@@ -105,6 +107,42 @@ TEST_F(DiskFileTest, OpenModesAndTheirFailures) {
     CFile readOnly("C:\\Kid00001\\Locked.dat", CFile::modeRead);
     char byte = 0;
     EXPECT_THROW(readOnly.Write(&byte, 1), CFileException);
+}
+
+// A pipe where a file is expected is refused at once, for every way of opening it: nothing waits
+// for its other end, and it stays a pipe.
+TEST_F(DiskFileTest, APipeIsRefusedWithoutWaiting) {
+    const char* path = "C:\\Kid00001\\Prefs.dat";
+    const std::string host = machine->HostPath(path);
+    ScopedNamedPipe pipe(host);
+    const struct {
+        const char* what;
+        UINT flags;
+    } cases[] = {
+        {"read", CFile::modeRead},
+        {"write", CFile::modeWrite},
+        {"read and write", CFile::modeReadWrite},
+        {"create", CFile::modeCreate | CFile::modeWrite},
+        {"create keeping the contents", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFile file;
+        CFileException error;
+        EXPECT_FALSE(file.Open(path, c.flags, &error));
+        EXPECT_EQ(error.m_cause, CFileException::accessDenied) << error.what();
+        EXPECT_EQ(error.m_strDetail, "a pipe") << error.what();
+        EXPECT_EQ(error.m_strFileName, path);
+    }
+    platform::TextFile text;
+    EXPECT_FALSE(text.Open(path, "r"));
+    EXPECT_THROW(platform::ReadWholeFile(path), CFileException);
+    EXPECT_FALSE(CopyFile(path, "C:\\Kid00001\\Copy.dat", FALSE));
+    EXPECT_FALSE(platform::FileExists("C:\\Kid00001\\Copy.dat"));
+    EXPECT_FALSE(pipe.Waited()) << "an open waited for the pipe's other end";
+    struct stat st;
+    ASSERT_EQ(::lstat(host.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // Links planted at the names the safe save's next temporary files will take: each is passed over,

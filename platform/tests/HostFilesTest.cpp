@@ -1,9 +1,13 @@
 #include "platform/base/HostFiles.h"
 
 #include "platform/base/Exceptions.h"
+#include "platform/tests/support/NamedPipe.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,47 @@ TEST(HostProgram, GathersLongOutputWhole) {
     // More than a pipe holds at once, so the reader must keep draining while the program writes.
     ASSERT_EQ(platform::RunHostProgram({"head", "-c", "300000", "/dev/zero"}, output), 0);
     EXPECT_EQ(output.size(), 300000u);
+}
+
+// Only a plain file is read: a folder, a pipe, a socket or a device is refused at once, the
+// exception naming the file and saying what it is instead.
+TEST(HostFiles, OnlyPlainFilesAreRead) {
+    const std::string root = platform::MakeHostTempDirectory("hostplain");
+    platform::MakeHostDirectories(root + "/folder");
+    platform::WriteHostFileAtomic(root + "/plain", std::vector<uint8_t>{7});
+    ScopedNamedPipe pipe(root + "/pipe");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = root + "/socket";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const struct {
+        std::string path;
+        const char* detail;
+    } cases[] = {
+        {root + "/folder", "a folder, not a file"},
+        {root + "/pipe", "a pipe, not a file"},
+        {socketPath, "a socket, not a file"},
+        {"/dev/null", "a device, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            platform::ReadHostFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_cause, CFileException::accessDenied);
+            EXPECT_EQ(e.m_strFileName, c.path);
+            EXPECT_EQ(e.m_strDetail, c.detail);
+        }
+    }
+    EXPECT_EQ(platform::ReadHostFile(root + "/plain"), std::vector<uint8_t>{7});
+    EXPECT_FALSE(pipe.Waited()) << "the read waited for the pipe's other end";
+    ::close(listener);
+    platform::RemoveHostTree(root);
 }
 
 TEST(HostDirectory, ListsNamesSortedOrFilesBelowWithRelativePaths) {

@@ -3,7 +3,10 @@
 #include "platform/base/Settings.h"
 #include "platform/machine/DamageReport.h"
 #include "platform/machine/DiskFile.h"
+#include "platform/machine/Registry.h"
+#include "platform/tests/support/NamedPipe.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -196,6 +199,105 @@ TEST_F(MachineTest, AnUnreadableDriveTableIsNeverWrittenOver) {
     EXPECT_TRUE(platform::HostIsDirectory(root + "/drives.txt"));
     EXPECT_NE(reports.find(root + "/drives.txt: cannot be read"), std::string::npos) << reports;
     platform::RemoveHostTree(root);
+}
+
+// A table saved by an editor, with a byte-order mark and CR LF line ends, reads as the plain text.
+TEST_F(MachineTest, ADriveTableWithAByteOrderMarkAndCrLfIsRead) {
+    const std::string root = platform::MakeHostTempDirectory("tsq-table");
+    const std::string text = "\xEF\xBB\xBF"
+                             "C fixed C\r\nD cdrom disc 0 100 \"A LABEL\"\r\n";
+    platform::WriteHostFileAtomic(root + "/drives.txt", text.data(), text.size());
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    {
+        platform::Machine edited(root);
+        ASSERT_NE(edited.Drive('C'), nullptr);
+        ASSERT_NE(edited.Drive('D'), nullptr);
+        EXPECT_EQ(edited.Drive('D')->label, "A LABEL");
+    }
+    EXPECT_EQ(reports, "");
+    platform::RemoveHostTree(root);
+}
+
+// Another program (the machine tool mounting a disc) changes the table while this machine runs:
+// the next drive query reads it again, however soon and even at the same size; this machine's own
+// change keeps the other's. A table that cannot be read then leaves the drives as they were and is
+// not written over until it can be read again.
+TEST_F(MachineTest, ATableChangedByAnotherProgramIsReadAtTheNextDriveQuery) {
+    const std::string root = machine.Root();
+    const std::string table = root + "/drives.txt";
+    for (const char* disc : {"discA", "discB"}) {
+        platform::MakeHostDirectories(root + "/" + disc);
+        platform::WriteHostFileAtomic(root + "/" + disc + "/Version.txt", disc, 5);
+    }
+    auto mountElsewhere = [&](char letter, UINT type, const std::string& folder) {
+        platform::Machine tool(root);
+        tool.MountDrive(platform::DriveInfo{letter, type, folder, {}, {}, {}});
+    };
+    EXPECT_EQ(GetDriveType("D:\\"), DRIVE_NO_ROOT_DIR);
+    mountElsewhere('D', DRIVE_CDROM, "discA");
+    EXPECT_EQ(GetDriveType("D:\\"), DRIVE_CDROM);
+    EXPECT_NE(GetLogicalDrives() & (1u << 3), 0u);
+    EXPECT_EQ(machine->HostPath("D:\\VERSION.TXT"), root + "/discA/Version.txt");
+    mountElsewhere('D', DRIVE_CDROM, "discB"); // a table of the same size, written at once
+    EXPECT_EQ(machine->HostPath("D:\\VERSION.TXT"), root + "/discB/Version.txt");
+
+    mountElsewhere('E', DRIVE_FIXED, "E");
+    machine.MountFolder('F', DRIVE_FIXED, "F");
+    {
+        platform::Machine reread(root);
+        EXPECT_NE(reread.Drive('E'), nullptr) << "the other program's drive was written over";
+        EXPECT_NE(reread.Drive('F'), nullptr);
+    }
+
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    ASSERT_EQ(std::rename(table.c_str(), (root + "/drives.saved").c_str()), 0);
+    platform::MakeHostDirectories(table);
+    EXPECT_EQ(GetDriveType("E:\\"), DRIVE_FIXED) << "the drives as last read";
+    EXPECT_NE(reports.find(table + ": cannot be read"), std::string::npos) << reports;
+    EXPECT_THROW(machine.MountFolder('G', DRIVE_FIXED, "G"), CFileException);
+    EXPECT_TRUE(platform::HostIsDirectory(table));
+    platform::RemoveHostTree(table);
+    ASSERT_EQ(std::rename((root + "/drives.saved").c_str(), table.c_str()), 0);
+    machine.MountFolder('G', DRIVE_FIXED, "G");
+    EXPECT_EQ(GetDriveType("G:\\"), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType("E:\\"), DRIVE_FIXED);
+}
+
+// The machine's own files, each made a pipe: each is refused at once as a file that cannot be read,
+// reported, and left as it is; nothing waits for the pipe's other end.
+TEST_F(MachineTest, ItsOwnFilesThatArePipesAreRefusedWithoutWaiting) {
+    std::string reports;
+    platform::ScopedDamageSink sink([&](const std::string& report) { reports += report; });
+    {
+        const std::string root = platform::MakeHostTempDirectory("tsq-table");
+        {
+            ScopedNamedPipe pipe(root + "/drives.txt");
+            EXPECT_THROW(platform::Machine piped(root), CFileException);
+            EXPECT_FALSE(pipe.Waited());
+        }
+        EXPECT_NE(reports.find(root + "/drives.txt: cannot be read"), std::string::npos) << reports;
+        platform::RemoveHostTree(root);
+    }
+    platform::SafeSaveBytes("C:\\A.TXT", {'a'});
+    {
+        ScopedNamedPipe pipe(machine.Root() + "/attributes.txt");
+        EXPECT_FALSE(SetFileAttributes("C:\\A.TXT", FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_FALSE(pipe.Waited());
+    }
+    EXPECT_NE(reports.find(machine.Root() + "/attributes.txt: cannot be read"), std::string::npos) << reports;
+    {
+        platform::SetRegistryFolder(machine.Root());
+        ScopedNamedPipe pipe(machine.Root() + "/Registry.dat");
+        HKEY key = nullptr;
+        EXPECT_NE(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "Software\\Piped", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_FALSE(pipe.Waited());
+        platform::SetRegistryFolder("");
+    }
+    EXPECT_NE(reports.find(machine.Root() + "/Registry.dat: cannot be read"), std::string::npos) << reports;
 }
 
 TEST_F(MachineTest, WindowsFoldersAndModulePath) {

@@ -4,6 +4,7 @@
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/base/Exceptions.h"
 #include "platform/user/Backend.h"
+#include "platform/user/ProgramMachine.h"
 #include "platform/user/SharedWindows.h"
 
 namespace platform {
@@ -13,6 +14,10 @@ bool StartProgramBackend(std::string* error) {
     RegisterHeadlessBackend(); // TSQ_BACKEND=headless runs a program without a window
     try {
         StartBackend();
+        // The machine before the windows are shared through it: one that cannot be used is told
+        // in a box of this program's own.
+        if (!StartProgramMachine(error))
+            return false;
         ShareTopLevelWindows(true); // so a second copy can find this one
         return true;
     } catch (const CException& e) {

@@ -184,6 +184,26 @@ TEST_F(LanthornTest, AsksForTheDiscWhileHoldingTheVolatileKey) {
     EXPECT_FALSE(KeyExists());
 }
 
+// A disc put into the empty drive by another program while the question is on the screen (the
+// machine tool mounting a stand-in disc) is found on Retry.
+TEST_F(LanthornTest, ADiscMountedByAnotherProgramWhileAskingIsFoundOnRetry) {
+    Disc('D', nullptr);
+    Disc('E', "Corvane\r\nTessary\r\n"); // the disc's files, laid out in a folder of their own,
+    machine->UnmountDrive('E');          // in no drive when the launcher starts
+    session.Backend().SetMessageBoxObserver([&](const platform::HeadlessBackend::MessageBoxCall&) {
+        platform::Machine tool(machine.Root());
+        tool.MountDrive(platform::DriveInfo{'D', DRIVE_CDROM, machine.Root() + "/cdE", {}, {}, {}});
+    });
+    session.Backend().ScriptMessageBoxAnswer(IDRETRY);
+    session.Backend().ScriptMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(Run(kRequest), 0);
+    session.Backend().SetMessageBoxObserver(nullptr);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{kInsert});
+    ASSERT_EQ(launcher->Starts().size(), 1u);
+    EXPECT_EQ(launcher->Starts()[0].commandLine, "D:\\TSQ\\TSQ.EXE -disc D:");
+    EXPECT_FALSE(KeyExists());
+}
+
 TEST_F(LanthornTest, CancelEndsAndDeletesTheKey) {
     session.Backend().ScriptMessageBoxAnswer(IDCANCEL);
     EXPECT_EQ(Run(kRequest), 0);
