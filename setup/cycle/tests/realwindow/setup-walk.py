@@ -4,31 +4,23 @@ built disc: the installer started as AutoPlay starts it, a typed destination fol
 dialog's Play starting the game; the settings utility switching AutoPlay off and keeping it; the
 game's Start Menu entry starting the game all the same; the uninstaller removing the folder, the
 Start Menu entries, their desktop entries and the product's registry keys, leaving everything else
-as it was; last, an install into the offered folder.
+as it was; last, an install into the offered folder. The Start Menu entries are started by their
+desktop entries as the desktop starts them, without the machine's folder in the environment.
 
     setup-walk.py BUILD_DIR
 """
 import hashlib
 import os
 import re
-import shutil
 import sys
-import tempfile
 
-from realwindow import Session, fail, find_program, load_bmp8, machine_tool, main_for_ctest, mount_disc, wait_until
+from realwindow import Session, fail, load_bmp8, main_for_ctest
+from setupsteps import FINAL_EXIT, FINAL_PLAY, MENU, PRODUCT_KEY, UNINSTALL_KEY, SetupMachine, dialog_titled_at
 from tsqsteps import DIALOG_GREY, NAVY, near
 
-PROGRAMS = ("tsq", "setstone", "clearstone", "lanthorn", "tunebox", "tsq_machine")
-MENU = "C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary"
 AUTOPLAY_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane"
-PRODUCT_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Tessary\\1.0"
-UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessary"
 
-# Places on the screen (640x480) of the installer's and the settings utility's windows.
-DESTINATION_TITLE = (300, 128)
-FINAL_TITLE = (300, 138)
-FINAL_PLAY = (134, 284)
-FINAL_EXIT = (320, 304)
+# Places on the screen (640x480) of the progress window and the settings utility.
 PROGRESS_TITLE = (420, 196)
 PROGRESS_FACE = (420, 240)
 PROGRESS_STATUS = (240, 218, 200, 22)
@@ -54,55 +46,11 @@ def tree_digest(root, skip=()):
     return digest
 
 
-def dialog_titled_at(point):
-    return lambda img: near(img.pixel(*point), NAVY) and near(img.pixel(point[0], point[1] + 40), DIALOG_GREY)
-
-
-class SetupWalk:
+class SetupWalk(SetupMachine):
     def __init__(self, build_dir):
-        self.build_dir = os.path.abspath(build_dir)
-        self.scratch = tempfile.mkdtemp(prefix="tsq-setup-walk-")
-        self.programs = os.path.join(self.scratch, "programs")
-        self.entries = os.path.join(self.scratch, "entries")
-        self.machine = os.path.join(self.scratch, "machine")
+        SetupMachine.__init__(self, build_dir, "tsq-setup-walk-")
         self.frames = os.path.join(self.scratch, "frames")
-        os.makedirs(self.programs)
         os.makedirs(self.frames)
-        for program in PROGRAMS:
-            shutil.copy2(find_program(self.build_dir, program), os.path.join(self.programs, program))
-        self.env = {"TSQ_PROGRAM_DIR": self.programs, "TSQ_DESKTOP_ENTRIES": self.entries,
-                    "TSQ_MODULE_FILE": "D:\\Crvsetup\\Setstone.exe", "TSQ_CURRENT_DIRECTORY": "D:\\Crvsetup"}
-        mount_disc(self.build_dir, self.machine)
-
-    def registry_has(self, key, name=None):
-        """Whether the machine's registry holds the key (and the value), as the machine tool reads it."""
-        result = machine_tool(self.build_dir, self.machine, "reg", "get", key, *([name] if name else []), check=False,
-                              env=dict(os.environ, TSQ_PROGRAM_DIR=self.programs))
-        if result.returncode not in (0, 3):
-            fail("tsq_machine reg get %s failed: %s" % (key, result.stderr))
-        return result.returncode == 0
-
-    def host(self, windows_path):
-        drive, _, rest = windows_path.partition(":")
-        return os.path.join(self.machine, drive.upper(), *[p for p in rest.split("\\") if p])
-
-    # -- steps
-
-    def install(self, s, folder=None):
-        """Takes the installer from its destination dialog to its final dialog."""
-        s.wait_for_window()
-        s.wait_for_image(dialog_titled_at(DESTINATION_TITLE), what="the destination dialog")
-        if folder is not None:
-            s.key("End")
-            s.key("shift+Home")
-            s.type(folder)
-        # A typed folder leaves the blinking caret in the field: its few pixels may be on or off.
-        s.wait_for_golden("destination-typed" if folder else "destination-offered", allowed=30 if folder else 0)
-        s.key("Return")  # Install; the folder does not exist yet: "OK to create it?"
-        question = s.wait_for(r"^box ", what="the question before the folder is made").words[4:]
-        s.key("Return")
-        s.wait_for(r"^box-closed %s$" % re.escape(question), what="the question to close")
-        return s.wait_for_image(dialog_titled_at(FINAL_TITLE), timeout=60, what="the final dialog")
 
     def expect_progress_shown(self):
         frames = sorted(os.listdir(self.frames))
@@ -115,24 +63,6 @@ class SetupWalk:
                     statuses.append(status)
         if len(statuses) < 2:
             fail("the progress window was shown with %d different statuses in %d frames" % (len(statuses), len(frames)))
-
-    def start_link(self, s, link, program):
-        """Starts a Start Menu entry as its desktop entry does; follows the window it opens and
-        returns its process id."""
-        mark = s.mark()
-        s.spawn(os.path.join(self.programs, "tsq_machine"), ["start", MENU + "\\" + link], env=self.env)
-        s.wait_for_window(program=program, since=mark, timeout=60)
-        return s.pid
-
-    def wait_gone(self, pid, timeout=30):
-        def gone():
-            try:
-                with open("/proc/%d/stat" % pid) as f:
-                    return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-            except FileNotFoundError:
-                return True
-
-        wait_until(gone, timeout, "program %d to end" % pid)
 
     def end_game(self, pid):
         os.kill(pid, 9)  # the game itself is walked elsewhere
@@ -240,7 +170,8 @@ class SetupWalk:
 
 
 def run():
-    SetupWalk(sys.argv[1]).run()
+    with SetupWalk(sys.argv[1]) as walk:
+        walk.run()
 
 
 if __name__ == "__main__":
