@@ -4,6 +4,7 @@
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/TestChannel.h"
 #include "platform/gdi/Screen.h"
+#include "platform/user/Input.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -176,6 +177,13 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
 
     int answer = 0;
     while (answer == 0) {
+        // The desktop session ends (SIGTERM, SIGHUP): the box closes, and the program's next
+        // GetMessage ends the session for it (MessageBox.h). The signal's wake-up ends the wait below.
+        if (mSignals && mSignals->TakeSessionEnd()) {
+            InputSessionEnd();
+            answer = MessageBoxSessionEndAnswer(flags);
+            break;
+        }
         SDL_Event event;
         bool changed = false;
         while (answer == 0 && SDL_PollEvent(&event)) {
