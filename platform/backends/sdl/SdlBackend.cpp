@@ -10,6 +10,7 @@
 #include "platform/base/Settings.h"
 #include "platform/base/TestChannel.h"
 #include "platform/gdi/Screen.h"
+#include "platform/machine/FilesInUse.h"
 #include "platform/mmsystem/PlaySound.h"
 #include "platform/printing/DesktopPrintSpooler.h"
 #include "platform/user/Input.h"
@@ -423,6 +424,7 @@ bool StartProgramBackend(std::string* error) {
     try {
         Backend& backend = StartBackend();
         ShareTopLevelWindows(true); // so a second copy can find this one
+        HoldProgramFile();          // so no program deletes or replaces this one's file meanwhile
         // The sound card, before the program chooses its sound device; without one the program
         // runs silently and says so.
         std::string why;
