@@ -1,12 +1,11 @@
 #pragma once
 // Files that a running Windows holds open. Nothing on the host holds a machine's file open, so the
 // machine keeps the list itself: whoever stands for the running system (a test, the disc builder's
-// sample machine) marks a file in use. A file that some program on the machine holds (FileHold, and
-// the program file of every running program: HoldProgramFile) is in use as well. A file in use
-// cannot be deleted, replaced or moved away (DeleteFile, MoveFile(Ex) and CopyFile over it fail
-// with ERROR_SHARING_VIOLATION); reading it is allowed. The machine's simulated restart (Restart.h)
-// frees every file of the list and this program's own before it carries out the waiting
-// replacements, as a fresh start of Windows does.
+// sample machine) marks a file in use. The program file of every running program on the machine
+// (HoldProgramFile) is in use as well. A file in use cannot be deleted, replaced or moved away
+// (DeleteFile, MoveFile(Ex) and CopyFile over it fail with ERROR_SHARING_VIOLATION); reading it is
+// allowed. The machine's simulated restart (Restart.h) frees every file of the list and this
+// program's own before it carries out the waiting replacements, as a fresh start of Windows does.
 //
 // Paths are Windows paths, compared as the machine resolves them (without regard to case). The
 // list belongs to the machine in use and is forgotten with it. Main thread only.
