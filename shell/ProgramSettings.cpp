@@ -166,6 +166,11 @@ void TProgramSettings::Read() {
 }
 
 void TProgramSettings::Write() {
+    // Reading made the tree at start: only a removal since then takes it away.
+    if (RegistryTreeGone()) {
+        SetDirty(false);
+        return;
+    }
     WriteString(kSectionVersion, kKeyResourcePath, mResourcePathSetting.c_str());
     WriteString(kSectionVersion, kKeyResourceDirectory, mResourceDirectory.c_str());
     WriteInt(kSectionGeneral, Text(kKeyCanAddUsers).c_str(), mCanAddUsers);

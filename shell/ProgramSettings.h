@@ -11,6 +11,8 @@
 //   gDirectSoundAllowed. Reset only puts the defaults back.
 // - Write writes exactly six values ("Resource Path", "ResourceDirectory", "Can Add Users",
 //   "Current User", "Use System Volume", "Volume"), changed or not; the destructor writes them.
+//   When the registry tree is gone (the product was removed while the program ran) it writes
+//   nothing, so the removal leaves nothing of the product behind.
 // - Every accessor reads the settings first when they have not been read yet.
 // - Main thread only.
 

@@ -6,8 +6,12 @@
 //   tsq_machine start <link file>     (starts a shortcut's program, as the desktop entries do)
 //   tsq_machine reg set <key> <name> <dword|sz> <value>
 //   tsq_machine reg get <key> [<name>] (prints the value; exit 3 when the key or value is absent)
+// Each command may be led by "--machine <root>": that machine's folder instead of TSQ_MACHINE_ROOT's
+// (a desktop entry names the machine that made it); the folder must hold a machine already.
 // Keys are written whole from their root, e.g. HKEY_LOCAL_MACHINE\SOFTWARE\Corvane\Tessary.
 #include "platform/base/Exceptions.h"
+#include "platform/base/HostFiles.h"
+#include "platform/base/Settings.h"
 #include "platform/machine/DiskFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
@@ -133,7 +137,8 @@ int Registry(int argc, char** argv) {
 
 int Usage(const char* why) {
     std::fprintf(stderr, "tsq_machine: %s\n", why);
-    std::fprintf(stderr, "usage: tsq_machine show\n"
+    std::fprintf(stderr, "usage: tsq_machine [--machine <root folder>] <command>, the command one of\n"
+                         "       tsq_machine show\n"
                          "       tsq_machine mount <letter> <fixed|removable|cdrom|network|ram|none> <folder> "
                          "[<free bytes> <total bytes>] [<label>]\n"
                          "       tsq_machine unmount <letter>\n"
@@ -146,6 +151,19 @@ int Usage(const char* why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--machine") == 0) {
+        if (argc < 3 || !*argv[2])
+            return Usage("--machine needs the machine's root folder");
+        // A machine that is gone is not made again empty under its old name.
+        if (!platform::HostPathExists(std::string(argv[2]) + "/drives.txt")) {
+            std::fprintf(stderr, "tsq_machine: there is no machine in %s (its drive table drives.txt is missing)\n", argv[2]);
+            return 1;
+        }
+        platform::Settings().machineRoot = argv[2];
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 2)
         return Usage("no command given");
     try {

@@ -269,6 +269,17 @@ HKEY TSettingsStore::OpenAppKey() const {
     return company;
 }
 
+bool TSettingsStore::RegistryTreeGone() const {
+    if ((mKind != kRegistry && mKind != kApplicationProfile) || gRegistryKey.empty())
+        return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(mKind == kRegistry ? mRoot : HKEY_CURRENT_USER, ("Software\\" + gRegistryKey + "\\" + gProfileName).c_str(),
+                     0, KEY_READ, &key) != ERROR_SUCCESS)
+        return true;
+    RegCloseKey(key);
+    return false;
+}
+
 std::string TSettingsStore::ReadRegistryString(HKEY key, const char* valueName, const std::string& defaultValue) {
     DWORD type = 0, size = 0;
     if (RegQueryValueEx(key, valueName, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)

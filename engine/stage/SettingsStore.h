@@ -56,6 +56,9 @@ public:
     // root\Software\<registry key>, created when missing, open for reading, writing values and
     // creating subkeys; null without a registry key or on failure. The caller closes it.
     HKEY OpenAppKey() const;
+    // Whether the store keeps its settings in the registry and their tree, root\Software\<registry
+    // key>\<profile name>, is missing; creates nothing.
+    bool RegistryTreeGone() const;
     // The value as text, or the default.
     static std::string ReadRegistryString(HKEY key, const char* valueName, const std::string& defaultValue);
 

@@ -98,7 +98,9 @@ void WriteDesktopEntry(const std::string& linkPath, const ShellLink& link) {
     std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EntryString(name) + "\n";
     if (!link.description.empty())
         text += "Comment=" + EntryString(link.description) + "\n";
-    text += "Exec=" + ExecArgument(LinuxProgramFolder() + "/tsq_machine") + " start " + ExecArgument(full) + "\n";
+    // The entry names its machine: the desktop starts it without TSQ_MACHINE_ROOT.
+    text += "Exec=" + ExecArgument(LinuxProgramFolder() + "/tsq_machine") + " --machine " +
+            ExecArgument(CurrentMachine().Root()) + " start " + ExecArgument(full) + "\n";
     text += "Categories=Game;\nTerminal=false\nX-Tessary-Link=" + EntryString(full) + "\n";
     MakeHostDirectories(entry.substr(0, entry.rfind('/')));
     WriteHostFileAtomic(entry, text.data(), text.size());

@@ -14,7 +14,8 @@
 //
 // Desktop entries: a link saved inside the machine's Start Menu folder (<Windows>\Start Menu) also
 // appears in the host's application menu as an XDG desktop entry that starts the same emulated
-// program through "tsq_machine start <link>" (the tool beside the project's programs). The entries
+// program on the same machine through "tsq_machine --machine <root> start <link>" (the tool beside
+// the project's programs), whatever machine the desktop would otherwise choose. The entries
 // live in the desktop-entry folder (ChooseDesktopEntryFolder): the folder TSQ_DESKTOP_ENTRIES names,
 // for any machine; else $XDG_DATA_HOME/applications (~/.local/share/applications) when the machine
 // in use is the per-user machine, whoever started the program, and the backend is not headless;

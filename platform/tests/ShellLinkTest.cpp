@@ -115,8 +115,8 @@ TEST_F(ShellLinkTest, StartingALinkStartsItsTargetInItsFolder) {
     EXPECT_EQ(launcher.Starts()[0].currentDirectory, "C:\\Games\\My Game");
 }
 
-// A link in the Start Menu appears as a desktop entry that starts it through tsq_machine; one
-// elsewhere does not; deleting the link removes its entry.
+// A link in the Start Menu appears as a desktop entry that starts it through tsq_machine on the
+// machine that made it; one elsewhere does not; deleting the link removes its entry.
 TEST_F(ShellLinkTest, StartMenuLinksAppearAsDesktopEntries) {
     platform::ShellLink link;
     link.target = "C:\\Games\\My Game\\TSQ.EXE";
@@ -133,7 +133,7 @@ TEST_F(ShellLinkTest, StartMenuLinksAppearAsDesktopEntries) {
               "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Tessary Play Now\n"
               "Comment=Play 100% Tessary\n"
               "Exec=\"" +
-                  tool +
+                  tool + "\" --machine \"" + machine->Root() +
                   "\" start \"C:\\\\\\\\WINDOWS\\\\\\\\Start Menu\\\\\\\\Programs\\\\\\\\Corvane"
                   "\\\\\\\\Tessary\\\\\\\\Play Now.lnk\"\n"
                   "Categories=Game;\nTerminal=false\n"

@@ -313,6 +313,27 @@ TEST_F(VersionTest, FilesInUseRefuseChangesUntilTheRestart) {
     EXPECT_EQ(Read("C:\\APP\\X.DLL"), "new");
 }
 
+// A running program holds its own file as Windows does: nobody deletes, moves or replaces it while
+// it runs; the restart ends the program and carries out the waiting deletion.
+TEST_F(VersionTest, ARunningProgramsFileIsInUseUntilTheRestart) {
+    Program("C:\\APP\\GAME.EXE", 1, 0);
+    Write("C:\\APP\\NEW.EXE", "new");
+    machine->SetModuleFileName("C:\\APP\\GAME.EXE");
+    EXPECT_FALSE(platform::IsFileInUse("C:\\APP\\GAME.EXE"));
+    platform::HoldProgramFile();
+    EXPECT_TRUE(platform::IsFileInUse("c:\\app\\game.exe"));
+    EXPECT_FALSE(platform::IsFileInUse("C:\\APP\\NEW.EXE"));
+    EXPECT_FALSE(DeleteFile("C:\\APP\\GAME.EXE"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(MoveFile("C:\\APP\\GAME.EXE", "C:\\APP\\OLD.EXE"));
+    EXPECT_FALSE(CopyFile("C:\\APP\\NEW.EXE", "C:\\APP\\GAME.EXE", FALSE));
+    EXPECT_TRUE(platform::ReadEmulatedExecutable("C:\\APP\\GAME.EXE").has_value()) << "reading is allowed";
+    Write("C:\\WINDOWS\\WinInit.ini", "[rename]\r\nNUL=C:\\APP\\GAME.EXE\r\n");
+    const platform::RestartReport report = platform::SimulateRestart();
+    EXPECT_EQ(report.actions, std::vector<std::string>{"deleted C:\\APP\\GAME.EXE"});
+    EXPECT_FALSE(platform::FileExists("C:\\APP\\GAME.EXE"));
+}
+
 // A fake installed through the seam answers instead of the machine, and the machine is back after.
 TEST_F(VersionTest, FakeThroughTheSeam) {
     struct Fake : platform::VersionFunctions {

@@ -1,5 +1,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/testing/HeadlessSession.h"
+#include "platform/user/Input.h"
+#include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
 #include "platform/user/WindowDC.h"
@@ -667,6 +669,32 @@ TEST_F(WindowTest, SessionEndAsksTheTopLevelWindowsAndQuitsOnlyWhenAllAgree) {
     const size_t asked = sessionMessages(first).size() + sessionMessages(second).size();
     EXPECT_EQ(asked, 3u) << "one window asked and refused, both told FALSE";
     EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// The session ends while a box is up: the box closes with the answer that changes nothing, a box
+// asked for while the end waits gives that answer without being shown, and the next GetMessage
+// ends the session as at any other time.
+TEST_F(WindowTest, SessionEndClosesABoxWithTheAnswerThatChangesNothing) {
+    HWND frame = Top(0, 0, 100, 50);
+    const std::pair<UINT, int> cases[] = {{MB_OK, IDOK},
+                                          {MB_OKCANCEL, IDCANCEL},
+                                          {MB_YESNO, IDNO},
+                                          {MB_YESNOCANCEL, IDCANCEL},
+                                          {MB_RETRYCANCEL, IDCANCEL},
+                                          {MB_ABORTRETRYIGNORE, IDABORT}};
+    for (const auto& [flags, answer] : cases) {
+        SCOPED_TRACE(flags);
+        const size_t shown = session.Backend().MessageBoxCalls().size();
+        session.Backend().ScriptSessionEnd();
+        EXPECT_EQ(MessageBox(frame, "Sure?", "Question", flags | MB_DEFBUTTON1), answer);
+        EXPECT_TRUE(platform::SessionEndRequested());
+        EXPECT_EQ(MessageBox(frame, "And this?", "Next", flags), answer) << "no answer was scripted for this box";
+        EXPECT_EQ(session.Backend().MessageBoxCalls().size(), shown + 1) << "the second box was never shown";
+        MSG msg;
+        EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), FALSE) << "the window agreed: the loop ends";
+        EXPECT_FALSE(platform::SessionEndRequested());
+    }
+    EXPECT_TRUE(IsWindowEnabled(frame)) << "the box gave its owner back";
 }
 
 TEST_F(WindowTest, ProceduresMayDestroyTheirOwnWindowWhileHandlingAMessage) {

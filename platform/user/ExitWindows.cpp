@@ -3,12 +3,15 @@
 #include "platform/base/Exceptions.h"
 #include "platform/machine/Restart.h"
 #include "platform/user/MessageBox.h"
+#include "platform/user/WindowSystemInternal.h"
 
 #include <string>
 
 BOOL ExitWindowsEx(UINT flags, DWORD /*reserved*/) {
     if ((flags & (EWX_SHUTDOWN | EWX_REBOOT | EWX_POWEROFF)) == 0)
         return TRUE;
+    if (!platform::EndOtherPrograms(kProgramsEndMs))
+        return FALSE; // a program would not let its session end: no restart, as on Windows
     platform::RestartReport report;
     try {
         report = platform::SimulateRestart();

@@ -246,6 +246,8 @@ void InputCloseRequest() {
 
 void InputSessionEnd() { S().sessionEnding = true; }
 
+bool SessionEndRequested() { return S().sessionEnding; }
+
 void RunRequestedSessionEnd() {
     State& s = S();
     if (!s.sessionEnding)

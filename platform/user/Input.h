@@ -30,8 +30,11 @@ void InputCloseRequest();
 // a bare PeekMessage in the middle of other work) asks every unowned top-level window with
 // WM_QUERYENDSESSION in turn, stopping at the first that answers FALSE; then each of them hears
 // WM_ENDSESSION with wParam TRUE when all agreed, FALSE otherwise. When all agreed the program is
-// asked to end: WM_QUIT is posted, so it leaves its message loop and runs its own exit.
+// asked to end: WM_QUIT is posted, so it leaves its message loop and runs its own exit. A message
+// box up meanwhile closes first (MessageBox.h).
 void InputSessionEnd();
+// Whether a session end asked for by InputSessionEnd still waits for the next GetMessage.
+bool SessionEndRequested();
 
 inline constexpr uint32_t kDoubleClickMs = 500;
 

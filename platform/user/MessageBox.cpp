@@ -1,6 +1,7 @@
 #include "platform/user/MessageBox.h"
 
 #include "platform/user/Backend.h"
+#include "platform/user/Input.h"
 #include "platform/user/Window.h"
 
 namespace platform {
@@ -41,6 +42,14 @@ int MessageBoxCancelAnswer(UINT flags) {
     case MB_YESNOCANCEL:
     case MB_RETRYCANCEL: return IDCANCEL;
     default: return 0; // Yes/No and Abort/Retry/Ignore must be answered with a button
+    }
+}
+
+int MessageBoxSessionEndAnswer(UINT flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return MessageBoxCancelAnswer(flags);
     }
 }
 
@@ -105,6 +114,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
     int buttons[3];
     if (platform::MessageBoxButtons(flags, buttons) == 0)
         return 0;
+    if (platform::SessionEndRequested())
+        return platform::MessageBoxSessionEndAnswer(flags); // nobody is there to answer
     const char* title = caption ? caption : "Error";
     ModalBoxWindow box(owner, title);
     return platform::CurrentBackend().ShowMessageBox(owner, text ? text : "", title, flags);

@@ -50,6 +50,10 @@ inline constexpr int IDNO = 7;
 // is up it is the active window (its owner gets WM_ACTIVATE(WA_INACTIVE) and is disabled), and
 // posted messages, timers and paints of the program keep being dispatched; the user's input goes
 // only to the box. text may hold '\n'. Returns 0 when the box could not be shown.
+// When the desktop session ends while the box is up (platform/user/Input.h), the box closes with
+// the answer that changes nothing (MessageBoxSessionEndAnswer) and the session's end goes on at the
+// program's next GetMessage; a box asked for while that end still waits is not shown and gives the
+// same answer at once. So a program without a message loop runs to its end by its own ways.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT flags);
 
 namespace platform {
@@ -58,4 +62,6 @@ namespace platform {
 int MessageBoxButtons(UINT flags, int out[3]);
 int MessageBoxCancelAnswer(UINT flags);
 int MessageBoxDefaultAnswer(UINT flags);
+// The answer when the session ends: Cancel when the box has it, else OK, No or Abort.
+int MessageBoxSessionEndAnswer(UINT flags);
 } // namespace platform

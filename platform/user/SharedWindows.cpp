@@ -6,7 +6,9 @@
 #include "platform/user/Window.h"
 #include "platform/user/WindowSystemInternal.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -94,12 +97,14 @@ struct Entry {
     std::string title;
 };
 
-// "start <start time>", then lines of "<handle>\t<class>\t<title>". Empty when the list's
-// process is gone (or its id now belongs to another process).
-std::vector<Entry> ReadList(long pid) {
+// "start <start time>", then lines of "<handle>\t<class>\t<title>". Empty, and *running false,
+// when the list's process is gone (or its id now belongs to another process).
+std::vector<Entry> ReadList(long pid, bool* running = nullptr) {
     const std::string path = ListPath(pid);
     std::vector<Entry> entries;
     std::vector<uint8_t> bytes;
+    if (running)
+        *running = false;
     try {
         bytes = ReadHostFile(path);
     } catch (const CFileException&) {
@@ -111,6 +116,8 @@ std::vector<Entry> ReadList(long pid) {
         std::remove(path.c_str()); // left behind by a program that ended without removing it
         return entries;
     }
+    if (running)
+        *running = true;
     while (std::getline(in, line)) {
         size_t a = line.find('\t');
         size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
@@ -181,20 +188,25 @@ void PublishTopLevelWindows() {
     WriteQuickly(ListPath(::getpid()), out.str());
 }
 
-HWND FindForeignWindow(const char* className, const char* title) {
-    if (!gSharing)
-        return nullptr;
+// The processes with a list in the machine's folder, this one too.
+std::vector<long> ListedProcesses() {
+    std::vector<long> pids;
     DIR* dir = ::opendir(Folder().c_str());
     if (!dir)
-        return nullptr;
-    std::vector<long> pids;
+        return pids;
     while (dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
             pids.push_back(std::strtol(name.c_str(), nullptr, 10));
     }
     ::closedir(dir);
-    for (long pid : pids) {
+    return pids;
+}
+
+HWND FindForeignWindow(const char* className, const char* title) {
+    if (!gSharing)
+        return nullptr;
+    for (long pid : ListedProcesses()) {
         if (pid == ::getpid())
             continue;
         for (const Entry& e : ReadList(pid)) {
@@ -206,6 +218,27 @@ HWND FindForeignWindow(const char* className, const char* title) {
         }
     }
     return nullptr;
+}
+
+bool EndOtherPrograms(uint32_t timeoutMs) {
+    if (!gSharing)
+        return true;
+    std::vector<long> asked;
+    for (long pid : ListedProcesses()) {
+        bool running = false;
+        ReadList(pid, &running);
+        if (pid != ::getpid() && running && ::kill(static_cast<pid_t>(pid), SIGTERM) == 0)
+            asked.push_back(pid);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        asked.erase(std::remove_if(asked.begin(), asked.end(), [](long pid) { return !ProcessAlive(pid); }), asked.end());
+        if (asked.empty())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // another process: nothing to wake us
+    }
 }
 
 bool IsForeignWindow(HWND hwnd) { return (reinterpret_cast<uintptr_t>(hwnd) & kForeignTag) != 0; }

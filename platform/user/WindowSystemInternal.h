@@ -145,6 +145,10 @@ bool RaiseForeignWindow(HWND hwnd);
 // A raise request from another program waiting for us (checked at most every 250 ms): the local
 // window to raise, or null.
 HWND TakeRaiseRequest();
+// Asks every other program that shares its windows on this machine to end, as the desktop
+// session's end does (SIGTERM: each may still ask its user, e.g. to save), and waits up to
+// timeoutMs for all of them to be gone. True when none is left; at once without sharing.
+bool EndOtherPrograms(uint32_t timeoutMs);
 
 // Input.cpp: the session's end that InputSessionEnd asked for, run by GetMessage (Input.h).
 void RunRequestedSessionEnd();

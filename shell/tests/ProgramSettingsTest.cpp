@@ -386,6 +386,33 @@ TEST_F(ProgramSettingsTest, WriteWritesExactlySixValues) {
     }
 }
 
+// The uninstaller removed the product while the program ran: its settings do not come back when it
+// ends, neither by Write nor by the destructor.
+TEST_F(ProgramSettingsTest, AProductRemovedWhileTheProgramRanGetsNoSettingsBack) {
+    const auto treeStands = [] {
+        HKEY key = nullptr;
+        if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\Corvane\\Tessary", 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(key);
+        return true;
+    };
+    {
+        TProgramSettings settings;
+        settings.Reset();
+        settings.Read();
+        settings.SetCurrentUser("Anna");
+        ASSERT_TRUE(treeStands()) << "reading made the tree";
+        for (const char* key : {"Software\\Corvane\\Tessary\\1.0", "Software\\Corvane\\Tessary\\General",
+                                "Software\\Corvane\\Tessary\\Special", "Software\\Corvane\\Tessary"})
+            RegDeleteKey(HKEY_LOCAL_MACHINE, key);
+        ASSERT_FALSE(treeStands());
+        settings.Write();
+        EXPECT_FALSE(settings.IsDirty());
+        EXPECT_FALSE(treeStands());
+    }
+    EXPECT_FALSE(treeStands());
+}
+
 TEST_F(ProgramSettingsTest, SetResourceDrive) {
     struct Case {
         const char* stored;

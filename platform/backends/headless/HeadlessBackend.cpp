@@ -35,6 +35,10 @@ int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const s
     }
     int answer = mAnswers.front();
     mAnswers.pop_front();
+    if (answer == kSessionEnds) {
+        InputSessionEnd();
+        answer = MessageBoxSessionEndAnswer(flags);
+    }
     int buttons[3] = {};
     int count = MessageBoxButtons(flags, buttons);
     if (std::find(buttons, buttons + count, answer) == buttons + count) {

@@ -58,6 +58,9 @@ public:
     int RaiseCount() const { return mRaises; }
 
     void ScriptMessageBoxAnswer(int answer) { mAnswers.push_back(answer); }
+    // In place of the next answer: the desktop session ends while that box is up
+    // (InputSessionEnd), and it closes as MessageBox.h says.
+    void ScriptSessionEnd() { mAnswers.push_back(kSessionEnds); }
     // Called with every box while it is up, before its answer is given (null: none). Lets a test
     // look at the machine as another program would see it during the question.
     void SetMessageBoxObserver(std::function<void(const MessageBoxCall&)> observer) { mObserver = std::move(observer); }
@@ -69,6 +72,7 @@ public:
     const std::vector<RECT>& LastChangedRects() const { return mLastChanged; }
 
 private:
+    static constexpr int kSessionEnds = -1; // no button's answer
     std::deque<int> mAnswers;
     std::function<void(const MessageBoxCall&)> mObserver;
     std::vector<MessageBoxCall> mCalls;

@@ -3,6 +3,7 @@
 #include "platform/backends/headless/HeadlessBackend.h"
 #include "platform/backends/sdl/SdlBackend.h"
 #include "platform/base/Exceptions.h"
+#include "platform/machine/FilesInUse.h"
 #include "platform/user/Backend.h"
 #include "platform/user/ProgramMachine.h"
 #include "platform/user/SharedWindows.h"
@@ -19,6 +20,7 @@ bool StartProgramBackend(std::string* error) {
         if (!StartProgramMachine(error))
             return false;
         ShareTopLevelWindows(true); // so a second copy can find this one
+        HoldProgramFile();          // so no program deletes or replaces this one's file meanwhile
         return true;
     } catch (const CException& e) {
         if (error)

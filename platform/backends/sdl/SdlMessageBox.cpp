@@ -4,6 +4,7 @@
 #include "platform/backends/sdl/SdlBackendImpl.h"
 #include "platform/base/TestChannel.h"
 #include "platform/gdi/Screen.h"
+#include "platform/user/Input.h"
 #include "platform/user/MessageBox.h"
 #include "platform/user/Messages.h"
 #include "platform/user/Window.h"
@@ -118,6 +119,8 @@ public:
 
     // The button chosen (IDOK ...), 0 while none is.
     int Answer() const { return mAnswer; }
+    // The session ends: the answer that changes nothing.
+    void EndSession() { mAnswer = MessageBoxSessionEndAnswer(mFlags); }
     // The program quits while the box is up: the box ends as Cancel, else as its default button.
     void Quit() { mAnswer = MessageBoxCancelAnswer(mFlags) ? MessageBoxCancelAnswer(mFlags) : MessageBoxDefaultAnswer(mFlags); }
 
@@ -258,6 +261,13 @@ int SdlBackend::ShowMessageBox(HWND /*owner*/, const std::string& text, const st
 
 int SdlBackend::RunMessageBox(DrawnMessageBox& box) {
     for (;;) {
+        // The desktop session ends (SIGTERM, SIGHUP): the box closes, and the program's next
+        // GetMessage ends the session for it (MessageBox.h). The signal's wake-up ends the wait below.
+        if (mSignals && mSignals->TakeSessionEnd()) {
+            InputSessionEnd();
+            box.EndSession();
+            return box.Answer();
+        }
         SDL_Event event;
         bool changed = false;
         while (box.Answer() == 0 && SDL_PollEvent(&event)) {

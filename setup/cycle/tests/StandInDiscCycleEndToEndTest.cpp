@@ -75,6 +75,9 @@ TEST_F(StandInDiscCycleEndToEnd, InstallPlayChangeASettingUninstall) {
     const platform::ProcessStart game = PlayThroughTheLauncher();
     EXPECT_EQ(game.program, "tsq");
     EXPECT_EQ(game.moduleFileName, kInstalled + "\\TSQ.EXE");
+    // The game keeps its settings beside the installed keys once it has run.
+    SetText("Software\\Corvane\\Tessary\\General", "Current User", "Anna");
+    MakeKey("Software\\Corvane\\Tessary\\Special", REG_OPTION_NON_VOLATILE);
 
     // The settings utility switches DirectSound off; the game reads it from there at its next start.
     const platform::ProcessStart tunebox = StartShortcut(kMenu + "\\Settings.lnk");
@@ -120,8 +123,8 @@ TEST_F(StandInDiscCycleEndToEnd, InstallPlayChangeASettingUninstall) {
     EXPECT_EQ(RunClearstone(clearstone.arguments), 0);
     EXPECT_EQ(BoxTexts().size(), 3u);
 
-    // As before, the switches included (the maker's key went with its last product), apart from
-    // the running uninstaller, which the next start of Windows deletes.
+    // As before, the switches and the game's settings included (the maker's key went with its last
+    // product), apart from the running uninstaller, which the next start of Windows deletes.
     EXPECT_EQ(RegistryText(), registryBefore);
     for (const char* link : {"\\Tessary.lnk", "\\Settings.lnk", "\\Remove Tessary.lnk"})
         EXPECT_FALSE(platform::HostPathExists(platform::DesktopEntryPath(kMenu + link))) << link;

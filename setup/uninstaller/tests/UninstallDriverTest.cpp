@@ -171,6 +171,22 @@ TEST_F(UninstallDriverTest, CountArithmeticAndFinalCleanUp) {
     }
 }
 
+// The desktop session ends while the restart question is up: no restart, and the removal ends by
+// its own way without waiting for anyone to close "Uninstallation is complete.".
+TEST_F(UninstallDriverTest, SessionEndAtTheRestartQuestionEndsWithoutRestarting) {
+    Install("File x, C:\\Corvane\\Tessary\\Keep.txt;\r\n"
+            "RegistryEntry Corvane\\Tessary\\1.0, Install Path, x;\r\n");
+    SetCount(kMaker, "Uninstaller Count", 1);
+    Answer(IDYES);
+    session.Backend().ScriptSessionEnd();
+    EXPECT_EQ(RunClearstone(), 0);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kConfirm, kRestart}));
+    EXPECT_EQ(platform::RestartCount(), 0);
+    EXPECT_FALSE(Exists("C:\\Corvane\\Tessary\\Keep.txt"));
+    EXPECT_FALSE(KeyExists("Software\\Corvane\\Tessary"));
+    EXPECT_FALSE(ScriptCopyLeft());
+}
+
 // The maker's key keeps a subkey (another product, or the volatile key of the launcher): the
 // count value goes, the key stays.
 TEST_F(UninstallDriverTest, MakerKeyWithSubkeyStays) {

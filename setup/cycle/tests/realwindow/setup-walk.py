@@ -4,7 +4,8 @@ built disc: the installer started as AutoPlay starts it, a typed destination fol
 dialog's Play starting the game; the settings utility switching AutoPlay off and keeping it; the
 game's Start Menu entry starting the game all the same; the uninstaller removing the folder, the
 Start Menu entries, their desktop entries and the product's registry keys, leaving everything else
-as it was; last, an install into the offered folder.
+as it was; last, an install into the offered folder. The Start Menu entries are started by their
+desktop entries as the desktop starts them, without the machine's folder in the environment.
 
     setup-walk.py BUILD_DIR
 """
@@ -14,17 +15,12 @@ import re
 import sys
 
 from realwindow import Session, fail, load_bmp8, main_for_ctest
-from setupsteps import (DESTINATION_TITLE, FINAL_EXIT, FINAL_PLAY, FINAL_TITLE, SetupMachine, dialog_titled_at,
-                        wait_gone)
+from setupsteps import FINAL_EXIT, FINAL_PLAY, MENU, PRODUCT_KEY, UNINSTALL_KEY, SetupMachine, dialog_titled_at
 from tsqsteps import DIALOG_GREY, NAVY, near
 
-PROGRAMS = ("tsq", "setstone", "clearstone", "lanthorn", "tunebox", "tsq_machine")
-MENU = "C:\\WINDOWS\\Start Menu\\Programs\\Corvane\\Tessary"
 AUTOPLAY_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane"
-PRODUCT_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Corvane\\Tessary\\1.0"
-UNINSTALL_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessary"
 
-# Places on the screen (640x480) of the installer's progress window and the settings utility.
+# Places on the screen (640x480) of the progress window and the settings utility.
 PROGRESS_TITLE = (420, 196)
 PROGRESS_FACE = (420, 240)
 PROGRESS_STATUS = (240, 218, 200, 22)
@@ -52,31 +48,9 @@ def tree_digest(root, skip=()):
 
 class SetupWalk(SetupMachine):
     def __init__(self, build_dir):
-        super().__init__(build_dir, PROGRAMS)
+        SetupMachine.__init__(self, build_dir, "tsq-setup-walk-")
         self.frames = os.path.join(self.scratch, "frames")
         os.makedirs(self.frames)
-
-    def registry_has(self, key, name=None):
-        """Whether the machine's registry holds the key (and the value), as the machine tool reads it."""
-        return self.registry(key, name) is not None
-
-    # -- steps
-
-    def install(self, s, folder=None):
-        """Takes the installer from its destination dialog to its final dialog."""
-        s.wait_for_window()
-        s.wait_for_image(dialog_titled_at(DESTINATION_TITLE), what="the destination dialog")
-        if folder is not None:
-            s.key("End")
-            s.key("shift+Home")
-            s.type(folder)
-        # A typed folder leaves the blinking caret in the field: its few pixels may be on or off.
-        s.wait_for_golden("destination-typed" if folder else "destination-offered", allowed=30 if folder else 0)
-        s.key("Return")  # Install; the folder does not exist yet: "OK to create it?"
-        question = s.wait_for(r"^box ", what="the question before the folder is made").words[4:]
-        s.key("Return")
-        s.wait_for(r"^box-closed %s$" % re.escape(question), what="the question to close")
-        return s.wait_for_image(dialog_titled_at(FINAL_TITLE), timeout=60, what="the final dialog")
 
     def expect_progress_shown(self):
         frames = sorted(os.listdir(self.frames))
@@ -90,17 +64,9 @@ class SetupWalk(SetupMachine):
         if len(statuses) < 2:
             fail("the progress window was shown with %d different statuses in %d frames" % (len(statuses), len(frames)))
 
-    def start_link(self, s, link, program):
-        """Starts a Start Menu entry as its desktop entry does; follows the window it opens and
-        returns its process id."""
-        mark = s.mark()
-        s.spawn(os.path.join(self.programs, "tsq_machine"), ["start", MENU + "\\" + link], env=self.env)
-        s.wait_for_window(program=program, since=mark, timeout=60)
-        return s.pid
-
     def end_game(self, pid):
         os.kill(pid, 9)  # the game itself is walked elsewhere
-        wait_gone(pid)
+        self.wait_gone(pid)
 
     def run(self):
         before = tree_digest(self.host("C:"))
@@ -127,14 +93,14 @@ class SetupWalk(SetupMachine):
             s.wait_for_image(dialog_titled_at(TUNEBOX_TITLE), what="the settings utility")
             s.click(*TUNEBOX_AUTOPLAY)
             s.click(*TUNEBOX_OK)
-            wait_gone(tunebox)
+            self.wait_gone(tunebox)
             if not self.registry_has(AUTOPLAY_KEY, "Disable AutoPlay"):
                 fail("the settings utility did not keep Disable AutoPlay")
             tunebox = self.start_link(s, "Settings.lnk", "tunebox")
             s.wait_for(r"^box ", pid=tunebox, since=0, what="the settings utility's dialog again")
             s.wait_for_golden("settings-autoplay-off")
             s.click(*TUNEBOX_CANCEL)
-            wait_gone(tunebox)
+            self.wait_gone(tunebox)
 
             # 3. With AutoPlay off, the game's Start Menu entry still starts the game.
             game = self.start_link(s, "Tessary.lnk", "tsq")
@@ -149,7 +115,7 @@ class SetupWalk(SetupMachine):
                 title = s.wait_for(r"^box ", pid=clearstone, since=since, what=what).words[4:]
                 s.key(answer)
                 since = s.wait_for(r"^box-closed %s$" % re.escape(title), pid=clearstone, what=what + " to close").index + 1
-            wait_gone(clearstone)
+            self.wait_gone(clearstone)
             # What the uninstaller removes is what the script installed; the children's own folders
             # (Kid00000 and on, made by the game at sign-in) stay with their saved games.
             product = self.host("C:\\Program Files\\Tessary")
@@ -204,7 +170,8 @@ class SetupWalk(SetupMachine):
 
 
 def run():
-    SetupWalk(sys.argv[1]).run()
+    with SetupWalk(sys.argv[1]) as walk:
+        walk.run()
 
 
 if __name__ == "__main__":
