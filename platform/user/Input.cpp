@@ -7,6 +7,7 @@
 #include "platform/base/CodePage.h"
 #include "platform/user/Backend.h"
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 
 #include <cstdlib>
 #include <optional>
@@ -49,8 +50,11 @@ HWND MouseTargetAt(POINT pt, bool* swallowed) {
     return nullptr;
 }
 
-// Where keys and typed text go: the focus, else the active window.
+// Where keys and typed text go: a menu that drops down takes them all while it shows (Escape
+// closes it and nothing else hears that key), else the focus, else the active window.
 HWND KeyTarget() {
+    if (HWND popup = platform::MenuPopupWindow())
+        return popup;
     const State& s = S();
     return s.focus ? s.focus : s.active;
 }

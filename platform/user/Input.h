@@ -1,8 +1,9 @@
 #pragma once
 // Input as the backends hand it to the message queue: the SDL backend translates its events into
 // these calls, the headless backend's tests call them directly. Each call targets the message at
-// once (capture window, else the window under the mouse; keys to the focus, else the active
-// window), updates the key state that GetAsyncKeyState reads, and queues the message as input.
+// once (capture window, else the window under the mouse; keys to a menu dropped down (Menu.h),
+// else the focus, else the active window), updates the key state that GetAsyncKeyState reads,
+// and queues the message as input.
 // Main thread only.
 
 #include "platform/base/WinTypes.h"
