@@ -333,7 +333,7 @@ def bind_keys_for(display, text):
                 continue
             if not spare:
                 fail("no spare key left to type %r" % c)
-            # The lowest spare keys first, as xdotool takes its scratch key: SDL knows their scan codes.
+            # The lowest spare keys first, where xdotool takes its scratch key too.
             x11.XChangeKeyboardMapping(connection, spare.pop(0), 2, (ctypes.c_ulong * 2)(keysym, keysym), 1)
         x11.XSync(connection, 0)
     finally:
