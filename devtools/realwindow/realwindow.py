@@ -18,6 +18,7 @@ Only the standard library is used. A test script ends with `main_for_ctest(run)`
 (exit 77) where the X tools are missing unless TSQ_REAL_BACKEND_REQUIRED=1, and turns a failure
 into exit 1 with its message.
 """
+import ctypes
 import os
 import re
 import shutil
@@ -295,6 +296,50 @@ class _Capture:
 # The virtual X server
 
 
+def bind_keys_for(display, text):
+    """Gives each character of `text` beyond ASCII that no key of the server's keyboard map types a
+    spare key of its own, before it is typed. xdotool would bind such a character to a scratch key
+    for its one press and take the key back at once; a program that reads the map after it was
+    taken back misses the character. Bound beforehand, the map stays as it is while the keys come."""
+    wanted = sorted({c for c in text if ord(c) > 0x7E})
+    if not wanted:
+        return
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_ulong),
+                                           ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        fail("cannot open the X display %s to bind keys" % display)
+    try:
+        low, high, per = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(connection, ctypes.byref(low), ctypes.byref(high))
+        count = high.value - low.value + 1
+        syms = x11.XGetKeyboardMapping(connection, low.value, count, ctypes.byref(per))
+        rows = [[syms[k * per.value + i] for i in range(per.value)] for k in range(count)]
+        x11.XFree(syms)
+        present = {sym for row in rows for sym in row}
+        spare = [low.value + k for k, row in enumerate(rows) if not any(row)]
+        for c in wanted:
+            keysym = ord(c) if ord(c) <= 0xFF else 0x01000000 | ord(c)  # X's keysyms for Latin-1 and Unicode
+            if keysym in present:
+                continue
+            if not spare:
+                fail("no spare key left to type %r" % c)
+            # The lowest spare keys first, where xdotool takes its scratch key too.
+            x11.XChangeKeyboardMapping(connection, spare.pop(0), 2, (ctypes.c_ulong * 2)(keysym, keysym), 1)
+        x11.XSync(connection, 0)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
 def start_x_server(work, width=1024, height=768):
     """Starts Xvfb on a display it picks itself; returns (process, display name)."""
     log = open(os.path.join(work, "xvfb.log"), "w")
@@ -544,7 +589,8 @@ class Session:
         self.x("xdotool", "mousemove", str(px), str(py))
 
     def _input(self, what, count=1):
-        """Waits until the followed program says it took `count` inputs of the kind since the mark."""
+        """Waits until the followed program says it took `count` inputs of the kind (a prefix, or a
+        tuple of them) since the mark."""
         mark = self.input_mark
 
         def taken():
@@ -552,7 +598,7 @@ class Session:
                    e.words.startswith(what) and not e.words == "input key 16"]
             return len(got) >= count
 
-        wait_until(taken, 30, "the program to take the input (%s)" % what,
+        wait_until(taken, 30, "the program to take the input (%s)" % (what if isinstance(what, str) else " or ".join(what)),
                    explain=lambda: "; the programs said last:\n    " + self.channel.last())
 
     def click(self, sx, sy, button=1):
@@ -583,9 +629,14 @@ class Session:
         return self.input_mark
 
     def type(self, text):
+        """Types the text as a person types it (letters beyond ASCII too, as the host's input
+        method hands them over); returns once the program took a key for each character."""
+        bind_keys_for(self.display, text)
         self.input_mark = self.mark()
         self.x("xdotool", "type", "--delay", "20", text)
-        self._input("input key", count=len(text))
+        # A key of its own says "input key"; a character beyond ASCII comes as text, and a spare
+        # key bound to it has no scan code the program knows, so it says only "input text".
+        self._input(("input key", "input text"), count=len(text))
         return self.input_mark
 
     def signal(self, number):

@@ -8,6 +8,8 @@
 // formats nothing. What a line says is a promise to the tests (devtools/realwindow reads them):
 //   window <X window id> | window-gone          the program's window is on the screen / gone
 //   input click <x> <y> | input key <vk>        a button or key went down (screen coordinates)
+//   input text <utf-8>                          characters beyond ASCII typed (the host's input
+//                                               method's text)
 //   click-ignored <why>                         a click the screen did not take
 //   box <title> | box-closed <title>            a modal box (message box or dialog) shown / closed
 //   screen <name> | ready <name>                a screen activated / ready for the child's input

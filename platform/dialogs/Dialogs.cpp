@@ -24,6 +24,7 @@ struct DialogState {
     HFONT font = nullptr;
     SIZE baseUnits;
     int defId = IDOK;
+    HWND focusWhenLeft = nullptr; // the control with the focus when the dialog was last deactivated
     bool ended = false;
     INT_PTR result = 0;
 };
@@ -147,6 +148,24 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         const int caption = CaptionHeight(GetWindowStyle(hwnd));
         if (caption > 0 && at.y >= kDialogFrame && at.y < kDialogFrame + caption)
             OpenDialogSystemMenu(hwnd, at);
+        return 0;
+    }
+    case WM_ACTIVATE: {
+        // The keys go on where the user left them: the control that had the focus when another
+        // window or program came to the front has it again (else the first tab stop), never the
+        // dialog itself, where Enter would press only the default button.
+        HWND focus = GetFocus();
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (focus && IsChild(hwnd, focus))
+                state->focusWhenLeft = focus;
+            return 0;
+        }
+        if (!IsWindowEnabled(hwnd) || (focus && IsChild(hwnd, focus)))
+            return 0;
+        HWND back = state->focusWhenLeft;
+        if (!back || !IsChild(hwnd, back) || !IsWindowVisible(back) || !IsWindowEnabled(back))
+            back = GetNextDlgTabItem(hwnd, nullptr, FALSE);
+        SetFocus(back ? back : hwnd);
         return 0;
     }
     case WM_PAINT: PaintDialog(hwnd, *state); return 0;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/gdi/GdiInternal.h"
 
 #include <ft2build.h>
@@ -161,12 +162,11 @@ Metrics MetricsOf(FontObj& font) {
     return m;
 }
 
-// Windows-1252 bytes to Unicode.
+// A byte of the code page as the font's character; the five bytes without one look for a glyph
+// of the same number, which a font seldom has.
 uint32_t Decode(unsigned char c) {
-    static const uint16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    return (c >= 0x80 && c < 0xA0) ? k80[c - 0x80] : c;
+    const char32_t code = UnicodeOfAnsi(c);
+    return code != 0 ? code : c;
 }
 
 struct Char {

@@ -665,11 +665,20 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data) {
         if (!dir)
             return Fail(ERROR_PATH_NOT_FOUND);
         auto state = std::make_unique<FindState>();
-        std::vector<std::string> names;
-        while (dirent* entry = ::readdir(dir))
-            names.push_back(entry->d_name);
+        struct Name {
+            std::string machine;
+            std::string host;
+        };
+        std::vector<Name> names;
+        while (dirent* entry = ::readdir(dir)) {
+            // A name the machine's code page cannot hold cannot be opened either: it is left out.
+            if (std::optional<std::string> name = platform::MachineNameOf(entry->d_name))
+                names.push_back(Name{*name, entry->d_name});
+        }
         ::closedir(dir);
-        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::sort(names.begin(), names.end(), [](const Name& x, const Name& y) {
+            const std::string& a = x.machine;
+            const std::string& b = y.machine;
             if (a == "." || b == ".")
                 return a == "." && b != ".";
             if (a == ".." || b == "..")
@@ -678,16 +687,16 @@ HANDLE FindFirstFile(const char* pattern, WIN32_FIND_DATA* data) {
         });
         bool root = folder.size() == 3;
         const platform::attributes::Table stored = platform::attributes::Load();
-        for (const std::string& name : names) {
+        for (const auto& [name, hostName] : names) {
             if (root && (name == "." || name == ".."))
                 continue;
             if (!platform::MatchesWildcard(name, namePattern))
                 continue;
             struct stat st;
-            if (::stat((host + "/" + name).c_str(), &st) != 0)
+            if (::stat((host + "/" + hostName).c_str(), &st) != 0)
                 continue; // a dangling link
             WIN32_FIND_DATA d;
-            std::string entryHost = host + "/" + name;
+            std::string entryHost = host + "/" + hostName;
             d.dwFileAttributes = AttributesOf(st, entryHost, platform::attributes::Lookup(stored, entryHost));
             d.ftCreationTime = ToFileTime(st.st_ctim);
             d.ftLastAccessTime = ToFileTime(st.st_atim);

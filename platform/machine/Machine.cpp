@@ -1,5 +1,6 @@
 #include "platform/machine/Machine.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
 #include "platform/machine/DamageReport.h"
@@ -77,11 +78,11 @@ bool InsideFolder(const std::string& path, const std::string& folder) {
 
 bool BadNameChar(char c) { return static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"|?*", c) != nullptr; }
 
-std::vector<std::string> SplitComponents(const std::string& s) {
+std::vector<std::string> SplitComponents(const std::string& s, char separator = '\\') {
     std::vector<std::string> parts;
     std::string part;
     for (char c : s) {
-        if (c == '\\') {
+        if (c == separator) {
             if (!part.empty())
                 parts.push_back(part);
             part.clear();
@@ -377,21 +378,40 @@ std::string Machine::FullPath(const std::string& windowsPath) const {
     return full;
 }
 
-std::string Machine::ResolveOnDrive(const DriveInfo& drive, const std::vector<std::string>& parts) const {
+std::string HostNameOf(const std::string& machineName, const std::string& path) {
+    std::optional<std::string> name = Utf8FromAnsi(machineName);
+    if (!name)
+        Refuse(CFileException::badPath, path,
+               "the name \"" + machineName + "\" holds a byte that is no character of the machine's code page (Windows-1252)");
+    return *name;
+}
+
+std::optional<std::string> MachineNameOf(const std::string& hostName) {
+    if (!IsUtf8(hostName))
+        return hostName; // kept in the code page by an older machine
+    return AnsiFromUtf8(hostName);
+}
+
+std::string Machine::ResolveOnDrive(const DriveInfo& drive, const std::vector<std::string>& parts,
+                                    const std::string& path) const {
     std::string driveRoot = CanonicalHost(drive.hostFolder);
     std::string host = driveRoot;
     bool exists = true;
     for (const std::string& part : parts) {
-        std::string chosen = part;
+        const std::string hostName = HostNameOf(part, path);
+        std::string chosen = hostName;
         if (exists) {
             struct stat st;
-            if (::lstat((host + "/" + part).c_str(), &st) != 0) {
+            if (::lstat((host + "/" + hostName).c_str(), &st) != 0) {
                 chosen.clear();
                 if (DIR* dir = ::opendir(host.c_str())) {
                     std::vector<std::string> matches;
                     while (dirent* entry = ::readdir(dir)) {
                         std::string name = entry->d_name;
-                        if (name != "." && name != ".." && SameName(name, part))
+                        if (name == "." || name == "..")
+                            continue;
+                        if (std::optional<std::string> machineName = MachineNameOf(name);
+                            machineName && SameName(*machineName, part))
                             matches.push_back(name);
                     }
                     ::closedir(dir);
@@ -401,7 +421,7 @@ std::string Machine::ResolveOnDrive(const DriveInfo& drive, const std::vector<st
                     }
                 }
                 if (chosen.empty()) {
-                    chosen = part;
+                    chosen = hostName;
                     exists = false;
                 }
             }
@@ -429,7 +449,7 @@ std::string Machine::HostPath(const std::string& windowsPath) const {
             Refuse(CFileException::hardIO, windowsPath, "no disc in the drive");
         Refuse(CFileException::badPath, windowsPath, "the drive's folder is missing");
     }
-    return ResolveOnDrive(*drive, SplitComponents(full.substr(3)));
+    return ResolveOnDrive(*drive, SplitComponents(full.substr(3)), full);
 }
 
 bool Machine::IsWriteProtected(const std::string& windowsPath) const {
@@ -479,11 +499,15 @@ std::string Machine::WindowsPathOf(const std::string& hostPath) const {
         std::string root = CanonicalHost(d.hostFolder);
         if (!InsideFolder(canonical, root))
             continue;
-        std::string rest = canonical.substr(root.size());
-        std::replace(rest.begin(), rest.end(), '/', '\\');
-        if (rest.empty())
-            rest = "\\";
-        return std::string(1, d.letter) + ":" + rest;
+        std::string windowsPath = std::string(1, d.letter) + ":";
+        for (const std::string& hostName : SplitComponents(canonical.substr(root.size()), '/')) {
+            std::optional<std::string> name = MachineNameOf(hostName);
+            if (!name)
+                Refuse(CFileException::badPath, hostPath,
+                       "the name \"" + hostName + "\" holds a character the machine's code page (Windows-1252) cannot hold");
+            windowsPath += "\\" + *name;
+        }
+        return windowsPath.size() == 2 ? windowsPath + "\\" : windowsPath;
     }
     return {};
 }

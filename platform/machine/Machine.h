@@ -20,6 +20,12 @@
 // - Paths: "X:\A\B.EXT", "X:" + relative, "\A" (current drive) and relative paths (current drive and
 //   folder); '/' counts as '\'. Names compare without regard to case: an existing host entry that
 //   matches is used; missing components keep the case given (so files are created as named).
+// - Names: the machine's file and folder names are in its code page (Windows-1252, CodePage.h);
+//   on the host they are UTF-8, so the host's file managers and shells show them as the programs
+//   do. A host name that is not UTF-8 is taken in the code page as it stands (a name an older
+//   machine kept so still opens); a UTF-8 host name with a character the code page cannot hold
+//   has no machine name: no path reaches it and listings leave it out. A machine name holding a
+//   byte the code page gives no character has no host name and is refused (badPath).
 // - Refused, with CFileException: a drive not in the table or of type none (badPath); a path with
 //   ".." above its drive's root, a UNC path, a bad character or more than 259 characters (badPath);
 //   a symbolic link that leads outside the drive's folder (accessDenied); a CD-ROM or removable
@@ -92,7 +98,8 @@ public:
     std::string HostPathForChange(const std::string& windowsPath) const;
     // Whether the path lies on a drive that cannot be written (a CD-ROM).
     bool IsWriteProtected(const std::string& windowsPath) const;
-    // The Windows path of a host path inside some drive's folder, or empty.
+    // The Windows path of a host path inside some drive's folder, or empty; throws
+    // CFileException(badPath) when a name on the way has no machine name.
     std::string WindowsPathOf(const std::string& hostPath) const;
 
     // Current drive and folder ("C:\" at start). Setting a folder that does not exist throws
@@ -129,7 +136,8 @@ private:
     void LoadTable() const;
     void RefreshTable() const;
     void SaveTable() const;
-    std::string ResolveOnDrive(const DriveInfo& drive, const std::vector<std::string>& parts) const;
+    // `path`: the full Windows path, for the error a name may cause.
+    std::string ResolveOnDrive(const DriveInfo& drive, const std::vector<std::string>& parts, const std::string& path) const;
 
     std::string mRoot;
     // The drives are the table on disk as last read: a drive query reads it again when it changed.
@@ -141,6 +149,12 @@ private:
     std::set<std::string> mFilesInUse;
     mutable bool mTableWritable = true; // false: unreadable, or damaged and not kept beside itself
 };
+
+// A machine name as the host holds it (see the contract); throws CFileException(badPath) naming
+// the path when the name has a byte the code page gives no character.
+std::string HostNameOf(const std::string& machineName, const std::string& path);
+// The machine name of a host name (see the contract); nullopt when the code page cannot hold it.
+std::optional<std::string> MachineNameOf(const std::string& hostName);
 
 // The machine in use: made from the setting on first use. In a headless run without the setting it
 // throws CNotSupportedException instead of using the per-user machine (tests use

@@ -51,12 +51,22 @@ void PressAltKey(int vk) {
 }
 
 void TypeText(const std::string& text) {
-    for (char ch : text) {
+    for (size_t at = 0; at < text.size();) {
+        const char ch = text[at];
+        if (static_cast<unsigned char>(ch) >= 0x80) {
+            size_t end = at + 1; // the run of characters beyond ASCII
+            while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x80)
+                ++end;
+            InputText(text.substr(at, end - at));
+            at = end;
+            continue;
+        }
         int vk = 0;
         bool shift = false;
         if (!KeyOfCharacter(ch, &vk, &shift))
             throw HeadlessScriptError(std::string("cannot type '") + ch + "'");
         PressKey(vk, shift);
+        ++at;
     }
 }
 

@@ -23,8 +23,10 @@ void PressKey(int vk, bool shift = false);
 
 // Alt held around the key (a mnemonic); queued as input.
 void PressAltKey(int vk);
-// Types the text into the focus as key presses of a US keyboard (Shift for capitals and the
-// shifted punctuation). Printable ASCII only; anything else throws HeadlessScriptError.
+// Types the text (UTF-8, as a person types it on the host) into the focus: printable ASCII as key
+// presses of a US keyboard (Shift for capitals and the shifted punctuation), every other character
+// as the host's input method hands it over (InputText). ASCII control characters throw
+// HeadlessScriptError.
 void TypeText(const std::string& text);
 // Serves the input queued so far at once, as the dialog's own loop would: its keys through
 // IsDialogMessage (Tab, Enter, Escape), everything else dispatched. For a test's step that acts on a

@@ -279,6 +279,7 @@ TEST_F(DialogControls, EditTypesWithinItsLimitAndEditsItsSelection) {
         {"typing appends at the caret", "", {}, "Tom Smith", "Tom Smith", {9, 9}, 0},
         {"the focus from Tab selects all, typing replaces it", "Ann", {}, "Bo", "Bo", {2, 2}, 0},
         {"Home then typing inserts at the start", "Ann", {{VK_HOME}}, "Jo ", "Jo Ann", {3, 3}, 0},
+        {"accented letters arrive in the code page", "", {}, "Zoë Jürgen 5€", "Zo\xEB J\xFCrgen 5\x80", {13, 13}, 0},
         {"Shift+Left extends the selection back",
          "Annabel",
          {{VK_END}, {VK_LEFT, true}, {VK_LEFT, true}},
@@ -321,6 +322,19 @@ TEST_F(DialogControls, EditTypesWithinItsLimitAndEditsItsSelection) {
         EXPECT_EQ(std::count(edit.begin(), edit.end(), EN_CHANGE) > 0, std::string(c.text) != c.initial);
         DestroyWindow(dialog);
     }
+}
+
+// A character the machine's code page cannot hold types nothing: the ones around it arrive and
+// the program beeps, as for a key it cannot take.
+TEST_F(DialogControls, TypedCharacterBeyondTheCodePageBeepsAndTypesNothing) {
+    HWND dialog = CreateDialog(nullptr, 300, nullptr, Recorder());
+    Pump(dialog);
+    const int beeps = session.Backend().BeepCount();
+    platform::TypeText("Łukasz Żó");
+    Pump(dialog);
+    EXPECT_EQ(Text(dialog, 20), "ukasz \xF3");
+    EXPECT_EQ(session.Backend().BeepCount() - beeps, 2);
+    DestroyWindow(dialog);
 }
 
 TEST_F(DialogControls, EditSelectionMessagesAndFocusNotes) {

@@ -9,6 +9,7 @@
 #include "platform/testing/DialogDriver.h"
 #include "platform/testing/HeadlessSession.h"
 #include "platform/testing/ImageCompare.h"
+#include "platform/user/Input.h"
 #include "platform/user/WindowDC.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,22 @@ TEST_F(Dialog, KeysMoveTheFocusAndPressButtons) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, 10), c.commands == std::vector<int>{10} ? BST_CHECKED : BST_UNCHECKED);
         DestroyWindow(dialog);
     }
+}
+
+// The program leaving the front (another program's window chosen) and coming back: the control
+// that had the focus has it again, so Enter presses the button the user was on, not the default.
+TEST_F(Dialog, TheFocusComesBackToItsControlWhenTheProgramIsActiveAgain) {
+    HWND dialog = CreateDialog(nullptr, 100, nullptr, Recorder());
+    SetFocus(GetDlgItem(dialog, IDCANCEL));
+    platform::InputAppActive(false);
+    EXPECT_EQ(GetFocus(), nullptr);
+    platform::InputAppActive(true);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+    platform::PressKey(VK_RETURN);
+    Pump(dialog);
+    EXPECT_EQ(commands, (std::vector<int>{IDCANCEL}));
+    DestroyWindow(dialog);
 }
 
 TEST_F(Dialog, EnterOnADisabledDefaultButtonOnlyBeeps) {

@@ -4,10 +4,14 @@
 #include "platform/user/WindowSystemInternal.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/CodePage.h"
 #include "platform/user/Backend.h"
 #include "platform/user/Input.h"
+#include "platform/user/Menu.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 using namespace platform::user;
 
@@ -44,6 +48,15 @@ HWND MouseTargetAt(POINT pt, bool* swallowed) {
         return DeepestChildAt(w, pt, /*skipDisabled=*/true)->handle;
     }
     return nullptr;
+}
+
+// Where keys and typed text go: a menu that drops down takes them all while it shows (Escape
+// closes it and nothing else hears that key), else the focus, else the active window.
+HWND KeyTarget() {
+    if (HWND popup = platform::MenuPopupWindow())
+        return popup;
+    const State& s = S();
+    return s.focus ? s.focus : s.active;
 }
 
 void QueueInput(const MSG& m) {
@@ -172,7 +185,7 @@ void InputKey(int vk, bool down) {
         s.async[vk] = 0x81;
     else
         s.async[vk] &= 0x01;
-    HWND target = s.focus ? s.focus : s.active;
+    HWND target = KeyTarget();
     if (!target)
         return;
     bool sys = vk == VK_MENU || (s.async[VK_MENU] & 0x80);
@@ -191,6 +204,36 @@ void InputKey(int vk, bool down) {
     m.time = timeGetTime();
     m.pt = s.cursorPos;
     QueueInput(m);
+}
+
+void InputText(const std::string& utf8) {
+    State& s = S();
+    const HWND target = KeyTarget();
+    if (!target)
+        return;
+    // Character by character, so one the code page cannot hold leaves the others typed.
+    for (size_t at = 0; at < utf8.size();) {
+        size_t end = at + 1;
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        const std::optional<std::string> ansi = platform::AnsiFromUtf8(std::string_view(utf8).substr(at, end - at));
+        at = end;
+        if (!ansi) {
+            MessageBeep(0);
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>((*ansi)[0]);
+        if (byte < 0x80)
+            continue; // typed by its key
+        MSG m;
+        m.hwnd = target;
+        m.message = WM_CHAR;
+        m.wParam = byte;
+        m.lParam = 1; // repeat count
+        m.time = timeGetTime();
+        m.pt = s.cursorPos;
+        QueueInput(m);
+    }
 }
 
 void InputAppActive(bool active) {

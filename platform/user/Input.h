@@ -1,11 +1,14 @@
 #pragma once
 // Input as the backends hand it to the message queue: the SDL backend translates its events into
 // these calls, the headless backend's tests call them directly. Each call targets the message at
-// once (capture window, else the window under the mouse; keys to the focus, else the active
-// window), updates the key state that GetAsyncKeyState reads, and queues the message as input.
+// once (capture window, else the window under the mouse; keys to a menu dropped down (Menu.h),
+// else the focus, else the active window), updates the key state that GetAsyncKeyState reads,
+// and queues the message as input.
 // Main thread only.
 
 #include "platform/base/WinTypes.h"
+
+#include <string>
 
 namespace platform {
 
@@ -20,6 +23,13 @@ void InputMouseButton(MouseButton button, bool down, int x, int y);
 // vk: a VK_ code or an upper-case letter/digit. Keys held while VK_MENU is down come as
 // WM_SYSKEYDOWN/UP.
 void InputKey(int vk, bool down);
+// Text typed on the host keyboard as its input method composed it (UTF-8: an accented letter, a
+// dead key's result, a character typed with AltGr). The keys' own WM_KEYDOWN already types ASCII
+// (TranslateMessage), so only the characters beyond it are queued here: each as WM_CHAR with its
+// byte in the machine's code page (CodePage.h), to where keys go, in turn with the keys around
+// it. A character the code page cannot hold (or text that is not UTF-8) types nothing and beeps,
+// as a key the program cannot take does.
+void InputText(const std::string& utf8);
 // The program gained or lost the foreground (the window manager's focus).
 void InputAppActive(bool active);
 // The user asked to close the program's window (window manager close button): WM_CLOSE is posted

@@ -91,6 +91,7 @@ SdlBackend::SdlBackend() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_RenderSetLogicalSize(mRenderer, kScreenWidth, kScreenHeight);
     mWakeEvent = SDL_RegisterEvents(1);
+    SDL_StartTextInput(); // characters beyond the keys' own (accented letters) come as text
     mFrame.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
     mSignals = std::make_unique<TSessionSignals>([this] { Wake(); });
     Show();
@@ -117,6 +118,8 @@ void SdlBackend::SayInput(const SDL_Event& event) {
         TestSay("input click %d %d", event.button.x, event.button.y);
     else if (event.type == SDL_KEYDOWN && !event.key.repeat)
         TestSay("input key %d", VirtualKeyOf(event.key.keysym.sym));
+    else if (event.type == SDL_TEXTINPUT && static_cast<unsigned char>(event.text.text[0]) >= 0x80)
+        TestSay("input text %s", event.text.text); // a character beyond the keys' own (InputText)
 }
 
 SdlBackend::~SdlBackend() {
@@ -208,6 +211,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
         if (int vk = VirtualKeyOf(event.key.keysym.sym))
             InputKey(vk, event.type == SDL_KEYDOWN);
         break;
+    case SDL_TEXTINPUT: InputText(event.text.text); break;
     default: break;
     }
 }

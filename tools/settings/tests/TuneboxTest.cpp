@@ -195,6 +195,35 @@ TEST_F(TuneboxTest, SystemMenuOffersAboutWhichOpensTheAboutDialog) {
     EXPECT_EQ(items, expected);
 }
 
+// Escape while the system menu is down closes only the menu: the dialog stays and takes the next
+// Escape as its Cancel.
+TEST_F(TuneboxTest, EscapeInTheSystemMenuClosesOnlyTheMenu) {
+    static bool menuShown, menuGone, dialogStayed;
+    menuShown = menuGone = dialogStayed = false;
+    platform::DialogScript script;
+    script.Then(IDD_TUNEBOX_DIALOG, [](HWND dialog) {
+        platform::PressAltKey(VK_SPACE);
+        // Keys go where they are aimed when pressed: Escape once the menu shows.
+        SetTimer(dialog, 77, 10, [](HWND d, UINT, UINT_PTR id, DWORD) {
+            KillTimer(d, id);
+            menuShown = platform::MenuPopupWindow() != nullptr;
+            platform::PressKey(VK_ESCAPE);
+            SetTimer(d, 78, 10, [](HWND still, UINT, UINT_PTR again, DWORD) {
+                KillTimer(still, again);
+                menuGone = platform::MenuPopupWindow() == nullptr;
+                dialogStayed = IsWindowVisible(still) != FALSE;
+                platform::PressKey(VK_ESCAPE);
+            });
+        });
+    });
+    CTuneboxApp app;
+    EXPECT_EQ(AfxWinMain(app), 0);
+    EXPECT_EQ(script.Opened(), (std::vector<UINT>{IDD_TUNEBOX_DIALOG}));
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(menuGone);
+    EXPECT_TRUE(dialogStayed) << "the first Escape closed the dialog";
+}
+
 // The About dialog shows the program's icon (128) beside its version: an icon control sized to the
 // icon, and the icon's pixels in the picture of the dialog.
 TEST_F(TuneboxTest, AboutDialogShowsTheProgramsIcon) {

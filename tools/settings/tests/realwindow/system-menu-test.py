@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The settings utility in a real window: Alt+Space drops its system menu down, a click on "About
-Tunebox..." opens the About dialog over it, Return closes that, and SIGTERM (the desktop session
-ending) ends the program through its message loop with status 0.
+Tunebox..." opens the About dialog over it, Return closes that; Alt+Space again and Escape close
+only the menu, the dialog staying as it was; and SIGTERM (the desktop session ending) ends the
+program through its message loop with status 0.
 
     real-window-test.py BUILD_DIR
 """
@@ -12,6 +13,7 @@ from realwindow import Session, fail, main_for_ctest
 from tsqsteps import NAVY, near
 
 CAPTION = (395, 138)
+MENU_AREA = (230, 130, 175, 90)  # the dropped-down system menu and the dialog around it
 ABOUT_ITEM = (300, 184)  # the system menu's third line, below Close and the separator
 ABOUT_CAPTION = (420, 188)
 
@@ -27,7 +29,14 @@ def run():
         s.wait_for(r"^box About Tunebox$", what="the About dialog")
         s.wait_for_image(lambda img: near(img.pixel(*ABOUT_CAPTION), NAVY), what="the About dialog's caption")
         s.key("Return")
-        s.wait_for(r"^box-closed About Tunebox$", what="the About dialog to close")
+        since = s.wait_for(r"^box-closed About Tunebox$", what="the About dialog to close").index + 1
+        s.key("alt+space")
+        s.wait_for_golden("system-menu-open", MENU_AREA)
+        s.key("Escape")
+        s.wait_for_golden("system-menu-closed", MENU_AREA)
+        closed = s.said(r"^box-closed Corvane Registry Utility$", since)
+        if closed:
+            fail("Escape in the system menu closed the whole dialog")
         s.signal(signal.SIGTERM)
         code = s.wait_exit(15)
         if code != 0:
