@@ -1,5 +1,6 @@
 #include "platform/backends/sdl/BoxText.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 
 #include <algorithm>
@@ -40,7 +41,7 @@ int BoxText::Ascent() const { return static_cast<int>(mImpl->face->size->metrics
 int BoxText::Width(const std::string& text) const {
     int width = 0;
     for (unsigned char c : text) {
-        if (FT_Load_Char(mImpl->face, c, FT_LOAD_DEFAULT) == 0)
+        if (FT_Load_Char(mImpl->face, UnicodeOfAnsi(c), FT_LOAD_DEFAULT) == 0)
             width += static_cast<int>(mImpl->face->glyph->advance.x >> 6);
     }
     return width;
@@ -49,7 +50,7 @@ int BoxText::Width(const std::string& text) const {
 void BoxText::Draw(Argb target, int x, int baselineY, const std::string& text, uint32_t colour) const {
     const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
     for (unsigned char c : text) {
-        if (FT_Load_Char(mImpl->face, c, FT_LOAD_RENDER) != 0)
+        if (FT_Load_Char(mImpl->face, UnicodeOfAnsi(c), FT_LOAD_RENDER) != 0)
             continue;
         FT_GlyphSlot glyph = mImpl->face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;

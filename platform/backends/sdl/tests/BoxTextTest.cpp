@@ -71,4 +71,21 @@ TEST(BoxText, TheWidestWordIsMeasured) {
     EXPECT_EQ(text.WidestWord(""), 0);
 }
 
+// The box's text is in the machine's code page: 0x80 is the euro sign and 0x93/0x94 are curly
+// quotes, not control characters without a glyph (as 0x81, which stands for nothing, is).
+TEST(BoxTextCodePage, UpperHalfBytesAreDrawnAsTheirCharacters) {
+    const platform::sdl::BoxText text{14};
+    auto drawn = [&](const std::string& s) {
+        std::vector<uint32_t> pixels(40 * 20, 0);
+        text.Draw(platform::sdl::Argb{pixels.data(), 40, 20, 40}, 2, 15, s, 0xFFFFFFFFu);
+        return pixels;
+    };
+    const std::vector<uint32_t> none = drawn("\x81");
+    for (const char* s : {"\x80", "\x93", "\x94", "\xE9"}) {
+        SCOPED_TRACE(int(static_cast<unsigned char>(s[0])));
+        EXPECT_NE(drawn(s), none);
+    }
+    EXPECT_NE(drawn("\x93"), drawn("\x94"));
+}
+
 } // namespace box_text_test
