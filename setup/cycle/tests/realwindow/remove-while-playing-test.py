@@ -32,7 +32,7 @@ def answer(s, pid, since, what, key):
 
 
 def run():
-    with SetupMachine(sys.argv[1], "tsq-remove-while-playing-") as setup:
+    with SetupMachine(sys.argv[1], prefix="tsq-remove-while-playing-") as setup:
         with Session(os.path.join(setup.programs, "setstone"), setup.build_dir, machine=setup.machine, env=setup.env,
                      audio_driver=None) as s:
             setup.install(s)

@@ -48,7 +48,7 @@ def tree_digest(root, skip=()):
 
 class SetupWalk(SetupMachine):
     def __init__(self, build_dir):
-        SetupMachine.__init__(self, build_dir, "tsq-setup-walk-")
+        SetupMachine.__init__(self, build_dir, prefix="tsq-setup-walk-")
         self.frames = os.path.join(self.scratch, "frames")
         os.makedirs(self.frames)
 
