@@ -5,6 +5,10 @@
 #include "platform/user/Window.h"
 
 #include <csignal>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +97,61 @@ TEST(SharedWindowsTest, ACopyKilledAndNotYetReapedHasNoWindows) {
     EXPECT_FALSE(IsWindow(found));
     int status = 0;
     ASSERT_EQ(::waitpid(first, &status, 0), first);
+    platform::ShareTopLevelWindows(false);
+}
+
+// A copy whose main thread has ended while another of its threads is still being torn down still
+// holds its files (its program file among them) and its windows: it has not ended yet. Only once
+// its last thread is gone, reaped or not, has it.
+TEST(SharedWindowsTest, ACopyWhoseMainThreadEndedFirstHasNotEndedYet) {
+    platform::ScopedTestMachine machine;
+    int release[2];
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        ::close(release[1]);
+        platform::HeadlessSession session(1000);
+        platform::ShareTopLevelWindows(true);
+        WNDCLASS wc;
+        wc.lpszClassName = "MainFrame";
+        wc.lpfnWndProc = DefWindowProc;
+        RegisterClass(&wc);
+        CreateWindow("MainFrame", "TSQ", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+        static int fd = release[0];
+        pthread_t lingering;
+        pthread_create(
+            &lingering, nullptr,
+            [](void*) -> void* {
+                char byte;
+                (void)!::read(fd, &byte, 1);
+                ::_exit(0);
+            },
+            nullptr);
+        ::syscall(SYS_exit, 0); // the leader thread alone ends, first, its objects left as they are
+    }
+    ::close(release[0]);
+    platform::HeadlessSession session;
+    platform::ShareTopLevelWindows(true);
+    HWND found = WaitForFirstCopy();
+    ASSERT_NE(found, nullptr) << "the first copy's window was not found";
+    std::string state;
+    for (int i = 0; i < 400 && state != "Z"; ++i) { // the leader's end
+        std::vector<uint8_t> stat = platform::ReadHostFile("/proc/" + std::to_string(first) + "/stat");
+        const std::string text(stat.begin(), stat.end());
+        state = text.substr(text.rfind(')') + 2, 1);
+        if (state != "Z")
+            ::usleep(10000);
+    }
+    ASSERT_EQ(state, "Z");
+    EXPECT_EQ(FindWindow(nullptr, "TSQ"), found) << "a copy still running its last thread was taken for ended";
+    ASSERT_EQ(::write(release[1], "x", 1), 1);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(first), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(FindWindow(nullptr, "TSQ"), nullptr);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ::close(release[1]);
     platform::ShareTopLevelWindows(false);
 }
 

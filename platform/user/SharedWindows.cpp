@@ -54,13 +54,27 @@ std::string StatField(long pid, int number) {
 // The process's start time, which tells a reused process id apart.
 std::string StartTime(long pid) { return StatField(pid, 22); }
 
+// The threads the process still has (its task folder's entries), the ended leader among them.
+int ThreadCount(long pid) {
+    DIR* dir = ::opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (const dirent* entry = ::readdir(dir))
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    ::closedir(dir);
+    return count;
+}
+
 // A process that has ended but is not yet reaped (a zombie, or one being torn down) has no windows:
 // a copy killed a moment ago must not keep the next one from starting.
 bool ProcessAlive(long pid) {
     if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;
     const std::string state = StatField(pid, 3);
-    return state != "Z" && state != "X";
+    // A leader that has ended while its other threads are still being torn down still holds the
+    // process's files (its program file among them): only alone is it gone.
+    return (state != "Z" && state != "X") || ThreadCount(pid) > 1;
 }
 
 char gListPath[4096]; // for the exit handler, which must not touch objects being destroyed
