@@ -264,13 +264,23 @@ def at_rest(s, since):
     return all(not busy or (rest and rest.index > busy.index) for busy, rest in (characters, pieces))
 
 
+def shot_at_rest(s, resting, what):
+    """Waits until resting() holds, then takes the screen; when the programs said anything between
+    the last reading and the shot (a character starting a random action the moment it came to rest),
+    the screen may already show it: waits again. Returns the screen."""
+    while True:
+        wait_until(resting, 120, what, explain=lambda: "; the programs said last:\n    " + s.channel.last())
+        said = len(s.events())
+        shot = s.shot()
+        if len(s.events()) == said and resting():
+            return shot
+
+
 def wait_for_rest(s, since=None, what="the board at rest"):
     """Waits until the board is at rest (at_rest) over what was said since `since` (default: the
     last input); returns the screen then."""
     since = s.input_mark if since is None else since
-    wait_until(lambda: at_rest(s, since), 120, what,
-               explain=lambda: "; the programs said last:\n    " + s.channel.last())
-    return s.shot()
+    return shot_at_rest(s, lambda: at_rest(s, since), what)
 
 
 def wait_for_turn_over(s, game, since=None):
@@ -288,9 +298,7 @@ def wait_for_turn_over(s, game, since=None):
             return None  # another move of the computer's to come
         return moves[-1] if at_rest(s, moves[-1].index + 1) else None
 
-    wait_until(over, 120, "the computer's %s turn to be over" % game.name,
-               explain=lambda: "; the programs said last:\n    " + s.channel.last())
-    return s.shot()
+    return shot_at_rest(s, over, "the computer's %s turn to be over" % game.name)
 
 
 def leave_game(s, game):
