@@ -5,13 +5,13 @@
 #include "platform/user/Window.h"
 
 #include <csignal>
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <string>
-#include <vector>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
