@@ -15,18 +15,23 @@
 
 namespace {
 
+// Shares this process's windows and shows one titled "TSQ", as a first copy of the program does.
+void ShowSharedWindow() {
+    platform::ShareTopLevelWindows(true);
+    WNDCLASS wc;
+    wc.lpszClassName = "MainFrame";
+    wc.lpfnWndProc = DefWindowProc;
+    RegisterClass(&wc);
+    CreateWindow("MainFrame", "TSQ", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+}
+
 // A second process over the same machine root: it shows a window titled "TSQ" and waits to be
 // raised by the test process, exiting 0 when it was.
 [[noreturn]] void RunFirstCopy() {
     int code = 1;
     try {
         platform::HeadlessSession session(1000);
-        platform::ShareTopLevelWindows(true);
-        WNDCLASS wc;
-        wc.lpszClassName = "MainFrame";
-        wc.lpfnWndProc = DefWindowProc;
-        RegisterClass(&wc);
-        CreateWindow("MainFrame", "TSQ", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+        ShowSharedWindow();
         for (int i = 0; i < 400 && session.Backend().RaiseCount() == 0; ++i) {
             session.Clock().Advance(300);
             session.DispatchPending();
@@ -112,12 +117,7 @@ TEST(SharedWindowsTest, ACopyWhoseMainThreadEndedFirstHasNotEndedYet) {
     if (first == 0) {
         ::close(release[1]);
         platform::HeadlessSession session(1000);
-        platform::ShareTopLevelWindows(true);
-        WNDCLASS wc;
-        wc.lpszClassName = "MainFrame";
-        wc.lpfnWndProc = DefWindowProc;
-        RegisterClass(&wc);
-        CreateWindow("MainFrame", "TSQ", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0, nullptr);
+        ShowSharedWindow();
         static int fd = release[0];
         pthread_t lingering;
         pthread_create(
