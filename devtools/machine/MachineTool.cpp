@@ -9,6 +9,7 @@
 // Each command may be led by "--machine <root>": that machine's folder instead of TSQ_MACHINE_ROOT's
 // (a desktop entry names the machine that made it); the folder must hold a machine already.
 // Keys are written whole from their root, e.g. HKEY_LOCAL_MACHINE\SOFTWARE\Corvane\Tessary.
+#include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
@@ -221,8 +222,11 @@ int main(int argc, char** argv) {
         if (command == "start") {
             if (argc != 3)
                 return Usage("start takes one link file, e.g. \"C:\\WINDOWS\\Start Menu\\Programs\\Play.lnk\"");
+            // The host's command line is UTF-8 (a desktop entry's Exec line); a link named in the
+            // machine's code page already is taken as it stands.
+            const std::string link = platform::AnsiFromUtf8(argv[2]).value_or(argv[2]);
             PROCESS_INFORMATION info;
-            if (!platform::StartShellLink(argv[2], &info)) {
+            if (!platform::StartShellLink(link, &info)) {
                 std::fprintf(stderr, "tsq_machine: cannot start %s (error %lu)\n", argv[2],
                              static_cast<unsigned long>(GetLastError()));
                 return 1;

@@ -1,5 +1,6 @@
 #include "platform/machine/ShellLink.h"
 
+#include "platform/base/CodePage.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/HostFiles.h"
 #include "platform/base/Settings.h"
@@ -48,8 +49,10 @@ std::string StartMenuRelative(const std::string& linkPath) {
     return full.substr(menu.size());
 }
 
-// A desktop entry's string value: backslash, line breaks and tabs escaped.
-std::string EntryString(const std::string& text) {
+// A desktop entry's string value: the machine's text in UTF-8, as desktop entries are read, with
+// backslash, line breaks and tabs escaped.
+std::string EntryString(const std::string& ansi) {
+    const std::string text = Utf8FromAnsi(ansi).value_or(ansi); // the machine refuses names it cannot convert
     std::string out;
     for (char c : text) {
         switch (c) {

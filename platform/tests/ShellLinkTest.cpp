@@ -143,6 +143,20 @@ TEST_F(ShellLinkTest, StartMenuLinksAppearAsDesktopEntries) {
     EXPECT_FALSE(platform::HostPathExists(entry));
 }
 
+// A desktop entry is read as UTF-8: the machine's Windows-1252 names and texts are written so.
+TEST_F(ShellLinkTest, AnEntrysTextsAreInUtf8) {
+    platform::ShellLink link;
+    link.target = "C:\\Games\\My Game\\TSQ.EXE";
+    link.description = "Zo\xEB's games";
+    const std::string path = std::string(kMenu) + "\\Spiele f\xFCr Kinder.lnk";
+    platform::SaveShellLink(path, link);
+    const std::string text = ReadHost(platform::DesktopEntryPath(path));
+    EXPECT_NE(text.find("\nName=Tessary Spiele f\xC3\xBCr Kinder\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nComment=Zo\xC3\xAB's games\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Spiele f\xC3\xBCr Kinder.lnk\"\n"), std::string::npos) << "the Exec line's link: " << text;
+    EXPECT_EQ(text.find('\xFC'), std::string::npos) << "no Windows-1252 byte is left";
+}
+
 TEST_F(ShellLinkTest, LinksWhoseNamesDifferOnlyByASpaceOrADashKeepEntriesOfTheirOwn) {
     platform::ShellLink link;
     link.target = "C:\\Games\\My Game\\TSQ.EXE";
